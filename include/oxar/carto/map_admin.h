@@ -43,8 +43,8 @@ struct IMapAdmin2 : IUnknown {
     /// Raises `IMapEvents2::OnClassChanged`.
     virtual HRESULT FireActiveGraphicsLayerChanged(IUnknown* former, IUnknown* current) = 0;  // 9
     virtual HRESULT IsFullRedrawPending(VARIANT_BOOL* pending) = 0;                           // 10
-    /// The next output leaves out the graphic selection.
-    virtual HRESULT SkipNextGraphicSelection() = 0;  // 11
+    /// The next output also draws the graphic selection.
+    virtual HRESULT DrawNextGraphicSelection() = 0;  // 11
     /// The next output sends no foreground notice.
     virtual HRESULT SkipNextForegroundNotice() = 0;  // 12
 };
