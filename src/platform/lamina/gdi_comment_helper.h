@@ -1,0 +1,20 @@
+// Comments in a device's output that tell where a layer begins and ends.
+#pragma once
+
+#include <string_view>
+
+#include "oxar/suite/layers.h"
+
+namespace oxar {
+
+class OXAR_EXPORT GdiCommentHelper {
+public:
+    static void BeginLayer(OLE_HANDLE dc, std::u16string_view name);
+    static void BeginLayer(IDisplay* display, std::u16string_view name);
+    static void BeginLayer(IDisplay* display, ILayer* layer, ViewPhase phase = ViewPhase::Geography);
+
+    static void EndLayer(OLE_HANDLE dc);
+    static void EndLayer(IDisplay* display);
+};
+
+}  // namespace oxar
