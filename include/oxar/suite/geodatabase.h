@@ -67,8 +67,8 @@ struct IFeatureBuffer : IRow {
 struct IFeature : IFeatureBuffer {
     OXAR_INTERFACE_ID("D4803EE9-79F4-11D0-97FC-0080C7F79481");
 
-    virtual HRESULT GetShapeCopy(IGeometry** shape) = 0;                // 9
-    virtual HRESULT GetFeatureClass(IFeatureClass** featureClass) = 0;  // 10
+    virtual HRESULT GetShapeCopy(IGeometry** shape) = 0;                 // 9
+    virtual HRESULT GetFeatureClass(IFeatureClass** feature_class) = 0;  // 10
     OXAR_UNUSED_SLOTS(11, 12);
     /// The feature's own shape, or null and S_OK. It stays valid when a recycling cursor moves on.
     virtual HRESULT GetShape(IGeometry** shape) = 0;  // 13

@@ -20,29 +20,29 @@ enum class RelationshipRole : int32_t { Any = 1, First = 2, Second = 3 };
 struct IRelationshipClass : IUnknown {
     OXAR_INTERFACE_ID("22B00693-8895-11D2-8A0D-006097AFF44E");
 
-    virtual HRESULT GetFirstKey(BSTR* field) = 0;                    // 3
-    virtual HRESULT GetSecondKey(BSTR* field) = 0;                   // 4
-    virtual HRESULT GetFirstClass(IObjectClass** objectClass) = 0;   // 5
-    virtual HRESULT GetSecondClass(IObjectClass** objectClass) = 0;  // 6
-    virtual HRESULT GetFirstLabel(BSTR* label) = 0;                  // 7
-    virtual HRESULT GetSecondLabel(BSTR* label) = 0;                 // 8
-    virtual HRESULT GetKind(RelationshipKind* kind) = 0;             // 9
+    virtual HRESULT GetFirstKey(BSTR* field) = 0;                     // 3
+    virtual HRESULT GetSecondKey(BSTR* field) = 0;                    // 4
+    virtual HRESULT GetFirstClass(IObjectClass** object_class) = 0;   // 5
+    virtual HRESULT GetSecondClass(IObjectClass** object_class) = 0;  // 6
+    virtual HRESULT GetFirstLabel(BSTR* label) = 0;                   // 7
+    virtual HRESULT GetSecondLabel(BSTR* label) = 0;                  // 8
+    virtual HRESULT GetKind(RelationshipKind* kind) = 0;              // 9
 };
 
 /// Defines a relationship class anew, in place. A failure leaves it as it was.
 struct IRelationshipClassEdit : IUnknown {
     OXAR_INTERFACE_ID("60A325D2-D9C3-11D3-A154-0000F8775BF9");
 
-    virtual HRESULT Redefine(BSTR name, IObjectClass* firstClass, BSTR firstKey, IObjectClass* secondClass,
-                             BSTR secondKey, BSTR firstLabel, BSTR secondLabel, RelationshipKind kind) = 0;  // 3
+    virtual HRESULT Redefine(BSTR name, IObjectClass* first_class, BSTR first_key, IObjectClass* second_class,
+                             BSTR second_key, BSTR first_label, BSTR second_label, RelationshipKind kind) = 0;  // 3
 };
 
 /// Makes relationship classes that live in memory. An unknown key field gives E_INVALIDARG.
 struct IRelationshipClassFactory : IUnknown {
     OXAR_INTERFACE_ID("9AAE7F41-E171-4BBA-9D77-AB6A02309116");
 
-    virtual HRESULT Create(BSTR name, IObjectClass* firstClass, BSTR firstKey, IObjectClass* secondClass,
-                           BSTR secondKey, BSTR firstLabel, BSTR secondLabel, RelationshipKind kind,
+    virtual HRESULT Create(BSTR name, IObjectClass* first_class, BSTR first_key, IObjectClass* second_class,
+                           BSTR second_key, BSTR first_label, BSTR second_label, RelationshipKind kind,
                            IRelationshipClass** relationship) = 0;  // 3
 };
 
@@ -59,7 +59,7 @@ struct IRelationshipClassCollection : IUnknown {
     OXAR_INTERFACE_ID("741D6114-FB6B-11D3-ADF5-00C04FA33A15");
 
     virtual HRESULT GetRelationshipClasses(IEnumRelationshipClass** relationships) = 0;  // 3
-    virtual HRESULT FindRelationshipClasses(IObjectClass* objectClass, RelationshipRole role,
+    virtual HRESULT FindRelationshipClasses(IObjectClass* object_class, RelationshipRole role,
                                             IEnumRelationshipClass** relationships) = 0;  // 4
 };
 
@@ -67,12 +67,12 @@ struct IRelationshipClassCollection : IUnknown {
 struct IJoinFactory : IUnknown {
     OXAR_INTERFACE_ID("B3949D86-3078-4F3B-9DC8-651053366119");
 
-    /// The source table is the relationship's first class when `forward`, else its second. `sourceFilter` and
-    /// `sourceSelection` (an ISelectionSet) restrict its rows and may be null. `destinationFields` lists the
-    /// fields to join, or is "*". With `keepAllRows`, a source row without a match stays and gets nulls.
-    virtual HRESULT Join(IRelationshipClass* relationship, VARIANT_BOOL forward, IQueryFilter* sourceFilter,
-                         IUnknown* sourceSelection, BSTR destinationFields, VARIANT_BOOL reserved,
-                         VARIANT_BOOL keepAllRows, ITable** table) = 0;  // 3
+    /// The source table is the relationship's first class when `forward`, else its second. `source_filter` and
+    /// `source_selection` (an ISelectionSet) restrict its rows and may be null. `destination_fields` lists the
+    /// fields to join, or is "*". With `keep_all_rows`, a source row without a match stays and gets nulls.
+    virtual HRESULT Join(IRelationshipClass* relationship, VARIANT_BOOL forward, IQueryFilter* source_filter,
+                         IUnknown* source_selection, BSTR destination_fields, VARIANT_BOOL reserved,
+                         VARIANT_BOOL keep_all_rows, ITable** table) = 0;  // 3
 };
 
 /// A read-only table of the source's fields and then the destination's, named TABLE.FIELD; a bare name finds the
@@ -113,7 +113,7 @@ struct IJoinedSelectionSet : IUnknown {
 struct ISelectionTranslator : IUnknown {
     OXAR_INTERFACE_ID("7FA45F8A-A0A2-4E2C-BF71-2932CB8E0C14");
 
-    virtual HRESULT Initialize(IJoinedTable* table, ISelectionSet* sourceSelection) = 0;  // 3
+    virtual HRESULT Initialize(IJoinedTable* table, ISelectionSet* source_selection) = 0;  // 3
 };
 
 inline constexpr CLSID CLSID_RelationshipClassFactory = ParseGuid("2FC5C57B-EB92-4A61-BBC5-434E388BF3B9");

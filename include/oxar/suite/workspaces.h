@@ -55,29 +55,29 @@ struct IWorkspace : IUnknown {
 
 enum class FeatureType : int32_t { Simple = 1 };
 
-/// Opens and creates the datasets of a workspace. `rowClass`, `extensionClass` and `keyword` may be null.
+/// Opens and creates the datasets of a workspace. `row_class`, `extension_class` and `keyword` may be null.
 struct IFeatureWorkspace : IUnknown {
     OXAR_INTERFACE_ID("D9CAB491-3F69-11D1-B095-0000F8780820");
 
     /// Opens feature classes too.
     virtual HRESULT OpenTable(BSTR name, ITable** table) = 0;                                 // 3
-    virtual HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) = 0;            // 4
+    virtual HRESULT OpenFeatureClass(BSTR name, IFeatureClass** feature_class) = 0;           // 4
     virtual HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) = 0;             // 5
     virtual HRESULT OpenRelationshipClass(BSTR name, IRelationshipClass** relationship) = 0;  // 6
-    virtual HRESULT CreateTable(BSTR name, IFields* fields, IUID* rowClass, IUID* extensionClass, BSTR keyword,
+    virtual HRESULT CreateTable(BSTR name, IFields* fields, IUID* row_class, IUID* extension_class, BSTR keyword,
                                 ITable** table) = 0;  // 7
-    virtual HRESULT CreateFeatureClass(BSTR name, IFields* fields, IUID* rowClass, IUID* extensionClass,
-                                       FeatureType type, BSTR shapeField, BSTR keyword,
-                                       IFeatureClass** featureClass) = 0;  // 8
+    virtual HRESULT CreateFeatureClass(BSTR name, IFields* fields, IUID* row_class, IUID* extension_class,
+                                       FeatureType type, BSTR shape_field, BSTR keyword,
+                                       IFeatureClass** feature_class) = 0;  // 8
 };
 
 /// A group of feature classes that share a spatial reference.
 struct IFeatureDataset : IUnknown {
     OXAR_INTERFACE_ID("D4803EE3-79F4-11D0-97FC-0080C7F79481");
 
-    virtual HRESULT CreateFeatureClass(BSTR name, IFields* fields, IUID* rowClass, IUID* extensionClass,
-                                       FeatureType type, BSTR shapeField, BSTR keyword,
-                                       IFeatureClass** featureClass) = 0;  // 3
+    virtual HRESULT CreateFeatureClass(BSTR name, IFields* fields, IUID* row_class, IUID* extension_class,
+                                       FeatureType type, BSTR shape_field, BSTR keyword,
+                                       IFeatureClass** feature_class) = 0;  // 3
 };
 
 /// Reaches the place where a named output is to be made.
@@ -102,9 +102,9 @@ struct ISQLSyntax : IUnknown {
 struct IWorkspaceEvents : IUnknown {
     OXAR_INTERFACE_ID("DA10C1C4-09A3-11D4-9FAA-00C04F6BDF0C");
 
-    virtual HRESULT OnDatasetCreated(IDataset* dataset) = 0;                              // 3
-    virtual HRESULT OnDatasetRenamed(IDataset* dataset, BSTR oldName, BSTR newName) = 0;  // 4
-    virtual HRESULT OnDatasetDeleted(IDataset* dataset) = 0;                              // 5
+    virtual HRESULT OnDatasetCreated(IDataset* dataset) = 0;                                // 3
+    virtual HRESULT OnDatasetRenamed(IDataset* dataset, BSTR old_name, BSTR new_name) = 0;  // 4
+    virtual HRESULT OnDatasetDeleted(IDataset* dataset) = 0;                                // 5
 };
 
 /// Adds the event for a change of schema. A workspace sends only that one through this connection point, so a
