@@ -1,0 +1,70 @@
+/// What symbols, layers and labels draw through.
+#pragma once
+
+#include <cairo.h>
+
+#include <span>
+
+#include "oxar/suite/display.h"
+#include "suite/display/path_builder.h"
+#include "suite/display/viewport.h"
+
+namespace oxar::suite {
+
+/// The present mapping, for measuring; the display need not be drawing. Null gives a default viewport.
+Viewport ViewportOf(IDisplayTransformation* transformation);
+Viewport ViewportOf(IDisplay* display);
+
+/// The Cairo context of a display that is drawing, in device units and already clipped, with the mapping to it.
+///
+/// Pixels are drawn with fast antialiasing, bevel joins and thinned paths; vector output keeps every visible vertex
+/// and has round joins. Fills are even-odd. Whatever is changed on the context is put back when the canvas ends.
+/// A canvas is cheap to make, but a layer does best with one for all its features.
+class Canvas {
+public:
+    explicit Canvas(IDisplay* display);
+    Canvas(OLE_HANDLE dc, const Viewport& viewport);
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    ~Canvas();
+
+    /// False when there is nothing to draw on; only View() may then be used.
+    explicit operator bool() const { return cairo_ != nullptr; }
+
+    cairo_t* Cairo() const { return cairo_; }
+    const Viewport& View() const { return viewport_; }
+    bool IsVector() const { return is_vector_; }
+
+    /// Whether anything within `reach` device units of these map bounds can show.
+    bool IsVisible(const WKSEnvelope& bounds, double reach = 0) const;
+
+    /// Add to the context's path, from map coordinates. `reach` is how far the stroke will go beyond the path, in
+    /// device units: half its width. They answer whether anything was added.
+    bool AddPath(std::span<const WKSPoint> points, PathKind kind, double reach = 0);
+    bool AddBox(const WKSEnvelope& box, double reach = 0);
+    /// The paths of a polyline, or the rings of a polygon or envelope. Points add nothing.
+    bool AddShape(IGeometry* shape, double reach = 0);
+
+    /// `opacity` runs from 0 to 1.
+    void SetColor(OLE_COLOR color, double opacity = 1);
+
+private:
+    cairo_t* cairo_ = nullptr;
+    Viewport viewport_;
+    bool is_vector_ = false;
+};
+
+/// What is drawn on the canvas during its life shows with this opacity, from 0 to 1, as one picture.
+class SeeThroughScope {
+public:
+    SeeThroughScope(Canvas& canvas, double opacity);
+    SeeThroughScope(const SeeThroughScope&) = delete;
+    SeeThroughScope& operator=(const SeeThroughScope&) = delete;
+    ~SeeThroughScope();
+
+private:
+    cairo_t* cairo_;
+    double opacity_;
+};
+
+}  // namespace oxar::suite
