@@ -33,10 +33,10 @@ struct IAOIBookmark : ISpatialBookmark {
 struct IFeatureBookmark : ISpatialBookmark {
     OXAR_INTERFACE_ID("3036D35F-EDE5-11D0-87FE-080009EC732A");
 
-    virtual HRESULT GetFeatureId(int32_t* id) = 0;                      // 7
-    virtual HRESULT SetFeatureId(int32_t id) = 0;                       // 8
-    virtual HRESULT GetFeatureClass(IFeatureClass** featureClass) = 0;  // 9
-    virtual HRESULT SetFeatureClass(IFeatureClass* featureClass) = 0;   // 10
+    virtual HRESULT GetFeatureId(int32_t* id) = 0;                       // 7
+    virtual HRESULT SetFeatureId(int32_t id) = 0;                        // 8
+    virtual HRESULT GetFeatureClass(IFeatureClass** feature_class) = 0;  // 9
+    virtual HRESULT SetFeatureClass(IFeatureClass* feature_class) = 0;   // 10
     OXAR_UNUSED_SLOTS(11, 12);
     /// Not supported: E_NOTIMPL, or E_POINTER without a map.
     virtual HRESULT ShowOnMap(IMap* map) = 0;  // 13

@@ -62,17 +62,17 @@ struct IMap : IUnknown {
     /// Puts the layer on top. The first layer brings its coordinate system and its extent.
     virtual HRESULT AddLayer(ILayer* layer) = 0;  // 27
     /// Appends the layers at the bottom in their order, or sorts each one in by its kind of shape.
-    virtual HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL autoArrange) = 0;  // 28
+    virtual HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange) = 0;  // 28
     /// S_FALSE when the layer is not in the map or its group does not let it go.
     virtual HRESULT DeleteLayer(ILayer* layer) = 0;                  // 29
     virtual HRESULT MoveLayer(ILayer* layer, int32_t position) = 0;  // 30
     virtual HRESULT ClearLayers() = 0;                               // 31
 
     /// Adds a clone of `source`, or a new object of the class. A failure gives S_OK and a null surround.
-    virtual HRESULT CreateMapSurround(IUID* classId, IUnknown* source, IMapSurround** surround) = 0;  // 32
-    virtual HRESULT AddMapSurround(IMapSurround* surround) = 0;                                       // 33
-    virtual HRESULT DeleteMapSurround(IMapSurround* surround) = 0;                                    // 34
-    virtual HRESULT ClearMapSurrounds() = 0;                                                          // 35
+    virtual HRESULT CreateMapSurround(IUID* class_id, IUnknown* source, IMapSurround** surround) = 0;  // 32
+    virtual HRESULT AddMapSurround(IMapSurround* surround) = 0;                                        // 33
+    virtual HRESULT DeleteMapSurround(IMapSurround* surround) = 0;                                     // 34
+    virtual HRESULT ClearMapSurrounds() = 0;                                                           // 35
 
     /// In distance units. On a geographic map it is geodesic, and both points are projected in place.
     virtual HRESULT ComputeDistance(IPoint* from, IPoint* to, double* distance) = 0;  // 36
@@ -89,7 +89,7 @@ struct IMap : IUnknown {
     virtual HRESULT GetFeatureSelection(ISelection** selection) = 0;      // 45
     virtual HRESULT SetFeatureSelection(ISelection* selection) = 0;       // 46
     virtual HRESULT SelectByShape(IGeometry* shape, ISelectionEnvironment* environment,
-                                  VARIANT_BOOL justOne) = 0;  // 47
+                                  VARIANT_BOOL just_one) = 0;  // 47
 
     /// True holds the map's events back; false delivers those held and ends the delay.
     virtual HRESULT FlushQueuedEvents(VARIANT_BOOL delay) = 0;  // 48
@@ -107,7 +107,7 @@ struct IMap : IUnknown {
     virtual HRESULT GetLabelEngineProperties(ILabelEngineProperties** properties) = 0;  // 57
     virtual HRESULT RecalcFullExtent() = 0;                                             // 58
     /// While true the map draws nothing; switching it off invalidates what was missed.
-    virtual HRESULT SetNoDraw(VARIANT_BOOL noDraw) = 0;                 // 59
+    virtual HRESULT SetNoDraw(VARIANT_BOOL no_draw) = 0;                // 59
     virtual HRESULT SetSpatialReferenceLock(VARIANT_BOOL locked) = 0;   // 60
     virtual HRESULT GetSpatialReferenceLock(VARIANT_BOOL* locked) = 0;  // 61
 };
@@ -127,7 +127,7 @@ struct IBasicMap : IUnknown {
     virtual HRESULT GetSpatialReference(ISpatialReference** reference) = 0;                    // 11
     virtual HRESULT SetSpatialReference(ISpatialReference* reference) = 0;                     // 12
     virtual HRESULT AddLayer(ILayer* layer) = 0;                                               // 13
-    virtual HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL autoArrange) = 0;               // 14
+    virtual HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange) = 0;              // 14
     virtual HRESULT DeleteLayer(ILayer* layer) = 0;                                            // 15
     virtual HRESULT ClearLayers() = 0;                                                         // 16
     virtual HRESULT GetBasicGraphicsLayer(IGraphicsLayer** layer) = 0;                         // 17
@@ -138,7 +138,7 @@ struct IBasicMap : IUnknown {
     virtual HRESULT GetFeatureSelection(ISelection** selection) = 0;                           // 22
     virtual HRESULT SetFeatureSelection(ISelection* selection) = 0;                            // 23
     virtual HRESULT SelectByShape(IGeometry* shape, ISelectionEnvironment* environment,
-                                  VARIANT_BOOL justOne) = 0;  // 24
+                                  VARIANT_BOOL just_one) = 0;  // 24
 };
 
 /// `IBasicMap` with a second text, which the map only keeps and saves.
@@ -158,7 +158,7 @@ struct IBasicMap2 : IUnknown {
     virtual HRESULT GetSpatialReference(ISpatialReference** reference) = 0;                    // 13
     virtual HRESULT SetSpatialReference(ISpatialReference* reference) = 0;                     // 14
     virtual HRESULT AddLayer(ILayer* layer) = 0;                                               // 15
-    virtual HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL autoArrange) = 0;               // 16
+    virtual HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange) = 0;              // 16
     virtual HRESULT DeleteLayer(ILayer* layer) = 0;                                            // 17
     virtual HRESULT ClearLayers() = 0;                                                         // 18
     virtual HRESULT GetBasicGraphicsLayer(IGraphicsLayer** layer) = 0;                         // 19
@@ -169,7 +169,7 @@ struct IBasicMap2 : IUnknown {
     virtual HRESULT GetFeatureSelection(ISelection** selection) = 0;                           // 24
     virtual HRESULT SetFeatureSelection(ISelection* selection) = 0;                            // 25
     virtual HRESULT SelectByShape(IGeometry* shape, ISelectionEnvironment* environment,
-                                  VARIANT_BOOL justOne) = 0;  // 26
+                                  VARIANT_BOOL just_one) = 0;  // 26
 };
 
 /// The map's layer list.
@@ -180,7 +180,7 @@ struct IMapLayers : IUnknown {
     virtual HRESULT GetLayer(int32_t index, ILayer** layer) = 0;                               // 4
     virtual HRESULT GetLayers(IUID* filter, VARIANT_BOOL recursive, IEnumLayer** layers) = 0;  // 5
     virtual HRESULT AddLayer(ILayer* layer) = 0;                                               // 6
-    virtual HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL autoArrange) = 0;               // 7
+    virtual HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange) = 0;              // 7
     virtual HRESULT DeleteLayer(ILayer* layer) = 0;                                            // 8
     virtual HRESULT MoveLayer(ILayer* layer, int32_t position) = 0;                            // 9
     virtual HRESULT ClearLayers() = 0;                                                         // 10
@@ -192,16 +192,16 @@ struct IMapLayers : IUnknown {
 struct IMapLayers2 : IMapLayers {
     OXAR_INTERFACE_ID("6CCD973C-5309-4166-9F50-07A371179F0E");
 
-    virtual HRESULT InsertLayer(ILayer* layer, VARIANT_BOOL autoArrange, int32_t position) = 0;        // 12
-    virtual HRESULT InsertLayers(IEnumLayer* layers, VARIANT_BOOL autoArrange, int32_t position) = 0;  // 13
-    virtual HRESULT InsertLayerInGroup(ILayer* group, ILayer* layer, VARIANT_BOOL autoArrange,
+    virtual HRESULT InsertLayer(ILayer* layer, VARIANT_BOOL auto_arrange, int32_t position) = 0;        // 12
+    virtual HRESULT InsertLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange, int32_t position) = 0;  // 13
+    virtual HRESULT InsertLayerInGroup(ILayer* group, ILayer* layer, VARIANT_BOOL auto_arrange,
                                        int32_t position) = 0;  // 14
-    virtual HRESULT InsertLayersInGroup(ILayer* group, IEnumLayer* layers, VARIANT_BOOL autoArrange,
+    virtual HRESULT InsertLayersInGroup(ILayer* group, IEnumLayer* layers, VARIANT_BOOL auto_arrange,
                                         int32_t position) = 0;  // 15
     /// Moves a layer with its masking. A null group stands for the top level.
-    virtual HRESULT MoveLayerEx(ILayer* sourceGroup, ILayer* targetGroup, ILayer* layer, int32_t position) = 0;  // 16
-    /// `parentsShown` is false only when a group hides a layer that is itself visible.
-    virtual HRESULT IsLayerShownWithParents(ILayer* layer, VARIANT_BOOL* shown, VARIANT_BOOL* parentsShown) = 0;  // 17
+    virtual HRESULT MoveLayerEx(ILayer* source_group, ILayer* target_group, ILayer* layer, int32_t position) = 0;  // 16
+    /// `parents_shown` is false only when a group hides a layer that is itself visible.
+    virtual HRESULT IsLayerShownWithParents(ILayer* layer, VARIANT_BOOL* shown, VARIANT_BOOL* parents_shown) = 0;  // 17
 };
 
 }  // namespace oxar

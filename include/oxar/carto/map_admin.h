@@ -23,7 +23,7 @@ struct IMapAdmin : IUnknown {
     /// Keeps a copy of the frame's shape, in map coordinates.
     virtual HRESULT SetAdminGeometry(IGeometry* geometry) = 0;  // 4
     /// Lets the view's listeners draw their foreground on the device context.
-    virtual HRESULT FireForegroundNotice(OLE_HANDLE deviceContext) = 0;  // 5
+    virtual HRESULT FireForegroundNotice(OLE_HANDLE device_context) = 0;  // 5
     /// Empties the map cache and raises `IMapEvents::OnVersionChanged`.
     virtual HRESULT FireMapAdminEvent(IUnknown* former, IUnknown* current) = 0;  // 6
     /// Empties the map cache and raises `IMapEvents::OnFeatureClassChanged`.
@@ -37,7 +37,7 @@ struct IMapAdmin2 : IUnknown {
     virtual HRESULT SetBackground(IBackground* background) = 0;                   // 3
     virtual HRESULT GetBackground(IBackground** background) = 0;                  // 4
     virtual HRESULT SetAdminGeometry(IGeometry* geometry) = 0;                    // 5
-    virtual HRESULT FireForegroundNotice(OLE_HANDLE deviceContext) = 0;           // 6
+    virtual HRESULT FireForegroundNotice(OLE_HANDLE device_context) = 0;          // 6
     virtual HRESULT FireMapAdminEvent(IUnknown* former, IUnknown* current) = 0;   // 7
     virtual HRESULT FireMapAdminEvent2(IUnknown* former, IUnknown* current) = 0;  // 8
     /// Raises `IMapEvents2::OnClassChanged`.
@@ -73,12 +73,12 @@ struct IMapAdmin4 : IUnknown {
 struct IMapPrivate : IUnknown {
     OXAR_INTERFACE_ID("56A9F55D-76C7-4527-A1A1-2AF3D0F7AB87");
 
-    virtual HRESULT QueryHasGraphicsToDraw(VARIANT_BOOL* hasGraphics) = 0;       // 3
+    virtual HRESULT QueryHasGraphicsToDraw(VARIANT_BOOL* has_graphics) = 0;      // 3
     virtual HRESULT GetExtentRecordingSuppressed(VARIANT_BOOL* suppressed) = 0;  // 4
     virtual HRESULT SetExtentRecordingSuppressed(VARIANT_BOOL suppressed) = 0;   // 5
     /// A copy of the full-extent override in the map's coordinate system; null without one.
     virtual HRESULT GetProjectedFullExtentOverride(IEnvelope** extent) = 0;  // 6
-    virtual HRESULT SelectByShapeAtScale(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL justOne,
+    virtual HRESULT SelectByShapeAtScale(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
                                          double scale) = 0;               // 7
     virtual HRESULT GetLastDrawSeconds(double* seconds) = 0;              // 8
     virtual HRESULT GetOutputTransformationSwitch(VARIANT_BOOL* on) = 0;  // 9
@@ -88,7 +88,7 @@ struct IMapPrivate : IUnknown {
     /// Applies the automatic extent.
     virtual HRESULT SyncDisplayTransformation() = 0;  // 13
     virtual HRESULT SelectByShapeOnDisplay(IDisplay* display, IGeometry* shape, ISelectionEnvironment* environment,
-                                           VARIANT_BOOL justOne) = 0;     // 14
+                                           VARIANT_BOOL just_one) = 0;    // 14
     virtual HRESULT SetHideCredits(VARIANT_BOOL hidden) = 0;              // 15
     virtual HRESULT GetHideCredits(VARIANT_BOOL* hidden) = 0;             // 16
     virtual HRESULT SetOverlaysSuppressed(VARIANT_BOOL suppressed) = 0;   // 17
@@ -104,11 +104,11 @@ struct IMapState : IUnknown {
     OXAR_INTERFACE_ID("A608F94A-369C-45A0-AA38-F5367601DDED");
 
     /// Whether symbol levels count across the whole map. Switching it off also ends the shared cache.
-    virtual HRESULT SetStateSwitch(VARIANT_BOOL on) = 0;            // 3
-    virtual HRESULT GetStateSwitch(VARIANT_BOOL* on) = 0;           // 4
-    virtual HRESULT SaveViewState() = 0;                            // 5
-    virtual HRESULT ClearViewStates(VARIANT_BOOL clearScales) = 0;  // 6
-    virtual HRESULT RestoreViewState() = 0;                         // 7
+    virtual HRESULT SetStateSwitch(VARIANT_BOOL on) = 0;             // 3
+    virtual HRESULT GetStateSwitch(VARIANT_BOOL* on) = 0;            // 4
+    virtual HRESULT SaveViewState() = 0;                             // 5
+    virtual HRESULT ClearViewStates(VARIANT_BOOL clear_scales) = 0;  // 6
+    virtual HRESULT RestoreViewState() = 0;                          // 7
     /// While true the records are not cleared.
     virtual HRESULT SetViewStateHold(VARIANT_BOOL hold) = 0;  // 8
     /// The shape of the map's frame on the page.
@@ -129,7 +129,7 @@ struct IBasemapLayerContainer : IUnknown {
     OXAR_INTERFACE_ID("13128D3D-02D6-406D-A4A9-B4EDD8E5CF8C");
 
     /// `IMap::GetLayers`, optionally looking inside basemap layers.
-    virtual HRESULT GetBasemapLayers(IUID* filter, VARIANT_BOOL recursive, VARIANT_BOOL insideBasemaps,
+    virtual HRESULT GetBasemapLayers(IUID* filter, VARIANT_BOOL recursive, VARIANT_BOOL inside_basemaps,
                                      IEnumLayer** layers) = 0;  // 3
     /// Tells one basemap layer, or all when `layer` is null, that the map's settings have changed.
     virtual HRESULT NotifyBasemapLayers(ILayer* layer, VARIANT_BOOL redraw) = 0;  // 4

@@ -49,7 +49,7 @@ struct IActiveViewEvents : IUnknown {
     virtual HRESULT OnSelectionChanged() = 0;                                                                 // 8
     virtual HRESULT OnViewRefreshed(IActiveView* view, ViewPhase phases, VARIANT data, IEnvelope* area) = 0;  // 9
     virtual HRESULT OnAfterDraw(IDisplay* display, ViewPhase phase) = 0;                                      // 10
-    virtual HRESULT OnAfterItemDraw(int16_t layerIndex, IDisplay* display, LayerPhase phase) = 0;             // 11
+    virtual HRESULT OnAfterItemDraw(int16_t layer_index, IDisplay* display, LayerPhase phase) = 0;            // 11
     /// Raised by views that hold several maps, never by a map.
     virtual HRESULT OnCurrentMapChanged() = 0;        // 12
     virtual HRESULT OnSpatialReferenceChanged() = 0;  // 13
@@ -83,10 +83,10 @@ struct IMapEvents3 : IUnknown {
 struct IDynamicMapEvents : IUnknown {
     OXAR_INTERFACE_ID("5EA97C5F-E7AB-4EB0-8881-F2182924DF52");
 
-    virtual HRESULT OnDynamicModeBegun(IDisplay* display, IUnknown* dynamicDisplay) = 0;                   // 3
-    virtual HRESULT OnDynamicModeEnded(IDisplay* display, IUnknown* dynamicDisplay) = 0;                   // 4
-    virtual HRESULT OnBeforeDynamicPhase(int32_t phase, IDisplay* display, IUnknown* dynamicDisplay) = 0;  // 5
-    virtual HRESULT OnAfterDynamicPhase(int32_t phase, IDisplay* display, IUnknown* dynamicDisplay) = 0;   // 6
+    virtual HRESULT OnDynamicModeBegun(IDisplay* display, IUnknown* dynamic_display) = 0;                   // 3
+    virtual HRESULT OnDynamicModeEnded(IDisplay* display, IUnknown* dynamic_display) = 0;                   // 4
+    virtual HRESULT OnBeforeDynamicPhase(int32_t phase, IDisplay* display, IUnknown* dynamic_display) = 0;  // 5
+    virtual HRESULT OnAfterDynamicPhase(int32_t phase, IDisplay* display, IUnknown* dynamic_display) = 0;   // 6
 };
 
 /// Raises the map's events, and lets a sink read the queue while it is being delivered.
@@ -100,7 +100,7 @@ struct IMapEventSource : IUnknown {
     virtual HRESULT GetQueuedEventArgument(int32_t index, VARIANT* argument) = 0;  // 6
     /// True while a flush has further entries, or a change of selection, to deliver.
     virtual HRESULT AreMoreEventsPending(VARIANT_BOOL* pending) = 0;                          // 7
-    virtual HRESULT FireForegroundNotice(OLE_HANDLE deviceContext) = 0;                       // 8
+    virtual HRESULT FireForegroundNotice(OLE_HANDLE device_context) = 0;                      // 8
     virtual HRESULT FireMapAdminEvent(IUnknown* former, IUnknown* current) = 0;               // 9
     virtual HRESULT FireMapAdminEvent2(IUnknown* former, IUnknown* current) = 0;              // 10
     virtual HRESULT FireActiveGraphicsLayerChanged(IUnknown* former, IUnknown* current) = 0;  // 11

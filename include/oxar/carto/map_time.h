@@ -19,7 +19,7 @@ enum class TimeExtentMode : int32_t {
 struct IMapTimeDisplay : IUnknown {
     OXAR_INTERFACE_ID("54BC9B6F-3A81-48D0-A07C-52238B28DC7A");
 
-    virtual HRESULT HasTimeData(VARIANT_BOOL* hasTimeData) = 0;  // 3
+    virtual HRESULT HasTimeData(VARIANT_BOOL* has_time_data) = 0;  // 3
     /// While the step is 0, this and the next two getters first derive all three from the map's data.
     virtual HRESULT GetTimeStep(double* interval) = 0;                 // 4
     virtual HRESULT SetTimeStep(double interval) = 0;                  // 5
@@ -61,12 +61,12 @@ struct IMapTimeDisplay : IUnknown {
 struct IMapTimeDisplay2 : IMapTimeDisplay {
     OXAR_INTERFACE_ID("51D8AC4D-D2C5-4F89-87C8-09D8D23360A6");
 
-    virtual HRESULT GetLiveTimeSwitch(VARIANT_BOOL* on) = 0;   // 37
-    virtual HRESULT SetLiveTimeSwitch(VARIANT_BOOL on) = 0;    // 38
-    virtual HRESULT GetTimeRelation(int32_t* relation) = 0;    // 39
-    virtual HRESULT SetTimeRelation(int32_t relation) = 0;     // 40
-    virtual HRESULT GetShowTimeText(VARIANT_BOOL* shown) = 0;  // 41
-    virtual HRESULT SetShowTimeText(VARIANT_BOOL shown) = 0;   // 42
+    virtual HRESULT GetLiveTimeSwitch(VARIANT_BOOL* on) = 0;          // 37
+    virtual HRESULT SetLiveTimeSwitch(VARIANT_BOOL on) = 0;           // 38
+    virtual HRESULT GetTimeRelation(oxarTimeRelation* relation) = 0;  // 39
+    virtual HRESULT SetTimeRelation(oxarTimeRelation relation) = 0;   // 40
+    virtual HRESULT GetShowTimeText(VARIANT_BOOL* shown) = 0;         // 41
+    virtual HRESULT SetShowTimeText(VARIANT_BOOL shown) = 0;          // 42
 };
 
 /// The last display time that was set, kept while the display has none.
