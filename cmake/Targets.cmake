@@ -1,0 +1,51 @@
+# Each folder is one target, made from the sources in it; the arguments are what it may use.
+
+function(oxar_folder_sources variable)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
+# Adds every subfolder that has a CMakeLists.txt.
+function(oxar_add_subfolders)
+    file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(list IN LISTS lists)
+        cmake_path(GET list PARENT_PATH folder)
+        add_subdirectory(${folder})
+    endforeach()
+endfunction()
+
+# A part of one of the two servers.
+function(oxar_library name)
+    oxar_folder_sources(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# A part of liboxarPlatform, which exports all that it defines.
+function(oxar_platform_library name)
+    oxar_folder_sources(sources)
+    add_library(${name} OBJECT ${sources})
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+    target_link_libraries(${name} PRIVATE oxar_headers ${ARGN})
+    target_link_libraries(oxarPlatform PRIVATE ${name})
+endfunction()
+
+# A COM server, which exports only its entry points.
+function(oxar_server name)
+    oxar_folder_sources(sources)
+    add_library(${name} SHARED ${sources})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    if(NOT WIN32)
+        target_link_options(${name} PRIVATE LINKER:--exclude-libs,ALL $<$<NOT:$<BOOL:${OXAR_SANITIZE}>>:LINKER:-z,defs>)
+    endif()
+endfunction()
+
+# The test program of the source folder that this folder mirrors.
+function(oxar_test name)
+    oxar_folder_sources(sources)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE test_main ${ARGN})
+    add_dependencies(${name} oxarCarto oxarSuite)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()

@@ -1,0 +1,10 @@
+/// Each folder lists its creatable classes in its own classes.cpp.
+#pragma once
+
+#include "framework/object_map.h"
+
+namespace oxar::suite {
+
+ObjectMapEntries BasicClasses();
+
+}  // namespace oxar::suite

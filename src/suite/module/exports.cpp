@@ -1,0 +1,35 @@
+/// The entry points of the sibling classes' server.
+#include "framework/object_map.h"
+#include "suite/module/classes.h"
+
+namespace oxar::suite {
+namespace {
+
+ObjectMapEntries AllClasses() {
+    ObjectMapEntries all;
+    const auto add = [&](const ObjectMapEntries& entries) { all.insert(all.end(), entries.begin(), entries.end()); };
+    add(BasicClasses());
+    return all;
+}
+
+const ObjectMap kObjectMap(u"oxarSuite", AllClasses());
+
+}  // namespace
+
+extern "C" {
+
+OXAR_EXPORT HRESULT DllGetClassObject(REFCLSID id, REFIID iid, void** factory) {
+    return kObjectMap.GetObjectMapClassObject(id, iid, factory);
+}
+
+OXAR_EXPORT HRESULT DllCanUnloadNow() {
+    return kObjectMap.CanUnloadModule();
+}
+
+OXAR_EXPORT HRESULT oxarDescribeClass(uint32_t index, ClassDescription* description) {
+    return kObjectMap.DescribeClass(index, description);
+}
+
+}  // extern "C"
+
+}  // namespace oxar::suite
