@@ -1,0 +1,39 @@
+/// Shapes as GEOS geometries and back.
+#pragma once
+
+#define GEOS_USE_ONLY_R_API
+#include <geos_c.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "suite/geometry/shape.h"
+
+namespace oxar::suite {
+
+/// The calling thread's context.
+GEOSContextHandle_t GeosContext();
+
+/// A failed GEOS call, with the library's last message on this thread.
+struct GeosError : std::runtime_error {
+    GeosError();
+};
+
+struct GeosDeleter {
+    void operator()(GEOSGeometry* geometry) const;
+    void operator()(const GEOSPreparedGeometry* geometry) const;
+};
+using GeosPtr = std::unique_ptr<GEOSGeometry, GeosDeleter>;
+using PreparedGeosPtr = std::unique_ptr<const GEOSPreparedGeometry, GeosDeleter>;
+
+/// Takes over the result of a GEOS call; throws `GeosError` for null.
+GeosPtr OwnGeos(GEOSGeometry* result);
+/// The answer of a GEOS predicate; throws `GeosError` when it failed.
+bool GeosAnswer(char answer);
+
+GeosPtr ToGeos(const Shape& shape);
+GeosPtr CollectGeos(int collection_type, std::vector<GeosPtr> members);
+/// Those members of `geometry` that are of the given kind, as a multipoint, polyline or polygon.
+Shape FromGeos(const GEOSGeometry* geometry, ShapeKind kind);
+
+}  // namespace oxar::suite
