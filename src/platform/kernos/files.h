@@ -1,0 +1,83 @@
+/// Files and their paths.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/kernos/string.h"
+#include "platform/os/files.h"
+
+namespace oxar {
+
+/// A path as a text. Either slash separates its elements; a forward one is added, which every system takes.
+class FileSystemPath : public String {
+public:
+    FileSystemPath() = default;
+    explicit FileSystemPath(std::u16string_view path) : String(path) {}
+
+    FileSystemPath operator/(std::u16string_view element) const;
+    /// Without the last element; empty when there is only one.
+    FileSystemPath GetParent() const;
+    String GetFileName() const;
+
+    /// "C:", or "\\host\share"; empty for a path without a drive.
+    String GetDrive() const;
+    void SetDrive(std::u16string_view drive);
+};
+
+/// What lies at a path.
+class FileStat {
+public:
+    explicit FileStat(const String& path) : attributes_(GetFileAttributesW(path.c_str())) {}
+
+    bool Exists() const { return attributes_ != INVALID_FILE_ATTRIBUTES; }
+    bool IsDirectory() const { return Exists() && (attributes_ & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+private:
+    DWORD attributes_;
+};
+
+/// A file, which is closed in the end.
+class File {
+public:
+    /// Why the last call to `Open` failed.
+    enum class Status { Ok = 0, Failed = 1, InUse = 2, NotFound = 3, Exists = 4 };
+
+    explicit File(String path) : path_(std::move(path)) {}
+
+    /// Takes the arguments of `CreateFileW`.
+    bool Open(DWORD access, DWORD sharing, DWORD disposition, DWORD flags = 0);
+    void Close() { handle_.reset(); }
+    bool IsOpen() const { return handle_ != nullptr; }
+    Status GetStatus() const { return status_; }
+    const String& GetPath() const { return path_; }
+
+    /// 0 for a file that is not open.
+    uint64_t GetSize() const;
+    bool Seek(uint64_t position);
+    // Fewer bytes than asked for are a failure.
+    bool Read(void* bytes, size_t count);
+    bool Write(const void* bytes, size_t count);
+
+    /// Creates a folder and its missing parents; true when it is there afterwards.
+    static bool CreateDirectoryW(const String& path);
+
+    // These two leave error information that names the file.
+    static HRESULT ReadAll(const String& path, std::vector<BYTE>& bytes);
+    /// A reader sees the old contents or the new ones, never a part.
+    static HRESULT ReplaceAll(const String& path, std::span<const BYTE> bytes);
+
+private:
+    String path_;
+    UniqueHandle<HANDLE, CloseHandle> handle_;
+    Status status_ = Status::Ok;
+};
+
+namespace OxarOSDir {
+
+/// The folder for temporary files, with a separator at its end.
+String GetTempPathW();
+
+}  // namespace OxarOSDir
+
+}  // namespace oxar

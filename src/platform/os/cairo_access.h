@@ -1,0 +1,40 @@
+/// Cairo underneath the device contexts. For the suite's classes only: a Windows build has none of this.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <span>
+
+#include "platform/os/gdi.h"
+
+namespace oxar {
+
+/// The context that draws on a device context; null for a bad handle. One unit is one device pixel.
+///
+/// It stays the device context's, and serves until that is deleted or draws on another bitmap or document. Everyone
+/// shares it, so bracket changes of its state with cairo_save and cairo_restore. Its clip is the device context's
+/// clip: blits obey it, and IntersectClipRect narrows it.
+cairo_t* CairoContext(HDC dc);
+
+enum class DeviceKind { Display, Memory, Printer, Metafile };
+
+/// What a device context tells about itself.
+struct DeviceDescription {
+    DeviceKind kind = DeviceKind::Metafile;
+    int width = 0;  ///< In device pixels.
+    int height = 0;
+    int dpi = 96;
+    /// Receives what GdiComment is given.
+    std::function<void(std::span<const BYTE>)> on_comment = nullptr;
+};
+
+/// A device context that draws on `surface` and holds a reference to it; delete it with DeleteDC. A PDF or SVG
+/// surface, which measures in points, is scaled to the device's pixels.
+HDC CreateSurfaceDC(cairo_surface_t* surface, DeviceDescription device);
+
+/// The image surface over a bitmap's pixels, which stays the bitmap's; null for a bad handle. It is ARGB32 for a
+/// 32-bit bitmap and RGB24 for the others. Its stride is negative for a DIB section whose bottom row comes first.
+cairo_surface_t* CairoSurface(HBITMAP bitmap);
+
+}  // namespace oxar

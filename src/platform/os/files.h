@@ -1,0 +1,64 @@
+/// Files and folders. Either slash separates the elements of a path. Sharing modes hold between processes, and end
+/// with the process that holds the handle.
+#pragma once
+
+#include "platform/os/handles.h"
+
+#define INVALID_HANDLE_VALUE (::oxar::FromOleHandle<HANDLE>(0xFFFFFFFF))
+
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+inline constexpr DWORD FILE_SHARE_READ = 1;
+inline constexpr DWORD FILE_SHARE_WRITE = 2;
+inline constexpr DWORD FILE_SHARE_DELETE = 4;
+
+inline constexpr DWORD CREATE_NEW = 1;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+inline constexpr DWORD FILE_BEGIN = 0;
+inline constexpr DWORD FILE_CURRENT = 1;
+inline constexpr DWORD FILE_END = 2;
+inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
+
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 1;
+inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 2;
+
+extern "C" {
+
+HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* security, DWORD disposition, DWORD flags,
+                   HANDLE template_file);
+BOOL CloseHandle(HANDLE file);
+BOOL ReadFile(HANDLE file, void* bytes, DWORD count, DWORD* read, void* overlapped);
+BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written, void* overlapped);
+/// Waits for the disk, which is slow.
+BOOL FlushFileBuffers(HANDLE file);
+DWORD GetFileSize(HANDLE file, DWORD* high_part);
+BOOL GetFileSizeEx(HANDLE file, int64_t* size);
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high_part, DWORD origin);
+BOOL SetFilePointerEx(HANDLE file, int64_t distance, int64_t* position, DWORD origin);
+BOOL SetEndOfFile(HANDLE file);
+
+/// Fails with ERROR_SHARING_VIOLATION while the file is open without FILE_SHARE_DELETE.
+BOOL DeleteFileW(const WCHAR* path);
+BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags);
+DWORD GetFileAttributesW(const WCHAR* path);
+BOOL CreateDirectoryW(const WCHAR* path, void* security);
+BOOL RemoveDirectoryW(const WCHAR* path);
+
+// These answer the length of the path or, when it does not fit, the capacity that it needs.
+DWORD GetCurrentDirectoryW(DWORD capacity, WCHAR* path);
+DWORD GetTempPathW(DWORD capacity, WCHAR* path);
+
+BOOL SetCurrentDirectoryW(const WCHAR* path);
+/// With `unique` 0, creates an empty file of a new name. `path` has room for MAX_PATH characters.
+UINT GetTempFileNameW(const WCHAR* folder, const WCHAR* prefix, UINT unique, WCHAR* path);
+
+}  // extern "C"

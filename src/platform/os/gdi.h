@@ -1,0 +1,220 @@
+/// Device contexts, bitmaps, and drawing in pixels.
+///
+/// On Linux a 32-bit pixel is 0xAARRGGBB with premultiplied colours. A new bitmap is all zeros, which is transparent;
+/// brushes, text and bitmaps of fewer bits paint opaquely; and blits between 32-bit bitmaps treat all four bytes alike.
+#pragma once
+
+#include "platform/os/handles.h"
+
+using COLORREF = uint32_t;  ///< 0x00BBGGRR.
+
+constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
+    return static_cast<COLORREF>(red | green << 8 | blue << 16);
+}
+constexpr BYTE GetRValue(COLORREF color) {
+    return static_cast<BYTE>(color);
+}
+constexpr BYTE GetGValue(COLORREF color) {
+    return static_cast<BYTE>(color >> 8);
+}
+constexpr BYTE GetBValue(COLORREF color) {
+    return static_cast<BYTE>(color >> 16);
+}
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+inline constexpr DWORD OBJ_BRUSH = 2;
+inline constexpr DWORD OBJ_DC = 3;
+inline constexpr DWORD OBJ_PAL = 5;
+inline constexpr DWORD OBJ_FONT = 6;
+inline constexpr DWORD OBJ_BITMAP = 7;
+inline constexpr DWORD OBJ_MEMDC = 10;
+inline constexpr DWORD OBJ_ENHMETADC = 12;
+
+// What GetDeviceCaps can be asked.
+inline constexpr int TECHNOLOGY = 2;
+inline constexpr int HORZSIZE = 4;
+inline constexpr int VERTSIZE = 6;
+inline constexpr int HORZRES = 8;
+inline constexpr int VERTRES = 10;
+inline constexpr int BITSPIXEL = 12;
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+inline constexpr int PHYSICALWIDTH = 110;
+inline constexpr int PHYSICALHEIGHT = 111;
+inline constexpr int PHYSICALOFFSETX = 112;
+inline constexpr int PHYSICALOFFSETY = 113;
+inline constexpr int DT_RASDISPLAY = 1;
+inline constexpr int DT_RASPRINTER = 2;
+
+// Raster operations.
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+inline constexpr DWORD SRCAND = 0x008800C6;
+inline constexpr DWORD SRCPAINT = 0x00EE0086;
+inline constexpr DWORD SRCINVERT = 0x00660046;
+inline constexpr DWORD NOTSRCCOPY = 0x00330008;
+inline constexpr DWORD DSTINVERT = 0x00550009;
+inline constexpr DWORD BLACKNESS = 0x00000042;
+inline constexpr DWORD WHITENESS = 0x00FF0062;
+
+inline constexpr int COLORONCOLOR = 3;  ///< Stretching repeats and drops pixels.
+inline constexpr int HALFTONE = 4;      ///< Stretching averages pixels.
+inline constexpr BYTE AC_SRC_OVER = 0;
+inline constexpr BYTE AC_SRC_ALPHA = 1;
+inline constexpr DWORD BI_RGB = 0;
+inline constexpr UINT DIB_RGB_COLORS = 0;
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+
+// What the clipping functions answer; 0 is a failure.
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+inline constexpr int COMPLEXREGION = 3;
+
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+inline constexpr LONG FW_NORMAL = 400;
+inline constexpr LONG FW_BOLD = 700;
+inline constexpr UINT DT_LEFT = 0;
+inline constexpr UINT DT_CENTER = 1;
+inline constexpr UINT DT_RIGHT = 2;
+inline constexpr UINT DT_VCENTER = 4;
+inline constexpr UINT DT_BOTTOM = 8;
+inline constexpr UINT DT_WORDBREAK = 0x10;
+inline constexpr UINT DT_SINGLELINE = 0x20;
+inline constexpr UINT DT_NOCLIP = 0x100;
+inline constexpr UINT DT_CALCRECT = 0x400;
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth, bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes, bmBitsPixel;
+    void* bmBits;  ///< Null unless the bitmap is a DIB section.
+};
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;  ///< Negative when the top row comes first.
+    WORD biPlanes, biBitCount;
+    DWORD biCompression, biSizeImage;
+    LONG biXPelsPerMeter, biYPelsPerMeter;
+    DWORD biClrUsed, biClrImportant;
+};
+
+struct RGBQUAD {
+    BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[2];  ///< For 1-bit bitmaps, which here are always black (0) and white (1).
+};
+
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;  ///< Its height is positive whichever row comes first.
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+};
+static_assert(sizeof(DIBSECTION) == 104);
+
+struct BLENDFUNCTION {
+    BYTE BlendOp, BlendFlags, SourceConstantAlpha, AlphaFormat;
+};
+
+struct LOGFONTW {
+    LONG lfHeight;  ///< In pixels: of the line when positive, of the em when negative.
+    LONG lfWidth, lfEscapement, lfOrientation, lfWeight;
+    BYTE lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily;
+    WCHAR lfFaceName[32];
+};
+
+extern "C" {
+
+/// A memory device context with the resolution of `dc`, or of the screen.
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+int GetDeviceCaps(HDC dc, int index);
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int level);
+/// Completes the thread's drawing, so that the bits of DIB sections can be read.
+BOOL GdiFlush();
+BOOL GdiComment(HDC dc, UINT size, const BYTE* data);
+
+DWORD GetObjectType(HGDIOBJ object);
+/// Describes a bitmap as a BITMAP or a DIBSECTION, by `size`.
+int GetObjectW(HGDIOBJ object, int size, void* description);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+BOOL DeleteObject(HGDIOBJ object);
+
+// Bitmaps have 1, 24 or 32 bits per pixel.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
+/// For a memory device context, of the depth of its bitmap, which at first is 1 bit.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+/// A width or height of 0 keeps the bitmap's. A DIB section made this way has its bottom row first.
+HANDLE CopyImage(HANDLE bitmap, UINT type, int width, int height, UINT flags);
+/// Copies all rows of a bitmap out in the format of `info`.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT first_row, UINT rows, void* bits, BITMAPINFO* info, UINT usage);
+
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD operation);
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width,
+                int source_height, DWORD operation);
+/// `source_y` counts from the bottom row.
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int source_x, int source_y, int source_width,
+                  int source_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD operation);
+BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width,
+                int source_height, BLENDFUNCTION blend);
+/// For the operations that take no source.
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD operation);
+int SetStretchBltMode(HDC dc, int mode);
+
+HBRUSH CreateSolidBrush(COLORREF color);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+COLORREF GetPixel(HDC dc, int x, int y);
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+int GetClipBox(HDC dc, RECT* box);
+
+// These two colours also stand for the 0s and the 1s of a 1-bit bitmap that is copied to one in colour.
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+int SetBkMode(HDC dc, int mode);
+HFONT CreateFontIndirectW(const LOGFONTW* description);
+int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format);
+
+}  // extern "C"
+
+namespace oxar {
+
+using UniqueDc = UniqueHandle<HDC, DeleteDC>;
+using UniqueBitmap = UniqueHandle<HBITMAP, DeleteObject>;
+using UniqueBrush = UniqueHandle<HBRUSH, DeleteObject>;
+using UniqueFont = UniqueHandle<HFONT, DeleteObject>;
+
+/// Describes a DIB whose top row comes first.
+constexpr BITMAPINFO TopDownDib(int width, int height, WORD bits_per_pixel = 32) {
+    return {{sizeof(BITMAPINFOHEADER), width, -height, 1, bits_per_pixel, BI_RGB, 0, 0, 0, 0, 0},
+            {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}}};
+}
+
+/// Keeps an object selected into a device context until the end of the scope.
+class ScopedSelection {
+public:
+    ScopedSelection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+    ScopedSelection(const ScopedSelection&) = delete;
+    ScopedSelection& operator=(const ScopedSelection&) = delete;
+    ~ScopedSelection() {
+        if (previous_) SelectObject(dc_, previous_);
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+}  // namespace oxar
