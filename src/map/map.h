@@ -4,6 +4,7 @@
 #include "framework/connection_point_container.h"
 #include "map/document_state.h"
 #include "map/view_state.h"
+#include "mapview/draw_pass.h"
 #include "oxar/carto/bookmarks.h"
 #include "oxar/carto/dynamic_map.h"
 #include "oxar/carto/map.h"
@@ -18,6 +19,10 @@
 #include "platform/quire/layer_search.h"
 
 namespace oxar::carto {
+
+class DrawLogScope;
+struct DrawStep;
+struct RefreshRequest;
 
 /// The map's interfaces, in the order in which they are looked up.
 // clang-format off
@@ -301,7 +306,239 @@ public:
     HRESULT IsSupportedAtVersion(int32_t document_version, VARIANT_BOOL* supported) override;
     HRESULT GetSubstituteForVersion(int32_t document_version, IUnknown** substitute) override;
 
-    // The view.
+    // mapview/activation.cpp
+    HRESULT ActivateView(OLE_HANDLE window) override;
+    HRESULT DeactivateView() override;
+    HRESULT IsActive(VARIANT_BOOL* active) override;
+
+    // mapview/view_properties.cpp
+    HRESULT GetScreenDisplay(IScreenDisplay** display) override;
+    HRESULT GetGraphicsContainer(IGraphicsContainer** container) override;
+    HRESULT GetMap(IMap** map) override;
+    HRESULT SetMap(IMap* map) override;
+    HRESULT GetMapAtPoint(IPoint* point, IMap** map) override;
+    HRESULT GetWorksOnMap(VARIANT_BOOL* on_map) override;
+    HRESULT SetWorksOnMap(VARIANT_BOOL on_map) override;
+    HRESULT GetShowScrollBars(VARIANT_BOOL* show) override;
+    HRESULT SetShowScrollBars(VARIANT_BOOL show) override;
+    HRESULT GetShowPageAids(VARIANT_BOOL* show) override;
+    HRESULT SetShowPageAids(VARIANT_BOOL show) override;
+    HRESULT GetShowGraphicSelection(VARIANT_BOOL* show) override;
+    HRESULT SetShowGraphicSelection(VARIANT_BOOL show) override;
+    HRESULT GetViewMode(int32_t* mode) override;
+    HRESULT SetViewMode(int32_t mode) override;
+    HRESULT GetUsesPageUnits(VARIANT_BOOL* uses) override;
+    HRESULT GetLayerCaching(VARIANT_BOOL* on) override;
+    HRESULT SetLayerCaching(VARIANT_BOOL on) override;
+    HRESULT GetPerLayerNotices(VARIANT_BOOL* on) override;
+    HRESULT SetPerLayerNotices(VARIANT_BOOL on) override;
+    HRESULT GetHostViewSwitch(VARIANT_BOOL* on) override;
+    HRESULT SetHostViewSwitch(VARIANT_BOOL on) override;
+    HRESULT GetPhaseFlag(ViewPhase phase, VARIANT_BOOL* flag) override;
+    HRESULT SetPhaseFlag(ViewPhase phase, VARIANT_BOOL flag) override;
+
+    // mapview/view_extents.cpp
+    HRESULT GetFullExtent(IEnvelope** extent) override;
+    HRESULT SetFullExtent(IEnvelope* extent) override;
+    HRESULT GetExtent(IEnvelope** extent) override;
+    HRESULT SetExtent(IEnvelope* extent) override;
+    HRESULT GetExtentHistory(IExtentStack** history) override;
+    HRESULT GetDeviceFrame(RECT* frame) override;
+    HRESULT GetDomainSourceLayer(ILayer** layer) override;
+    HRESULT SetDomainSourceLayer(ILayer* layer) override;
+
+    // mapview/view_contents.cpp
+    HRESULT ClearView() override;
+    HRESULT ClearLayersAndNotify() override;
+    HRESULT BeforeContentsChange() override;
+    HRESULT NotifyContentsChanged() override;
+    HRESULT AfterContentsChange() override;
+    HRESULT GetTipText(double x, double y, BSTR* text) override;
+    HRESULT PickHandlerAtPoint(double x, double y, IUnknown** handler) override;
+    HRESULT GetBasicGraphicsLayer(IGraphicsLayer** layer) override;
+    HRESULT QueryActiveGraphicsLayer(ILayer** layer) override;
+    HRESULT SetActiveGraphicsLayer(ILayer* layer) override;
+
+    // mapview/view_admin.cpp
+    HRESULT FireMapAdminEvent(IUnknown* former, IUnknown* current) override;
+    HRESULT FireMapAdminEvent2(IUnknown* former, IUnknown* current) override;
+    HRESULT FireActiveGraphicsLayerChanged(IUnknown* former, IUnknown* current) override;
+    HRESULT SetDisplayAreaShape(IGeometry* shape) override;
+    HRESULT ClearDisplayAreaShape() override;
+    HRESULT GetViewAdminObject(IUnknown** object) override;
+    HRESULT SetViewAdminObject(IUnknown* object) override;
+    HRESULT NotePrintDate() override;
+    HRESULT NoteExportDate() override;
+    HRESULT OnViewMouseDown(int32_t button, int32_t shift, int32_t x, int32_t y, VARIANT_BOOL* handled) override;
+    HRESULT OnViewMouseMove(int32_t button, int32_t shift, int32_t x, int32_t y) override;
+    HRESULT OnViewMouseUp(int32_t button, int32_t shift, int32_t x, int32_t y, VARIANT_BOOL* handled) override;
+
+    // mapview/screen_draw.cpp
+    HRESULT Draw(OLE_HANDLE dc, ITrackCancel* tracker) override;
+    HRESULT SetNoDraw(VARIANT_BOOL no_draw) override;
+    HRESULT IsDrawing(VARIANT_BOOL* drawing) override;
+    HRESULT GetDrawGuard(DrawGuard* guard) override;
+    HRESULT IsFullRedrawPending(VARIANT_BOOL* pending) override;
+
+    // mapview/output.cpp
+    HRESULT Output(OLE_HANDLE dc, int32_t dpi, const RECT* pixel_bounds, IEnvelope* visible_bounds,
+                   ITrackCancel* tracker) override;
+    HRESULT OutputMapToDC(ViewPhase phases, IUnknown* layer, OLE_HANDLE dc, int32_t dpi, const RECT* pixel_bounds,
+                          IEnvelope* visible_bounds, ITrackCancel* tracker) override;
+    HRESULT GetOutputFrame(RECT* frame) override;
+    HRESULT GetBandRectangle(RECT* band) override;
+    HRESULT SetOutputBandSize(int32_t kilobytes) override;
+    HRESULT GetOutputBandSize(int32_t* kilobytes) override;
+
+    // mapview/raster_boundary.cpp
+    HRESULT SetPresetRasterPhase(ViewPhase phase) override;
+    HRESULT GetRasterPhase(ViewPhase* phase) override;
+    HRESULT SetPresetRasterLayer(int32_t index) override;
+    HRESULT GetRasterLayer(int32_t* index) override;
+    HRESULT GetUsesFilter(VARIANT_BOOL* uses) override;
+
+    // mapview/refresh.cpp
+    HRESULT RefreshAll() override;
+    HRESULT PartialRefresh(ViewPhase phases, IUnknown* data, IEnvelope* area) override;
+    HRESULT RefreshViewCaches(ViewPhase phases, IUnknown* data, IEnvelope* area, double margin) override;
+    HRESULT PartialRefreshUninterrupted(ViewPhase phases, IUnknown* data, IEnvelope* area) override;
+    HRESULT RefreshUninterrupted(ViewPhase phases, IUnknown* data, IEnvelope* area, double margin) override;
+    HRESULT RefreshLayer(IUnknown* layer) override;
+    HRESULT RebuildLayerCaches() override;
+    HRESULT GetIncrementalRedraw(VARIANT_BOOL* on) override;
+    HRESULT SetIncrementalRedraw(VARIANT_BOOL on) override;
+    HRESULT GetPhaseCacheId(ViewPhase phase, IUnknown* data, int16_t* cache) override;
+    HRESULT NotifyLayersOfViewChange() override;
+
+    // mapview/display_events.cpp
+    HRESULT BoundsChanged(IDisplayTransformation* sender) override;
+    HRESULT VisibleBoundsChanged(IDisplayTransformation* sender, VARIANT_BOOL size_changed) override;
+    HRESULT DeviceFrameChanged(IDisplayTransformation* sender, VARIANT_BOOL size_changed) override;
+    HRESULT ResolutionChanged(IDisplayTransformation* sender) override;
+    HRESULT RotationChanged(IDisplayTransformation* sender) override;
+    HRESULT UnitsChanged(IDisplayTransformation* sender) override;
+    HRESULT DrawingStarted(IDisplay* display) override;
+    HRESULT DrawingFinished(IDisplay* display) override;
+    HRESULT Invalidated(IDisplay* display, IGeometry* area, VARIANT_BOOL erase, CacheId id) override;
+    HRESULT Scrolled(IDisplay* display, int32_t dx, int32_t dy) override;
+
+    // mapview/clip_options.cpp
+    HRESULT GetClipType(ClipType* type) override;
+    HRESULT SetClipType(ClipType type) override;
+    HRESULT GetClipMap(IMap** map) override;
+    HRESULT SetClipMap(IMap* map) override;
+    HRESULT GetClipGeometry(IGeometry** geometry) override;
+    HRESULT SetClipGeometry(IGeometry* geometry) override;
+    HRESULT GetClipBorder(IBorder** border) override;
+    HRESULT SetClipBorder(IBorder* border) override;
+    HRESULT GetClipExemptLayers(ISet** layers) override;
+    HRESULT SetClipExemptLayers(ISet* layers) override;
+    HRESULT SetClipOptionValue(VARIANT_BOOL on) override;
+    HRESULT GetClipOptionValue(VARIANT_BOOL* on) override;
+    HRESULT SetClipShapeKind(int16_t kind) override;
+    HRESULT GetClipShapeKind(int16_t* kind) override;
+    HRESULT SetClipShapeSource(IUnknown* source) override;
+    HRESULT GetClipShapeSource(IUnknown** source) override;
+    HRESULT SetClipShapeFilter(int16_t filter) override;
+    HRESULT GetClipShapeFilter(int16_t* filter) override;
+    HRESULT SetClipShapeEnvelope(IEnvelope* envelope) override;
+    HRESULT GetClipShapeEnvelope(IEnvelope** envelope) override;
+    HRESULT SetClipShapeUnits(int16_t units) override;
+    HRESULT GetClipShapeUnits(int16_t* units) override;
+    HRESULT SetClipShapeOption(int16_t option) override;
+    HRESULT GetClipShapeOption(int16_t* option) override;
+
+    // mapview/auto_extent.cpp
+    HRESULT GetAutoExtentType(AutoExtentType* type) override;
+    HRESULT SetAutoExtentType(AutoExtentType type) override;
+    HRESULT GetAutoExtentScale(double* scale) override;
+    HRESULT SetAutoExtentScale(double scale) override;
+    HRESULT GetAutoExtentBounds(IEnvelope** extent) override;
+    HRESULT SetAutoExtentBounds(IEnvelope* extent) override;
+    HRESULT GetAutoExtentSourceMap(IMap** map) override;
+    HRESULT SetAutoExtentSourceMap(IMap* map) override;
+    HRESULT GetAutoExtentMargin(double* margin) override;
+    HRESULT SetAutoExtentMargin(double margin) override;
+    HRESULT GetAutoExtentMarginUnits(oxarUnits* units) override;
+    HRESULT SetAutoExtentMarginUnits(oxarUnits units) override;
+    HRESULT GetAutoExtentSourceLayer(ILayer** layer) override;
+    HRESULT SetAutoExtentSourceLayer(ILayer* layer) override;
+    HRESULT IsZoomLocked(VARIANT_BOOL* locked) override;
+    HRESULT IsPanLocked(VARIANT_BOOL* locked) override;
+    HRESULT SyncDisplayTransformation() override;
+    HRESULT GetPageIndex(IPageIndex** pages) override;
+    HRESULT PutPageIndex(IPageIndex* pages) override;
+    HRESULT OnPageChanged(IPageIndex* pages) override;
+
+    // mapview/selection.cpp
+    HRESULT GetWatchedViewObject(ISelection** selection) override;
+    HRESULT SetWatchedViewObject(ISelection* selection) override;
+    HRESULT GetCurrentElementSelection(ISelection** selection) override;
+    HRESULT SetCurrentElementSelection(ISelection* selection) override;
+    HRESULT GetFeatureSelection(ISelection** selection) override;
+    HRESULT SetFeatureSelection(ISelection* selection) override;
+    HRESULT GetSelectionCount(uint32_t* count) override;
+    HRESULT SelectFeature(ILayer* layer, IFeature* feature) override;
+    HRESULT ClearSelection() override;
+    HRESULT SelectByShape(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one) override;
+    HRESULT SelectByShapeAtScale(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
+                                 double scale) override;
+    HRESULT SelectByShapeOnDisplay(IDisplay* display, IGeometry* shape, ISelectionEnvironment* environment,
+                                   VARIANT_BOOL just_one) override;
+    HRESULT OnSelectionChanged() override;
+
+    // mapview/map_cache.cpp
+    HRESULT BuildMapCache() override;
+    HRESULT SetCacheMaxScale(double scale) override;
+    HRESULT GetCacheMaxScale(double* scale) override;
+    HRESULT HasCacheableWorkspaces(VARIANT_BOOL* has) override;
+    HRESULT GetAutoCache(VARIANT_BOOL* on) override;
+    HRESULT PutAutoCache(VARIANT_BOOL on) override;
+    HRESULT GetCacheScaleLimit(VARIANT_BOOL* on) override;
+    HRESULT SetCacheScaleLimit(VARIANT_BOOL on) override;
+    HRESULT GetCacheExtent(IEnvelope** extent) override;
+    HRESULT EmptyMapCache() override;
+    HRESULT RefreshMapCacheIfAuto() override;
+    HRESULT SetStateSwitch(VARIANT_BOOL on) override;
+    HRESULT GetStateSwitch(VARIANT_BOOL* on) override;
+    HRESULT GetContentsPage(IUnknown** page) override;
+    HRESULT GetView(IActiveView** view) override;
+
+    // mapview/dynamic_mode.cpp
+    HRESULT GetCachedMapDrawer(IMapCooker** drawer) override;
+    HRESULT SetCachedMapDrawer(IMapCooker* drawer) override;
+    HRESULT SetBandSize(BandSize size) override;
+    HRESULT GetBandSize(BandSize* size) override;
+    HRESULT GetLayerFailureSwitch(VARIANT_BOOL* on) override;
+    HRESULT SetLayerFailureSwitch(VARIANT_BOOL on) override;
+    HRESULT GetBaseMapDrawingSwitch(int16_t* mode) override;
+    HRESULT SetBaseMapDrawingSwitch(int16_t mode) override;
+    HRESULT GetDynamicMode(VARIANT_BOOL* on) override;
+    HRESULT SetDynamicMode(VARIANT_BOOL on) override;
+    HRESULT GetDynamicInterval(int32_t* milliseconds) override;
+    HRESULT SetDynamicInterval(int32_t milliseconds) override;
+    HRESULT GetDynamicSmoothing(VARIANT_BOOL* on) override;
+    HRESULT SetDynamicSmoothing(VARIANT_BOOL on) override;
+    HRESULT FireDynamicModeBegun(IDisplay* display, IUnknown* dynamic_display) override;
+    HRESULT FireDynamicModeEnded(IDisplay* display, IUnknown* dynamic_display) override;
+    HRESULT FireBeforeDynamicPhase(int32_t phase, IDisplay* display, IUnknown* dynamic_display) override;
+    HRESULT FireAfterDynamicPhase(int32_t phase, IDisplay* display, IUnknown* dynamic_display) override;
+    HRESULT GetDynamicDisplay(IUnknown** dynamic_display) override;
+    HRESULT GetNavigator(IUnknown** navigator) override;
+    HRESULT SetNavigator(IUnknown* navigator) override;
+
+    // mapview/overlays.cpp
+    HRESULT GetOverlay(int32_t index, IElement** element) override;
+    HRESULT SetOverlay(int32_t index, IElement* element) override;
+    HRESULT GetOverlayVisible(int32_t index, VARIANT_BOOL* visible) override;
+    HRESULT SetOverlayVisible(int32_t index, VARIANT_BOOL visible) override;
+    HRESULT HitTestOverlay(int32_t index, int32_t x, int32_t y, VARIANT_BOOL* hit) override;
+    HRESULT GetOverlayRect(int32_t index, RECT* rect) override;
+    HRESULT GetOverlayBitmap(int32_t index, OLE_HANDLE* bitmap) override;
+    HRESULT DrawScreenOverlays(int32_t index, OLE_HANDLE dc) override;
+
+    // mapview/overlay_texts.cpp
+    HRESULT GetServiceLayerCreditsText(BSTR text, BSTR* credits) override;
 
 private:
     friend class MapReader;
@@ -430,7 +667,186 @@ private:
     ViewStateRecord& CurrentViewState();
     void ClearViewState(ViewStateRecord& record, bool clear_scale);
 
-    // The view's helpers.
+    // mapview/activation.cpp
+    void InitializeView();
+    /// Ends every link through which something outside could reach the map after it is gone.
+    void TearDownView();
+    void BindToWindow(OLE_HANDLE window, bool managed);
+    /// The top-level graphics layers, and the basic one last.
+    std::vector<ComPtr<IGraphicsLayer>> TopLevelGraphicsLayers() const;
+    /// Whether the screen display is one frame of a host's page, which places and presents it.
+    bool IsDisplayManaged() const;
+
+    // mapview/view_extents.cpp
+    /// The one way in which the map changes its visible extent. An unusable extent is dropped.
+    void SetVisibleExtent(IEnvelope* extent);
+    /// Unless forced, a move of less than half a point leaves the stored extent as it is.
+    void UpdateStoredExtent(bool force);
+    ComPtr<IEnvelope> ComputeVisibleExtent() const;
+    void CopyLayerSpatialReferenceDomain(ILayer* layer);
+    double HalfPointInMapUnits() const;
+    double GetTwoPointDistance() const;
+
+    // mapview/view_admin.cpp
+    void SetDisplayAreaShapeOn(IDisplay* display, IGeometry* shape);
+    void ClearDisplayAreaShapeOn(IDisplay* display);
+    void InvalidateViewWindow(OverlayMouseState state);
+
+    // mapview/screen_draw.cpp
+    HRESULT DrawScreen(OLE_HANDLE dc, ITrackCancel* tracker);
+    void CachedDraw(OLE_HANDLE dc, ITrackCancel* tracker);
+    void BlitCompositeCache(OLE_HANDLE dc);
+    void RedrawCaches(OLE_HANDLE dc, ITrackCancel* tracker);
+    /// Answers the device context that the last phase was drawn on.
+    OLE_HANDLE DrawPhasesIntoCaches(DrawPass& pass, OLE_HANDLE composite_dc);
+    void RedrawBackground(DrawPass& pass, int32_t start);
+    void DrawCachedPhase(DrawPass& pass, ViewPhase phase, OLE_HANDLE composite_dc);
+    /// Where the geography starts; consumes what the refreshes have noted.
+    int32_t TakeRedrawStart();
+    bool CanDrawGeographyDirect(int32_t start) const;
+    bool IsCacheDirty(CacheId id) const;
+    CacheId LayerCacheId(int32_t index) const;
+
+    // mapview/quick_draw.cpp
+    void CollectBaseMapLayers(double scale);
+    void CollectGroupBaseMapLayers(const LayerList& layers, double scale);
+    /// True when it drew, and the full draw can be left out.
+    bool QuickDrawBaseMapLayers(OLE_HANDLE dc, ITrackCancel* tracker);
+    int32_t GetBlendHint() const;
+
+    // mapview/layer_drawing.cpp
+    /// Visits the layers of the range from the bottom up, until the pass is cancelled. Layers may come and go
+    /// meanwhile.
+    void ForEachLayer(LayerRange range, const DrawPass& pass, const LayerVisitor& visit) const;
+    LayerRange AllLayers() const { return {LayerCount() - 1, 0}; }
+    /// Throws `DrawFailure` when the layer fails under the layer failure switch.
+    void DrawLayer(int32_t index, ILayer* layer, LayerPhase phase, DrawPass& pass);
+    bool IsDrawnByCachedMap(ILayer* layer, const DrawPass& pass) const;
+    bool StopsOnLayerFailure() const { return draw_.layer_failure_switch == VARIANT_TRUE; }
+    /// False when the map's clip leaves nothing to be seen.
+    bool ApplyDisplayClip(IDisplay* display);
+    /// Takes the map's clip off the display while the result lives, if the layer is exempt from it.
+    SavedClip LiftClipForExemptLayer(IDisplay* display, ILayer* layer);
+    DrawLogScope LogDrawStep(const DrawStep& step, std::u16string_view layer_name = {}, bool enabled = true);
+    void FireAfterDraw(IDisplay* display, ViewPhase phase);
+
+    // mapview/geography.cpp
+    void DrawGeography(DrawPass& pass, LayerRange range);
+    bool NeedsGeographyDraw(IDisplay* display) const;
+    void DrawLayersIntoCaches(DrawPass& pass, LayerRange range, bool exempt_only);
+    void StartLayersEarly(const DrawPass& pass, LayerRange range);
+    void DrawMaskedLayer(int32_t index, ILayer* layer, int32_t level, DrawPass& pass);
+    void DrawGeographyByLevels(DrawPass& pass, LayerRange range);
+    void DrawLayersAtLevel(DrawPass& pass, LayerRange range, int32_t level);
+
+    // mapview/phases.cpp
+    void DrawBackground(IDisplay* display);
+    void DrawAnnotationPhase(DrawPass& pass);
+    void DrawLayerAnnotation(DrawPass& pass, bool exempt_only);
+    void DrawGraphicsLayers(DrawPass& pass);
+    ComPtr<ILayer> GetTopLevelLayer(IGraphicsLayer* graphics) const;
+    void DrawSelectionPhase(DrawPass& pass);
+    void DrawBookmarksOnDisplay(DrawPass& pass);
+    void DrawClipBorder(IDisplay* display);
+
+    // mapview/labels.cpp
+    void DrawLabels(DrawPass& pass);
+    void RunLabelEngine(DrawPass& pass);
+    /// Both are true when they added a class whose labels are to be placed, and not only barriers.
+    bool CollectLayerLabels(ILayer* layer, DrawPass& pass);
+    bool CollectLabelClasses(ILabelledLayer* layer, double scale);
+    void LogLabelledLayers();
+    void PassOverposterToLayerItems();
+    void RefreshLayerItemsForOverposter();
+    void CollectLayerItems(ILayer* layer);
+    /// False when there is no label set and none can be made.
+    bool ClearLabelSet();
+
+    // mapview/output.cpp
+    HRESULT RunOutput(OutputRequest request, int32_t dpi, IEnvelope* visible_bounds);
+    ComPtr<IDisplay> CreateOutputDisplay(int32_t dpi, IEnvelope* visible_bounds) const;
+    bool SnapOutputBounds(IEnvelope* reference, IEnvelope* output) const;
+    bool NeedsBands(ViewPhase phases, OLE_HANDLE dc);
+    /// False when part of the picture is missing.
+    bool DrawOutput(const OutputRequest& request);
+    void DrawPhases(const OutputRequest& request, OutputPart part);
+    IOutputOptions* OutputOptions();
+    bool WantsGdiComments(IDisplay* display);
+    bool WantsMapComments(IDisplay* display);
+
+    // mapview/output_bands.cpp
+    /// Both are false when a band could not be made.
+    bool DrawToBands(const OutputRequest& request);
+    bool DrawBands(const OutputRequest& request, IDisplayTransformation* unbanded);
+
+    // mapview/raster_boundary.cpp
+    RasterBoundary CollectVisibleLayers();
+    bool GraphicsPhaseNeedsRaster() const;
+
+    // mapview/refresh.cpp
+    /// Each of these answers whether it invalidated anything.
+    bool InvalidatePhases(ViewPhase phases, const RefreshRequest& request);
+    bool InvalidateGeography(const RefreshRequest& request);
+    bool InvalidateGraphics(const RefreshRequest& request);
+    bool InvalidateGeoSelection(const RefreshRequest& request);
+    bool InvalidateGraphicSelection(const RefreshRequest& request);
+    bool InvalidateAllLayerCaches(IGeometry* area, double margin);
+    void RefreshLayerCache(ILayer* layer, IEnvelope* area, double margin);
+    void InvalidateCancelledRegion();
+    void InvalidateCache(CacheId id, IGeometry* area, double margin);
+    void RefreshLayersOnTransform();
+    /// From the bottom of the range up, with one entry for each run of layers that share a cache.
+    std::vector<CacheId> CollectDistinctCacheIds(LayerRange range) const;
+
+    // mapview/phase_contents.cpp
+    bool HasGraphicsToDraw() const;
+    bool HasGraphicsPhaseContent();
+    bool HasOverlayContent();
+    bool HasVisibleSelection() const;
+    bool AnyLayerHasDrawFlag() const;
+    bool LayerAffectsGraphicsPhase(ILayer* layer) const;
+    /// What a change to the layer can touch.
+    ComPtr<IEnvelope> GetLayerRefreshArea(ILayer* layer);
+    /// How far, in map units, selection symbols reach beyond their features.
+    double GetSelectionMargin() const;
+
+    // mapview/display_events.cpp
+    void RecordExtentAndUpdate(IDisplayTransformation* transformation);
+    void CheckScaleVisibilityChange();
+    /// The dynamic display's event face while dynamic mode is on, else null.
+    ComPtr<ITransformEvents> DynamicDisplayEvents() const;
+    void RedrawForegroundAfterScroll();
+    void InvalidateUncoveredStrips(IDisplay* scrolled, int32_t dx, int32_t dy);
+
+    // mapview/clip_options.cpp
+    void ApplyClipOption();
+    bool HasClipLayers() const;
+    bool IsClipLayer(ILayer* layer) const;
+
+    // mapview/auto_extent.cpp
+    void ApplySourceExtent();
+    bool IsSourceExtentValid();
+    ComPtr<IGeometry> ComputeSourceGeometry() const;
+    ComPtr<IFeatureCursor> SearchLayerByShape(IFeatureLayer* layer, IGeometry* shape) const;
+    void PassPageToLayers(IPageIndex* pages);
+
+    // mapview/selection.cpp
+    HRESULT SelectFeaturesByShape(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
+                                  double scale, IDisplay* display);
+    HRESULT SelectInLayers(ISpatialFilter* filter, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
+                           double scale, IDisplay* display);
+
+    // mapview/map_cache.cpp
+    void AutoBuildMapCache(IDisplay* display);
+
+    // mapview/overlays.cpp
+    /// A negative index draws all visible entries.
+    void DrawOverlays(IDisplay* display, int32_t index);
+
+    // mapview/overlay_texts.cpp
+    void BuildMapOverlayTexts(bool force);
+    bool HasProviderLayerInView();
+    HRESULT ReportBlenderError();
 
     // The document.
     DocumentProperties document_;

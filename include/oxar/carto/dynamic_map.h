@@ -16,8 +16,8 @@ struct IDynamicMap : IUnknown {
     virtual HRESULT SetDynamicMode(VARIANT_BOOL on) = 0;            // 4
     virtual HRESULT GetDynamicInterval(int32_t* milliseconds) = 0;  // 5
     virtual HRESULT SetDynamicInterval(int32_t milliseconds) = 0;   // 6
-    virtual HRESULT GetDynamicBackdrop(VARIANT_BOOL* on) = 0;       // 7
-    virtual HRESULT SetDynamicBackdrop(VARIANT_BOOL on) = 0;        // 8
+    virtual HRESULT GetDynamicSmoothing(VARIANT_BOOL* on) = 0;      // 7
+    virtual HRESULT SetDynamicSmoothing(VARIANT_BOOL on) = 0;       // 8
 };
 
 /// How the dynamic display reaches the map's `IDynamicMapEvents` sinks.
