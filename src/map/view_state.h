@@ -23,7 +23,7 @@
 #include "oxar/suite/layers.h"
 #include "oxar/suite/output.h"
 #include "oxar/suite/selection.h"
-#include "platform/kernos/server_logger.h"
+#include "platform/kernos/messages.h"
 
 namespace oxar::carto {
 
