@@ -16,6 +16,12 @@ HRESULT ClassFactoryBase::LockServer(BOOL lock) {
     return S_OK;
 }
 
+ObjectMapEntries Concatenate(std::initializer_list<ObjectMapEntries> lists) {
+    ObjectMapEntries all;
+    for (const ObjectMapEntries& list : lists) all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
 ObjectMap::ObjectMap(const WCHAR* library, ObjectMapEntries entries) : entries_(std::move(entries)) {
     for (ObjectMapEntry& entry : entries_) {
         if (!entry.library) entry.library = library;

@@ -56,6 +56,8 @@ ObjectMapEntry Entry(const Categories&... categories) {
 
 using ObjectMapEntries = std::vector<ObjectMapEntry>;
 
+ObjectMapEntries Concatenate(std::initializer_list<ObjectMapEntries> lists);
+
 /// The bodies of a server's exports. Entries are searched, registered and unregistered in their order.
 class ObjectMap {
 public:

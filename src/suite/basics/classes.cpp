@@ -1,0 +1,15 @@
+#include "suite/module/classes.h"
+
+#include "suite/basics/classes.h"
+
+namespace oxar::suite {
+
+ObjectMapEntries BasicClasses() {
+    return Concatenate({
+        CancelTrackerClasses(),
+        CollectionClasses(),
+        StreamClasses(),
+    });
+}
+
+}  // namespace oxar::suite

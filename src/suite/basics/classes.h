@@ -1,0 +1,11 @@
+#pragma once
+
+#include "framework/object_map.h"
+
+namespace oxar::suite {
+
+ObjectMapEntries CancelTrackerClasses();
+ObjectMapEntries CollectionClasses();
+ObjectMapEntries StreamClasses();
+
+}  // namespace oxar::suite
