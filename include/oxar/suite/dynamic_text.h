@@ -1,4 +1,4 @@
-// Text with tags such as <dyn type="dataFrame" property="time" emptyStr=""/> that follow a map.
+/// Text with tags such as <dyn type="dataFrame" property="time" emptyStr=""/> that follow a map.
 #pragma once
 
 #include "oxar/com/unknown.h"

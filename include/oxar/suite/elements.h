@@ -1,7 +1,7 @@
-// Graphic elements: a geometry with a symbol, placed on a map or a page; and the parts of frames.
-//
-// An element copies the geometry and the symbol that it is given and hands out copies. Every element
-// also answers ITransform2D, IElementScaling, IBoundsProperties, IClone and IPersistStream.
+/// Graphic elements: a geometry with a symbol, placed on a map or a page; and the parts of frames.
+///
+/// An element copies the geometry and the symbol that it is given and hands out copies. Every element
+/// also answers ITransform2D, IElementScaling, IBoundsProperties, IClone and IPersistStream.
 #pragma once
 
 #include "oxar/com/unknown.h"
@@ -10,7 +10,6 @@
 namespace oxar {
 
 struct IMap;
-struct IPicture;
 struct IPolygon;
 struct ITrackCancel;
 

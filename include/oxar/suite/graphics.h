@@ -1,4 +1,4 @@
-// Graphics layers: layers that hold elements instead of data, and the containers that they are.
+/// Graphics layers: layers that hold elements instead of data, and the containers that they are.
 #pragma once
 
 #include "oxar/com/automation.h"

@@ -1,4 +1,4 @@
-// Turning numbers into text for labels and fields.
+/// Turning numbers into text for labels and fields.
 #pragma once
 
 #include "oxar/com/unknown.h"

@@ -1,4 +1,4 @@
-// Changing one aspect of a symbol, element or surround by handing it an object that stands for it.
+/// Changing one aspect of a symbol, element or surround by handing it an object that stands for it.
 #pragma once
 
 #include "oxar/com/unknown.h"
@@ -14,7 +14,7 @@ struct IPropertySupport : IUnknown {
     /// Whether objects of this kind mean anything here.
     virtual HRESULT Applies(IUnknown* property, VARIANT_BOOL* applies) = 0;  // 3
     /// Whether this object can be applied now.
-    virtual HRESULT CanApply(IUnknown* property, VARIANT_BOOL* canApply) = 0;  // 4
+    virtual HRESULT CanApply(IUnknown* property, VARIANT_BOOL* can_apply) = 0;  // 4
     /// The present value, as an object of the same kind as `property`.
     virtual HRESULT GetCurrent(IUnknown* property, IUnknown** current) = 0;  // 5
     /// `previous` may be null.

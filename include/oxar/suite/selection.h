@@ -1,4 +1,4 @@
-// What is selected in a view, be it features or graphic elements.
+/// What is selected in a view, be it features or graphic elements.
 #pragma once
 
 #include "oxar/com/unknown.h"

@@ -1,7 +1,7 @@
-// Colours and the symbols that fills, lines, markers and text are drawn with.
-//
-// Sizes are in points (1/72 inch), angles in degrees counter-clockwise. A symbol copies the colour,
-// font or outline that it is given and hands out copies: change the copy, then put it back.
+/// Colours and the symbols that fills, lines, markers and text are drawn with.
+///
+/// Sizes are in points (1/72 inch), angles in degrees counter-clockwise. A symbol copies the colour,
+/// font or outline that it is given and hands out copies: change the copy, then put it back.
 #pragma once
 
 #include "oxar/com/unknown.h"
@@ -10,7 +10,6 @@ namespace oxar {
 
 struct IDisplay;
 struct IEnvelope;
-struct IFontDisp;
 struct IGeometry;
 struct IPoint;
 
@@ -22,8 +21,8 @@ struct IColor : IUnknown {
     virtual HRESULT SetRgb(OLE_COLOR rgb) = 0;   // 3
     virtual HRESULT GetRgb(OLE_COLOR* rgb) = 0;  // 4
     /// Nothing is painted with a null colour.
-    virtual HRESULT SetNullColor(VARIANT_BOOL isNull) = 0;   // 5
-    virtual HRESULT GetNullColor(VARIANT_BOOL* isNull) = 0;  // 6
+    virtual HRESULT SetNullColor(VARIANT_BOOL is_null) = 0;   // 5
+    virtual HRESULT GetNullColor(VARIANT_BOOL* is_null) = 0;  // 6
 };
 
 /// A colour given by its red, green and blue parts.
@@ -184,15 +183,15 @@ struct ITextSymbol : IUnknown {
     virtual HRESULT SetHorizontalAlignment(HorizontalAlignment alignment) = 0;   // 12
     virtual HRESULT GetVerticalAlignment(VerticalAlignment* alignment) = 0;      // 13
     virtual HRESULT SetVerticalAlignment(VerticalAlignment alignment) = 0;       // 14
-    virtual HRESULT GetRightToLeft(VARIANT_BOOL* rightToLeft) = 0;               // 15
-    virtual HRESULT SetRightToLeft(VARIANT_BOOL rightToLeft) = 0;                // 16
+    virtual HRESULT GetRightToLeft(VARIANT_BOOL* right_to_left) = 0;               // 15
+    virtual HRESULT SetRightToLeft(VARIANT_BOOL right_to_left) = 0;                // 16
     /// The text that ISymbol::Draw draws.
     virtual HRESULT GetText(BSTR* text) = 0;  // 17
     virtual HRESULT SetText(BSTR text) = 0;   // 18
     /// Draws `text` at a point, leaving the symbol's own text alone.
     virtual HRESULT DrawString(IDisplay* display, IPoint* anchor, BSTR text) = 0;  // 19
-    /// The size of `text` in points, wrapped at `wrapWidth` points unless that is 0.
-    virtual HRESULT MeasureString(BSTR text, double wrapWidth, double* width, double* height) = 0;  // 20
+    /// The size of `text` in points, wrapped at `wrap_width` points unless that is 0.
+    virtual HRESULT MeasureString(BSTR text, double wrap_width, double* width, double* height) = 0;  // 20
 };
 
 enum class MaskStyle : int32_t { None = 0, Halo = 1 };

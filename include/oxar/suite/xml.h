@@ -1,4 +1,4 @@
-// Writing objects as XML and reading them back.
+/// Writing objects as XML and reading them back.
 #pragma once
 
 #include "oxar/com/unknown.h"
@@ -18,8 +18,8 @@ struct IXMLData : IUnknown {
     virtual HRESULT ReadString(int32_t index, BSTR* value) = 0;    // 8
     virtual HRESULT ReadShort(int32_t index, int16_t* value) = 0;  // 9
     virtual HRESULT ReadDouble(int32_t index, double* value) = 0;  // 10
-    /// `typeName` counts when the element names no type of its own. A wrapped object comes unwrapped.
-    virtual HRESULT ReadObject(int32_t index, BSTR uri, BSTR typeName, IUnknown** object) = 0;  // 11
+    /// `type_name` counts when the element names no type of its own. A wrapped object comes unwrapped.
+    virtual HRESULT ReadObject(int32_t index, BSTR uri, BSTR type_name, IUnknown** object) = 0;  // 11
     virtual HRESULT WriteString(BSTR key, BSTR value) = 0;                                      // 12
     virtual HRESULT WriteShort(BSTR key, int16_t value) = 0;                                    // 13
     virtual HRESULT WriteDouble(BSTR key, double value) = 0;                                    // 14

@@ -1,0 +1,151 @@
+#include "suite/symbols/symbol_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oxar/com/properties.h"
+#include "oxar/suite/geometry.h"
+#include "suite/symbols/marker_shapes.h"
+#include "suite/symbols/text_block.h"
+
+namespace oxar::suite {
+namespace {
+
+double StrokeWidth(const LineLook& look) {
+    return !look.color.is_null && std::isfinite(look.width) && look.width > 0 ? look.width : 0;
+}
+
+double ReachOf(const LineLook& look) {
+    return StrokeWidth(look) / 2;
+}
+
+double ReachOf(const FillLook& look) {
+    return look.outline ? ReachOf(*look.outline) : 0;
+}
+
+double ReachOf(const MarkerLook& look) {
+    const WKSEnvelope box = MarkerBox(look);
+    return look.angle == 0 ? std::max(box.XMax, box.YMax) : std::hypot(box.XMax, box.YMax);
+}
+
+double ReachOf(const TextLook&) {
+    return 0;
+}
+
+double ReachOf(const Coat& coat) {
+    return std::visit([](const auto& look) { return ReachOf(look); }, coat.look);
+}
+
+WKSEnvelope ExtentOf(IGeometry* shape) {
+    WKSEnvelope extent = WKSEnvelope::Empty();
+    if (const auto envelope = Get(shape, &IGeometry::GetEnvelope)) envelope->QueryWKSCoords(&extent);
+    return extent;
+}
+
+/// A marker stands on a point, on every point of a multipoint, and in the middle of any other shape.
+template <class Visit>
+void ForEachMarkerPlace(IGeometry* shape, Visit visit) {
+    if (const auto point = As<IPoint>(shape)) {
+        WKSPoint place;
+        if (SUCCEEDED(point->QueryCoords(&place.X, &place.Y))) visit(place);
+    } else if (Get(shape, &IGeometry::GetGeometryType) == GeometryType::Multipoint) {
+        const auto points = As<IPointCollection>(shape);
+        const int32_t count = Get(points, &IPointCollection::GetPointCount);
+        std::vector<WKSPoint> places(static_cast<size_t>(count));
+        if (count == 0 || FAILED(points->QueryWKSPoints(0, count, places.data()))) return;
+        for (const WKSPoint& place : places) visit(place);
+    } else {
+        visit(ExtentOf(shape).Center());
+    }
+}
+
+void PaintShape(Canvas& canvas, IGeometry* shape, const LineLook& look) {
+    const double reach = ReachOf(look) * canvas.View().DevicePerPoint();
+    if (reach > 0 && canvas.AddShape(shape, reach)) PaintPath(canvas, look);
+}
+
+void PaintShape(Canvas& canvas, IGeometry* shape, const FillLook& look) {
+    if (Get(shape, &IGeometry::GetShapeKind) == ShapeKind::Lines) {
+        if (look.outline) PaintShape(canvas, shape, *look.outline);
+    } else if (canvas.AddShape(shape, ReachOf(look) * canvas.View().DevicePerPoint())) {
+        PaintPath(canvas, look);
+    }
+}
+
+void PaintShape(Canvas& canvas, IGeometry* shape, const MarkerLook& look) {
+    const double scale = canvas.View().DevicePerPoint();
+    const double reach = (look.glyph ? look.size : ReachOf(look)) * scale;
+    ForEachMarkerPlace(shape, [&](WKSPoint place) {
+        if (!canvas.IsVisible({place.X, place.Y, place.X, place.Y}, reach)) return;
+        PaintMarker(canvas.Cairo(), look, canvas.View().ToDevice(place), scale);
+    });
+}
+
+void PaintShape(Canvas&, IGeometry*, const TextLook&) {}
+
+}  // namespace
+
+SymbolPainter::SymbolPainter(IUnknown* symbol) {
+    if (const auto source = As<ICoatSource>(symbol)) source->AddCoats(coats_);
+}
+
+void SymbolPainter::Paint(Canvas& canvas, IGeometry* shape, int32_t level) const {
+    if (!canvas || !shape) return;
+    for (const Coat& coat : coats_) {
+        if (level != kNoLevel && level != coat.level) continue;
+        std::visit([&](const auto& look) { PaintShape(canvas, shape, look); }, coat.look);
+    }
+}
+
+double SymbolPainter::Reach() const {
+    double reach = 0;
+    for (const Coat& coat : coats_) reach = std::max(reach, ReachOf(coat));
+    return reach;
+}
+
+WKSEnvelope SymbolPainter::Bounds(const Viewport& view, IGeometry* shape) const {
+    const WKSEnvelope extent = ExtentOf(shape);
+    WKSEnvelope bounds = extent;
+    for (const Coat& coat : coats_) {
+        if (const auto* marker = std::get_if<MarkerLook>(&coat.look)) {
+            // Markers stay upright on a turned map, so in map terms they are turned the other way.
+            const double angle = marker->angle - view.Rotation();
+            ForEachMarkerPlace(shape, [&](WKSPoint place) {
+                for (const WKSPoint& corner : PlaceBox(MarkerBox(*marker), {}, angle, view.MapPerPoint())) {
+                    bounds.Union(WKSPoint{place.X + corner.X, place.Y - corner.Y});
+                }
+            });
+        } else {
+            WKSEnvelope stroked = extent;
+            stroked.Expand(ReachOf(coat) * view.MapPerPoint(), ReachOf(coat) * view.MapPerPoint());
+            bounds.Union(stroked);
+        }
+    }
+    return bounds;
+}
+
+TextLook TextLookOf(ITextSymbol* symbol) {
+    const SymbolPainter painter(symbol);
+    const TextLook* look = painter.Coats().empty() ? nullptr : std::get_if<TextLook>(&painter.Coats().front().look);
+    return look ? *look : TextLook{};
+}
+
+void PaintPath(Canvas& canvas, const FillLook& look) {
+    if (look.style == FillStyle::Solid && !look.color.is_null) {
+        canvas.SetColor(look.color.rgb);
+        cairo_fill_preserve(canvas.Cairo());
+    }
+    if (look.outline) PaintPath(canvas, *look.outline);
+    cairo_new_path(canvas.Cairo());
+}
+
+void PaintPath(Canvas& canvas, const LineLook& look) {
+    if (const double width = StrokeWidth(look); width > 0) {
+        canvas.SetColor(look.color.rgb);
+        cairo_set_line_width(canvas.Cairo(), width * canvas.View().DevicePerPoint());
+        cairo_stroke_preserve(canvas.Cairo());
+    }
+    cairo_new_path(canvas.Cairo());
+}
+
+}  // namespace oxar::suite

@@ -1,0 +1,56 @@
+/// Painting many shapes with one symbol, without a call to the symbol for each.
+#pragma once
+
+#include <variant>
+#include <vector>
+
+#include "suite/display/canvas.h"
+#include "suite/symbols/styles.h"
+
+namespace oxar::suite {
+
+inline constexpr int32_t kNoLevel = -1;
+
+/// One coat of paint: a simple symbol, or one layer of a layered one.
+struct Coat {
+    std::variant<FillLook, LineLook, MarkerLook, TextLook> look;
+    int32_t level = kNoLevel;
+};
+
+/// How the suite's symbols hand over their values.
+struct ICoatSource : IUnknown {
+    OXAR_INTERFACE_ID("58B1179C-6E6F-4848-9921-2C913B419CFB");
+
+    /// Appends the symbol's coats, the bottom one first.
+    virtual void AddCoats(std::vector<Coat>& coats) const = 0;  // 3
+};
+
+/// A snapshot of a fill, line or marker symbol. A null symbol paints nothing.
+class SymbolPainter {
+public:
+    SymbolPainter() = default;
+    explicit SymbolPainter(IUnknown* symbol);
+
+    /// Fill and outline come from one path. With a `level`, only the coats of that level are painted.
+    void Paint(Canvas& canvas, IGeometry* shape, int32_t level = kNoLevel) const;
+
+    /// How far the paint reaches beyond a shape, in points.
+    double Reach() const;
+
+    /// The map area that painting `shape` covers.
+    WKSEnvelope Bounds(const Viewport& view, IGeometry* shape) const;
+
+    const std::vector<Coat>& Coats() const { return coats_; }
+
+private:
+    std::vector<Coat> coats_;
+};
+
+/// The values of a text symbol, for TextBlock and MeasureText; the default look for null.
+TextLook TextLookOf(ITextSymbol* symbol);
+
+/// Paints the canvas's current path and clears it.
+void PaintPath(Canvas& canvas, const FillLook& look);
+void PaintPath(Canvas& canvas, const LineLook& look);
+
+}  // namespace oxar::suite
