@@ -4,7 +4,7 @@
 /// font or outline that it is given and hands out copies: change the copy, then put it back.
 #pragma once
 
-#include "oxar/com/unknown.h"
+#include "oxar/com/ole.h"
 
 namespace oxar {
 

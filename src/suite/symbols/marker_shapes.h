@@ -4,7 +4,7 @@
 #include <cairo.h>
 
 #include "oxar/suite/coordinates.h"
-#include "suite/symbols/styles.h"
+#include "suite/symbols/looks.h"
 
 namespace oxar::suite {
 

@@ -5,7 +5,7 @@
 
 #include <numbers>
 
-#include "suite/symbols/styles.h"
+#include "suite/symbols/looks.h"
 
 namespace oxar::suite {
 

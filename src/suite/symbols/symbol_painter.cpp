@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "oxar/com/properties.h"
-#include "oxar/suite/geometry.h"
+#include "suite/geometry/geometry_access.h"
 #include "suite/symbols/marker_shapes.h"
 #include "suite/symbols/text_block.h"
 
@@ -36,27 +36,40 @@ double ReachOf(const Coat& coat) {
     return std::visit([](const auto& look) { return ReachOf(look); }, coat.look);
 }
 
-WKSEnvelope ExtentOf(IGeometry* shape) {
-    WKSEnvelope extent = WKSEnvelope::Empty();
-    if (const auto envelope = Get(shape, &IGeometry::GetEnvelope)) envelope->QueryWKSCoords(&extent);
-    return extent;
-}
-
 /// A marker stands on a point, on every point of a multipoint, and in the middle of any other shape.
 template <class Visit>
-void ForEachMarkerPlace(IGeometry* shape, Visit visit) {
-    if (const auto point = As<IPoint>(shape)) {
-        WKSPoint place;
-        if (SUCCEEDED(point->QueryCoords(&place.X, &place.Y))) visit(place);
-    } else if (Get(shape, &IGeometry::GetGeometryType) == GeometryType::Multipoint) {
-        const auto points = As<IPointCollection>(shape);
-        const int32_t count = Get(points, &IPointCollection::GetPointCount);
-        std::vector<WKSPoint> places(static_cast<size_t>(count));
-        if (count == 0 || FAILED(points->QueryWKSPoints(0, count, places.data()))) return;
-        for (const WKSPoint& place : places) visit(place);
-    } else {
-        visit(ExtentOf(shape).Center());
+void ForEachMarkerPlace(IGeometry* geometry, Visit visit) {
+    const Shape& shape = ShapeOf(geometry);
+    if (shape.Kind() == ShapeKind::Points) {
+        for (const WKSPoint& place : shape.Points()) visit(place);
+    } else if (!shape.IsEmpty()) {
+        visit(shape.Bounds().Center());
     }
+}
+
+/// Markers and text stay upright on a turned map, so in map terms they are turned the other way.
+Corners CornersOnMap(const Viewport& view, const WKSEnvelope& box, WKSPoint anchor, double degrees) {
+    Corners corners = PlaceBox(box, {}, degrees - view.Rotation(), view.MapPerPoint());
+    for (WKSPoint& corner : corners) corner = {anchor.X + corner.X, anchor.Y - corner.Y};
+    return corners;
+}
+
+void PaintPath(Canvas& canvas, const LineLook& look) {
+    if (const double width = StrokeWidth(look); width > 0) {
+        canvas.SetColor(look.color.rgb);
+        cairo_set_line_width(canvas.Cairo(), width * canvas.View().DevicePerPoint());
+        cairo_stroke_preserve(canvas.Cairo());
+    }
+    cairo_new_path(canvas.Cairo());
+}
+
+void PaintPath(Canvas& canvas, const FillLook& look) {
+    if (look.style == FillStyle::Solid && !look.color.is_null) {
+        canvas.SetColor(look.color.rgb);
+        cairo_fill_preserve(canvas.Cairo());
+    }
+    if (look.outline) PaintPath(canvas, *look.outline);
+    cairo_new_path(canvas.Cairo());
 }
 
 void PaintShape(Canvas& canvas, IGeometry* shape, const LineLook& look) {
@@ -104,17 +117,12 @@ double SymbolPainter::Reach() const {
 }
 
 WKSEnvelope SymbolPainter::Bounds(const Viewport& view, IGeometry* shape) const {
-    const WKSEnvelope extent = ExtentOf(shape);
+    const WKSEnvelope extent = ShapeOf(shape).Bounds();
     WKSEnvelope bounds = extent;
     for (const Coat& coat : coats_) {
         if (const auto* marker = std::get_if<MarkerLook>(&coat.look)) {
-            // Markers stay upright on a turned map, so in map terms they are turned the other way.
-            const double angle = marker->angle - view.Rotation();
-            ForEachMarkerPlace(shape, [&](WKSPoint place) {
-                for (const WKSPoint& corner : PlaceBox(MarkerBox(*marker), {}, angle, view.MapPerPoint())) {
-                    bounds.Union(WKSPoint{place.X + corner.X, place.Y - corner.Y});
-                }
-            });
+            const WKSEnvelope box = MarkerBox(*marker);
+            ForEachMarkerPlace(shape, [&](WKSPoint place) { bounds.Union(EnvelopeOf(CornersOnMap(view, box, place, marker->angle))); });
         } else {
             WKSEnvelope stroked = extent;
             stroked.Expand(ReachOf(coat) * view.MapPerPoint(), ReachOf(coat) * view.MapPerPoint());
@@ -130,22 +138,23 @@ TextLook TextLookOf(ITextSymbol* symbol) {
     return look ? *look : TextLook{};
 }
 
-void PaintPath(Canvas& canvas, const FillLook& look) {
-    if (look.style == FillStyle::Solid && !look.color.is_null) {
-        canvas.SetColor(look.color.rgb);
-        cairo_fill_preserve(canvas.Cairo());
-    }
-    if (look.outline) PaintPath(canvas, *look.outline);
-    cairo_new_path(canvas.Cairo());
+WKSEnvelope EnvelopeOf(const Corners& corners) {
+    WKSEnvelope envelope = WKSEnvelope::Empty();
+    for (const WKSPoint& corner : corners) envelope.Union(corner);
+    return envelope;
 }
 
-void PaintPath(Canvas& canvas, const LineLook& look) {
-    if (const double width = StrokeWidth(look); width > 0) {
-        canvas.SetColor(look.color.rgb);
-        cairo_set_line_width(canvas.Cairo(), width * canvas.View().DevicePerPoint());
-        cairo_stroke_preserve(canvas.Cairo());
-    }
-    cairo_new_path(canvas.Cairo());
+Corners TextCorners(const Viewport& view, const TextLook& look, std::u16string_view text, WKSPoint anchor, double wrap_width) {
+    WKSEnvelope box = AlignedBox(look, MeasureText(look, text, wrap_width));
+    box.Expand(look.Halo(), look.Halo());
+    return CornersOnMap(view, box, anchor, look.angle);
+}
+
+void PaintText(Canvas& canvas, const TextLook& look, std::u16string_view text, WKSPoint anchor, double wrap_width) {
+    if (!canvas || text.empty()) return;
+    const Viewport& view = canvas.View();
+    if (!canvas.IsVisible(EnvelopeOf(TextCorners(view, look, text, anchor, wrap_width)))) return;
+    TextBlock(look, text, wrap_width).Paint(canvas.Cairo(), view.ToDevice(anchor), view.DevicePerPoint());
 }
 
 }  // namespace oxar::suite

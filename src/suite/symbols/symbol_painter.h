@@ -1,11 +1,12 @@
 /// Painting many shapes with one symbol, without a call to the symbol for each.
 #pragma once
 
+#include <array>
 #include <variant>
 #include <vector>
 
 #include "suite/display/canvas.h"
-#include "suite/symbols/styles.h"
+#include "suite/symbols/looks.h"
 
 namespace oxar::suite {
 
@@ -49,8 +50,15 @@ private:
 /// The values of a text symbol, for TextBlock and MeasureText; the default look for null.
 TextLook TextLookOf(ITextSymbol* symbol);
 
-/// Paints the canvas's current path and clears it.
-void PaintPath(Canvas& canvas, const FillLook& look);
-void PaintPath(Canvas& canvas, const LineLook& look);
+/// The corners of a box that may be turned.
+using Corners = std::array<WKSPoint, 4>;
+
+WKSEnvelope EnvelopeOf(const Corners& corners);
+
+/// Where a text with its halo lies on the map when it is anchored at a map point.
+Corners TextCorners(const Viewport& view, const TextLook& look, std::u16string_view text, WKSPoint anchor, double wrap_width = 0);
+
+/// Paints a text at a map point, unless it lies out of sight.
+void PaintText(Canvas& canvas, const TextLook& look, std::u16string_view text, WKSPoint anchor, double wrap_width = 0);
 
 }  // namespace oxar::suite

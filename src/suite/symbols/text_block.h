@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "oxar/suite/coordinates.h"
-#include "suite/symbols/styles.h"
+#include "suite/symbols/looks.h"
 
 using PangoLayout = struct _PangoLayout;  // NOLINT(bugprone-reserved-identifier): Pango's name
 

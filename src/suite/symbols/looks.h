@@ -14,7 +14,6 @@ struct Color {
     OLE_COLOR rgb = kBlack;
     bool is_null = false;
 
-    friend bool operator==(const Color&, const Color&) = default;
     void Describe(auto& field) {
         field(u"RGB", rgb);
         field(u"IsNull", is_null);
@@ -27,7 +26,6 @@ struct LineLook {
     Color color;
     double width = 1;
 
-    friend bool operator==(const LineLook&, const LineLook&) = default;
     void Describe(auto& field) {
         field(u"Color", color);
         field(u"Width", width);
@@ -39,7 +37,6 @@ struct FillLook {
     FillStyle style = FillStyle::Solid;
     std::optional<LineLook> outline = LineLook{};
 
-    friend bool operator==(const FillLook&, const FillLook&) = default;
     void Describe(auto& field) {
         field(u"Color", color);
         field(u"Style", style, FillStyle::Hollow);
@@ -54,7 +51,6 @@ struct Typeface {
     bool italic = false;
     bool underlined = false;
 
-    friend bool operator==(const Typeface&, const Typeface&) = default;
     void Describe(auto& field) {
         field(u"Family", family);
         field(u"Bold", bold);
@@ -67,7 +63,6 @@ struct Glyph {
     Typeface typeface;
     int32_t code = 'A';
 
-    friend bool operator==(const Glyph&, const Glyph&) = default;
     void Describe(auto& field) {
         field(u"Font", typeface);
         field(u"Code", code);
@@ -83,7 +78,6 @@ struct MarkerLook {
     LineLook outline{};
     std::optional<Glyph> glyph{};  ///< Drawn in place of the style's shape.
 
-    friend bool operator==(const MarkerLook&, const MarkerLook&) = default;
     void Describe(auto& field) {
         field(u"Color", color);
         field(u"Size", size);
@@ -110,7 +104,6 @@ struct TextLook {
     /// How far the halo reaches beyond the letters.
     double Halo() const { return mask == MaskStyle::Halo && !mask_color.is_null && mask_size > 0 ? mask_size : 0; }
 
-    friend bool operator==(const TextLook&, const TextLook&) = default;
     void Describe(auto& field) {
         field(u"Font", typeface);
         field(u"Size", size);
