@@ -9,6 +9,7 @@ ObjectMapEntries BasicClasses() {
         CancelTrackerClasses(),
         CollectionClasses(),
         StreamClasses(),
+        XmlClasses(),
     });
 }
 

@@ -7,5 +7,6 @@ namespace oxar::suite {
 ObjectMapEntries CancelTrackerClasses();
 ObjectMapEntries CollectionClasses();
 ObjectMapEntries StreamClasses();
+ObjectMapEntries XmlClasses();
 
 }  // namespace oxar::suite
