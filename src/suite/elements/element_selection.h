@@ -1,6 +1,8 @@
 /// The selected elements of a view, as one object that can draw itself.
 #pragma once
 
+#include <vector>
+
 #include "framework/connection_helper.h"
 #include "framework/connection_points.h"
 #include "oxar/suite/elements.h"
@@ -10,7 +12,8 @@
 namespace oxar::suite {
 
 /// The container keeps the selection; this object gives it commands, and announces their effect.
-class ElementSelection final : public Implements<ConnectionPointContainer, ISelection, IElementSelection, IElementSelectionBinding> {
+class ElementSelection final
+    : public Implements<ConnectionPointContainer, ISelection, IElementSelection, IElementSelectionBinding> {
 public:
     OXAR_CLASS(ElementSelection, CLSID_ElementSelection);
     explicit ElementSelection(IUnknown* outer) : Implements(outer) { AddConnectionPoint(ISelectionEvents::kIid); }

@@ -6,5 +6,7 @@
 namespace oxar::suite {
 
 ObjectMapEntries BasicClasses();
+ObjectMapEntries ElementClasses();
+ObjectMapEntries SymbolClasses();
 
 }  // namespace oxar::suite
