@@ -11,6 +11,8 @@
 
 namespace oxar::suite {
 
+class Shape;
+
 /// The present mapping, for measuring; the display need not be drawing. Null gives a default viewport.
 Viewport ViewportOf(IDisplayTransformation* transformation);
 Viewport ViewportOf(IDisplay* display);
@@ -44,6 +46,7 @@ public:
     bool AddBox(const WKSEnvelope& box, double reach = 0);
     /// The paths of a polyline, or the rings of a polygon or envelope. Points add nothing.
     bool AddShape(IGeometry* shape, double reach = 0);
+    bool AddShape(const Shape& shape, double reach = 0);
 
     /// `opacity` runs from 0 to 1.
     void SetColor(OLE_COLOR color, double opacity = 1);

@@ -81,6 +81,11 @@ WKSEnvelope Viewport::ToMap(const WKSEnvelope& device) const {
     return AroundCorners(device, [this](WKSPoint corner) { return ToMap(corner); });
 }
 
+bool Viewport::ShowsSameAs(const Viewport& other) const {
+    return frame_ == other.frame_ && map_center_ == other.map_center_ && cos_ == other.cos_ && sin_ == other.sin_ &&
+           device_per_point_ == other.device_per_point_ && scale_ == other.scale_;
+}
+
 WKSEnvelope Viewport::MapBounds(double margin) const {
     WKSEnvelope device = frame_;
     device.Expand(margin, margin);

@@ -55,6 +55,9 @@ public:
     /// 0 when the units, the bounds or the frame are missing.
     double Scale() const { return scale_; }
 
+    /// Whether both give the same picture of the same map.
+    bool ShowsSameAs(const Viewport& other) const;
+
 private:
     WKSEnvelope frame_;
     WKSEnvelope fitted_;

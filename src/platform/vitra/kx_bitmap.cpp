@@ -1,0 +1,78 @@
+#include "platform/vitra/kx_bitmap.h"
+
+#include <utility>
+
+namespace oxar {
+namespace {
+
+bool Copy(HDC dc, const RECT& target, HDC source, int32_t source_x, int32_t source_y, DWORD operation) {
+    return ::BitBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, source,
+                    source_x, source_y, operation) != FALSE;
+}
+
+}  // namespace
+
+bool KxBitmap::Create(int32_t width, int32_t height, int32_t bits_per_pixel) {
+    Destroy();
+    if (width < 1 || height < 1) return false;
+    const BITMAPINFO info = TopDownDib(width, height, static_cast<WORD>(bits_per_pixel));
+    bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    if (!bitmap_) return false;
+    width_ = width;
+    height_ = height;
+    bits_per_pixel_ = bits_per_pixel;
+    return true;
+}
+
+void KxBitmap::Destroy() {
+    UniqueBitmap(Detach()).reset();
+}
+
+HBITMAP KxBitmap::Detach() {
+    ReleaseDC();
+    bits_ = nullptr;
+    width_ = height_ = bits_per_pixel_ = 0;
+    return bitmap_.release();
+}
+
+std::span<BYTE> KxBitmap::GetBits() {
+    GdiFlush();
+    const size_t row_bytes = (static_cast<size_t>(width_) * static_cast<size_t>(bits_per_pixel_) + 31) / 32 * 4;
+    return {static_cast<BYTE*>(bits_), row_bytes * static_cast<size_t>(height_)};
+}
+
+std::span<uint32_t> KxBitmap::GetPixels() {
+    if (bits_per_pixel_ != 32) return {};
+    return {static_cast<uint32_t*>(bits_), GetBits().size() / sizeof(uint32_t)};
+}
+
+HDC KxBitmap::CreateDCW() {
+    if (dc_ || !bitmap_) return dc_.get();
+    dc_.reset(CreateCompatibleDC(nullptr));
+    displaced_ = SelectObject(dc_.get(), bitmap_.get());
+    if (!displaced_) dc_.reset();
+    return dc_.get();
+}
+
+void KxBitmap::ReleaseDC() {
+    if (dc_) SelectObject(dc_.get(), std::exchange(displaced_, nullptr));
+    dc_.reset();
+}
+
+bool KxBitmap::BitBlt(HDC dc, const RECT& target, int32_t source_x, int32_t source_y, DWORD operation) {
+    return dc_ ? Copy(dc, target, dc_.get(), source_x, source_y, operation)
+               : BitBltBitmap(dc, bitmap_.get(), &target, source_x, source_y, operation);
+}
+
+bool KxBitmap::BitBltBitmap(HDC dc, HBITMAP bitmap, const RECT* target, int32_t source_x, int32_t source_y,
+                            DWORD operation) {
+    BITMAP description{};
+    const UniqueDc source(CreateCompatibleDC(nullptr));
+    if (!source || !GetObjectW(bitmap, sizeof description, &description)) return false;
+    const ScopedSelection selection(source.get(), bitmap);
+    const RECT whole{0, 0, description.bmWidth, description.bmHeight};
+    return GetCurrentObject(source.get(), OBJ_BITMAP) == bitmap &&
+           Copy(dc, target ? *target : whole, source.get(), source_x, source_y, operation);
+}
+
+}  // namespace oxar

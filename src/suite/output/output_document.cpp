@@ -1,0 +1,107 @@
+#include "suite/output/output_document.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <cmath>
+
+#include "oxar/com/errors.h"
+#include "oxar/suite/units.h"
+#include "platform/kernos/files.h"
+#include "suite/display/svg_text.h"
+#include "suite/output/image_codec.h"
+
+namespace oxar::suite {
+namespace {
+
+HRESULT ToResult(cairo_status_t status) {
+    if (status == CAIRO_STATUS_SUCCESS) return S_OK;
+    if (status == CAIRO_STATUS_INVALID_SIZE) return ReportError(E_INVALIDARG, u"The picture is too large.");
+    return ReportError(status == CAIRO_STATUS_NO_MEMORY ? E_OUTOFMEMORY : E_FAIL,
+                       std::string("The output cannot be drawn: ") + cairo_status_to_string(status));
+}
+
+cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count) {
+    const HRESULT result = Guarded([&] {
+        static_cast<std::string*>(text)->append(reinterpret_cast<const char*>(bytes), count);
+        return S_OK;
+    });
+    return SUCCEEDED(result) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
+}
+
+}  // namespace
+
+cairo_surface_t* OutputDocument::CreateSurface(int width, int height) {
+    const double points_across = width * kPointsPerInch / dots_per_inch_;
+    const double points_down = height * kPointsPerInch / dots_per_inch_;
+    if (format_ == DocumentFormat::Pdf) {
+        if (!surface_) return cairo_pdf_surface_create_for_stream(Append, &written_, points_across, points_down);
+        cairo_pdf_surface_set_size(surface_.get(), points_across, points_down);
+        return cairo_surface_reference(surface_.get());
+    }
+    if (format_ != DocumentFormat::Svg) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+
+    cairo_surface_t* const svg = cairo_svg_surface_create_for_stream(Append, &written_, points_across, points_down);
+    cairo_svg_surface_set_document_unit(svg, CAIRO_SVG_UNIT_PT);
+    AcceptSvgText(svg);
+    return svg;
+}
+
+HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, DeviceKind kind, OLE_HANDLE* dc) {
+    if (dc_) return E_UNEXPECTED;
+    const int width = pixels.right - pixels.left;
+    const int height = pixels.bottom - pixels.top;
+    if (width < 1 || height < 1) return ReportError(E_INVALIDARG, u"The output has no size.");
+
+    // A device context knows whole dots per inch only, and the map is drawn with the same.
+    dots_per_inch_ = std::max(1.0, std::floor(dots_per_inch));
+    surface_ = UniqueSurface(CreateSurface(width, height));
+    OXAR_RETURN_IF_FAILED(ToResult(cairo_surface_status(surface_.get())));
+    dc_.reset(CreateSurfaceDC(surface_.get(), {kind, width, height, static_cast<int>(dots_per_inch_)}));
+    cairo_t* const cairo = CairoContext(dc_.get());
+    if (!cairo) return E_OUTOFMEMORY;
+
+    cairo_save(cairo);
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+    cairo_restore(cairo);
+    cairo_translate(cairo, -pixels.left, -pixels.top);
+    return CopyOut(ToOleHandle(dc_.get()), dc);
+}
+
+HRESULT OutputDocument::FinishPage() {
+    cairo_t* const cairo = CairoContext(dc_.get());
+    if (!cairo) return E_UNEXPECTED;
+    if (format_ == DocumentFormat::Pdf) cairo_show_page(cairo);
+    // After an error a context ignores all drawing: the page would be short of something.
+    const cairo_status_t status = cairo_status(cairo);
+    dc_.reset();
+    return ToResult(status);
+}
+
+HRESULT OutputDocument::Save(const String& path) {
+    if (!surface_ || dc_) return E_UNEXPECTED;
+    if (format_ == DocumentFormat::Png || format_ == DocumentFormat::Jpeg) return SaveImage(path);
+
+    cairo_surface_finish(surface_.get());
+    OXAR_RETURN_IF_FAILED(ToResult(cairo_surface_status(surface_.get())));
+    if (format_ == DocumentFormat::Svg) written_ = ResolveSvgText(surface_.get(), written_);
+    return File::ReplaceAll(path, {reinterpret_cast<const BYTE*>(written_.data()), written_.size()});
+}
+
+HRESULT OutputDocument::SaveImage(const String& path) {
+    cairo_surface_t* const surface = surface_.get();
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const ImagePixels image{reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)), width,
+                            cairo_image_surface_get_height(surface), width, PixelAlpha::Ignored};
+    const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
+                                 .dotsPerInch = dots_per_inch_};
+    const auto codec = Make<ImageCodec>();
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    OXAR_RETURN_IF_FAILED(codec->Encode(&image, &encoding, &bytes, &size));
+    return File::ReplaceAll(path, {bytes, size});
+}
+
+}  // namespace oxar::suite

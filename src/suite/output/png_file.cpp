@@ -1,0 +1,189 @@
+#include "suite/output/png_file.h"
+
+#include <libdeflate.h>
+#include <png.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+#include "suite/output/palette.h"
+
+namespace oxar::suite {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixels are copied as bytes");
+
+constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t kColorTypeOffset = 25;
+constexpr int kCompressionLevel = 4;
+constexpr uint8_t kBitsPerSample = 8;
+constexpr double kMetersPerInch = 0.0254;
+
+void AppendNumber(std::vector<uint8_t>& bytes, uint32_t number) {
+    for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<uint8_t>(number >> shift));
+}
+
+template <class Test>
+bool AnyPixel(const ImagePixels& image, Test test) {
+    for (int32_t y = 0; y < image.height; ++y) {
+        const auto row = Row(image, y);
+        if (std::any_of(row.begin(), row.end(), test)) return true;
+    }
+    return false;
+}
+
+/// A colour to stand for "invisible" that no visible pixel has: the background, or the next free one.
+uint32_t FindUnusedColor(const ImagePixels& image, uint32_t background) {
+    std::unordered_set<uint32_t> used;
+    uint32_t previous = 0;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (const uint32_t pixel : Row(image, y)) {
+            if (pixel != previous && Alpha(pixel) != 0)
+                used.insert(Flatten(Straighten(pixel, image.alpha), background));
+            previous = pixel;
+        }
+    }
+    uint32_t color = background;
+    for (size_t tries = used.size(); tries > 0 && used.contains(color); --tries) color = (color - 1) | kSolid;
+    return color;
+}
+
+}  // namespace
+
+void PngWriter::FreeCompressor::operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
+}
+
+std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageEncoding& encoding) {
+    file_.assign(kSignature.begin(), kSignature.end());
+    if (encoding.format == ImageFormat::Png8) {
+        WritePaletteImage(image);
+    } else if (encoding.format == ImageFormat::Png24) {
+        WriteTrueColorImage(image, encoding.background);
+    } else {
+        WriteAlphaImage(image);
+    }
+    if (encoding.dotsPerInch > 0) AddResolution(encoding.dotsPerInch);
+    AddRows();
+    AddChunk("IEND", {});
+    return file_;
+}
+
+void PngWriter::WritePaletteImage(const ImagePixels& image) {
+    const Palette palette(image);
+    std::vector<uint8_t> colors;
+    std::vector<uint8_t> alphas;
+    for (const uint32_t color : palette.Colors()) {
+        colors.insert(colors.end(), {Red(color), Green(color), Blue(color)});
+        alphas.push_back(Alpha(color));
+    }
+    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
+
+    AddHeader(image, PNG_COLOR_TYPE_PALETTE);
+    AddChunk("PLTE", colors);
+    if (!alphas.empty()) AddChunk("tRNS", alphas);
+    FillRows<1>(image, [&](uint32_t color) { return palette.IndexOf(color); });
+}
+
+void PngWriter::WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background) {
+    const uint32_t below = SwapRedAndBlue(background) | kSolid;
+    AddHeader(image, PNG_COLOR_TYPE_RGB);
+    uint32_t key = below;
+    if (image.alpha != PixelAlpha::Ignored && AnyPixel(image, [](uint32_t pixel) { return Alpha(pixel) == 0; })) {
+        key = FindUnusedColor(image, below);
+        AddChunk("tRNS", std::array<uint8_t, 6>{0, Red(key), 0, Green(key), 0, Blue(key)});
+    }
+    FillRows<3>(image, [&](uint32_t color) { return SwapRedAndBlue(Alpha(color) == 0 ? key : Flatten(color, below)); });
+}
+
+void PngWriter::WriteAlphaImage(const ImagePixels& image) {
+    AddHeader(image, PNG_COLOR_TYPE_RGB_ALPHA);
+    FillRows<4>(image, SwapRedAndBlue);
+}
+
+/// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels.
+template <size_t kBytesPerPixel, class Convert>
+void PngWriter::FillRows(const ImagePixels& image, Convert convert) {
+    rows_.resize((1 + kBytesPerPixel * static_cast<size_t>(image.width)) * static_cast<size_t>(image.height));
+    uint8_t* out = rows_.data();
+    uint32_t previous = *image.pixels;
+    uint32_t sample = convert(Straighten(previous, image.alpha));
+    for (int32_t y = 0; y < image.height; ++y) {
+        *out++ = PNG_FILTER_VALUE_NONE;
+        for (const uint32_t pixel : Row(image, y)) {
+            if (pixel != previous) {
+                previous = pixel;
+                sample = convert(Straighten(pixel, image.alpha));
+            }
+            std::memcpy(out, &sample, kBytesPerPixel);
+            out += kBytesPerPixel;
+        }
+    }
+}
+
+void PngWriter::AddHeader(const ImagePixels& image, uint8_t color_type) {
+    std::vector<uint8_t> header;
+    AppendNumber(header, static_cast<uint32_t>(image.width));
+    AppendNumber(header, static_cast<uint32_t>(image.height));
+    header.insert(header.end(),
+                  {kBitsPerSample, color_type, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE, PNG_INTERLACE_NONE});
+    AddChunk("IHDR", header);
+}
+
+void PngWriter::AddResolution(double dots_per_inch) {
+    const auto dots_per_meter = static_cast<uint32_t>(std::llround(dots_per_inch / kMetersPerInch));
+    std::vector<uint8_t> resolution;
+    AppendNumber(resolution, dots_per_meter);
+    AppendNumber(resolution, dots_per_meter);
+    resolution.push_back(PNG_RESOLUTION_METER);
+    AddChunk("pHYs", resolution);
+}
+
+void PngWriter::AddRows() {
+    if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(kCompressionLevel));
+    if (!compressor_) throw std::bad_alloc();
+    compressed_.resize(libdeflate_zlib_compress_bound(compressor_.get(), rows_.size()));
+    const size_t size =
+        libdeflate_zlib_compress(compressor_.get(), rows_.data(), rows_.size(), compressed_.data(), compressed_.size());
+    AddChunk("IDAT", {compressed_.data(), size});
+}
+
+void PngWriter::AddChunk(std::string_view type, std::span<const uint8_t> data) {
+    AppendNumber(file_, static_cast<uint32_t>(data.size()));
+    const size_t start = file_.size();
+    file_.insert(file_.end(), type.begin(), type.end());
+    file_.insert(file_.end(), data.begin(), data.end());
+    AppendNumber(file_, libdeflate_crc32(0, &file_[start], file_.size() - start));
+}
+
+bool IsPng(std::span<const uint8_t> file) {
+    return file.size() > kColorTypeOffset && std::equal(kSignature.begin(), kSignature.end(), file.begin());
+}
+
+bool ReadPng(std::span<const uint8_t> file, DecodedImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    const std::unique_ptr<png_image, decltype(&png_image_free)> reading(&png, png_image_free);
+    if (!png_image_begin_read_from_memory(&png, file.data(), file.size())) return false;
+
+    // Deflate expands at most about a thousandfold, so a short file cannot hold a huge image.
+    constexpr uint64_t kMostPixelsPerByte = 1032 * 8;
+    const uint64_t count = uint64_t{png.width} * png.height;
+    if (count > kMaxDecodedPixels || count > file.size() * kMostPixelsPerByte) return false;
+
+    const uint8_t color_type = file[kColorTypeOffset];
+    image.format = color_type == PNG_COLOR_TYPE_PALETTE ? ImageFormat::Png8
+                   : color_type & PNG_COLOR_MASK_ALPHA  ? ImageFormat::Png32
+                                                        : ImageFormat::Png24;
+    image.width = static_cast<int32_t>(png.width);
+    image.height = static_cast<int32_t>(png.height);
+    image.pixels.resize(count);
+    png.format = PNG_FORMAT_BGRA;
+    return png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) != 0;
+}
+
+}  // namespace oxar::suite

@@ -1,0 +1,48 @@
+/// PNG files: written with libdeflate, read with libpng.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "suite/output/pixels.h"
+
+struct libdeflate_compressor;
+
+namespace oxar::suite {
+
+/// Leaves the rows unfiltered: on the plain areas of a map that is both faster and smaller.
+class PngWriter {
+public:
+    /// The file's bytes, valid until the next call.
+    std::span<const uint8_t> Write(const ImagePixels& image, const ImageEncoding& encoding);
+
+private:
+    struct FreeCompressor {
+        void operator()(libdeflate_compressor* compressor) const;
+    };
+
+    void WritePaletteImage(const ImagePixels& image);
+    void WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background);
+    void WriteAlphaImage(const ImagePixels& image);
+
+    template <size_t kBytesPerPixel, class Convert>
+    void FillRows(const ImagePixels& image, Convert convert);
+    void AddHeader(const ImagePixels& image, uint8_t color_type);
+    void AddResolution(double dots_per_inch);
+    void AddRows();
+    void AddChunk(std::string_view type, std::span<const uint8_t> data);
+
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
+    std::vector<uint8_t> rows_;
+    std::vector<uint8_t> compressed_;
+    std::vector<uint8_t> file_;
+};
+
+bool IsPng(std::span<const uint8_t> file);
+
+/// False when the file is damaged or too large.
+bool ReadPng(std::span<const uint8_t> file, DecodedImage& image);
+
+}  // namespace oxar::suite
