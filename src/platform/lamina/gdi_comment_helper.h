@@ -7,7 +7,8 @@
 
 namespace oxar {
 
-class OXAR_EXPORT GdiCommentHelper {
+/// The comments are UTF-8: "BeginLayer " with the name, and "EndLayer". They nest.
+class GdiCommentHelper {
 public:
     static void BeginLayer(OLE_HANDLE dc, std::u16string_view name);
     static void BeginLayer(IDisplay* display, std::u16string_view name);

@@ -13,10 +13,10 @@ struct IGeometry;
 
 /// Brings the bodies of the four masking faces, but no IUnknown. List it as `Mixin<LayerMasking>`, and its faces
 /// as `Inherited`.
-class OXAR_EXPORT LayerMasking : public ILayerMasking,
-                                 public ILevelMasking,
-                                 public ILevelMaskingController,
-                                 public ILayerMaskingAdmin {
+class LayerMasking : public ILayerMasking,
+                     public ILevelMasking,
+                     public ILevelMaskingController,
+                     public ILayerMaskingAdmin {
 public:
     HRESULT put_UseMasking(VARIANT_BOOL use) override;
     HRESULT get_UseMasking(VARIANT_BOOL* use) override;

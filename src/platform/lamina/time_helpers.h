@@ -8,7 +8,7 @@ namespace oxar {
 struct IBasicMap;
 struct ITable;
 
-class OXAR_EXPORT TimeHelpers {
+class TimeHelpers {
 public:
     /// The time step that suits the map: the shortest interval among its time-aware layers, or else about a tenth
     /// of their time extent, or else one day. `window` is how much time one step shows, in the same units.
@@ -22,6 +22,8 @@ public:
 
     /// The length of one unit; months and longer units are averages. 0 for unknown units.
     static double DaysPerUnit(oxarTimeUnits units);
+    /// How much later than its stored times an owner shows its rows; 0 for null.
+    static double OffsetInDays(ITimeDataDisplay* display);
 };
 
 }  // namespace oxar

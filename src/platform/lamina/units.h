@@ -8,6 +8,6 @@ namespace oxar {
 struct ISpatialReference;
 
 /// The units of a spatial reference's coordinates; unknown units for null or for a unit that has no code.
-OXAR_EXPORT oxarUnits LookupUnitCode(ISpatialReference* reference);
+oxarUnits LookupUnitCode(ISpatialReference* reference);
 
 }  // namespace oxar

@@ -15,32 +15,32 @@ struct IMap;
 struct ISpatialReference;
 
 /// The display transformation of the map's screen display.
-OXAR_EXPORT ComPtr<IDisplayTransformation> GetTransform(IMap* map);
+ComPtr<IDisplayTransformation> GetTransform(IMap* map);
 
 /// The envelope of everything that the map's frame shows; a copy.
-OXAR_EXPORT ComPtr<IEnvelope> GetOutputExtent(IMap* map);
+ComPtr<IEnvelope> GetOutputExtent(IMap* map);
 
 /// A new polygon of what the map shows: its frame or, with `full_extent`, its full extent. With `clipped`, only the
 /// part inside the map's clip geometry.
-OXAR_EXPORT ComPtr<IGeometry> GetMapShape(IMap* map, bool full_extent, bool clipped);
+ComPtr<IGeometry> GetMapShape(IMap* map, bool full_extent, bool clipped);
 
 /// Projects a geometry, which may be null, in place. Where nothing of it can be shown in the new reference it
 /// takes the place of `fallback`, when that is given.
-OXAR_EXPORT void ChangeSpatialReference(IGeometry* geometry, ISpatialReference* from, ISpatialReference* to,
-                                        IEnvelope* fallback = nullptr);
+void ChangeSpatialReference(IGeometry* geometry, ISpatialReference* from, ISpatialReference* to,
+                            IEnvelope* fallback = nullptr);
 
 /// Drops the selection sets that hold nothing, of the map's layers and, `with_tables`, of its standalone tables.
-OXAR_EXPORT void ClearZeroSelections(IMap* map, bool with_tables);
+void ClearZeroSelections(IMap* map, bool with_tables);
 
 /// The distinct credits of the map's visible service layers, or of all of them `with_hidden`, after the title and
 /// its separator. Empty when there are no credits; no separator follows an empty title.
-OXAR_EXPORT std::u16string GetServiceLayerCredits(IMap* map, std::u16string_view title, bool with_hidden,
-                                                  std::u16string_view separator);
+std::u16string GetServiceLayerCredits(IMap* map, std::u16string_view title, bool with_hidden,
+                                      std::u16string_view separator);
 
 /// Whether counting a table's rows is cheap enough to be done only to show progress.
-OXAR_EXPORT bool CanGetRowCount(IUnknown* table);
+bool CanGetRowCount(IUnknown* table);
 
 /// Now, in universal time, as VT_DATE.
-OXAR_EXPORT Variant GetCurrentDate();
+Variant GetCurrentDate();
 
 }  // namespace oxar

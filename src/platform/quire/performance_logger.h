@@ -6,7 +6,7 @@
 namespace oxar::DakLogger {
 
 /// The process's log. Without the environment variable every call does nothing.
-class OXAR_EXPORT PerformanceLogger {
+class PerformanceLogger {
 public:
     static constexpr int32_t kNoMeasurement = -1;
 
