@@ -839,6 +839,9 @@ private:
     // mapview/map_cache.cpp
     void AutoBuildMapCache(IDisplay* display);
 
+    // mapview/dynamic_mode.cpp
+    void SubstituteAllBasemapLayers();
+
     // mapview/overlays.cpp
     /// A negative index draws all visible entries.
     void DrawOverlays(IDisplay* display, int32_t index);

@@ -70,6 +70,9 @@ struct IDynamicDrawing : IUnknown {
     OXAR_INTERFACE_ID("9D207A58-12D6-47D6-93F8-A5B097C48CA1");
 
     virtual HRESULT DrawDynamic(IDisplay* display, IDynamicDisplay* dynamicDisplay) = 0;  // 3
+    /// Whether what it draws with must be made again before the next frame.
+    virtual HRESULT GetDirty(VARIANT_BOOL* dirty) = 0;  // 4
+    virtual HRESULT SetDirty(VARIANT_BOOL dirty) = 0;   // 5
 };
 
 /// The overlays of a dynamic display. It counts none of them, and forgets them when it stops.
