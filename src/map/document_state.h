@@ -1,6 +1,7 @@
 /// The state of a map as a document, grouped by concern. The state of its view is in view_state.h.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "framework/base_array.h"
@@ -18,6 +19,23 @@
 #include "platform/kernos/string.h"
 
 namespace oxar::carto {
+
+/// Where the list holds this very pointer first; -1 when it does not.
+template <class Interface>
+int32_t IndexOf(const BaseArray<ComPtr<Interface>>& list, Interface* item) {
+    return list.FindIndex([item](Interface* entry) { return entry == item; });
+}
+
+/// Moves one entry; those in between close the gap.
+template <class List>
+void MoveEntry(List& list, int32_t from, int32_t to) {
+    const auto first = list.begin();
+    if (from < to) {
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    } else {
+        std::rotate(first + to, first + from, first + from + 1);
+    }
+}
 
 struct DocumentProperties {
     String name;
@@ -81,6 +99,9 @@ struct WorkspaceState {
     bool clearing_layers = false;  ///< Silences the workspaces' events.
 };
 
+/// Where the time text lies among the map's overlays.
+inline constexpr int32_t kTimeTextOverlay = 1;
+
 struct TimeState {
     static constexpr int32_t kDefaultPlaybackSpeed = 10;
 
@@ -106,6 +127,10 @@ struct TimeState {
 
     bool has_data = false;
     bool contents_changed = true;  ///< `has_data` is out of date.
+
+    void FillStoredExtent() {
+        if (!stored_extent) stored_extent = CloneOf(fixed_extent);
+    }
 };
 
 /// How the view looked when it was saved.

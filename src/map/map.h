@@ -1,7 +1,7 @@
 /// The map: one COM object that is both a document (src/map) and a view of it (src/mapview).
 #pragma once
 
-#include "framework/connection_point_container.h"
+#include "framework/connection_points.h"
 #include "map/document_state.h"
 #include "map/view_state.h"
 #include "mapview/draw_pass.h"
@@ -52,10 +52,10 @@ using MapBase = Implements<ConnectionPointContainer,
 /// map go over a copy of the list.
 class Map final : public MapBase {
 public:
-    OXAR_CLASS(CLSID_Map, u"Map");
+    OXAR_CLASS(Map, CLSID_Map);
 
     // map/map.cpp
-    explicit Map(IUnknown* outer);
+    explicit Map(IUnknown* outer = nullptr);
     ~Map() override;
 
     // map/properties.cpp
@@ -122,8 +122,6 @@ public:
     HRESULT GetGeographicTransformations(IGeographicTransformationSet** transformations) override;
 
     // map/layer_list.cpp
-    HRESULT GetLayerCount(int32_t* count) override;
-    HRESULT GetLayer(int32_t index, ILayer** layer) override;
     HRESULT AddLayer(ILayer* layer) override;
     HRESULT AddLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange) override;
     HRESULT DeleteLayer(ILayer* layer) override;
@@ -133,6 +131,8 @@ public:
     HRESULT InsertLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange, int32_t position) override;
 
     // map/layer_queries.cpp
+    HRESULT GetLayerCount(int32_t* count) override;
+    HRESULT GetLayer(int32_t index, ILayer** layer) override;
     HRESULT GetLayers(IUID* filter, VARIANT_BOOL recursive, IEnumLayer** layers) override;
     HRESULT IsLayerShown(ILayer* layer, VARIANT_BOOL* shown) override;
     HRESULT IsLayerShownWithParents(ILayer* layer, VARIANT_BOOL* shown, VARIANT_BOOL* parents_shown) override;
@@ -297,8 +297,7 @@ public:
     HRESULT SetFrameGeometry(IGeometry* geometry, oxarUnits units) override;
     HRESULT GetFrameGeometry(IGeometry** geometry, oxarUnits* units) override;
 
-    // map/persistence.cpp
-    HRESULT GetClassID(CLSID* id) override;
+    // map/map_reader.cpp, map/map_writer.cpp
     HRESULT IsDirty() override;
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clear_dirty) override;
@@ -565,9 +564,12 @@ private:
     /// `detach` unbinds the basemap layers in it; a layer that only moves stays bound.
     HRESULT RemoveLayer(ILayer* layer, bool detach);
     bool AdoptIfFirstLayer(ILayer* layer);
+    /// The layer itself, or in dynamic mode its substitute.
+    ComPtr<ILayer> LayerToStore(ILayer* layer);
     void AttachLayer(ILayer* layer);
     void InsertEntry(int32_t index, ILayer* layer);
     void RemoveEntry(int32_t index);
+    void GiveCacheToNewLayer(int32_t index);
     void RefreshAddedLayer(ILayer* layer);
     void NoteLayerSetChanged();
     void MarkFirstTwentyLayers();
@@ -583,9 +585,8 @@ private:
 
     // map/layer_groups.cpp
     struct LayerMove;
-    HRESULT PlanMove(ILayer* source_group, ILayer* target_group, ILayer* layer, LayerMove& move);
-    void MoveToTopLevel(const LayerMove& move, int32_t position);
-    void MoveIntoGroup(const LayerMove& move, ILayer* target_group, int32_t position);
+    void CarryOutMove(const LayerMove& move, ILayer* target_group, int32_t position);
+    void MaskInTargetGroup(const LayerMove& move, ILayer* target_group);
     void InsertIntoTargetGroup(const LayerMove& move, int32_t position);
     bool InsertIntoGroupDirect(IGroupLayer* group, const LayerList& layers, bool auto_arrange, int32_t position,
                                LayerList& added);
@@ -625,10 +626,14 @@ private:
     void RemoveInvalidElements();
 
     // map/table_list.cpp
+    int32_t FindTable(ITable* base) const;
     HRESULT AppendTable(IStandaloneTable* table, ITable* base);
+    /// `announced` is what the sinks are told has gone: the entry or its base table.
+    HRESULT RemoveTableAt(int32_t index, IUnknown* announced);
 
     // map/label_engine.cpp
     void LoadDefaultLabelEngine();
+    void EnsureLabelEngine();
     HRESULT InstallLabelEngine(ILabelEngine* engine, bool notify_basemaps);
     void AdoptLabelEngineProperties(ILabelEngineProperties* properties);
     /// The settings of the engine in use, which is installed first when there is none.
@@ -637,11 +642,12 @@ private:
 
     // map/workspaces.cpp
     void RegisterLayerWorkspaces(ILayer* layer);
+    void UnregisterLayerWorkspaces(ILayer* layer);
     void AddWorkspaceConnection(IWorkspace* workspace);
     /// Stops listening to the workspace unless a layer or table still uses it.
     void ReleaseWorkspaceIfUnused(IWorkspace* workspace);
     void PruneWorkspaceConnections(bool keep_used);
-    std::vector<ComPtr<IWorkspace>> UsedWorkspaces() const;
+    bool UsesWorkspace(IUnknown* workspace) const;
     void ClearAnnotationTargets(IAnnotationContainer* container);
 
     // map/graphics_container.cpp
@@ -662,6 +668,11 @@ private:
     /// Queues a change of selection, and delivers it at once unless events are delayed.
     void FireSelectionEvent(MapEventId id, IUnknown* argument);
     void DeliverQueuedEvents();
+    template <class Event, class... Args>
+    void DeliverUnlessDelayed(Event event, const Args&... args);
+
+    // map/time_display.cpp
+    void EnsureTimeStep();
 
     // map/view_states.cpp
     ViewStateRecord& CurrentViewState();

@@ -1,0 +1,45 @@
+#include "map/symbol_size.h"
+
+#include <algorithm>
+
+#include "framework/device.h"
+#include "oxar/com/properties.h"
+#include "oxar/suite/legend_info.h"
+#include "oxar/suite/renderers.h"
+
+namespace oxar::carto {
+
+std::vector<ComPtr<ISymbol>> LegendSymbols(IUnknown* source) {
+    std::vector<ComPtr<ISymbol>> symbols;
+    const auto info = As<ILegendInfo>(source);
+    const int32_t group_count = Get(info, &ILegendInfo::GetLegendGroupCount);
+    for (int32_t group_index = 0; group_index < group_count; ++group_index) {
+        const auto group = Get(info, &ILegendInfo::GetLegendGroup, group_index);
+        const int32_t class_count = Get(group, &ILegendGroup::GetClassCount);
+        for (int32_t index = 0; index < class_count; ++index) {
+            if (auto symbol = Get(Get(group, &ILegendGroup::GetClass, index), &ILegendClass::GetSymbol)) symbols.push_back(std::move(symbol));
+        }
+    }
+    return symbols;
+}
+
+double GetSymbolSize(IDisplay* display, ISymbol* symbol) {
+    const auto fill = As<IFillSymbol>(symbol);
+    const auto line = fill ? Get(fill, &IFillSymbol::GetOutline) : As<ILineSymbol>(symbol);
+    const double points = line ? Get(line, &ILineSymbol::GetWidth) : Get(As<IMarkerSymbol>(symbol), &IMarkerSymbol::GetSize);
+    if (points == 0) return 0;
+    if (const auto transformation = Get(display, &IDisplay::GetTransformation)) {
+        return Get(transformation, &IDisplayTransformation::FromPoints, points);
+    }
+    return points * GetDeviceDpiY(FromOleHandle<HDC>(Get(display, &IDisplay::GetDeviceContext))) / kPointsPerInch;
+}
+
+double GetLayerMaxSymbolSize(ILayer* layer, IDisplay* display) {
+    double largest = 0;
+    for (ISymbol* symbol : LegendSymbols(Get(As<ILabelledLayer>(layer), &ILabelledLayer::GetRenderer))) {
+        largest = std::max(largest, GetSymbolSize(display, symbol));
+    }
+    return largest;
+}
+
+}  // namespace oxar::carto
