@@ -13,8 +13,10 @@
 #include "oxar/suite/graphics.h"
 #include "oxar/suite/labeling.h"
 #include "oxar/suite/layers.h"
+#include "oxar/suite/renderers.h"
 #include "oxar/suite/selection.h"
 #include "oxar/suite/spatial_reference.h"
+#include "oxar/suite/units.h"
 #include "oxar/suite/workspaces.h"
 #include "platform/kernos/string.h"
 

@@ -64,7 +64,7 @@ private:
         std::vector<ComPtr<ILayer>> masks;
         std::vector<int32_t> levels;
     };
-    struct SavedClip {
+    struct ClipBeforeMasking {
         ComPtr<ILayer> layer;
         ComPtr<IGeometry> clip;
     };
@@ -75,7 +75,7 @@ private:
 
     bool use_masking_ = false;
     std::vector<MaskedLayer> masked_layers_;
-    std::vector<SavedClip> saved_clips_;
+    std::vector<ClipBeforeMasking> saved_clips_;
 };
 
 }  // namespace oxar
