@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "oxar/suite/layer_options.h"
 #include "oxar/suite/number_formats.h"
 #include "oxar/suite/property_support.h"
@@ -43,8 +45,16 @@ std::vector<ComPtr<IUnknown>> Samples() {
     const auto format = Create<INumericFormat>(CLSID_NumericFormat);
     format->SetDigits(2);
     format->SetGroupThousands(VARIANT_TRUE);
-    return {MakeColor(kRed), MakeColor(std::nullopt), MakeLineSymbol(kBlue, 0.1), MakeFillSymbol(kRed), MakeFillSymbol(kRed, kBlue, 3),
-            MakeMarkerSymbol(kRed, 5, kBlue), glyph, FancyText(), format, StackedFill()};
+    return {MakeColor(kRed),
+            MakeColor(std::nullopt),
+            MakeLineSymbol(kBlue, 0.1),
+            MakeFillSymbol(kRed),
+            MakeFillSymbol(kRed, kBlue, 3),
+            MakeMarkerSymbol(kRed, 5, kBlue),
+            glyph,
+            FancyText(),
+            format,
+            StackedFill()};
 }
 
 ComPtr<IXMLData> DataFrom(std::u16string_view xml) {
@@ -96,9 +106,12 @@ TEST(PropertySupport, AppliesOneAspectAndHandsBackTheOldOne) {
     font->SetUnderline(TRUE);
 
     const std::pair<ComPtr<IUnknown>, int32_t> cases[] = {
-        {bold, TextSymbolMutant::kBold},      {size, TextSymbolMutant::kSize},
-        {name, TextSymbolMutant::kFontName},  {color, TextSymbolMutant::kColor},
-        {font, TextSymbolMutant::kUnderline}, {MakeColor(kBlue), TextSymbolMutant::kColor},
+        {bold, TextSymbolMutant::kBold},
+        {size, TextSymbolMutant::kSize},
+        {name, TextSymbolMutant::kFontName},
+        {color, TextSymbolMutant::kColor},
+        {font, TextSymbolMutant::kUnderline},
+        {MakeColor(kBlue), TextSymbolMutant::kColor},
         {Create<IUnknown>(CLSID_ItalicProperty), TextSymbolMutant::kItalic},
         {MakeTextSymbol(kRed, 12.345678), TextSymbolMutant::kItalic | TextSymbolMutant::kFontName},
     };
@@ -144,14 +157,24 @@ TEST(NumericFormat, RoundsGroupsAndHidesBinaryNoise) {
         int32_t digits;
         const WCHAR* text;
     } cases[] = {
-        {0, kDecimals, 2, u"0"}, {24000, kDecimals, 2, u"24,000"}, {-1234567.891, kDecimals, 2, u"-1,234,567.89"},
-        {999.996, kDecimals, 2, u"1,000"}, {2.5, kDecimals, 0, u"3"}, {1.005, kDecimals, 2, u"1.01"},
-        {0.005, kDecimals, 2, u"0.01"}, {-0.0004, kDecimals, 2, u"0"}, {0.1 + 0.2, kDecimals, 15, u"0.3"},
-        {1100.1 * 3, kDecimals, 15, u"3,300.3"}, {1e20, kDecimals, 0, u"100,000,000,000,000,000,000"},
-        {123456, NumberRounding::SignificantDigits, 2, u"120,000"}, {0.0012345, NumberRounding::SignificantDigits, 3, u"0.00123"},
+        {0, kDecimals, 2, u"0"},
+        {24000, kDecimals, 2, u"24,000"},
+        {-1234567.891, kDecimals, 2, u"-1,234,567.89"},
+        {999.996, kDecimals, 2, u"1,000"},
+        {2.5, kDecimals, 0, u"3"},
+        {1.005, kDecimals, 2, u"1.01"},
+        {0.005, kDecimals, 2, u"0.01"},
+        {-0.0004, kDecimals, 2, u"0"},
+        {0.1 + 0.2, kDecimals, 15, u"0.3"},
+        {1100.1 * 3, kDecimals, 15, u"3,300.3"},
+        {1e20, kDecimals, 0, u"100,000,000,000,000,000,000"},
+        {123456, NumberRounding::SignificantDigits, 2, u"120,000"},
+        {0.0012345, NumberRounding::SignificantDigits, 3, u"0.00123"},
     };
     const auto format = Create<INumericFormat>(CLSID_NumericFormat);
-    const auto spell = [&](double value) { return Get(format.As<INumberFormat>(), &INumberFormat::ValueToString, value); };
+    const auto spell = [&](double value) {
+        return Get(format.As<INumberFormat>(), &INumberFormat::ValueToString, value);
+    };
     format->SetGroupThousands(VARIANT_TRUE);
     for (const auto& c : cases) {
         format->SetRounding(c.rounding);
@@ -180,7 +203,8 @@ TEST(Xml, ObjectsComeBackEqualFromText) {
         const BString xml = Get(data, &IXMLData::SaveToText);
         const auto again = DataFrom(xml.View());
         ComPtr<IUnknown> read;
-        ASSERT_OK(again->ReadObject(Get(again, &IXMLData::Find, BString(u"Symbol")), BString(kXmlNamespace), BString(u"FillSymbol"), read.Put()));
+        ASSERT_OK(again->ReadObject(Get(again, &IXMLData::Find, BString(u"Symbol")), BString(kXmlNamespace),
+                                    BString(u"FillSymbol"), read.Put()));
         EXPECT_EQ(BytesOfObject(read), BytesOfObject(sample)) << ToUtf8(xml.View());
         EXPECT_EQ(Get(again, &IXMLData::ReadShort, 0), -4);
     }
