@@ -1,0 +1,164 @@
+/// The component as a client meets it: a library with a few exports.
+#include <dlfcn.h>
+
+#include <thread>
+
+#include "oxar/com/ole.h"
+#include "oxar/suite/cancel.h"
+#include "platform/kernos/settings.h"
+#include "platform/kernos/values.h"
+#include "platform/os/windows.h"
+#include "support/files.h"
+#include "support/testing.h"
+
+namespace oxar {
+namespace {
+
+struct Server : testing::Test {
+    template <class Function = HRESULT()>
+    Function* Export(const char* name) const {
+        return reinterpret_cast<Function*>(dlsym(library, name));
+    }
+
+    ComPtr<IClassFactory> Factory(REFCLSID id) const {
+        ComPtr<IClassFactory> factory;
+        EXPECT_OK(Export<DllGetClassObjectFunction>("DllGetClassObject")(id, IClassFactory::kIid, factory.PutVoid()));
+        return factory;
+    }
+
+    std::vector<ClassDescription> Classes() const {
+        std::vector<ClassDescription> classes;
+        for (ClassDescription next;
+             Export<DescribeClassFunction>("oxarDescribeClass")(classes.size(), &next) == S_OK;) {
+            classes.push_back(next);
+        }
+        return classes;
+    }
+
+    HRESULT CanUnload() const { return Export("DllCanUnloadNow")(); }
+
+    std::filesystem::path path = test::BuiltFile("lib/liboxarCarto.so");
+    void* library = dlopen(path.c_str(), RTLD_NOW);
+};
+
+/// "<none>" for a key or value that is missing.
+String Registered(const String& path, const WCHAR* name = nullptr) {
+    CRegKey key;
+    String value = u"<none>";
+    key.Open(HKEY_CLASSES_ROOT, path.c_str());
+    key.QueryValue(name, value);
+    return value;
+}
+
+TEST_F(Server, EveryClassIsCreatedAggregatedAndFreed) {
+    for (const ClassDescription& description : Classes()) {
+        SCOPED_TRACE(ToUtf8(description.name));
+        const auto factory = Factory(*description.id);
+        ComPtr<IUnknown> object;
+        ASSERT_OK(factory->CreateInstance(nullptr, IUnknown::kIid, object.PutVoid()));
+        EXPECT_EQ(Get(object.As<IClassID>(), &IClassID::GetClassID), *description.id);
+        EXPECT_EQ(Get(object.As<IClassID>(), &IClassID::GetProgID),
+                  String::Format(u"oxarCarto.%s.1", description.name));
+        EXPECT_RESULT(S_FALSE, CanUnload());
+
+        const auto outer = Make<CountedObject<IUnknown>>();
+        EXPECT_RESULT(CLASS_E_NOAGGREGATION, factory->CreateInstance(outer, IClassID::kIid, object.PutVoid()));
+        ASSERT_OK(factory->CreateInstance(outer, IUnknown::kIid, object.PutVoid()));
+        if (const auto face = object.As<IPersist>()) {
+            EXPECT_TRUE(SameObject(face, outer));
+        }
+        object.Reset();
+        EXPECT_OK(CanUnload());
+    }
+}
+
+TEST_F(Server, LocksKeepItLoadedButFactoriesDoNot) {
+    const auto factory = Factory(CLSID_TrackCancel);
+    EXPECT_OK(CanUnload());
+    factory->LockServer(TRUE);
+    EXPECT_RESULT(S_FALSE, CanUnload());
+    factory->LockServer(FALSE);
+
+    void* object = nullptr;
+    const auto get_class_object = Export<DllGetClassObjectFunction>("DllGetClassObject");
+    EXPECT_RESULT(CLASS_E_CLASSNOTAVAILABLE, get_class_object(GUID_NULL, IClassFactory::kIid, &object));
+    EXPECT_RESULT(E_NOINTERFACE, get_class_object(CLSID_TrackCancel, IClassID::kIid, &object));
+    EXPECT_RESULT(E_POINTER, get_class_object(CLSID_TrackCancel, IClassFactory::kIid, nullptr));
+}
+
+TEST_F(Server, TheTrackerAnswersAtItsTablePositions) {
+    const auto outer = Make<CountedObject<IUnknown>>();
+    ComPtr<IUnknown> inner;
+    ASSERT_OK(Factory(CLSID_TrackCancel)->CreateInstance(outer, IUnknown::kIid, inner.PutVoid()));
+    const auto tracker = inner.As<ITrackCancel>();
+    EXPECT_TRUE(SameObject(tracker, outer));
+
+    using Method = HRESULT (*)(void*, VARIANT_BOOL*);
+    const Method* table = *reinterpret_cast<Method**>(tracker.Get());
+    VARIANT_BOOL go_on = VARIANT_FALSE;
+    for (int position = 3; position <= 18; ++position) {
+        const bool implemented = position >= 7 && position <= 9;
+        EXPECT_RESULT(implemented ? S_OK : E_NOTIMPL, table[position](tracker, &go_on)) << position;
+    }
+    EXPECT_EQ(go_on, VARIANT_TRUE);
+    table[7](tracker, nullptr);
+    EXPECT_RESULT(S_FALSE, table[9](tracker, &go_on));
+    EXPECT_EQ(go_on, VARIANT_FALSE);
+}
+
+TEST_F(Server, TheTrackerDispatchesMessagesAndOtherThreadsSeeItsCancel) {
+    static ComPtr<ITrackCancel> tracker;
+    tracker = Create<ITrackCancel>(CLSID_TrackCancel);
+    const UniqueWindow button(
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 9, 9, nullptr, nullptr, nullptr, nullptr));
+    const WNDPROC on_message = [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+        return message == WM_USER ? tracker->SetCancelled() : 0;
+    };
+    SetWindowLongPtrW(button.get(), GWLP_WNDPROC, reinterpret_cast<intptr_t>(on_message));
+    const auto flag = Get(tracker.As<ICancelTrackerSupport>(), &ICancelTrackerSupport::get_CancelTracker);
+    EXPECT_TRUE(Supports<IMarshal>(flag));
+
+    PostMessageW(button.get(), WM_USER, 0, 0);
+    EXPECT_RESULT(S_FALSE, flag->QueryCancelled(nullptr));
+    EXPECT_TRUE(IsCancelled(tracker));
+    tracker.Reset();
+    std::thread([&] { EXPECT_OK(flag->QueryCancelled(nullptr)); }).join();
+}
+
+TEST_F(Server, RegistersInPlaceOfAnOlderRegistrationAndUnregisters) {
+    const String id = u"{804AE032-073E-4088-92A5-F24E0D9DE958}";
+    const String key = u"CLSID\\" + id;
+    EXPECT_OK(Export("DllRegisterServer")());
+    EXPECT_OK(Export("oxarDllUnregisterServer")());
+    EXPECT_EQ(Registered(key), u"<none>");
+
+    for (const String& older : {String(key + u"\\ProgID"), String(u"old.TrackCancel"), String(u"old.TrackCancel.1")}) {
+        CRegKey written;
+        written.Create(HKEY_CLASSES_ROOT, older.c_str());
+        written.SetValue(nullptr, String(u"old.TrackCancel.1"));
+    }
+    ASSERT_OK(Export("oxarDllRegisterServer")());
+    const std::pair<String, String> expected[] = {
+        {key, u"oxarCarto.TrackCancel"},
+        {key + u"\\InprocServer32", path.u16string()},
+        {key + u"\\ProgID", u"oxarCarto.TrackCancel.1"},
+        {key + u"\\VersionIndependentProgID", u"oxarCarto.TrackCancel"},
+        {key + u"\\TypeLib", u"{45AC68FF-DEFF-4884-B3A9-7D882EDCAEF1}"},
+        {u"oxarCarto.TrackCancel\\CLSID", id},
+        {u"oxarCarto.TrackCancel\\CurVer", u"oxarCarto.TrackCancel.1"},
+        {u"oxarCarto.TrackCancel.1", u"oxarCarto.TrackCancel"},
+        {u"oxarCarto.TrackCancel.1\\CLSID", id},
+        {u"old.TrackCancel", u"<none>"},
+        {u"old.TrackCancel.1", u"<none>"},
+    };
+    for (const auto& [where, text] : expected) EXPECT_EQ(Registered(where), text) << ToUtf8(where);
+    EXPECT_EQ(Registered(key + u"\\InprocServer32", u"ThreadingModel"), u"Apartment");
+    const String programmable = key + u"\\Implemented Categories\\{40FC6ED5-2438-11CF-A3DB-080036F12502}";
+    EXPECT_EQ(CRegKey().Open(HKEY_CLASSES_ROOT, programmable.c_str()), ERROR_SUCCESS);
+
+    ASSERT_OK(Export("oxarDllUnregisterServer")());
+    for (const auto& [where, text] : expected) EXPECT_EQ(Registered(where), u"<none>") << ToUtf8(where);
+}
+
+}  // namespace
+}  // namespace oxar
