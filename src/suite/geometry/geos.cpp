@@ -122,6 +122,11 @@ GeosPtr CollectGeos(int collection_type, std::vector<GeosPtr> members) {
 }
 
 GeosPtr ToGeos(const Shape& shape) {
+    if (const WKSEnvelope& box = shape.Bounds();
+        shape.Kind() == ShapeKind::Areas && (box.Width() == 0 || box.Height() == 0)) {
+        const WKSPoint ends[] = {{box.XMin, box.YMin}, {box.XMax, box.YMax}};
+        return ToGeos(ends[0] == ends[1] ? Shape::FromPoint(ends[0]) : Shape::FromPoints(GeometryType::Polyline, ends));
+    }
     std::vector<GeosPtr> members;
     switch (shape.Kind()) {
         case ShapeKind::Areas:

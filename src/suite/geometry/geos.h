@@ -31,6 +31,7 @@ GeosPtr OwnGeos(GEOSGeometry* result);
 /// The answer of a GEOS predicate; throws `GeosError` when it failed.
 bool GeosAnswer(char answer);
 
+/// A polygon without width or height, such as the envelope of a point, becomes the line or point that it is.
 GeosPtr ToGeos(const Shape& shape);
 GeosPtr CollectGeos(int collection_type, std::vector<GeosPtr> members);
 /// Those members of `geometry` that are of the given kind, as a multipoint, polyline or polygon.

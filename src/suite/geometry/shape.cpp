@@ -48,10 +48,9 @@ Shape Shape::FromPoint(WKSPoint point) {
 }
 
 Shape Shape::FromRectangle(const WKSEnvelope& box) {
-    if (box.IsEmpty()) return Shape(GeometryType::Polygon);
-    const WKSPoint ring[] = {
-        {box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax}, {box.XMax, box.YMin}, {box.XMin, box.YMin}};
-    return FromPoints(GeometryType::Polygon, ring);
+    Shape shape;
+    shape.SetRectangle(box);
+    return shape;
 }
 
 Shape Shape::FromPoints(GeometryType type, std::span<const WKSPoint> points) {
@@ -69,6 +68,14 @@ void Shape::Reset(GeometryType type) {
     points_.clear();
     parts_.clear();
     bounds_ = WKSEnvelope::Empty();
+}
+
+void Shape::SetRectangle(WKSEnvelope box) {
+    Reset(GeometryType::Polygon);
+    if (box.IsEmpty()) return;
+    const WKSPoint ring[] = {
+        {box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax}, {box.XMax, box.YMin}, {box.XMin, box.YMin}};
+    AddPart(ring, RingRole::Shell);
 }
 
 void Shape::AddPart(std::span<const WKSPoint> points, RingRole role) {
@@ -89,6 +96,7 @@ void Shape::AddPoint(WKSPoint point) {
 }
 
 void Shape::AddPartsOf(const Shape& other) {
+    if (&other == this) return AddPartsOf(Shape(other));
     if (Kind() == ShapeKind::Points) AddPart(other.Points());
     for (size_t i = 0; i < other.PartCount(); ++i) AddPart(other.Part(i));
 }

@@ -42,6 +42,8 @@ public:
 
     /// Empties the shape and keeps its memory.
     void Reset(GeometryType type);
+    /// Makes the shape the polygon of a rectangle.
+    void SetRectangle(WKSEnvelope box);
     /// Appends a path, a ring (which is closed if need be) or loose points.
     void AddPart(std::span<const WKSPoint> points, RingRole role = RingRole::Unknown);
     /// Appends to the last part.

@@ -6,6 +6,7 @@
 namespace oxar::suite {
 
 ObjectMapEntries BasicClasses();
+ObjectMapEntries GeometryClasses();
 ObjectMapEntries ElementClasses();
 ObjectMapEntries SymbolClasses();
 

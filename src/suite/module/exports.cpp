@@ -9,6 +9,7 @@ ObjectMapEntries AllClasses() {
     ObjectMapEntries all;
     const auto add = [&](const ObjectMapEntries& entries) { all.insert(all.end(), entries.begin(), entries.end()); };
     add(BasicClasses());
+    add(GeometryClasses());
     return all;
 }
 
