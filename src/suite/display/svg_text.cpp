@@ -88,7 +88,6 @@ void WriteSvgText(cairo_t* cairo, const SvgTextLine& line) {
     if (line.italic) set("font-style", "italic");
     if (line.underlined) set("text-decoration", "underline");
     set("fill", ColorText(line.color));
-    if (line.opacity < 1) set("fill-opacity", Number(line.opacity));
     set("xml:space", "preserve");
     text.text() = Printable(line.text).c_str();
 

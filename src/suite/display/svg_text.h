@@ -20,7 +20,6 @@ struct SvgTextLine {
     bool italic = false;
     bool underlined = false;
     OLE_COLOR color = 0;
-    double opacity = 1;
     WKSPoint origin;   ///< The left end of the baseline.
     double width = 0;  ///< A viewer that lacks the font still fills this width.
 };

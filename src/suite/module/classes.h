@@ -6,6 +6,8 @@
 namespace oxar::suite {
 
 ObjectMapEntries BasicClasses();
+ObjectMapEntries DisplayClasses();
+ObjectMapEntries OutputClasses();
 ObjectMapEntries GeometryClasses();
 ObjectMapEntries ElementClasses();
 ObjectMapEntries SymbolClasses();

@@ -9,6 +9,8 @@ ObjectMapEntries AllClasses() {
     ObjectMapEntries all;
     const auto add = [&](const ObjectMapEntries& entries) { all.insert(all.end(), entries.begin(), entries.end()); };
     add(BasicClasses());
+    add(DisplayClasses());
+    add(OutputClasses());
     add(GeometryClasses());
     return all;
 }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "oxar/com/text.h"
+#include "suite/display/svg_text.h"
 #include "suite/symbols/pen.h"
 
 namespace oxar::suite {
@@ -75,6 +76,29 @@ double LayoutScale(const TextLook& look) {
     return IsUsableSize(look.size) ? look.size / kLayoutEm : 0;
 }
 
+void WriteSvgLines(cairo_t* cairo, PangoLayout* layout, const TextLook& look, double left) {
+    const std::string_view text = pango_layout_get_text(layout);
+    const std::string family = ToUtf8(look.typeface.family);
+    const std::unique_ptr<PangoLayoutIter, decltype(&pango_layout_iter_free)> lines(pango_layout_get_iter(layout),
+                                                                                    pango_layout_iter_free);
+    do {
+        const PangoLayoutLine* const line = pango_layout_iter_get_line_readonly(lines.get());
+        PangoRectangle box;
+        pango_layout_iter_get_line_extents(lines.get(), nullptr, &box);
+        const double baseline = pango_units_to_double(pango_layout_iter_get_baseline(lines.get()));
+        WriteSvgText(cairo,
+                     {.text = text.substr(static_cast<size_t>(line->start_index), static_cast<size_t>(line->length)),
+                      .family = family,
+                      .size = kLayoutEm,
+                      .bold = look.typeface.bold,
+                      .italic = look.typeface.italic,
+                      .underlined = look.typeface.underlined,
+                      .color = look.color.rgb,
+                      .origin = {pango_units_to_double(box.x) - left, baseline},
+                      .width = pango_units_to_double(box.width)});
+    } while (pango_layout_iter_next_line(lines.get()));
+}
+
 }  // namespace
 
 void TextBlock::LayoutDeleter::operator()(PangoLayout* layout) const {
@@ -133,6 +157,7 @@ void TextBlock::Paint(cairo_t* cairo, WKSPoint anchor, double scale) const {
         cairo_stroke(cairo);
     }
     if (look_.color.is_null) return;
+    if (AcceptsSvgText(cairo)) return WriteSvgLines(cairo, layout_.get(), look_, left_);
     SetSourceColor(cairo, look_.color);
     cairo_move_to(cairo, -left_, 0);
     pango_cairo_show_layout(cairo, layout_.get());

@@ -1,0 +1,186 @@
+#include <gmock/gmock.h>
+
+#include "oxar/com/errors.h"
+#include "oxar/suite/cancel.h"
+#include "oxar/suite/display.h"
+#include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/output.h"
+#include "oxar/suite/symbol_helpers.h"
+#include "platform/os/clock.h"
+#include "support/files.h"
+#include "support/testing.h"
+
+namespace oxar::test {
+namespace {
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+
+/// Red in the top left quarter, and a text in the bottom half.
+void DrawPicture(OLE_HANDLE dc, const RECT& frame = {0, 0, 400, 200}) {
+    const auto display = Create<IDisplay>(CLSID_PlainDisplay);
+    const auto transformation = Get(display, &IDisplay::GetTransformation);
+    transformation->SetVisibleBounds(MakeEnvelope({0, 0, 400, 200}));
+    transformation->SetDeviceFrame(&frame);
+    ASSERT_OK(display->StartDrawing(dc, kNoCache));
+    display->SetSymbol(MakeFillSymbol(MakeRgb(255, 0, 0)).As<ISymbol>());
+    EXPECT_OK(display->DrawShape(MakeEnvelope({0, 100, 200, 200})));
+    display->SetSymbol(MakeTextSymbol(kBlack, 14).As<ISymbol>());
+    EXPECT_OK(display->DrawText(MakePoint({150, 40}), BString(u"Zürich <&> Genève")));
+    ASSERT_OK(display->FinishDrawing());
+}
+
+class ExportTest : public testing::Test {
+protected:
+    ComPtr<IExporter> MakeExporter(REFCLSID id, const std::string& name, const WKSEnvelope& pixels = {0, 0, 400, 200}) {
+        const auto exporter = Create<IExporter>(id);
+        exporter->SetFileName(BString((folder_ / name).u16string()));
+        EXPECT_OK(exporter->SetPixelBounds(MakeEnvelope(pixels)));
+        EXPECT_OK(exporter->SetResolution(200));
+        return exporter;
+    }
+
+    void Export(REFCLSID id, const std::string& name) {
+        const auto exporter = MakeExporter(id, name);
+        DrawPicture(Get(exporter, &IExporter::StartExporting));
+        ASSERT_OK(exporter->FinishExporting());
+    }
+
+    std::string Shell(const std::string& command) {
+        return RunCommand("cd '" + folder_.Path().string() + "' && " + command).output;
+    }
+
+    void ExpectPicture(const std::string& name) {
+        SCOPED_TRACE(name);
+        EXPECT_THAT(Shell("gdalinfo " + name), HasSubstr("Size is 400, 200"));
+        const auto green_at = [&](const std::string& place) {
+            return std::stoi(Shell("gdallocationinfo -valonly -b 2 " + name + " " + place));
+        };
+        EXPECT_LT(green_at("195 95"), 5);
+        EXPECT_GT(green_at("205 95"), 250);
+        EXPECT_GT(green_at("195 105"), 250);
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(ExportTest, WritesImages) {
+    Export(CLSID_PngExporter, "map.png");
+    ExpectPicture("map.png");
+    Export(CLSID_JpegExporter, "map.jpg");
+    ExpectPicture("map.jpg");
+
+    const auto shifted = MakeExporter(CLSID_PngExporter, "shifted.png", {-50, 30, 350, 230});
+    DrawPicture(Get(shifted, &IExporter::StartExporting), {-50, 30, 350, 230});
+    ASSERT_OK(shifted->FinishExporting());
+    EXPECT_EQ(ReadBytes(folder_ / "shifted.png"), ReadBytes(folder_ / "map.png"));
+}
+
+TEST_F(ExportTest, PdfIsVectorsAndText) {
+    Export(CLSID_PdfExporter, "map.pdf");
+    EXPECT_THAT(Shell("pdfinfo map.pdf"), HasSubstr("144 x 72 pts"));
+    EXPECT_THAT(Shell("pdftotext map.pdf -"), HasSubstr("Zürich <&> Genève"));
+    EXPECT_THAT(ReadBytes(folder_ / "map.pdf"), Not(HasSubstr("/Subtype /Image")));
+    Shell("pdftoppm -r 200 -png -singlefile map.pdf page");
+    ExpectPicture("page.png");
+}
+
+TEST_F(ExportTest, SvgIsVectorsAndText) {
+    Export(CLSID_SvgExporter, "map.svg");
+    const std::string svg = ReadBytes(folder_ / "map.svg");
+    EXPECT_THAT(svg, HasSubstr(">Zürich &lt;&amp;&gt; Genève</text>"));
+    EXPECT_THAT(svg, Not(ContainsRegex("<image|glyph")));
+    Shell("rsvg-convert -d 200 -p 200 map.svg -o page.png");
+    ExpectPicture("page.png");
+}
+
+TEST_F(ExportTest, AnEarlierFileSurvivesEverythingButSuccess) {
+    WriteBytes(folder_ / "map.pdf", "earlier");
+    {
+        const auto exporter = MakeExporter(CLSID_PdfExporter, "map.pdf");
+        DrawPicture(Get(exporter, &IExporter::StartExporting));
+        ASSERT_OK(exporter->Cleanup());
+        EXPECT_RESULT(E_UNEXPECTED, exporter->FinishExporting());
+        DrawPicture(Get(exporter, &IExporter::StartExporting));
+    }
+    OLE_HANDLE dc = 0;
+    EXPECT_RESULT(E_INVALIDARG, MakeExporter(CLSID_PngExporter, "map.pdf", {0, 0, 40'000, 10})->StartExporting(&dc));
+    EXPECT_EQ(ErrorText(), u"The picture is too large.");
+    EXPECT_EQ(Shell("ls -A && cat map.pdf"), "map.pdf\nearlier");
+
+    const auto lost = MakeExporter(CLSID_PngExporter, "missing/map.png");
+    ASSERT_OK(lost->StartExporting(&dc));
+    EXPECT_TRUE(FAILED(lost->FinishExporting()));
+    EXPECT_THAT(ToUtf8(ErrorText()), HasSubstr("missing/map.png"));
+}
+
+TEST_F(ExportTest, ThePrinterWritesItsSheetsAsOneDocument) {
+    const auto printer = Create<IPrinter>(CLSID_PdfPrinter);
+    const auto pages = printer.As<IMultiPagePrinter>();
+    const auto pixels = MakeEnvelope({0, 0, 400, 200});
+    printer.As<IOutputFile>()->SetFileName(BString((folder_ / "print.pdf").u16string()));
+    ASSERT_OK(Get(printer, &IPrinter::GetPaper)->SetPaperSize(8.5, 11));
+
+    DrawPicture(Get(printer, &IPrinter::StartPrinting, pixels, OLE_HANDLE{0}));
+    ASSERT_OK(printer.As<IAbortablePrinter>()->AbortPrinting());
+    EXPECT_EQ(Shell("ls -A"), "");
+
+    ASSERT_OK(pages->StartDocument());
+    for (int page = 0; page < 2; ++page) {
+        DrawPicture(Get(pages, &IMultiPagePrinter::StartPage, pixels, OLE_HANDLE{0}));
+        ASSERT_OK(pages->FinishPage());
+    }
+    ASSERT_OK(pages->EndDocument());
+    EXPECT_THAT(Shell("pdfinfo print.pdf"), ContainsRegex("Pages: +2\n.*612 x 792 pts"));
+    EXPECT_THAT(Shell("pdftotext -f 2 print.pdf -"), HasSubstr("Zürich"));
+
+    const auto tracker = Create<ITrackCancel>(CLSID_DisplayCancelTracker);
+    tracker->SetCancelled();
+    printer.As<ICancellablePrinter>()->SetCancelTracker(tracker);
+    OLE_HANDLE dc = 0;
+    EXPECT_RESULT(E_ABORT, printer->StartPrinting(pixels, 0, &dc));
+}
+
+TEST(PageTest, IsTiledOverSheetsThatOverlap) {
+    const auto printer = Create<IPrinter>(CLSID_PdfPrinter);
+    Get(printer, &IPrinter::GetPaper)->SetPaperSize(8, 10);
+    const auto page = Create<IPage>(CLSID_Page);
+    ASSERT_OK(page->SetSize(12, 15));
+    const auto box = MakeEnvelope();
+
+    ASSERT_OK(page->QueryPageBounds(printer, 1, 1, box));
+    EXPECT_EQ(BoundsOf(box), (WKSEnvelope{0, 5, 8, 15}));
+    ASSERT_OK(page->QueryPageBounds(printer, 4, 1, box));
+    EXPECT_EQ(BoundsOf(box), (WKSEnvelope{7, 0, 12, 6}));
+    ASSERT_OK(page->QueryDeviceBounds(printer, 4, 1, 100, box));
+    EXPECT_EQ(BoundsOf(box), (WKSEnvelope{0, 0, 500, 600}));
+    EXPECT_RESULT(E_INVALIDARG, page->QueryPageBounds(printer, 5, 1, box));
+
+    ASSERT_OK(page->SetUnits(oxarPoints));
+    ASSERT_OK(page->QueryPageBounds(printer, 2, 0, box));
+    EXPECT_NEAR(BoundsOf(box).XMin, 8 * 72, 1e-9);
+}
+
+TEST(DrawTimerTest, LeavesPausesOutOfNestedTimes) {
+    struct : Clock {
+        DWORD Ticks() override { return now; }
+        void Wait(DWORD milliseconds) override { now += milliseconds; }
+        DWORD now = 0xFFFFFF00;
+    } clock;
+    Clock* const real = ReplaceClock(&clock);
+    const auto timer = Create<IDrawTimer>(CLSID_LogSettings);
+    const int32_t outer = Get(timer, &IDrawTimer::StartTiming);
+    Sleep(500);
+    timer->Pause();
+    Sleep(9000);
+    timer->Resume();
+    const int32_t inner = Get(timer, &IDrawTimer::StartTiming);
+    Sleep(250);
+    EXPECT_EQ(Get(timer, &IDrawTimer::EndTiming, inner), 0.25);
+    EXPECT_EQ(Get(timer, &IDrawTimer::EndTiming, outer), 0.75);
+    ReplaceClock(real);
+}
+
+}  // namespace
+}  // namespace oxar::test
