@@ -75,9 +75,9 @@ struct IJoinFactory : IUnknown {
                          VARIANT_BOOL keep_all_rows, ITable** table) = 0;  // 3
 };
 
-/// A read-only table of the source's fields and then the destination's, named TABLE.FIELD; a bare name finds the
-/// first field that bears it. There is a row for every match, under the source row's id. The join of a feature
-/// class is a feature class.
+/// A read-only table of the source's fields and then the destination's, named TABLE.FIELD. In filters and keys a
+/// bare name stands for the first field that bears it. There is a row for every match, under the source row's id.
+/// The join of a feature class is a feature class.
 struct IJoinedTable : IUnknown {
     OXAR_INTERFACE_ID("E9075692-7072-11D3-A11E-0000F8775BF9");
 

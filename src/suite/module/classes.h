@@ -10,6 +10,7 @@ ObjectMapEntries DisplayClasses();
 ObjectMapEntries OutputClasses();
 ObjectMapEntries GeometryClasses();
 ObjectMapEntries ElementClasses();
+ObjectMapEntries GeodatabaseClasses();
 ObjectMapEntries SymbolClasses();
 
 }  // namespace oxar::suite

@@ -1,0 +1,146 @@
+#include "suite/geodatabase/connection.h"
+
+#include "suite/geodatabase/data_error.h"
+#include "suite/geodatabase/gdal_support.h"
+
+namespace oxar::suite::data {
+namespace {
+
+constexpr const char* kGeoPackageDriver = "GPKG";
+
+GDALDatasetUniquePtr OpenDataset(const std::string& path, unsigned access) {
+    // These make the columns of a CSV file numbers and dates where they can be. The @ lets other drivers ignore them.
+    constexpr const char* kOptions[] = {"@AUTODETECT_TYPE=YES", "@AUTODETECT_SIZE_LIMIT=0", "@EMPTY_STRING_AS_NULL=YES",
+                                        nullptr};
+    return GDALDatasetUniquePtr(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | access, nullptr, kOptions));
+}
+
+bool HasGeoPackageExtension(const std::string& path) {
+    return EQUAL(CPLGetExtension(path.c_str()), "gpkg");
+}
+
+}  // namespace
+
+Connection::Connection(std::string path, std::string label) : path_(std::move(path)), label_(std::move(label)) {
+    StartGdal();
+    const GdalMessages messages;
+    dataset_ = OpenDataset(path_, GDAL_OF_READONLY);
+    // GDAL opens a GeoPackage without tables only for writing.
+    if (!dataset_ && HasGeoPackageExtension(path_)) dataset_ = OpenDataset(path_, GDAL_OF_UPDATE);
+    if (!dataset_) {
+        if (messages.Failed()) Fail(messages.Explain("cannot open " + label_));
+        Fail("cannot open " + label_ + ": it holds no tables or features in a known format");
+    }
+    is_geopackage_ = EQUAL(dataset_->GetDriverName(), kGeoPackageDriver);
+}
+
+Connection::~Connection() {
+    const GdalMessages quiet;
+    dataset_.reset();
+}
+
+void Connection::CreateStore(const std::string& path, const std::string& label) {
+    if (!HasGeoPackageExtension(path)) Fail("cannot create " + label + ": only .gpkg files can be written", E_INVALIDARG);
+    StartGdal();
+    const GdalMessages messages;
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(kGeoPackageDriver);
+    const GDALDatasetUniquePtr created(driver ? driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr) : nullptr);
+    if (!created) Fail(messages.Explain("cannot create " + label));
+}
+
+std::vector<std::string> Connection::LayerNames() {
+    const GdalMessages quiet;
+    std::vector<std::string> names;
+    for (OGRLayer* layer : dataset_->GetLayers()) names.emplace_back(layer->GetName());
+    return names;
+}
+
+OGRLayer* Connection::FindLayer(const std::string& name) {
+    // GetLayerByName would also find the store's own bookkeeping tables, and list them from then on.
+    OGRLayer* similar = nullptr;
+    for (OGRLayer* layer : dataset_->GetLayers()) {
+        if (name == layer->GetName()) return layer;
+        if (!similar && EQUAL(name.c_str(), layer->GetName())) similar = layer;
+    }
+    return similar;
+}
+
+OGRLayer& Connection::TakeLayer(const std::string& name, LayerUser* user) {
+    if (const auto lent = users_.find(name); lent != users_.end()) lent->second->YieldLayer();
+    OGRLayer* layer = FindLayer(name);
+    if (!layer) Fail(label_ + " has no table " + Quoted(name));
+    if (user) users_[name] = user;
+    return *layer;
+}
+
+void Connection::ReturnLayer(const std::string& name) noexcept {
+    users_.erase(name);
+    const GdalMessages quiet;
+    OGRLayer* layer = FindLayer(name);
+    layer->SetAttributeFilter(nullptr);
+    if (layer->GetSpatialFilter()) layer->SetSpatialFilter(nullptr);
+    layer->SetIgnoredFields(nullptr);
+    layer->ResetReading();
+}
+
+void Connection::YieldAll() noexcept {
+    while (!users_.empty()) users_.begin()->second->YieldLayer();
+}
+
+void Connection::PrepareToWrite() {
+    if (!is_geopackage_) Fail("cannot write to " + label_ + ": only GeoPackages can be written", E_ACCESSDENIED);
+    if (dataset_->GetAccess() == GA_Update) return;
+    YieldAll();
+    const GdalMessages messages;
+    GDALDatasetUniquePtr writable = OpenDataset(path_, GDAL_OF_UPDATE);
+    if (!writable) Fail(messages.Explain("cannot write to " + label_), E_ACCESSDENIED);
+    dataset_ = std::move(writable);
+}
+
+GDALDataset& Connection::TakeDataset() {
+    PrepareToWrite();
+    YieldAll();
+    Commit();
+    return *dataset_;
+}
+
+void Connection::Begin() {
+    if (in_transaction_) return;
+    PrepareToWrite();
+    const GdalMessages messages;
+    if (dataset_->StartTransaction() != OGRERR_NONE) Fail(messages.Explain("cannot write to " + label_));
+    in_transaction_ = true;
+}
+
+void Connection::Commit() {
+    if (!std::exchange(in_transaction_, false)) return;
+    const GdalMessages messages;
+    if (dataset_->CommitTransaction() != OGRERR_NONE) Fail(messages.Explain("cannot write to " + label_));
+}
+
+void Connection::Rollback() noexcept {
+    if (!std::exchange(in_transaction_, false)) return;
+    YieldAll();
+    const GdalMessages quiet;
+    dataset_->RollbackTransaction();
+}
+
+std::vector<std::vector<std::string>> Connection::Execute(const std::string& sql) {
+    const GdalMessages messages;
+    std::vector<std::vector<std::string>> rows;
+    if (OGRLayer* result = dataset_->ExecuteSQL(sql.c_str(), nullptr, nullptr)) {
+        const ScopeExit release([&] { dataset_->ReleaseResultSet(result); });
+        for (const auto& feature : *result) {
+            auto& row = rows.emplace_back();
+            for (int i = 0; i < feature->GetFieldCount(); ++i) row.emplace_back(feature->GetFieldAsString(i));
+        }
+    }
+    if (messages.Failed()) Fail(messages.Explain(label_));
+    return rows;
+}
+
+bool Connection::HasSqlTable(const std::string& name) {
+    return is_geopackage_ && !Execute("SELECT 1 FROM sqlite_master WHERE name = " + QuoteText(name)).empty();
+}
+
+}  // namespace oxar::suite::data

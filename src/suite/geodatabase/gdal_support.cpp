@@ -1,0 +1,56 @@
+#include "suite/geodatabase/gdal_support.h"
+
+#include <cpl_error.h>
+#include <gdal.h>
+
+#include <mutex>
+
+namespace oxar::suite {
+namespace {
+
+/// One line, without the statement that GDAL wraps around SQLite's complaints.
+std::string Reason(std::string_view message) {
+    for (const std::string_view separator : {"): ", " - "}) {
+        const size_t end = message.rfind(separator);
+        if (end != message.npos && message.substr(0, end).find("SELECT ") != message.npos) {
+            message.remove_prefix(end + separator.size());
+        }
+    }
+    return std::string(message.substr(0, message.find('\n')));
+}
+
+void KeepFirstFailure(CPLErr severity, CPLErrorNum, const char* message) {
+    auto& failure = *static_cast<std::string*>(CPLGetErrorHandlerUserData());
+    if (severity >= CE_Failure && failure.empty()) failure = Reason(message);
+}
+
+std::string Quote(std::string_view text, char quote) {
+    std::string quoted(1, quote);
+    for (const char c : text) quoted.append(c == quote ? 2 : 1, c);
+    return quoted += quote;
+}
+
+}  // namespace
+
+void StartGdal() {
+    static std::once_flag started;
+    std::call_once(started, GDALAllRegister);
+}
+
+GdalMessages::GdalMessages() {
+    CPLPushErrorHandlerEx(KeepFirstFailure, &failure_);
+}
+
+GdalMessages::~GdalMessages() {
+    CPLPopErrorHandler();
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+    return Quote(name, '"');
+}
+
+std::string QuoteText(std::string_view text) {
+    return Quote(text, '\'');
+}
+
+}  // namespace oxar::suite

@@ -1,0 +1,32 @@
+/// Starting GDAL, catching its messages, and quoting for its SQL.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace oxar::suite {
+
+/// Registers the drivers, once. Call it before opening anything with GDAL.
+void StartGdal();
+
+/// While it lives, GDAL's messages on this thread stay off the terminal, and the first failure is kept.
+class GdalMessages {
+public:
+    GdalMessages();
+    ~GdalMessages();
+    GdalMessages(const GdalMessages&) = delete;
+    GdalMessages& operator=(const GdalMessages&) = delete;
+
+    bool Failed() const { return !failure_.empty(); }
+
+    /// `what`, followed by GDAL's reason if it gave one.
+    std::string Explain(std::string what) const { return Failed() ? std::move(what) + ": " + failure_ : what; }
+
+private:
+    std::string failure_;
+};
+
+std::string QuoteIdentifier(std::string_view name);
+std::string QuoteText(std::string_view text);
+
+}  // namespace oxar::suite

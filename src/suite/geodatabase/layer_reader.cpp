@@ -1,0 +1,170 @@
+#include "suite/geodatabase/layer_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "suite/geodatabase/gdal_support.h"
+#include "suite/geodatabase/layer_schema.h"
+#include "suite/geodatabase/search_area.h"
+#include "suite/geodatabase/shape_conversion.h"
+
+namespace oxar::suite::data {
+namespace {
+
+/// OGR's own spatial filter would also run an exact test on every candidate, which a draw has no time for.
+std::string RtreeClause(const std::string& rtree, const char* id_column, const WKSEnvelope& box) {
+    const auto finite = [](double bound) { return std::clamp(bound, -1e300, 1e300); };
+    return QuoteIdentifier(id_column) + " IN (SELECT id FROM " + QuoteIdentifier(rtree) +
+           CPLSPrintf(" WHERE maxx >= %.17g AND minx <= %.17g AND maxy >= %.17g AND miny <= %.17g)", finite(box.XMin),
+                      finite(box.XMax), finite(box.YMin), finite(box.YMax));
+}
+
+}  // namespace
+
+LayerReader::LayerReader(Connection& connection, std::string table, SchemaPtr schema, Query query, std::string rtree)
+    : connection_(connection), table_(std::move(table)), schema_(std::move(schema)), query_(std::move(query)), rtree_(std::move(rtree)) {
+    if (query_.area && query_.area->Box().IsEmpty()) {
+        state_ = State::Finished;
+        return;
+    }
+    ScopeExit abandon([&] { Finish(); });
+    Start();
+    // A database looks at the clause only when the first row is asked for.
+    if (Record first; Fetch(first)) ahead_.push_back(std::move(first));
+    abandon.Dismiss();
+}
+
+LayerReader::~LayerReader() {
+    Finish();
+}
+
+bool LayerReader::Next(Record& record) {
+    if (state_ == State::NotStarted) Start();
+    handed_out_ = true;
+    if (!ahead_.empty()) {
+        record = std::move(ahead_.front());
+        ahead_.pop_front();
+        return true;
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    return Fetch(record);
+}
+
+void LayerReader::YieldLayer() noexcept {
+    if (!handed_out_) {
+        Finish();
+        ahead_.clear();
+        state_ = State::NotStarted;
+        return;
+    }
+    try {
+        for (Record record; Fetch(record);) ahead_.push_back(std::move(record));
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    Finish();
+}
+
+void LayerReader::Start() {
+    layer_ = &connection_.TakeLayer(table_, this);
+    state_ = State::Reading;
+    if (layer_->GetLayerDefn()->GetFieldCount() < schema_->Count() - schema_->FirstAttribute()) {
+        Finish();
+        Fail(Failure() + ": a field was deleted during the search");
+    }
+    const GdalMessages messages;
+    IgnoreUnwantedFields();
+    if (query_.ids && query_.where.empty() && layer_->TestCapability(OLCRandomRead)) {
+        next_id_ = 0;
+    } else {
+        ApplyFilters();
+    }
+    if (messages.Failed()) Fail(messages.Explain(Failure()), E_INVALIDARG);
+}
+
+void LayerReader::Finish() noexcept {
+    if (std::exchange(layer_, nullptr)) connection_.ReturnLayer(table_);
+    state_ = State::Finished;
+}
+
+void LayerReader::ApplyFilters() {
+    // The line break ends a comment that the caller's clause may close with.
+    std::string where = query_.where.empty() ? "" : '(' + query_.where + "\n)";
+    if (query_.area) {
+        const WKSEnvelope& box = query_.area->Box();
+        if (!connection_.IsGeoPackage()) {
+            layer_->SetSpatialFilterRect(box.XMin, box.YMin, box.XMax, box.YMax);
+        } else if (!rtree_.empty() && !connection_.InTransaction()) {  // the index is brought up to date by a commit
+            where += (where.empty() ? "" : " AND ") + RtreeClause(rtree_, layer_->GetFIDColumn(), box);
+        }
+    }
+    if (!where.empty()) layer_->SetAttributeFilter(where.c_str());
+    layer_->ResetReading();
+}
+
+void LayerReader::IgnoreUnwantedFields() {
+    // Where OGR evaluates the clause itself, it needs the fields that the clause names.
+    const bool needs_all = !query_.where.empty() && !connection_.IsGeoPackage();
+    if (query_.columns.empty() || needs_all) return;
+    std::vector<const char*> ignored;
+    if (schema_->geometry && !query_.Fetches(kShapeColumn) && !query_.area) ignored.push_back("OGR_GEOMETRY");
+    for (int32_t column = schema_->FirstAttribute(); column < schema_->Count(); ++column) {
+        if (query_.Fetches(column)) continue;
+        ignored.push_back(layer_->GetLayerDefn()->GetFieldDefn(column - schema_->FirstAttribute())->GetNameRef());
+    }
+    ignored.push_back(nullptr);
+    layer_->SetIgnoredFields(ignored.data());
+}
+
+bool LayerReader::Fetch(Record& record) {
+    if (state_ != State::Reading) return false;
+    const GdalMessages messages;
+    while (const OGRFeatureUniquePtr feature = NextFeature()) {
+        if (query_.ids && !std::binary_search(query_.ids->begin(), query_.ids->end(), feature->GetFID())) continue;
+        const bool wants_shape = schema_->geometry && query_.Fetches(kShapeColumn);
+        ReadShape(wants_shape || query_.area ? feature->GetGeometryRef() : nullptr, record.shape);
+        if (query_.area && !query_.area->Meets(record.shape)) continue;
+        if (!wants_shape) record.shape.Reset(GeometryType::None);
+        Fill(record, *feature);
+        return true;
+    }
+    Finish();
+    if (failure_) std::rethrow_exception(failure_);
+    return false;
+}
+
+OGRFeatureUniquePtr LayerReader::NextFeature() {
+    const GdalMessages messages;
+    if (next_id_) {
+        // An id that has no row is no failure, although some drivers report one.
+        while (*next_id_ < query_.ids->size()) {
+            if (OGRFeatureUniquePtr feature(layer_->GetFeature((*query_.ids)[(*next_id_)++])); feature) return feature;
+        }
+        return nullptr;
+    }
+    // A feature whose shape is corrupt comes with a message and without the shape, and reading goes on.
+    OGRFeatureUniquePtr feature(layer_->GetNextFeature());
+    if (!feature && messages.Failed()) {
+        const bool blames_clause = !query_.where.empty() && !handed_out_;
+        failure_ = std::make_exception_ptr(DataError{blames_clause ? E_INVALIDARG : E_FAIL, messages.Explain(Failure())});
+    }
+    return feature;
+}
+
+void LayerReader::Fill(Record& record, const OGRFeature& feature) const {
+    const int64_t id = feature.GetFID();
+    record.id = std::in_range<int32_t>(id) ? static_cast<int32_t>(id) : kNoId;
+    record.values.resize(schema_->columns.size());
+    record.values[kIdColumn] = id;
+    const int32_t first = schema_->FirstAttribute();
+    for (int32_t column = first; column < schema_->Count(); ++column) {
+        record.values[column] = query_.Fetches(column) ? ReadValue(feature, column - first) : Value();
+    }
+}
+
+std::string LayerReader::Failure() const {
+    const std::string place = Quoted(table_) + " in " + connection_.Label();
+    return query_.where.empty() ? "cannot read " + place : "cannot search " + place + " for " + Quoted(query_.where);
+}
+
+}  // namespace oxar::suite::data

@@ -1,0 +1,244 @@
+#include "suite/geodatabase/layer_schema.h"
+
+#include <algorithm>
+
+#include "suite/geodatabase/field_checker.h"
+#include "suite/geodatabase/gdal_support.h"
+#include "suite/geodatabase/shape_conversion.h"
+
+namespace oxar::suite::data {
+namespace {
+
+/// The digits that always fit 32 bits. A whole-number field with another precision is stored in 64.
+constexpr int32_t kInt32Digits = 9;
+
+FieldState DescribeField(const OGRFieldDefn& definition) {
+    FieldState field{.name = ToUtf16(definition.GetNameRef()),
+                     .alias = ToUtf16(definition.GetAlternativeNameRef()),
+                     .nullable = definition.IsNullable() != 0};
+    switch (definition.GetType()) {
+        case OFTInteger:
+            field.type = definition.GetSubType() == OFSTNone ? FieldType::Integer : FieldType::SmallInteger;
+            break;
+        case OFTInteger64: field.type = FieldType::Integer; break;
+        case OFTReal:
+            field.type = definition.GetSubType() == OFSTFloat32 ? FieldType::Single : FieldType::Double;
+            field.precision = definition.GetWidth();
+            field.scale = definition.GetPrecision();
+            break;
+        case OFTDate:
+        case OFTDateTime: field.type = FieldType::Date; break;
+        default: field.type = FieldType::String; break;
+    }
+    return field;
+}
+
+/// A layer that does not declare what it holds is judged by its first shape.
+GeometryType FindShapeType(Connection& connection, OGRLayer& layer) {
+    GeometryType type = ShapeTypeOf(layer.GetGeomType());
+    if (type != GeometryType::None) return type;
+    const std::string name = layer.GetName();
+    for (const auto& feature : connection.TakeLayer(name)) {
+        if (const OGRGeometry* shape = feature->GetGeometryRef()) type = ShapeTypeOf(*shape);
+        if (type != GeometryType::None) break;
+    }
+    connection.ReturnLayer(name);
+    return type == GeometryType::None ? GeometryType::Polygon : type;
+}
+
+Aliases ReadAliases(Connection& connection, const std::string& table) {
+    Aliases aliases;
+    if (!connection.HasSqlTable("gpkg_data_columns")) return aliases;
+    for (const auto& row : connection.Execute("SELECT column_name, coalesce(title, name, '') FROM gpkg_data_columns "
+                                              "WHERE table_name = " + QuoteText(table))) {
+        aliases[row.at(0)] = row.at(1);
+    }
+    return aliases;
+}
+
+void CreateField(OGRLayer& layer, const FieldState& field) {
+    const std::string name = ToUtf8(field.name);
+    OGRFieldDefn definition(name.c_str(), OgrFieldTypeOf(field.type));
+    if (field.type == FieldType::SmallInteger || (field.type == FieldType::Integer && field.precision > 0 && field.precision <= kInt32Digits)) {
+        definition.SetType(OFTInteger);
+    }
+    if (field.type == FieldType::SmallInteger) definition.SetSubType(OFSTInt16);
+    if (field.type == FieldType::Single) definition.SetSubType(OFSTFloat32);
+    // Every stored field takes null: an overlay or a merge has rows that some of its fields say nothing about.
+    const GdalMessages messages;
+    if (layer.CreateField(&definition) != OGRERR_NONE) {
+        Fail(messages.Explain("cannot add the field " + Quoted(name) + " to " + Quoted(layer.GetName())));
+    }
+}
+
+void RequireDistinctNames(const std::vector<FieldState>& fields, const std::string& table) {
+    std::vector<std::string> names;
+    for (const FieldState& field : fields) {
+        const std::string name = ToUtf8(field.name);
+        if (name.empty()) Fail("a field of " + Quoted(table) + " has no name", E_INVALIDARG);
+        if (UniqueName(name, names) != name) Fail(Quoted(table) + " cannot have two fields " + Quoted(name), E_INVALIDARG);
+        names.push_back(name);
+    }
+}
+
+std::vector<std::string> NamesOf(const std::vector<FieldState>& fields) {
+    std::vector<std::string> names;
+    for (const FieldState& field : fields) names.push_back(ToUtf8(field.name));
+    return names;
+}
+
+std::string DateText(const OGRField& raw, bool with_time) {
+    const auto& date = raw.Date;
+    std::string text = CPLSPrintf("%04d-%02d-%02d", date.Year, date.Month, date.Day);
+    if (!with_time) return text;
+    text += CPLSPrintf("T%02d:%02d:", date.Hour, date.Minute);
+    text += CPLSPrintf(OGR_GET_MS(date.Second) ? "%06.3f" : "%02.0f", static_cast<double>(date.Second));
+    // OGR counts a zone's offset in quarters of an hour from 100, and keeps 0 and 1 for local time.
+    if (const int quarters = date.TZFlag - 100; date.TZFlag > 1 && quarters != 0) {
+        text += CPLSPrintf("%c%02d:%02d", quarters < 0 ? '-' : '+', std::abs(quarters) / 4, std::abs(quarters) % 4 * 15);
+    }
+    return text;
+}
+
+}  // namespace
+
+SchemaPtr ReadSchema(Connection& connection, const std::string& table) {
+    const GdalMessages quiet;
+    OGRLayer& layer = *connection.FindLayer(table);
+    std::vector<FieldState> fields;
+    for (int i = 0; i < layer.GetLayerDefn()->GetFieldCount(); ++i) {
+        fields.push_back(DescribeField(*layer.GetLayerDefn()->GetFieldDefn(i)));
+    }
+    const auto prepend = [&](FieldType type, std::string_view stored_name, std::string_view default_name) {
+        const std::string name(stored_name.empty() ? default_name : stored_name);
+        fields.insert(fields.begin(), {.name = ToUtf16(UniqueName(name, NamesOf(fields))), .type = type});
+    };
+
+    auto schema = std::make_shared<Schema>();
+    if (const OGRwkbGeometryType type = layer.GetGeomType(); type != wkbNone) {
+        schema->geometry = Make<GeometryDef>(GeometryDefState{FindShapeType(connection, layer), FromOgr(layer.GetSpatialRef()),
+                                                              wkbHasZ(type), wkbHasM(type)});
+        prepend(FieldType::Geometry, layer.GetGeometryColumn(), "Shape");
+        fields.front().geometry = schema->geometry;
+    }
+    prepend(FieldType::ObjectId, layer.GetFIDColumn(), "FID");
+
+    const Aliases aliases = ReadAliases(connection, table);
+    for (FieldState& field : fields) {
+        const Column& column = schema->columns.emplace_back(Column{ToUtf8(field.name), field.type});
+        if (const auto alias = aliases.find(column.name); alias != aliases.end()) field.alias = ToUtf16(alias->second);
+    }
+    schema->fields = MakeFields(fields);
+    return schema;
+}
+
+void CreateLayer(Connection& connection, const std::string& table, const std::vector<FieldState>& fields,
+                 std::string_view shape_field) {
+    RequireDistinctNames(fields, table);
+    const FieldState* id = nullptr;
+    const FieldState* shape = nullptr;
+    for (const FieldState& field : fields) {
+        if (field.type == FieldType::ObjectId && !id) id = &field;
+        if (field.type == FieldType::Geometry && (!shape || SameName(ToUtf8(field.name), shape_field))) shape = &field;
+    }
+
+    CPLStringList options;
+    options.SetNameValue("FID", (id ? ToUtf8(id->name) : UniqueName("fid", NamesOf(fields))).c_str());
+    OGRwkbGeometryType type = wkbNone;
+    OGRSpatialReference reference;
+    const GdalMessages messages;
+    if (shape) {
+        IGeometryDef* geometry = shape->geometry;
+        if (!geometry) Fail("the field " + Quoted(ToUtf8(shape->name)) + " has no geometry definition", E_INVALIDARG);
+        options.SetNameValue("GEOMETRY_NAME", ToUtf8(shape->name).c_str());
+        type = OgrTypeOf(Get(geometry, &IGeometryDef::GetGeometryType));
+        if (Get(geometry, &IGeometryDef::GetHasHeights)) type = wkbSetZ(type);
+        reference = ToOgr(Get(geometry, &IGeometryDef::GetSpatialReference));
+    }
+
+    // One transaction: a table that cannot be made whole leaves nothing behind, and the disk is synced once.
+    GDALDataset& dataset = connection.TakeDataset();
+    connection.Begin();
+    ScopeExit undo([&] { connection.Rollback(); });
+    const std::string failure = "cannot create " + Quoted(table) + " in " + connection.Label();
+    OGRLayer* layer = dataset.CreateLayer(table.c_str(), shape ? &reference : nullptr, type, options.List());
+    if (!layer) Fail(messages.Explain(failure));
+    ScopeExit forget([&] { dataset.DeleteLayer(dataset.GetLayerCount() - 1); });
+    for (const FieldState& field : fields) {
+        if (&field != id && field.type != FieldType::Geometry) CreateField(*layer, field);
+    }
+    if (layer->SyncToDisk() != OGRERR_NONE || messages.Failed()) Fail(messages.Explain(failure));
+    if (const Aliases aliases = AliasesOf(fields); !aliases.empty()) WriteAliases(connection, table, aliases);
+    forget.Dismiss();
+    connection.Commit();
+}
+
+void AddLayerField(Connection& connection, const std::string& table, const FieldState& field) {
+    connection.TakeDataset();
+    CreateField(connection.TakeLayer(table), field);
+}
+
+Aliases AliasesOf(const std::vector<FieldState>& fields) {
+    Aliases aliases;
+    for (const FieldState& field : fields) {
+        if (!field.alias.empty()) aliases[ToUtf8(field.name)] = ToUtf8(field.alias);
+    }
+    return aliases;
+}
+
+// They go into the GeoPackage's schema extension, as titles: unlike its names, these need not be unique.
+void WriteAliases(Connection& connection, const std::string& table, const Aliases& aliases) {
+    if (!connection.HasSqlTable("gpkg_data_columns")) {
+        connection.Execute("CREATE TABLE gpkg_data_columns (table_name TEXT NOT NULL, column_name TEXT NOT NULL, name TEXT, "
+                           "title TEXT, description TEXT, mime_type TEXT, constraint_name TEXT, "
+                           "CONSTRAINT pk_gdc PRIMARY KEY (table_name, column_name), CONSTRAINT gdc_tn UNIQUE (table_name, name))");
+        connection.Execute("CREATE TABLE IF NOT EXISTS gpkg_extensions (table_name TEXT, column_name TEXT, "
+                           "extension_name TEXT NOT NULL, definition TEXT NOT NULL, scope TEXT NOT NULL, "
+                           "CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name))");
+        connection.Execute("INSERT INTO gpkg_extensions VALUES ('gpkg_data_columns', NULL, 'gpkg_schema', "
+                           "'http://www.geopackage.org/spec/#extension_schema', 'read-write')");
+    }
+    connection.Execute("UPDATE gpkg_data_columns SET title = NULL WHERE table_name = " + QuoteText(table));
+    for (const auto& [column, alias] : aliases) {
+        connection.Execute("INSERT INTO gpkg_data_columns (table_name, column_name, title) VALUES (" + QuoteText(table) +
+                           ", " + QuoteText(column) + ", " + QuoteText(alias) +
+                           ") ON CONFLICT (table_name, column_name) DO UPDATE SET title = excluded.title");
+    }
+}
+
+OGRFieldType OgrFieldTypeOf(FieldType type) {
+    switch (type) {
+        case FieldType::SmallInteger:
+        case FieldType::Integer:
+        case FieldType::ObjectId: return OFTInteger64;
+        case FieldType::Single:
+        case FieldType::Double: return OFTReal;
+        case FieldType::Date: return OFTDateTime;
+        default: return OFTString;
+    }
+}
+
+Value ReadValue(const OGRFeature& feature, int field) {
+    if (!feature.IsFieldSetAndNotNull(field)) return {};
+    switch (const OGRFieldType type = feature.GetFieldDefnRef(field)->GetType()) {
+        case OFTInteger:
+        case OFTInteger64: return int64_t{feature.GetFieldAsInteger64(field)};
+        case OFTReal: return feature.GetFieldAsDouble(field);
+        case OFTDate:
+        case OFTDateTime: return DateText(*feature.GetRawFieldRef(field), type == OFTDateTime);
+        default: return feature.GetFieldAsString(field);
+    }
+}
+
+void WriteValue(OGRFeature& feature, int field, const Value& value) {
+    feature.SetFieldNull(field);
+    if (const auto* whole = std::get_if<int64_t>(&value)) {
+        feature.SetField(field, static_cast<GIntBig>(*whole));
+    } else if (const auto* real = std::get_if<double>(&value)) {
+        feature.SetField(field, *real);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+        feature.SetField(field, text->c_str());
+    }
+}
+
+}  // namespace oxar::suite::data

@@ -1,0 +1,121 @@
+#include "suite/geodatabase/shape_conversion.h"
+
+#include "oxar/com/runtime.h"
+#include "suite/geodatabase/data_error.h"
+#include "suite/geometry/reference_access.h"
+#include "suite/geometry/wkb.h"
+
+namespace oxar::suite::data {
+namespace {
+
+/// A GeoPackage has no way to leave the reference out, and uses two placeholders that are named like this.
+constexpr const char* kUndefinedPrefix = "Undefined";
+constexpr const char* kUndefinedSystem = R"(LOCAL_CS["Undefined Cartesian SRS",UNIT["Meter",1]])";
+
+/// Appends whatever parts of a geometry are of the shape's kind.
+class PartCollector final : public OGRDefaultConstGeometryVisitor {
+public:
+    explicit PartCollector(Shape& shape) : shape_(shape) {}
+
+    using OGRDefaultConstGeometryVisitor::visit;
+
+    void visit(const OGRPoint* point) override {
+        const WKSPoint position{point->getX(), point->getY()};
+        if (shape_.Kind() == ShapeKind::Points && !point->IsEmpty()) shape_.AddPart({&position, 1});
+    }
+
+    void visit(const OGRLineString* line) override {
+        if (shape_.Kind() == ShapeKind::Lines) Add(*line, RingRole::Unknown);
+    }
+
+    void visit(const OGRPolygon* polygon) override {
+        if (shape_.Kind() != ShapeKind::Areas) return;
+        RingRole role = RingRole::Shell;
+        for (const OGRLinearRing* ring : *polygon) Add(*ring, std::exchange(role, RingRole::Hole));
+    }
+
+private:
+    void Add(const OGRSimpleCurve& curve, RingRole role) {
+        static_assert(sizeof(OGRRawPoint) == sizeof(WKSPoint));
+        thread_local std::vector<WKSPoint> points;
+        const auto count = static_cast<size_t>(curve.getNumPoints());
+        if (count == 0) return;
+        if (points.size() < count) points.resize(count);
+        curve.getPoints(reinterpret_cast<OGRRawPoint*>(points.data()));
+        shape_.AddPart({points.data(), count}, role);
+    }
+
+    Shape& shape_;
+};
+
+}  // namespace
+
+GeometryType ShapeTypeOf(OGRwkbGeometryType type) {
+    type = wkbFlatten(type);
+    if (type == wkbPoint) return GeometryType::Point;
+    if (type == wkbMultiPoint) return GeometryType::Multipoint;
+    if (OGR_GT_IsCurve(type) || OGR_GT_IsSubClassOf(type, wkbMultiCurve)) return GeometryType::Polyline;
+    if (OGR_GT_IsSurface(type) || OGR_GT_IsSubClassOf(type, wkbMultiSurface)) return GeometryType::Polygon;
+    return GeometryType::None;
+}
+
+GeometryType ShapeTypeOf(const OGRGeometry& geometry) {
+    constexpr GeometryType kByDimension[] = {GeometryType::Multipoint, GeometryType::Polyline, GeometryType::Polygon};
+    const GeometryType type = ShapeTypeOf(geometry.getGeometryType());
+    return type != GeometryType::None || geometry.IsEmpty() ? type : kByDimension[geometry.getDimension()];
+}
+
+OGRwkbGeometryType OgrTypeOf(GeometryType type) {
+    switch (type) {
+        case GeometryType::Point: return wkbPoint;
+        case GeometryType::Multipoint: return wkbMultiPoint;
+        case GeometryType::Polyline: return wkbMultiLineString;
+        case GeometryType::Polygon: return wkbMultiPolygon;
+        default: Fail("a feature class holds points, multipoints, polylines or polygons", E_INVALIDARG);
+    }
+}
+
+void ReadShape(const OGRGeometry* geometry, Shape& shape) {
+    shape.Reset(geometry ? ShapeTypeOf(*geometry) : GeometryType::None);
+    if (!geometry) return;
+    const std::unique_ptr<OGRGeometry> linear(geometry->hasCurveGeometry() ? geometry->getLinearGeometry() : nullptr);
+    PartCollector collector(shape);
+    (linear ? *linear : *geometry).accept(&collector);
+}
+
+std::unique_ptr<OGRGeometry> ToOgr(const Shape& shape) {
+    if (shape.IsEmpty()) return nullptr;
+    const std::vector<uint8_t> bytes = WriteWkb(shape);
+    OGRGeometry* geometry = nullptr;
+    if (OGRGeometryFactory::createFromWkb(bytes.data(), nullptr, &geometry, bytes.size()) != OGRERR_NONE) {
+        Fail("a shape cannot be stored");
+    }
+    return std::unique_ptr<OGRGeometry>(geometry);
+}
+
+ComPtr<ISpatialReference> FromOgr(const OGRSpatialReference* reference) {
+    ComPtr<ISpatialReference> found;
+    if (reference && reference->GetName() && !STARTS_WITH_CI(reference->GetName(), kUndefinedPrefix)) {
+        const char* authority = reference->GetAuthorityName(nullptr);
+        const char* code = reference->GetAuthorityCode(nullptr);
+        if (authority && code) found = ReferenceFromText(std::string(authority) + ':' + code);
+
+        constexpr const char* kOptions[] = {"FORMAT=WKT2", nullptr};
+        char* text = nullptr;
+        if (!found && reference->exportToWkt(&text, kOptions) == OGRERR_NONE) found = ReferenceFromText(text);
+        CPLFree(text);
+    }
+    return found ? found : Create<ISpatialReference>(CLSID_UnknownSystem);
+}
+
+OGRSpatialReference ToOgr(ISpatialReference* reference) {
+    const std::string text = WktOf(reference);
+    OGRSpatialReference converted;
+    if (converted.importFromWkt(text.empty() ? kUndefinedSystem : text.c_str()) != OGRERR_NONE) {
+        Fail("the spatial reference cannot be stored");
+    }
+    converted.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return converted;
+}
+
+}  // namespace oxar::suite::data

@@ -1,0 +1,65 @@
+#include "suite/geodatabase/source.h"
+
+#include <cpl_string.h>
+#include <cpl_vsi.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace oxar::suite::data {
+namespace {
+
+/// A driver's or protocol's prefix has at least two letters, which tells it from a drive.
+bool HasScheme(std::string_view path) {
+    const size_t colon = path.find(':');
+    return colon != path.npos && colon >= 2 && path.find_first_of("/\\.") > colon;
+}
+
+std::string MemoryFile(std::string_view name) {
+    std::string file = "/vsimem/oxar-";
+    for (const unsigned char c : name) file += CPLSPrintf("%02x", c);
+    return file + ".gpkg";
+}
+
+}  // namespace
+
+WorkspaceType TypeOfPath(const std::string& path) {
+    if (path.starts_with(kMemoryPrefix)) return WorkspaceType::Memory;
+    if (path.starts_with("/vsi") || HasScheme(path)) return WorkspaceType::Remote;
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored) ? WorkspaceType::Folder : WorkspaceType::File;
+}
+
+std::string WithoutPassword(const std::string& path) {
+    if (TypeOfPath(path) != WorkspaceType::Remote) return path;
+    static const std::regex in_address(R"((://[^/:@]*):[^/]*@)");
+    static const std::regex after_user(R"(^(\w+:[^/@=\s]+)/[^@]*(@|$))");
+    static const std::regex as_setting(R"(\b(password|passwd|pwd)\s*=\s*('(\\.|[^'\\])*'|"[^"]*"|\{[^}]*\}|[^\s;,&]*)[\s;,&]?)",
+                                       std::regex::icase);
+    std::string text = std::regex_replace(std::regex_replace(path, in_address, "$1@"), as_setting, "");
+    return text.find('@') == text.npos ? text : std::regex_replace(text, after_user, "$1$2");
+}
+
+Source::Source(const std::string& given_path)
+    : type(TypeOfPath(given_path)), path(given_path), gdal_path(given_path), label(WithoutPassword(given_path)) {
+    if (type == WorkspaceType::Memory) {
+        gdal_path = MemoryFile(std::string_view(path).substr(kMemoryPrefix.size()));
+    } else if (type != WorkspaceType::Remote && !path.empty()) {
+        gdal_path = path = std::filesystem::absolute(path).lexically_normal().string();
+    }
+}
+
+bool Source::MayExist() const {
+    VSIStatBufL status{};
+    return type == WorkspaceType::Remote || VSIStatL(gdal_path.c_str(), &status) == 0;
+}
+
+std::string Source::Identity() const {
+    VSIStatBufL status{};
+    const bool on_disk = type == WorkspaceType::File || type == WorkspaceType::Folder;
+    if (!on_disk || VSIStatL(path.c_str(), &status) != 0) return path;
+    std::error_code ignored;
+    return std::filesystem::canonical(path, ignored).string() + '\n' + std::to_string(status.st_ino);
+}
+
+}  // namespace oxar::suite::data
