@@ -12,6 +12,7 @@ ObjectMapEntries AllClasses() {
     add(DisplayClasses());
     add(OutputClasses());
     add(GeometryClasses());
+    add(GeodatabaseClasses());
     return all;
 }
 
