@@ -1,0 +1,220 @@
+#include <cmath>
+#include <numbers>
+
+#include "oxar/com/errors.h"
+#include "shape_checks.h"
+#include "support/value_checks.h"
+
+namespace oxar::test {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+ComPtr<ITopologicalOperator2> Topology(IUnknown* shape) {
+    return As<ITopologicalOperator2>(shape);
+}
+
+TEST(Envelope, IsEmptyUntilAllSidesAreSet) {
+    const auto envelope = Create<IEnvelope>(CLSID_Envelope);
+    envelope->SetXMin(5);
+    envelope->SetYMin(6);
+    envelope->SetXMax(7);
+    EXPECT_TRUE(IsEmptyGeometry(envelope));
+    EXPECT_EQ(Get(envelope, &IEnvelope::GetWidth), 0);
+    envelope->SetYMax(9);
+    EXPECT_EQ(BoundsOf(envelope), (WKSEnvelope{5, 6, 7, 9}));
+
+    double x = 0, y = 0;
+    EXPECT_OK(envelope->QueryCoords(&x, &y, &x, &y));
+    EXPECT_EQ((WKSPoint{x, y}), (WKSPoint{7, 9}));
+}
+
+TEST(Envelope, GrowsMovesAndShrinks) {
+    const auto envelope = MakeEnvelope();
+    EXPECT_OK(envelope->Union(nullptr));
+    EXPECT_OK(envelope->Union(MakePoint({4, 2})));
+    EXPECT_OK(envelope->Union(MakePolyline({{0, 0}, {1, 1}})));
+    EXPECT_OK(envelope->Expand(2, 3, VARIANT_TRUE));
+    EXPECT_EQ(BoundsOf(envelope), (WKSEnvelope{-2, -2, 6, 4}));
+    EXPECT_OK(envelope->CenterAt(MakePoint({0, 0})));
+    EXPECT_OK(envelope.As<ITransform2D>()->Rotate(MakePoint({0, 0}), kPi / 2));
+    ExpectNear(BoundsOf(envelope), {-3, -4, 3, 4}, 1e-12);
+    EXPECT_OK(envelope->Intersect(MakeEnvelope({2, 1, 0, 0})));
+    EXPECT_EQ(BoundsOf(envelope), (WKSEnvelope{0, 0, 2, 1}));
+    EXPECT_OK(envelope->Expand(0, -1, VARIANT_FALSE));
+    EXPECT_TRUE(IsEmptyGeometry(envelope));
+}
+
+TEST(Shapes, CopyWhatGoesInAndOut) {
+    const auto reference = MakeSpatialReference(3857);
+    const auto line = MakePolyline({{0, 0}}, reference);
+    const auto vertices = line.As<IPointCollection>();
+    const auto point = MakePoint({3, 4});
+    EXPECT_OK(vertices->AddPoint(point));
+    point->PutCoords(9, 9);
+    Get(line, &IGeometry::GetEnvelope)->Expand(5, 5, VARIANT_FALSE);
+    CloneOf(line).As<ITransform2D>()->Move(1, 1);
+    EXPECT_EQ(BoundsOf(line), (WKSEnvelope{0, 0, 3, 4}));
+
+    EXPECT_OK(vertices->QueryPoint(1, point));
+    EXPECT_EQ(CoordsOf(point), (WKSPoint{3, 4}));
+    EXPECT_TRUE(SameObject(Get(point, &IPoint::GetSpatialReference), reference));
+}
+
+TEST(Shapes, RefuseBadArguments) {
+    const auto line = MakePolyline({{0, 0}, {1e6, 0}});
+    const auto vertices = line.As<IPointCollection>();
+    WKSPoint points[] = {{0, NAN}, {}};
+    EXPECT_RESULT(E_INVALIDARG, vertices->SetWKSPoints(2, points));
+    EXPECT_RESULT(E_INVALIDARG, vertices->QueryWKSPoints(1, 2, points));
+    EXPECT_RESULT(E_INVALIDARG, vertices->AddPoint(Create<IPoint>(CLSID_Point)));
+    EXPECT_RESULT(E_INVALIDARG, line.As<IGeometryCollection>()->AddGeometry(MakePoint({}), nullptr, nullptr));
+    EXPECT_RESULT(E_INVALIDARG, line.As<IDensifiable>()->Densify(0, 0));
+    EXPECT_RESULT(E_INVALIDARG, line.As<IDensifiable>()->Densify(1e-9, 0));
+    EXPECT_FALSE(ErrorText().empty());
+    EXPECT_EQ(VerticesOf(line), (std::vector<WKSPoint>{{0, 0}, {1e6, 0}}));
+}
+
+TEST(Shapes, ScaleRotateAndDensify) {
+    const auto line = MakePolyline({{1, 1}, {3, 1}});
+    EXPECT_OK(line.As<ITransform2D>()->Scale(MakePoint({1, 0}), 3, 2));
+    EXPECT_OK(line.As<IDensifiable>()->Densify(2.5, 0));
+    EXPECT_EQ(VerticesOf(line), (std::vector<WKSPoint>{{1, 2}, {3, 2}, {5, 2}, {7, 2}}));
+    EXPECT_OK(line.As<ITransform2D>()->Rotate(MakePoint({1, 2}), kPi / 2));
+    ExpectNear(VerticesOf(line).back(), {1, 8}, 1e-12);
+}
+
+TEST(Polygon, RingsNestWhateverTheirOrderAndDirection) {
+    // A band, and an island band in its hole.
+    const auto polygon = NestedSquares({2, 4, 1, 3});
+    constexpr double kArea = 64 - 36 + 16 - 4;
+    EXPECT_EQ(Area(polygon), kArea);
+    EXPECT_OK(polygon.As<IPolygon>()->ReverseOrientation());
+    EXPECT_EQ(Area(polygon), kArea);
+
+    const auto relations = polygon.As<IRelationalOperator>();
+    for (const auto& [x, inside] : {std::pair{0.5, false}, {1.5, true}, {2.5, false}, {3.5, true}}) {
+        EXPECT_EQ(Get(relations, &IRelationalOperator::Contains, MakePoint({x, 0})) != 0, inside) << x;
+    }
+    const auto label = MakePoint({});
+    EXPECT_OK(polygon.As<IArea>()->QueryLabelPoint(label));
+    EXPECT_TRUE(Get(relations, &IRelationalOperator::Contains, label));
+
+    EXPECT_OK(Topology(polygon)->Clip(MakeEnvelope({0, -9, 9, 9})));
+    EXPECT_EQ(Area(polygon), kArea / 2);
+}
+
+TEST(Polygon, HoleThatTouchesItsShellMovesTheCentroid) {
+    const auto polygon = MakeRectangle({0, 0, 6, 6});
+    const WKSPoint hole[] = {{0, 3}, {3, 1}, {3, 5}};
+    EXPECT_OK(polygon.As<IPointCollection>()->AddWKSPart(3, hole));
+    EXPECT_EQ(Area(polygon), 30);
+    ExpectNear(CoordsOf(Get(polygon.As<IArea>(), &IArea::GetCentroid)), {(36 * 3 - 6 * 2) / 30.0, 3}, 1e-12);
+}
+
+TEST(Relations, HoldBetweenShapesOfEveryClass) {
+    struct Case {
+        ComPtr<IGeometry> other;
+        bool contains, touches, disjoint;
+    };
+    const Case cases[] = {
+        {MakePoint({1, 1}), true, false, false},
+        {MakeEnvelope({1, 1, 1, 1}), true, false, false},
+        {MakeEnvelope({4, 0, 5, 4}), false, true, false},
+        {MakePolyline({{3, 6}, {6, 3}}), false, false, true},
+        {MakeRectangle({3, 3, 5, 5}), false, false, false},
+        {MakePolygon({{1, 1}, {3, 3}, {3, 1}, {1, 3}}), true, false, false},
+        {MakePolygon({}), false, false, true},
+    };
+    const ComPtr<IGeometry> subjects[] = {MakeEnvelope({0, 0, 4, 4}),
+                                          MakePolygon({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}})};
+    for (const auto& subject : subjects) {
+        const auto relations = subject.As<IRelationalOperator>();
+        for (const Case& test : cases) {
+            SCOPED_TRACE(&test - cases);
+            EXPECT_EQ(Get(relations, &IRelationalOperator::Contains, test.other) != 0, test.contains);
+            EXPECT_EQ(Get(test.other.As<IRelationalOperator>(), &IRelationalOperator::Within, subject) != 0,
+                      test.contains);
+            EXPECT_EQ(Get(relations, &IRelationalOperator::Touches, test.other) != 0, test.touches);
+            EXPECT_EQ(Get(relations, &IRelationalOperator::Disjoint, test.other) != 0, test.disjoint);
+        }
+    }
+}
+
+TEST(Relations, FollowAPreparedShapeThatMoves) {
+    const auto from = MakePoint({0, 0}).As<IShapeDistance>();
+    const auto square = MakeRectangle({3, 4, 5, 6});
+    EXPECT_OK(square.As<IPreparableShape>()->SetPrepared(VARIANT_TRUE));
+    EXPECT_EQ(Get(from, &IShapeDistance::GetDistance, square), 5);
+    square.As<ITransform2D>()->Move(3, 4);
+    EXPECT_EQ(Get(from, &IShapeDistance::GetDistance, square), 10);
+
+    double distance = 0;
+    EXPECT_RESULT(E_INVALIDARG, from->GetDistance(MakePolygon({}), &distance));
+}
+
+TEST(Topology, BuffersHaveTheirTrueAreas) {
+    const auto square = MakeRectangle({0, 0, 10, 10});
+    const auto buffer_area = [](IUnknown* shape, double distance) {
+        return Area(Get(Topology(shape), &ITopologicalOperator::Buffer, distance));
+    };
+    EXPECT_NEAR(buffer_area(MakePoint({5, 5}), 10), 100 * kPi, 0.2);
+    EXPECT_NEAR(buffer_area(square, 1), 140 + kPi, 0.01);
+    EXPECT_NEAR(buffer_area(square, -1), 64, 1e-9);
+    EXPECT_NEAR(buffer_area(Get(Topology(square), &ITopologicalOperator::GetBoundary), 1), 76 + kPi, 0.01);
+
+    const auto nothing = Get(Topology(square), &ITopologicalOperator::Buffer, -6.0);
+    ASSERT_TRUE(nothing);
+    EXPECT_TRUE(IsEmptyGeometry(nothing));
+}
+
+TEST(Topology, OverlaysRepairCrossingRings) {
+    const auto bow_tie = MakePolygon({{0, 0}, {4, 4}, {4, 0}, {0, 4}});
+    const auto left = MakeRectangle({0, 0, 2, 4});
+    EXPECT_EQ(Area(Get(Topology(bow_tie), &ITopologicalOperator::Union, left)), 12);
+    EXPECT_EQ(Area(Get(Topology(bow_tie), &ITopologicalOperator::Intersect, left)), 4);
+    EXPECT_EQ(Area(Get(Topology(left), &ITopologicalOperator::Difference, bow_tie)), 4);
+
+    EXPECT_OK(Topology(bow_tie)->SetKnownSimple(VARIANT_TRUE));
+    EXPECT_OK(Topology(bow_tie)->Simplify());
+    EXPECT_EQ(PartCount(bow_tie), 1);
+    EXPECT_OK(Topology(bow_tie)->SimplifyForStorage());
+    EXPECT_EQ(PartCount(bow_tie), 2);
+    EXPECT_EQ(Area(bow_tie), 8);
+}
+
+TEST(Collector, UnitesTheMembersOfOneKind) {
+    const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
+    const ComPtr<IGeometry> members[] = {MakePoint({9, 9}), NestedSquares({2, 1}), MakeRectangle({0, -2, 3, 2})};
+    for (const auto& member : members) EXPECT_OK(collector->AddGeometry(member, nullptr, nullptr));
+    EXPECT_EQ(Get(collector.As<IGeometryCollector>(), &IGeometryCollector::GetShapeKind), ShapeKind::Areas);
+    EXPECT_EQ(BoundsOf(collector.As<IGeometry>()), (WKSEnvelope{-2, -2, 9, 9}));
+    ExpectBehavesAsValue(collector);
+
+    const auto united = Create<ITopologicalOperator>(CLSID_Polygon);
+    EXPECT_OK(united->ConstructUnion(collector.As<IGeometrySource>()));
+    EXPECT_EQ(Area(united), 20 - 2);
+    EXPECT_EQ(PartCount(united), 2);
+}
+
+TEST(Shapes, CloneAndPersist) {
+    const auto reference = MakeSpatialReference(4326);
+    const auto open_ring = Create<IPointCollection>(CLSID_Polygon);
+    for (const WKSPoint corner : {WKSPoint{0, 0}, {1, 0}, {1, 1}}) open_ring->AddPoint(MakePoint(corner));
+    const ComPtr<IUnknown> shapes[] = {MakePoint({1, 2}, reference),
+                                       MakeEnvelope({1, 2, 3, 4}),
+                                       MakeEnvelope(WKSEnvelope::Empty(), reference),
+                                       MakeShape(CLSID_Multipoint, std::vector<WKSPoint>{{1, 2}, {3, 4}}),
+                                       MakePolyline({{1, 2}, {3, 4}}),
+                                       NestedSquares({2, 1}),
+                                       open_ring};
+    for (const auto& shape : shapes) ExpectBehavesAsValue(shape);
+    EXPECT_TRUE(Create<IEnvelope>([] {
+        CLSID id{};
+        EXPECT_OK(CLSIDFromProgID(u"oxarGeometry.Envelope", &id));
+        return id;
+    }()));
+}
+
+}  // namespace
+}  // namespace oxar::test
