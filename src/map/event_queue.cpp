@@ -102,11 +102,10 @@ void Map::FireSelectionEvent(MapEventId id, IUnknown* argument) {
 void Map::QueueAndFlushMapEvent(MapEventId id, IUnknown* argument) {
     time_.contents_changed = true;
     if (events_.suppressed) return;
-    const VARIANT_BOOL was_delayed = std::exchange(events_.delay, VARIANT_TRUE);
+    const EventBatch batch(*this);
     QueueMapEvent(id, argument);
     // A departing layer takes its selected features with it.
     if (Supports<IFeatureSelection>(argument)) QueueMapEvent(MapEventId::FeatureSelectionChanged, argument);
-    if (!was_delayed) FlushQueuedEvents(VARIANT_FALSE);
 }
 
 HRESULT Map::NotifyItemAdded(IUnknown* item) {

@@ -661,6 +661,18 @@ private:
     HRESULT LocateGraphicElements(IGeometry* geometry, double tolerance, IEnumElement** found);
 
     // map/event_queue.cpp
+    /// Holds the map's events back while it lives, and then delivers them unless they were delayed before.
+    class [[nodiscard]] EventBatch {
+    public:
+        explicit EventBatch(Map& map) : map_(map), was_delayed_(std::exchange(map.events_.delay, VARIANT_TRUE)) {}
+        EventBatch(const EventBatch&) = delete;
+        EventBatch& operator=(const EventBatch&) = delete;
+        ~EventBatch() { map_.FlushQueuedEvents(was_delayed_); }
+
+    private:
+        Map& map_;
+        VARIANT_BOOL was_delayed_;
+    };
     void QueueMapEvent(MapEventId id, IUnknown* argument);
     void ClearMapEventQueue();
     void QueueAndFlushMapEvent(MapEventId id, IUnknown* argument);
@@ -683,10 +695,14 @@ private:
     /// Ends every link through which something outside could reach the map after it is gone.
     void TearDownView();
     void BindToWindow(OLE_HANDLE window, bool managed);
+    void ListenToTransformation();
     /// The top-level graphics layers, and the basic one last.
     std::vector<ComPtr<IGraphicsLayer>> TopLevelGraphicsLayers() const;
     /// Whether the screen display is one frame of a host's page, which places and presents it.
     bool IsDisplayManaged() const;
+
+    // mapview/view_properties.cpp
+    bool HasPhaseFlag(ViewPhase phase) const;
 
     // mapview/view_extents.cpp
     /// The one way in which the map changes its visible extent. An unusable extent is dropped.
@@ -699,8 +715,7 @@ private:
     double GetTwoPointDistance() const;
 
     // mapview/view_admin.cpp
-    void SetDisplayAreaShapeOn(IDisplay* display, IGeometry* shape);
-    void ClearDisplayAreaShapeOn(IDisplay* display);
+    bool IsOverCredits(int32_t x, int32_t y);
     void InvalidateViewWindow(OverlayMouseState state);
 
     // mapview/screen_draw.cpp
@@ -708,21 +723,26 @@ private:
     void CachedDraw(OLE_HANDLE dc, ITrackCancel* tracker);
     void BlitCompositeCache(OLE_HANDLE dc);
     void RedrawCaches(OLE_HANDLE dc, ITrackCancel* tracker);
-    /// Answers the device context that the last phase was drawn on.
-    OLE_HANDLE DrawPhasesIntoCaches(DrawPass& pass, OLE_HANDLE composite_dc);
+    /// True when the picture ended up in the composite cache, from where it still has to reach the window.
+    bool DrawPhasesIntoCaches(DrawPass& pass);
     void RedrawBackground(DrawPass& pass, int32_t start);
-    void DrawCachedPhase(DrawPass& pass, ViewPhase phase, OLE_HANDLE composite_dc);
+    /// Redraws the graphics or the selection if its cache is dirty, and else copies the cache.
+    void DrawCachedPhase(DrawPass& pass, ViewPhase phase);
+    void DrawGraphicSelection(DrawPass& pass);
+    void PresentCompositeCache(OLE_HANDLE dc);
     /// Where the geography starts; consumes what the refreshes have noted.
     int32_t TakeRedrawStart();
     bool CanDrawGeographyDirect(int32_t start) const;
     bool IsCacheDirty(CacheId id) const;
     CacheId LayerCacheId(int32_t index) const;
+    CacheId BackgroundCacheId() const;
 
     // mapview/quick_draw.cpp
     void CollectBaseMapLayers(double scale);
     void CollectGroupBaseMapLayers(const LayerList& layers, double scale);
     /// True when it drew, and the full draw can be left out.
     bool QuickDrawBaseMapLayers(OLE_HANDLE dc, ITrackCancel* tracker);
+    void PresentKeptImage();
     int32_t GetBlendHint() const;
 
     // mapview/layer_drawing.cpp
@@ -733,6 +753,7 @@ private:
     /// Throws `DrawFailure` when the layer fails under the layer failure switch.
     void DrawLayer(int32_t index, ILayer* layer, LayerPhase phase, DrawPass& pass);
     bool IsDrawnByCachedMap(ILayer* layer, const DrawPass& pass) const;
+    LayerList LayersWantingDrawNotices();
     bool StopsOnLayerFailure() const { return draw_.layer_failure_switch == VARIANT_TRUE; }
     /// False when the map's clip leaves nothing to be seen.
     bool ApplyDisplayClip(IDisplay* display);
@@ -746,6 +767,7 @@ private:
     bool NeedsGeographyDraw(IDisplay* display) const;
     void DrawLayersIntoCaches(DrawPass& pass, LayerRange range, bool exempt_only);
     void StartLayersEarly(const DrawPass& pass, LayerRange range);
+    void DrawLayerGeography(int32_t index, ILayer* layer, DrawPass& pass);
     void DrawMaskedLayer(int32_t index, ILayer* layer, int32_t level, DrawPass& pass);
     void DrawGeographyByLevels(DrawPass& pass, LayerRange range);
     void DrawLayersAtLevel(DrawPass& pass, LayerRange range, int32_t level);
@@ -763,10 +785,9 @@ private:
     // mapview/labels.cpp
     void DrawLabels(DrawPass& pass);
     void RunLabelEngine(DrawPass& pass);
-    /// Both are true when they added a class whose labels are to be placed, and not only barriers.
-    bool CollectLayerLabels(ILayer* layer, DrawPass& pass);
-    bool CollectLabelClasses(ILabelledLayer* layer, double scale);
-    void LogLabelledLayers();
+    /// True when it added a class whose labels are to be placed, and not only barriers.
+    bool CollectLayerLabels(ILayer* layer, ILabelClassCollection* label_set, DrawPass& pass);
+    void LogLabelledLayers(ILabelClassCollection* label_set) const;
     void PassOverposterToLayerItems();
     void RefreshLayerItemsForOverposter();
     void CollectLayerItems(ILayer* layer);
@@ -774,21 +795,21 @@ private:
     bool ClearLabelSet();
 
     // mapview/output.cpp
-    HRESULT RunOutput(OutputRequest request, int32_t dpi, IEnvelope* visible_bounds);
-    ComPtr<IDisplay> CreateOutputDisplay(int32_t dpi, IEnvelope* visible_bounds) const;
-    bool SnapOutputBounds(IEnvelope* reference, IEnvelope* output) const;
+    void SetUpOutputDisplay(IDisplay* display, int32_t dpi, IEnvelope* visible_bounds) const;
+    HRESULT RunOutput(const OutputRequest& request);
+    void SnapOutputBounds(IEnvelope* reference, IEnvelope* output) const;
     bool NeedsBands(ViewPhase phases, OLE_HANDLE dc);
-    /// False when part of the picture is missing.
-    bool DrawOutput(const OutputRequest& request);
+    HRESULT DrawOutput(const OutputRequest& request, bool banded);
     void DrawPhases(const OutputRequest& request, OutputPart part);
+    void OutputGraphicSelection(const DrawPass& pass);
     IOutputOptions* OutputOptions();
     bool WantsGdiComments(IDisplay* display);
     bool WantsMapComments(IDisplay* display);
 
     // mapview/output_bands.cpp
-    /// Both are false when a band could not be made.
-    bool DrawToBands(const OutputRequest& request);
-    bool DrawBands(const OutputRequest& request, IDisplayTransformation* unbanded);
+    /// Fails when a band could not be made; the direct part is drawn all the same.
+    HRESULT DrawToBands(const OutputRequest& request);
+    HRESULT DrawBands(const OutputRequest& request, IDisplayTransformation* unbanded);
 
     // mapview/raster_boundary.cpp
     RasterBoundary CollectVisibleLayers();
@@ -803,11 +824,13 @@ private:
     bool InvalidateGraphicSelection(const RefreshRequest& request);
     bool InvalidateAllLayerCaches(IGeometry* area, double margin);
     void RefreshLayerCache(ILayer* layer, IEnvelope* area, double margin);
+    void AddSelectedFeaturesTo(IEnvelope* area);
     void InvalidateCancelledRegion();
     void InvalidateCache(CacheId id, IGeometry* area, double margin);
     void RefreshLayersOnTransform();
     /// From the bottom of the range up, with one entry for each run of layers that share a cache.
     std::vector<CacheId> CollectDistinctCacheIds(LayerRange range) const;
+    bool IsAnyCacheDirty(LayerRange range) const;
 
     // mapview/phase_contents.cpp
     bool HasGraphicsToDraw() const;
@@ -836,15 +859,18 @@ private:
 
     // mapview/auto_extent.cpp
     void ApplySourceExtent();
-    bool IsSourceExtentValid();
-    ComPtr<IGeometry> ComputeSourceGeometry() const;
+    bool IsSourceExtentValid() const;
+    /// What the source map shows, widened to the source layer's features there.
+    ComPtr<IEnvelope> ComputeSourceGeometry() const;
+    void AddAutoExtentMargin(IEnvelope* extent) const;
     ComPtr<IFeatureCursor> SearchLayerByShape(IFeatureLayer* layer, IGeometry* shape) const;
     void PassPageToLayers(IPageIndex* pages);
 
     // mapview/selection.cpp
+    MapEventId SelectionReplacedEvent(ISelection* former, ISelection* next) const;
     HRESULT SelectFeaturesByShape(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
                                   double scale, IDisplay* display);
-    HRESULT SelectInLayers(ISpatialFilter* filter, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
+    HRESULT SelectInLayers(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
                            double scale, IDisplay* display);
 
     // mapview/map_cache.cpp

@@ -50,6 +50,10 @@ struct DisplayState {
     std::array<VARIANT_BOOL, 6> phase_flags{};  ///< By the number of the view phase's bit.
 };
 
+// Values of the base map drawing switch. With any other, no geography is drawn while there is a cached map.
+inline constexpr int16_t kTryCachedMapFirst = 0;
+inline constexpr int16_t kIgnoreCachedMap = -1;
+
 /// What is being drawn, and what one draw leaves for the next.
 struct DrawState {
     DrawGuard guard = DrawGuard::Idle;
@@ -61,7 +65,7 @@ struct DrawState {
     ComPtr<IGeometry> cancelled_region;
 
     ComPtr<IMapCooker> cached_map_drawer;
-    int16_t base_map_drawing_switch = 0;
+    int16_t base_map_drawing_switch = kTryCachedMapFirst;
     VARIANT_BOOL layer_failure_switch = VARIANT_FALSE;
 
     ComPtr<ILabelClassCollection> label_set;

@@ -4,6 +4,7 @@
 
 namespace oxar {
 
+struct IDisplay;
 struct IEnvelope;
 struct IFeatureClass;
 struct IMap;
@@ -40,6 +41,14 @@ struct IFeatureBookmark : ISpatialBookmark {
     OXAR_UNUSED_SLOTS(11, 12);
     /// Not supported: E_NOTIMPL, or E_POINTER without a map.
     virtual HRESULT ShowOnMap(IMap* map) = 0;  // 13
+};
+
+/// A bookmark that shows itself on the map, with the selected features.
+struct IDrawableBookmark : IUnknown {
+    OXAR_INTERFACE_ID("EE53528C-41C9-11D1-880A-080009EC732A");
+
+    OXAR_UNUSED_SLOTS(3, 15);
+    virtual HRESULT Draw(IDisplay* display) = 0;  // 16
 };
 
 /// Walks a snapshot of a map's bookmarks.

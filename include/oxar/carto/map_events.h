@@ -30,7 +30,10 @@ enum class MapEventId : int32_t {
     // Delivered together as one change of selection.
     SelectionChanged = 14,
     FeatureSelected = 15,
+    SelectionTurnedToElements = 16,
+    SelectionTurnedToFeatures = 17,
     FeatureSelectionChanged = 18,
+    SelectionReplaced = 19,
     LastSelectionEvent = 19,
 };
 
