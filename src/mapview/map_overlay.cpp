@@ -180,8 +180,8 @@ RECT MapOverlay::ViewFrame() const {
     if (MapDrawGuard() == DrawGuard::Output) return Get(As<IActiveViewAdmin>(map_), &IActiveViewAdmin::GetOutputFrame);
     const auto transformation = GetTransform(map_);
     if (!Get(map_, &IMap::GetOutputSwitch)) return Get(transformation, &IDisplayTransformation::GetDeviceFrame);
-    const auto outline = Create<IGeometry>(CLSID_Polygon);
-    RotateByDisplayRotation(transformation, Get(transformation, &IDisplayTransformation::GetVisibleBounds), outline);
+    const auto outline =
+        RotateByDisplayRotation(transformation, Get(transformation, &IDisplayTransformation::GetVisibleBounds));
     return GeometryToDeviceRect(outline, transformation);
 }
 

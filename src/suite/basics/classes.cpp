@@ -1,4 +1,5 @@
 #include "suite/module/classes.h"
+#include "suite/basics/selection_environment.h"
 
 #include "suite/basics/classes.h"
 
@@ -10,6 +11,7 @@ ObjectMapEntries BasicClasses() {
         CollectionClasses(),
         StreamClasses(),
         XmlClasses(),
+        {Entry<SelectionEnvironment>()},
     });
 }
 
