@@ -13,6 +13,8 @@ ObjectMapEntries AllClasses() {
     add(OutputClasses());
     add(GeometryClasses());
     add(GeodatabaseClasses());
+    add(SymbolClasses());
+    add(ElementClasses());
     return all;
 }
 
