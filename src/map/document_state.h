@@ -101,9 +101,6 @@ struct WorkspaceState {
     bool clearing_layers = false;  ///< Silences the workspaces' events.
 };
 
-/// Where the time text lies among the map's overlays.
-inline constexpr int32_t kTimeTextOverlay = 1;
-
 struct TimeState {
     static constexpr int32_t kDefaultPlaybackSpeed = 10;
 

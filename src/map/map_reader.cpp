@@ -1,6 +1,7 @@
 #include "map/map_reader.h"
 
 #include "map/reference_precision.h"
+#include "mapview/map_overlay.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/symbols.h"
 
@@ -280,7 +281,7 @@ void MapReader::ReadTimeText() {
     if (!in_.Read(map_.time_.show_text, element).Ok() || !element) return;
     ClearLayoutSwitches(element);
     map_.BuildMapOverlayTexts(/*force=*/true);
-    map_.SetOverlay(kTimeTextOverlay, element);
+    map_.SetOverlay(kTimeOverlay, element);
 }
 
 void MapReader::Finish() {

@@ -3,6 +3,7 @@
 #include "map/map.h"
 #include "map/map_save_helper.h"
 #include "map/stream_format.h"
+#include "mapview/map_overlay.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "platform/kernos/streams.h"
 
@@ -21,7 +22,8 @@ void CollectMaskingOwners(ILayer* layer, LayerList& owners) {
 
 class MapWriter {
 public:
-    MapWriter(Map& map, IStream* stream, BOOL clear_dirty) : map_(map), out_(stream, clear_dirty), clear_dirty_(clear_dirty) {}
+    MapWriter(Map& map, IStream* stream, BOOL clear_dirty)
+        : map_(map), out_(stream, clear_dirty), clear_dirty_(clear_dirty) {}
 
     HRESULT Save() {
         if (!transformation_) return E_FAIL;
@@ -78,7 +80,8 @@ private:
         if (!Has(since::kMaskingTree)) out_.Write(int32_t{0}, VARIANT_FALSE);  // No masks, and masking off.
         WriteList(map_.surrounds_);
 
-        out_.Write(BoundsOf(map_.extents_.visible), Get(&map_, &IMap::GetMapUnits), document.distance_units, map_.extents_.full_override);
+        out_.Write(BoundsOf(map_.extents_.visible), Get(&map_, &IMap::GetMapUnits), document.distance_units,
+                   map_.extents_.full_override);
         WriteList(map_.bookmarks_);
         // Whether to show scroll bars is now a setting of the user's.
         out_.Write(VARIANT_TRUE, map_.display_.per_layer_notices, document.reference_scale, map_.caches_.shared_cache);
@@ -101,7 +104,8 @@ private:
 
     SavedLayerKind KindOf(ILayer* layer) const {
         if (Supports<IGraphicsLayer>(layer)) return SavedLayerKind::Graphics;
-        return Supports<IBasemapLayer>(layer) && Has(since::kBasemapKind) ? SavedLayerKind::Basemap : SavedLayerKind::Plain;
+        return Supports<IBasemapLayer>(layer) && Has(since::kBasemapKind) ? SavedLayerKind::Basemap
+                                                                          : SavedLayerKind::Plain;
     }
 
     int32_t ActiveIndexIn(const LayerList& layers) const {
@@ -125,8 +129,9 @@ private:
         out_.Write(shape.kind, shape.source, shape.filter, shape.envelope, shape.units, shape.option);
 
         const auto settings = transformation_.As<ITransformationSettings>();
-        out_.Write(Get(settings, &ITransformationSettings::GetStoredValue), output.preset_raster_phase, output.preset_raster_layer,
-                   Get(settings, &ITransformationSettings::GetStoredSwitch), Get(transformation_, &IDisplayTransformation::GetRotation));
+        out_.Write(Get(settings, &ITransformationSettings::GetStoredValue), output.preset_raster_phase,
+                   output.preset_raster_layer, Get(settings, &ITransformationSettings::GetStoredSwitch),
+                   Get(transformation_, &IDisplayTransformation::GetRotation));
         WriteDatumTransformations();
         out_.Write(map_.MapScale(), Get(screen_, &IScreenDisplay::GetScaleContents), map_.frame_.background);
     }
@@ -137,7 +142,8 @@ private:
         if (!set) return;
         set->Reset();
         TransformDirection direction{};
-        for (ComPtr<IGeographicTransformation> item; set->Next(&direction, item.Put()) == S_OK;) out_.Write(direction, item);
+        for (ComPtr<IGeographicTransformation> item; set->Next(&direction, item.Put()) == S_OK;)
+            out_.Write(direction, item);
     }
 
     void WriteViewStates() {
@@ -152,7 +158,8 @@ private:
         LayerList owners;
         for (ILayer* layer : map_.layers_) {
             // Older documents hold a basemap layer as a plain group without masking.
-            const bool keeps_masking = Has(since::kBasemapKind) || !Supports<IBasemapLayer>(layer) || Supports<IBasemapKeepsMasking>(layer);
+            const bool keeps_masking =
+                Has(since::kBasemapKind) || !Supports<IBasemapLayer>(layer) || Supports<IBasemapKeepsMasking>(layer);
             if (keeps_masking) CollectMaskingOwners(layer, owners);
         }
         WriteMasking(&map_);
@@ -167,9 +174,7 @@ private:
         if (out_.Ok()) out_.Check(LayerMasking::SaveLayerMasking(masking, out_.Stream(), clear_dirty_));
     }
 
-    void WriteClipOptions() {
-        out_.Write(PruneClipOptionLayers(), map_.clip_.type, map_.clip_.map);
-    }
+    void WriteClipOptions() { out_.Write(PruneClipOptionLayers(), map_.clip_.type, map_.clip_.map); }
 
     /// Drops the exempt layers that have left the map, and answers the others.
     LayerList PruneClipOptionLayers() {
@@ -188,7 +193,8 @@ private:
 
     void WriteAutoExtent() {
         const AutoExtentState& rule = map_.auto_extent_;
-        out_.Write(rule.type, rule.scale, rule.extent, rule.source_map, rule.margin, rule.margin_units, rule.source_layer, map_.clip_.option_value);
+        out_.Write(rule.type, rule.scale, rule.extent, rule.source_map, rule.margin, rule.margin_units,
+                   rule.source_layer, map_.clip_.option_value);
     }
 
     void WriteScaleList() {
@@ -201,17 +207,19 @@ private:
 
     void WriteTimeSettings() {
         TimeState& time = map_.time_;
-        out_.Write(time.step, time.step_units, time.window, time.fixed_extent, Get(&map_, &IMapTimeDisplay::GetDisplayTime),
-                   Get(&map_, &IMapTimeDisplay::GetTimeReference), time.stored_extent);
+        out_.Write(time.step, time.step_units, time.window, time.fixed_extent,
+                   Get(&map_, &IMapTimeDisplay::GetDisplayTime), Get(&map_, &IMapTimeDisplay::GetTimeReference),
+                   time.stored_extent);
         time.FillStoredExtent();
         out_.Write(int32_t{-1}, time.date_text, time.playback_switch, time.playback_speed, time.playback_mode);
-        out_.Write(time.extent_mode, time.extent_layer, time.extent_switch, time.clock_text, time.current, time.display_switch);
+        out_.Write(time.extent_mode, time.extent_layer, time.extent_switch, time.clock_text, time.current,
+                   time.display_switch);
     }
 
     void WriteTimeText() {
         out_.Write(map_.time_.live_switch, Get(&map_, &IMapTimeDisplay2::GetTimeRelation), map_.time_.show_text);
         map_.BuildMapOverlayTexts(/*force=*/false);
-        out_.Write(Get(&map_, &IMapOverlay::GetOverlay, kTimeTextOverlay));
+        out_.Write(Get(&map_, &IMapOverlay::GetOverlay, kTimeOverlay));
     }
 
     Map& map_;
@@ -227,11 +235,17 @@ HRESULT Map::Save(IStream* stream, BOOL clear_dirty) {
     return Guarded([&] { return MapWriter(*this, stream, clear_dirty).Save(); });
 }
 
-HRESULT Map::IsDirty() { return S_OK; }
+HRESULT Map::IsDirty() {
+    return S_OK;
+}
 
-HRESULT Map::GetSizeMax(uint64_t*) { return E_NOTIMPL; }
+HRESULT Map::GetSizeMax(uint64_t*) {
+    return E_NOTIMPL;
+}
 
-HRESULT Map::IsSupportedAtVersion(int32_t, VARIANT_BOOL* supported) { return CopyOut(true, supported); }
+HRESULT Map::IsSupportedAtVersion(int32_t, VARIANT_BOOL* supported) {
+    return CopyOut(true, supported);
+}
 
 HRESULT Map::GetSubstituteForVersion(int32_t, IUnknown** substitute) {
     OXAR_CLEAR_OUT(substitute);

@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "map/map.h"
+#include "mapview/map_overlay.h"
 #include "oxar/suite/layer_options.h"
 #include "platform/lamina/time_helpers.h"
 
 namespace oxar::carto {
 namespace {
 
-bool UsesTime(IUnknown* item) { return Get(As<ITimeData2>(item), &ITimeData::get_UseTime); }
+bool UsesTime(IUnknown* item) {
+    return Get(As<ITimeData2>(item), &ITimeData::get_UseTime);
+}
 
 void AddTimeOf(IUnknown* item, ITimeExtent* total) {
     const auto extent = UsesTime(item) ? Get(As<ITimeData2>(item), &ITimeData::GetFullTimeExtent) : nullptr;
@@ -28,7 +31,8 @@ HRESULT Map::HasTimeData(VARIANT_BOOL* has_time_data) {
     OXAR_CLEAR_OUT(has_time_data);
     if (time_.contents_changed) {
         const LayerList layers = CollectMatchingLayers(ITimeData2::kIid);
-        time_.has_data = std::any_of(layers.begin(), layers.end(), UsesTime) || std::any_of(tables_.begin(), tables_.end(), UsesTime);
+        time_.has_data = std::any_of(layers.begin(), layers.end(), UsesTime) ||
+                         std::any_of(tables_.begin(), tables_.end(), UsesTime);
         time_.contents_changed = false;
         if (!time_.has_data) time_.current = nullptr;
     }
@@ -38,7 +42,8 @@ HRESULT Map::HasTimeData(VARIANT_BOOL* has_time_data) {
 HRESULT Map::GetTimeExtent(ITimeExtent** extent) {
     OXAR_CLEAR_OUT(extent);
     const TimeExtentMode mode = time_.extent_mode;
-    if (const auto fixed = mode == TimeExtentMode::Fixed ? CloneOf(time_.fixed_extent) : nullptr) return fixed.CopyTo(extent);
+    if (const auto fixed = mode == TimeExtentMode::Fixed ? CloneOf(time_.fixed_extent) : nullptr)
+        return fixed.CopyTo(extent);
 
     ComPtr<ITimeExtent> total;
     OXAR_RETURN_IF_FAILED(Create(CLSID_TimeExtent, total));
@@ -63,7 +68,7 @@ HRESULT Map::RefreshTimeLayers() {
         if (const auto area = As<ILayerRefreshArea>(layer)) area->ExpandRegion(display_.screen, extent);
 
         PartialRefreshUninterrupted(ViewPhase::Geography, layer, extent);
-        if (Get(this, &IMapOverlay::GetOverlayVisible, kTimeTextOverlay)) {
+        if (Get(this, &IMapOverlay::GetOverlayVisible, kTimeOverlay)) {
             PartialRefreshUninterrupted(ViewPhase::Graphics, nullptr, nullptr);
         } else {
             PartialRefreshUninterrupted(ViewPhase::Graphics, layer, extent);
@@ -81,21 +86,27 @@ HRESULT Map::GetTimeStep(double* interval) {
     return CopyOut(time_.step, interval);
 }
 
-HRESULT Map::SetTimeStep(double interval) { return Store(time_.step, interval); }
+HRESULT Map::SetTimeStep(double interval) {
+    return Store(time_.step, interval);
+}
 
 HRESULT Map::GetTimeStepUnits(oxarTimeUnits* units) {
     EnsureTimeStep();
     return CopyOut(time_.step_units, units);
 }
 
-HRESULT Map::SetTimeStepUnits(oxarTimeUnits units) { return Store(time_.step_units, units); }
+HRESULT Map::SetTimeStepUnits(oxarTimeUnits units) {
+    return Store(time_.step_units, units);
+}
 
 HRESULT Map::GetTimeWindow(double* window) {
     EnsureTimeStep();
     return CopyOut(time_.window, window);
 }
 
-HRESULT Map::SetTimeWindow(double window) { return Store(time_.window, window); }
+HRESULT Map::SetTimeWindow(double window) {
+    return Store(time_.window, window);
+}
 
 HRESULT Map::GetDisplayTime(ITimeValue** time) {
     const auto display = display_.screen.As<IDisplayTime>();
@@ -108,7 +119,9 @@ HRESULT Map::SetDisplayTime(ITimeValue* time) {
     return display ? display->SetTimeValue(time) : E_FAIL;
 }
 
-HRESULT Map::GetCurrentDisplayTime(ITimeValue** time) { return time_.current.CopyTo(time); }
+HRESULT Map::GetCurrentDisplayTime(ITimeValue** time) {
+    return time_.current.CopyTo(time);
+}
 
 HRESULT Map::GetTimeReference(ITimeReference** reference) {
     const auto display = display_.screen.As<IDisplayTime>();
@@ -130,7 +143,9 @@ HRESULT Map::SetTimeRelation(oxarTimeRelation relation) {
     return filter ? filter->SetTimeRelation(relation) : S_OK;
 }
 
-HRESULT Map::GetShowTimeText(VARIANT_BOOL* shown) { return CopyOut(time_.show_text, shown); }
+HRESULT Map::GetShowTimeText(VARIANT_BOOL* shown) {
+    return CopyOut(time_.show_text, shown);
+}
 
 HRESULT Map::SetShowTimeText(VARIANT_BOOL shown) {
     time_.show_text = shown;
@@ -138,52 +153,100 @@ HRESULT Map::SetShowTimeText(VARIANT_BOOL shown) {
     return S_OK;
 }
 
-HRESULT Map::GetFixedTimeExtent(ITimeExtent** extent) { return time_.fixed_extent.CopyTo(extent); }
+HRESULT Map::GetFixedTimeExtent(ITimeExtent** extent) {
+    return time_.fixed_extent.CopyTo(extent);
+}
 
-HRESULT Map::SetFixedTimeExtent(ITimeExtent* extent) { return Store(time_.fixed_extent, extent); }
+HRESULT Map::SetFixedTimeExtent(ITimeExtent* extent) {
+    return Store(time_.fixed_extent, extent);
+}
 
-HRESULT Map::GetStoredTimeExtent(ITimeExtent** extent) { return time_.stored_extent.CopyTo(extent); }
+HRESULT Map::GetStoredTimeExtent(ITimeExtent** extent) {
+    return time_.stored_extent.CopyTo(extent);
+}
 
-HRESULT Map::SetStoredTimeExtent(ITimeExtent* extent) { return Store(time_.stored_extent, extent); }
+HRESULT Map::SetStoredTimeExtent(ITimeExtent* extent) {
+    return Store(time_.stored_extent, extent);
+}
 
-HRESULT Map::GetTimeExtentLayer(ILayer** layer) { return time_.extent_layer.CopyTo(layer); }
+HRESULT Map::GetTimeExtentLayer(ILayer** layer) {
+    return time_.extent_layer.CopyTo(layer);
+}
 
-HRESULT Map::SetTimeExtentLayer(ILayer* layer) { return Store(time_.extent_layer, layer); }
+HRESULT Map::SetTimeExtentLayer(ILayer* layer) {
+    return Store(time_.extent_layer, layer);
+}
 
-HRESULT Map::GetTimeExtentMode(TimeExtentMode* mode) { return CopyOut(time_.extent_mode, mode); }
+HRESULT Map::GetTimeExtentMode(TimeExtentMode* mode) {
+    return CopyOut(time_.extent_mode, mode);
+}
 
-HRESULT Map::SetTimeExtentMode(TimeExtentMode mode) { return Store(time_.extent_mode, mode); }
+HRESULT Map::SetTimeExtentMode(TimeExtentMode mode) {
+    return Store(time_.extent_mode, mode);
+}
 
-HRESULT Map::GetTimeExtentSwitch(VARIANT_BOOL* on) { return CopyOut(time_.extent_switch, on); }
+HRESULT Map::GetTimeExtentSwitch(VARIANT_BOOL* on) {
+    return CopyOut(time_.extent_switch, on);
+}
 
-HRESULT Map::SetTimeExtentSwitch(VARIANT_BOOL on) { return Store(time_.extent_switch, on); }
+HRESULT Map::SetTimeExtentSwitch(VARIANT_BOOL on) {
+    return Store(time_.extent_switch, on);
+}
 
-HRESULT Map::GetTimeDisplaySwitch(VARIANT_BOOL* on) { return CopyOut(time_.display_switch, on); }
+HRESULT Map::GetTimeDisplaySwitch(VARIANT_BOOL* on) {
+    return CopyOut(time_.display_switch, on);
+}
 
-HRESULT Map::SetTimeDisplaySwitch(VARIANT_BOOL on) { return Store(time_.display_switch, on); }
+HRESULT Map::SetTimeDisplaySwitch(VARIANT_BOOL on) {
+    return Store(time_.display_switch, on);
+}
 
-HRESULT Map::GetLiveTimeSwitch(VARIANT_BOOL* on) { return CopyOut(time_.live_switch, on); }
+HRESULT Map::GetLiveTimeSwitch(VARIANT_BOOL* on) {
+    return CopyOut(time_.live_switch, on);
+}
 
-HRESULT Map::SetLiveTimeSwitch(VARIANT_BOOL on) { return Store(time_.live_switch, on); }
+HRESULT Map::SetLiveTimeSwitch(VARIANT_BOOL on) {
+    return Store(time_.live_switch, on);
+}
 
-HRESULT Map::GetDateText(BSTR* text) { return CopyOut(time_.date_text, text); }
+HRESULT Map::GetDateText(BSTR* text) {
+    return CopyOut(time_.date_text, text);
+}
 
-HRESULT Map::SetDateText(BSTR text) { return Store(time_.date_text, text); }
+HRESULT Map::SetDateText(BSTR text) {
+    return Store(time_.date_text, text);
+}
 
-HRESULT Map::GetClockText(BSTR* text) { return CopyOut(time_.clock_text, text); }
+HRESULT Map::GetClockText(BSTR* text) {
+    return CopyOut(time_.clock_text, text);
+}
 
-HRESULT Map::SetClockText(BSTR text) { return Store(time_.clock_text, text); }
+HRESULT Map::SetClockText(BSTR text) {
+    return Store(time_.clock_text, text);
+}
 
-HRESULT Map::GetPlaybackSwitch(VARIANT_BOOL* on) { return CopyOut(time_.playback_switch, on); }
+HRESULT Map::GetPlaybackSwitch(VARIANT_BOOL* on) {
+    return CopyOut(time_.playback_switch, on);
+}
 
-HRESULT Map::SetPlaybackSwitch(VARIANT_BOOL on) { return Store(time_.playback_switch, on); }
+HRESULT Map::SetPlaybackSwitch(VARIANT_BOOL on) {
+    return Store(time_.playback_switch, on);
+}
 
-HRESULT Map::GetPlaybackSpeed(int32_t* speed) { return CopyOut(time_.playback_speed, speed); }
+HRESULT Map::GetPlaybackSpeed(int32_t* speed) {
+    return CopyOut(time_.playback_speed, speed);
+}
 
-HRESULT Map::SetPlaybackSpeed(int32_t speed) { return Store(time_.playback_speed, speed); }
+HRESULT Map::SetPlaybackSpeed(int32_t speed) {
+    return Store(time_.playback_speed, speed);
+}
 
-HRESULT Map::GetPlaybackMode(int32_t* mode) { return CopyOut(time_.playback_mode, mode); }
+HRESULT Map::GetPlaybackMode(int32_t* mode) {
+    return CopyOut(time_.playback_mode, mode);
+}
 
-HRESULT Map::SetPlaybackMode(int32_t mode) { return Store(time_.playback_mode, mode); }
+HRESULT Map::SetPlaybackMode(int32_t mode) {
+    return Store(time_.playback_mode, mode);
+}
 
 }  // namespace oxar::carto
