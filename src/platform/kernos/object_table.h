@@ -53,10 +53,11 @@ private:
 
     HRESULT SaveRecord(IUnknown* identity, BOOL clear_dirty);
     HRESULT SaveReference(uint64_t target);
-    HRESULT ReadRecord(uint64_t limit, Record& record);
+    HRESULT ReadRecord(Record& record);
     Loaded LoadRecord(const Record& record, IUnknown* outer, IPersistStream* existing);
     HRESULT LoadData(const Record& record, IUnknown* outer, IPersistStream* existing, Entry& entry);
     Loaded LoadReference(const Record& reference);
+    Loaded Resolve(const Entry& entry) const;
     HRESULT CheckReferable(const Entry& entry) const;
 
     IStream* stream_;

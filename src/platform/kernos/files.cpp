@@ -1,0 +1,146 @@
+#include "platform/kernos/files.h"
+
+#include "oxar/com/errors.h"
+#include "platform/os/modules.h"
+
+namespace oxar {
+namespace {
+
+constexpr std::u16string_view kSeparators = u"/\\";
+
+bool IsSeparator(WCHAR c) {
+    return kSeparators.find(c) != kSeparators.npos;
+}
+
+std::u16string_view WithoutEndSeparators(std::u16string_view path) {
+    return path.substr(0, path.find_last_not_of(kSeparators) + 1);
+}
+
+File::Status StatusOf(LONG error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return File::Status::NotFound;
+        case ERROR_SHARING_VIOLATION: return File::Status::InUse;
+        case ERROR_FILE_EXISTS: return File::Status::Exists;
+        default: return File::Status::Failed;
+    }
+}
+
+const WCHAR* ReasonOf(LONG error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND: return u"no such file";
+        case ERROR_PATH_NOT_FOUND: return u"no such folder";
+        case ERROR_ACCESS_DENIED: return u"access denied";
+        case ERROR_SHARING_VIOLATION: return u"the file is in use";
+        case ERROR_DISK_FULL: return u"the disk is full";
+        default: return u"input or output failed";
+    }
+}
+
+HRESULT ReportFileError(const WCHAR* action, const String& path, DWORD error) {
+    const HRESULT code = error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+    return ReportError(code, String::Format(u"cannot %s %s: %s", action, path, ReasonOf(static_cast<LONG>(error))));
+}
+
+}  // namespace
+
+FileSystemPath FileSystemPath::operator/(std::u16string_view element) const {
+    FileSystemPath joined = *this;
+    if (!empty() && !IsSeparator(back())) joined += u'/';
+    joined += element;
+    return joined;
+}
+
+FileSystemPath FileSystemPath::GetParent() const {
+    const std::u16string_view path = WithoutEndSeparators(*this);
+    const size_t separator = path.find_last_of(kSeparators);
+    if (separator == npos) return {};
+    // A root keeps its separator.
+    const std::u16string_view parent = WithoutEndSeparators(path.substr(0, separator));
+    return FileSystemPath(parent.size() <= GetDrive().size() ? path.substr(0, separator + 1) : parent);
+}
+
+String FileSystemPath::GetFileName() const {
+    const std::u16string_view path = WithoutEndSeparators(*this);
+    return path.substr(path.find_last_of(kSeparators) + 1);
+}
+
+String FileSystemPath::GetDrive() const {
+    if (size() >= 2 && at(1) == u':') return substr(0, 2);
+    if (!starts_with(u"\\\\")) return {};
+    const size_t end_of_host = find_first_of(kSeparators, 2);
+    return substr(0, end_of_host == npos ? npos : find_first_of(kSeparators, end_of_host + 1));
+}
+
+void FileSystemPath::SetDrive(std::u16string_view drive) {
+    replace(0, GetDrive().size(), drive);
+}
+
+bool File::Open(DWORD access, DWORD sharing, DWORD disposition, DWORD flags) {
+    Close();
+    const HANDLE opened = CreateFileW(path_.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
+    if (opened != INVALID_HANDLE_VALUE) handle_.reset(opened);
+    status_ = IsOpen() ? Status::Ok : StatusOf(static_cast<LONG>(GetLastError()));
+    return IsOpen();
+}
+
+uint64_t File::GetSize() const {
+    int64_t size = 0;
+    return GetFileSizeEx(handle_.get(), &size) ? static_cast<uint64_t>(size) : 0;
+}
+
+bool File::Seek(uint64_t position) {
+    return SetFilePointerEx(handle_.get(), static_cast<int64_t>(position), nullptr, FILE_BEGIN);
+}
+
+bool File::Read(void* bytes, size_t count) {
+    DWORD read = 0;
+    return count <= UINT32_MAX && ReadFile(handle_.get(), bytes, static_cast<DWORD>(count), &read, nullptr) &&
+           read == count;
+}
+
+bool File::Write(const void* bytes, size_t count) {
+    DWORD written = 0;
+    return count <= UINT32_MAX && WriteFile(handle_.get(), bytes, static_cast<DWORD>(count), &written, nullptr) &&
+           written == count;
+}
+
+bool File::CreateDirectoryW(const String& path) {
+    if (path.empty()) return false;
+    if (FileStat(path).IsDirectory() || ::CreateDirectoryW(path.c_str(), nullptr)) return true;
+    if (GetLastError() == ERROR_PATH_NOT_FOUND && CreateDirectoryW(FileSystemPath(path).GetParent())) {
+        ::CreateDirectoryW(path.c_str(), nullptr);
+    }
+    // Whoever made it, another process perhaps.
+    return FileStat(path).IsDirectory();
+}
+
+HRESULT File::ReadAll(const String& path, std::vector<BYTE>& bytes) {
+    File file(path);
+    if (!file.Open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING))
+        return ReportFileError(u"read", path, GetLastError());
+    const uint64_t size = file.GetSize();
+    if (size > UINT32_MAX) return ReportError(E_OUTOFMEMORY, String::Format(u"cannot read %s: it is too large", path));
+    std::vector<BYTE> contents(size);
+    if (!file.Read(contents.data(), contents.size())) return ReportFileError(u"read", path, GetLastError());
+    bytes = std::move(contents);
+    return S_OK;
+}
+
+HRESULT File::ReplaceAll(const String& path, std::span<const BYTE> bytes) {
+    File partial(String::Format(u"%s.%d-%d.part", path, GetCurrentProcessId(), GetCurrentThreadId()));
+    const bool written = partial.Open(GENERIC_WRITE, 0, CREATE_ALWAYS) && partial.Write(bytes.data(), bytes.size());
+    partial.Close();
+    if (written && MoveFileExW(partial.GetPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return S_OK;
+    const DWORD error = GetLastError();
+    DeleteFileW(partial.GetPath().c_str());
+    return ReportFileError(u"write", path, error);
+}
+
+String OxarOSDir::GetTempPathW() {
+    std::u16string path(::GetTempPathW(0, nullptr), 0);
+    ::GetTempPathW(static_cast<DWORD>(path.size()), path.data());
+    return path.c_str();
+}
+
+}  // namespace oxar

@@ -1,0 +1,274 @@
+#include "platform/os/graphics/device_context.h"
+
+#include <cmath>
+
+#include "platform/os/kernel/posix.h"
+#include "platform/os/windows.h"
+
+namespace oxar::os {
+
+StockObjects::StockObjects() : bitmap(Bitmap::Create({1, 1, 1})), font(std::make_shared<LogicalFont>()) {
+    font->description = {.lfHeight = -13, .lfWeight = FW_NORMAL};
+    OpenHandle(bitmap);
+    OpenHandle(font);
+}
+
+DeviceContext::DeviceContext(DeviceDescription description) : device(std::move(description)) {
+    state.font = Lasting<StockObjects>().font;
+}
+
+DeviceContext::~DeviceContext() {
+    if (state.bitmap && state.bitmap != Lasting<StockObjects>().bitmap) state.bitmap->EndLoan();
+}
+
+void DeviceContext::SetSurface(cairo_surface_t* surface) {
+    constexpr double kPointsPerInch = 72;
+    const cairo_surface_type_t type = cairo_surface_get_type(surface);
+    if (type == CAIRO_SURFACE_TYPE_PDF || type == CAIRO_SURFACE_TYPE_SVG) {
+        cairo_surface_set_device_scale(surface, kPointsPerInch / device.dpi, kPointsPerInch / device.dpi);
+    }
+    const bool has_pixels =
+        type == CAIRO_SURFACE_TYPE_IMAGE &&
+        (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 || ImpliedAlpha(surface) != 0);
+    state.bitmap = has_pixels ? Bitmap::Over(surface) : nullptr;
+    vector_surface_.reset(has_pixels ? nullptr : cairo_surface_reference(surface));
+}
+
+Bitmap* DeviceContext::Target() {
+    if (vector_surface_) return nullptr;
+    if (state.bitmap && state.bitmap != Lasting<StockObjects>().bitmap) return state.bitmap.get();
+    if (!scratch_)
+        scratch_ = Bitmap::Create(state.bitmap ? state.bitmap->Layout() : RowLayout{device.width, device.height});
+    return scratch_.get();
+}
+
+cairo_t* DeviceContext::Cairo() {
+    Bitmap* bitmap = Target();
+    cairo_surface_t* surface = bitmap ? bitmap->Image() : vector_surface_.get();
+    if (!cairo_ || cairo_get_target(cairo_.get()) != surface) cairo_.reset(cairo_create(surface));
+    return cairo_.get();
+}
+
+int DeviceContext::Save() {
+    saved_.push_back({state, Context(cairo_reference(Cairo()))});
+    cairo_save(saved_.back().cairo.get());
+    return static_cast<int>(saved_.size());
+}
+
+bool DeviceContext::Restore(int level) {
+    const auto depth = static_cast<int>(saved_.size());
+    const int remaining = level < 0 ? depth + level : level - 1;
+    if (remaining < 0 || remaining >= depth) return false;
+    for (; std::ssize(saved_) > remaining; saved_.pop_back()) {
+        state = saved_.back().state;
+        cairo_ = std::move(saved_.back().cairo);
+        cairo_restore(cairo_.get());
+    }
+    return true;
+}
+
+Painting::Painting(DeviceContext& dc) : target_(dc.Target()), cairo_(dc.Cairo()) {
+    cairo_save(cairo_);
+    cairo_identity_matrix(cairo_);
+    cairo_new_path(cairo_);
+    cairo_set_operator(cairo_, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_DEFAULT);
+}
+
+Painting::~Painting() {
+    cairo_restore(cairo_);
+    if (target_) target_->Publish();
+}
+
+void Painting::AddRectangle(const RECT& rect) const {
+    cairo_rectangle(cairo_, rect.left, rect.top, double(rect.right) - rect.left, double(rect.bottom) - rect.top);
+}
+
+RECT Painting::ClipBox() const {
+    // Cairo's coordinates have 24 whole bits; a surface without bounds reports more.
+    constexpr double kFarthest = 1 << 22;
+    const auto whole = [&](double value) {
+        return static_cast<LONG>(std::fmax(-kFarthest, std::fmin(value, kFarthest)));
+    };
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cairo_, &left, &top, &right, &bottom);
+    return {whole(std::floor(left)), whole(std::floor(top)), whole(std::ceil(right)), whole(std::ceil(bottom))};
+}
+
+}  // namespace oxar::os
+
+using namespace oxar;
+using namespace oxar::os;
+
+namespace {
+
+/// Answers the former value, or `failure` for a bad handle.
+template <class T>
+T Exchange(HDC dc, T DeviceContext::State::*attribute, T value, T failure) {
+    const auto context = Find<DeviceContext>(dc);
+    return context ? std::exchange(context->state.*attribute, value) : failure;
+}
+
+int NarrowClip(HDC dc, RECT rect, bool exclude) {
+    RECT box{};
+    if (GetClipBox(dc, &box) == 0) return 0;
+    IntersectRect(&rect, &rect, &box);
+
+    // The clip must outlast this call, so the rest of the state is put back by hand.
+    cairo_t* cairo = Find<DeviceContext>(dc)->Cairo();
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(cairo);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    cairo_identity_matrix(cairo);
+    cairo_new_path(cairo);
+    if (exclude) cairo_rectangle(cairo, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    cairo_rectangle(cairo, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cairo);
+    cairo_set_fill_rule(cairo, rule);
+    cairo_set_matrix(cairo, &matrix);
+    return GetClipBox(dc, &box);
+}
+
+}  // namespace
+
+cairo_t* oxar::CairoContext(HDC dc) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context) return nullptr;
+    cairo_t* cairo = context->Cairo();
+    if (Bitmap* target = context->Target()) target->Lend();
+    return cairo;
+}
+
+HDC oxar::CreateSurfaceDC(cairo_surface_t* surface, DeviceDescription device) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || device.dpi <= 0) return nullptr;
+    const auto context = std::make_shared<DeviceContext>(std::move(device));
+    context->SetSurface(surface);
+    return static_cast<HDC>(OpenHandle(context));
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+    const auto model = Find<DeviceContext>(dc);
+    if (dc && !model) return nullptr;
+    const auto context = std::make_shared<DeviceContext>(
+        model ? DeviceDescription{DeviceKind::Memory, model->device.width, model->device.height, model->device.dpi}
+              : DeviceContext::Screen(DeviceKind::Memory));
+    context->state.bitmap = Lasting<StockObjects>().bitmap;
+    return static_cast<HDC>(OpenHandle(context));
+}
+
+BOOL DeleteDC(HDC dc) {
+    if (!Find<DeviceContext>(dc)) return FALSE;
+    DropHandle(dc);
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context) return 0;
+    const DeviceDescription& device = context->device;
+    const auto millimetres = [&](int pixels) { return static_cast<int>(std::lround(pixels * 25.4 / device.dpi)); };
+    const bool printer = device.kind == DeviceKind::Printer;
+    switch (index) {
+        case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
+        case HORZSIZE: return millimetres(device.width);
+        case VERTSIZE: return millimetres(device.height);
+        case HORZRES: return device.width;
+        case VERTRES: return device.height;
+        case BITSPIXEL: return 32;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return device.dpi;
+        case PHYSICALWIDTH: return printer ? device.width : 0;
+        case PHYSICALHEIGHT: return printer ? device.height : 0;
+        default: return 0;  // Also the offsets of the printable area: printers print to the edge.
+    }
+}
+
+int SaveDC(HDC dc) {
+    const auto context = Find<DeviceContext>(dc);
+    return context ? context->Save() : 0;
+}
+
+BOOL RestoreDC(HDC dc, int level) {
+    const auto context = Find<DeviceContext>(dc);
+    return context && context->Restore(level);
+}
+
+BOOL GdiComment(HDC dc, UINT size, const BYTE* data) {
+    const auto context = Find<DeviceContext>(dc);
+    if (context && context->device.on_comment) context->device.on_comment({data, size});
+    return context != nullptr;
+}
+
+DWORD GetObjectType(HGDIOBJ object) {
+    if (const auto context = Find<DeviceContext>(object)) {
+        const DeviceKind kind = context->device.kind;
+        return kind == DeviceKind::Memory ? OBJ_MEMDC : kind == DeviceKind::Metafile ? OBJ_ENHMETADC : OBJ_DC;
+    }
+    if (Find<Bitmap>(object)) return OBJ_BITMAP;
+    if (Find<Brush>(object)) return OBJ_BRUSH;
+    return Find<LogicalFont>(object) ? OBJ_FONT : 0;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context) return nullptr;
+    if (auto bitmap = Find<Bitmap>(object)) {
+        // A memory device context over a client's surface stays with that surface.
+        if (context->device.kind != DeviceKind::Memory || !GetCurrentObject(dc, OBJ_BITMAP)) return nullptr;
+        const auto previous = std::exchange(context->state.bitmap, std::move(bitmap));
+        if (previous != Lasting<StockObjects>().bitmap) previous->EndLoan();
+        return previous->handle;
+    }
+    auto font = Find<LogicalFont>(object);
+    return font ? std::exchange(context->state.font, std::move(font))->handle : nullptr;
+}
+
+HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context) return nullptr;
+    if (type == OBJ_BITMAP && context->state.bitmap) return context->state.bitmap->handle;
+    return type == OBJ_FONT ? context->state.font->handle : nullptr;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    if (GetObjectType(object) == 0) return FALSE;
+    const auto& stock = Lasting<StockObjects>();
+    if (object != stock.bitmap->handle && object != stock.font->handle) DropHandle(object);
+    return TRUE;
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+    return NarrowClip(dc, {left, top, right, bottom}, false);
+}
+
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
+    return NarrowClip(dc, {left, top, right, bottom}, true);
+}
+
+int GetClipBox(HDC dc, RECT* box) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context || !box) return 0;
+    const Painting painting(*context);
+    *box = painting.ClipBox();
+    if (IsRectEmpty(box)) return NULLREGION;
+    const UniqueHandle<cairo_rectangle_list_t*, cairo_rectangle_list_destroy> parts(
+        cairo_copy_clip_rectangle_list(painting));
+    return parts->num_rectangles == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    return Exchange(dc, &DeviceContext::State::text_color, color, CLR_INVALID);
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    return Exchange(dc, &DeviceContext::State::background_color, color, CLR_INVALID);
+}
+
+int SetBkMode(HDC dc, int mode) {
+    return Exchange(dc, &DeviceContext::State::background_mode, mode, 0);
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+    return Exchange(dc, &DeviceContext::State::stretch_mode, mode, 0);
+}

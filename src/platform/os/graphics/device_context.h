@@ -1,0 +1,98 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/os/cairo_access.h"
+#include "platform/os/graphics/bitmap.h"
+
+namespace oxar::os {
+
+using Context = UniqueHandle<cairo_t*, cairo_destroy>;
+
+/// The screen that nobody sees.
+inline constexpr SIZE kScreenSize{1920, 1080};
+inline constexpr int kScreenDpi = 96;
+
+struct Brush final : HandleObject {
+    COLORREF color = 0;
+};
+
+struct LogicalFont final : HandleObject {
+    LOGFONTW description{};
+};
+
+/// What a new device context has selected. These cannot be deleted.
+struct StockObjects {
+    StockObjects();
+
+    std::shared_ptr<Bitmap> bitmap;
+    std::shared_ptr<LogicalFont> font;
+};
+
+/// Draws on a bitmap, or on a surface that has no pixels. One thread uses it at a time.
+class DeviceContext : public HandleObject {
+public:
+    /// What SaveDC saves, beside the state of the Cairo context.
+    struct State {
+        std::shared_ptr<Bitmap> bitmap;
+        std::shared_ptr<LogicalFont> font;
+        COLORREF text_color = RGB(0, 0, 0);
+        COLORREF background_color = RGB(255, 255, 255);
+        int background_mode = OPAQUE;
+        int stretch_mode = COLORONCOLOR;
+    };
+
+    static DeviceDescription Screen(DeviceKind kind) { return {kind, kScreenSize.cx, kScreenSize.cy, kScreenDpi}; }
+
+    explicit DeviceContext(DeviceDescription description);
+    ~DeviceContext() override;
+
+    /// Draws on `surface` from now on.
+    void SetSurface(cairo_surface_t* surface);
+
+    /// The bitmap that is drawn on; null for a surface without pixels.
+    Bitmap* Target();
+    /// The context on the present target. It outlasts another bitmap's selection while nothing is drawn on that.
+    cairo_t* Cairo();
+
+    int Save();
+    bool Restore(int level);
+
+    const DeviceDescription device;
+    HWND window = nullptr;
+    State state;
+
+private:
+    struct Saved {
+        State state;
+        Context cairo;
+    };
+
+    Surface vector_surface_;
+    /// Stands in for the screen, and for the stock bitmap, which all threads share.
+    std::shared_ptr<Bitmap> scratch_;
+    Context cairo_;
+    std::vector<Saved> saved_;
+};
+
+/// One drawing call: a clean state in device pixels under the present clip, which is put back afterwards.
+class Painting {
+public:
+    explicit Painting(DeviceContext& dc);
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+    ~Painting();
+
+    operator cairo_t*() const { return cairo_; }
+    bool Succeeded() const { return cairo_status(cairo_) == CAIRO_STATUS_SUCCESS; }
+
+    void AddRectangle(const RECT& rect) const;
+    /// The whole pixels around the clip.
+    RECT ClipBox() const;
+
+private:
+    Bitmap* target_;
+    cairo_t* cairo_;
+};
+
+}  // namespace oxar::os

@@ -1,0 +1,251 @@
+#include "platform/os/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "oxar/com/text.h"
+#include "platform/os/kernel/sharing.h"
+
+using namespace oxar;
+using namespace oxar::os;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+/// What a file handle points to.
+struct OpenFile {
+    Descriptor descriptor;
+    DWORD access = 0;
+    fs::path delete_on_close;
+};
+
+/// -1, which every system call refuses, for a bad handle or one that lacks the access.
+int DescriptorOf(HANDLE handle, DWORD access = 0) {
+    if (!handle || handle == INVALID_HANDLE_VALUE) return -1;
+    const auto* file = static_cast<const OpenFile*>(handle);
+    return (file->access & access) == access ? file->descriptor.Get() : -1;
+}
+
+BOOL Succeeded(int64_t system_result) {
+    return system_result >= 0 ? TRUE : Fail(ErrorFromErrno());
+}
+
+/// Windows tells a missing folder from a missing file.
+LONG RefineNotFound(LONG error, const std::string& path) {
+    if (error != ERROR_FILE_NOT_FOUND) return error;
+    return access((fs::path(path).parent_path() / ".").c_str(), F_OK) == 0 ? error : ERROR_PATH_NOT_FOUND;
+}
+
+LONG OpenByDisposition(const std::string& path, DWORD disposition, SharingClaim claim, Descriptor& file,
+                       bool& existed) {
+    const bool writes = (claim.uses & FILE_SHARE_WRITE) != 0 || disposition == CREATE_ALWAYS;
+    const int flags = writes ? O_RDWR : O_RDONLY;
+    // Another process may create or delete the file between the two tries.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (disposition != CREATE_NEW) {
+            const LONG error = OpenAndClaim(path, flags, claim, file);
+            existed = error == ERROR_SUCCESS;
+            if (error != ERROR_FILE_NOT_FOUND || disposition == OPEN_EXISTING) return error;
+        }
+        const LONG error = OpenAndClaim(path, flags | O_CREAT, claim, file);
+        if (error != ERROR_ALREADY_EXISTS) return error;
+        if (disposition == CREATE_NEW) break;
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+/// Repeats a read or a write until all bytes are through or the file ends.
+template <class Step>
+BOOL Transfer(DWORD count, DWORD* transferred, Step step) {
+    DWORD done = 0;
+    ssize_t last = 0;
+    do {
+        last = step(done);
+        if (last > 0) done += static_cast<DWORD>(last);
+    } while ((last > 0 && done < count) || (last < 0 && errno == EINTR));
+    if (transferred) *transferred = done;
+    return Succeeded(last);
+}
+
+/// Keeps others from opening the file exclusively while it is deleted or renamed.
+LONG ClaimForRemoval(const std::string& path, Descriptor& file) {
+    return OpenAndClaim(path, O_RDONLY | O_NONBLOCK, {FILE_SHARE_DELETE, kShareAll}, file);
+}
+
+/// The copy gets its name only when it is whole.
+BOOL MoveAcrossDevices(const std::string& from, const std::string& to, DWORD flags) {
+    const std::string partial = to + ".part" + std::to_string(gettid());
+    std::error_code error;
+    const bool moved = fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error)
+                           ? MoveFileExW(ToUtf16(partial).c_str(), ToUtf16(to).c_str(), flags & ~MOVEFILE_COPY_ALLOWED)
+                           : Fail(ERROR_GEN_FAILURE);
+    unlink(moved ? from.c_str() : partial.c_str());
+    return moved;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*security*/, DWORD disposition, DWORD flags,
+                   HANDLE /*template_file*/) {
+    const std::string native = NativePath(path);
+    const bool temporary = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+    const SharingClaim claim{((access & GENERIC_READ) != 0 ? FILE_SHARE_READ : 0) |
+                                 ((access & GENERIC_WRITE) != 0 ? FILE_SHARE_WRITE : 0) |
+                                 (temporary ? FILE_SHARE_DELETE : 0),
+                             sharing};
+    Descriptor file;
+    bool existed = false;
+    LONG error = disposition < CREATE_NEW || disposition > OPEN_ALWAYS
+                     ? ERROR_INVALID_PARAMETER
+                     : OpenByDisposition(native, disposition, claim, file, existed);
+    if (existed && disposition == CREATE_ALWAYS && ftruncate(file.Get(), 0) != 0) error = ErrorFromErrno();
+    if (error != ERROR_SUCCESS) {
+        Fail(RefineNotFound(error, native));
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(existed && disposition != OPEN_EXISTING ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    std::error_code ignored;
+    return new OpenFile{std::move(file), access, temporary ? fs::absolute(native, ignored) : fs::path()};
+}
+
+BOOL CloseHandle(HANDLE file) {
+    if (DescriptorOf(file) < 0) return Fail(ERROR_INVALID_HANDLE);
+    const std::unique_ptr<OpenFile> closing(static_cast<OpenFile*>(file));
+    if (!closing->delete_on_close.empty()) unlink(closing->delete_on_close.c_str());
+    return TRUE;
+}
+
+BOOL ReadFile(HANDLE file, void* bytes, DWORD count, DWORD* read, void* /*overlapped*/) {
+    const int descriptor = DescriptorOf(file, GENERIC_READ);
+    return Transfer(count, read,
+                    [&](DWORD done) { return ::read(descriptor, static_cast<BYTE*>(bytes) + done, count - done); });
+}
+
+BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written, void* /*overlapped*/) {
+    const int descriptor = DescriptorOf(file, GENERIC_WRITE);
+    return Transfer(count, written, [&](DWORD done) {
+        return write(descriptor, static_cast<const BYTE*>(bytes) + done, count - done);
+    });
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    return Succeeded(fdatasync(DescriptorOf(file, GENERIC_WRITE)));
+}
+
+BOOL GetFileSizeEx(HANDLE file, int64_t* size) {
+    struct stat status {};
+    if (!Succeeded(fstat(DescriptorOf(file), &status))) return FALSE;
+    *size = status.st_size;
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, DWORD* high_part) {
+    int64_t size = 0;
+    if (!GetFileSizeEx(file, &size)) return INVALID_FILE_SIZE;
+    if (high_part) *high_part = static_cast<DWORD>(size >> 32);
+    return static_cast<DWORD>(size);
+}
+
+BOOL SetFilePointerEx(HANDLE file, int64_t distance, int64_t* position, DWORD origin) {
+    static_assert(FILE_BEGIN == SEEK_SET && FILE_CURRENT == SEEK_CUR && FILE_END == SEEK_END);
+    const off_t reached = lseek(DescriptorOf(file), distance, static_cast<int>(origin));
+    if (position && reached >= 0) *position = reached;
+    return Succeeded(reached);
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high_part, DWORD origin) {
+    const int64_t whole = high_part ? int64_t{*high_part} << 32 | static_cast<DWORD>(distance) : distance;
+    int64_t position = 0;
+    if (!SetFilePointerEx(file, whole, &position, origin)) return INVALID_SET_FILE_POINTER;
+    if (high_part) *high_part = static_cast<LONG>(position >> 32);
+    return static_cast<DWORD>(position);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    const int descriptor = DescriptorOf(file, GENERIC_WRITE);
+    return Succeeded(ftruncate(descriptor, lseek(descriptor, 0, SEEK_CUR)));
+}
+
+BOOL DeleteFileW(const WCHAR* path) {
+    const std::string native = NativePath(path);
+    Descriptor claim;
+    const LONG error = ClaimForRemoval(native, claim);
+    // A file that cannot be read cannot be claimed, but its folder may still allow deleting it.
+    if (error != ERROR_SUCCESS && error != ERROR_ACCESS_DENIED) return Fail(RefineNotFound(error, native));
+    return Succeeded(unlink(native.c_str()));
+}
+
+BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
+    const std::string source = NativePath(from);
+    const std::string target = NativePath(to);
+    const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    Descriptor source_claim;
+    Descriptor target_claim;
+    if (ClaimForRemoval(source, source_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_SHARING_VIOLATION);
+    if (replace && ClaimForRemoval(target, target_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_ACCESS_DENIED);
+
+    int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), replace ? 0 : RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL && !replace) {
+        // This file system cannot refuse to replace.
+        if (access(target.c_str(), F_OK) == 0) return Fail(ERROR_ALREADY_EXISTS);
+        result = rename(source.c_str(), target.c_str());
+    }
+    if (result != 0 && errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0)
+        return MoveAcrossDevices(source, target, flags);
+    return Succeeded(result);
+}
+
+DWORD GetFileAttributesW(const WCHAR* path) {
+    struct stat status {};
+    if (!Succeeded(stat(NativePath(path).c_str(), &status))) return INVALID_FILE_ATTRIBUTES;
+    return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL CreateDirectoryW(const WCHAR* path, void* /*security*/) {
+    if (mkdir(NativePath(path).c_str(), 0777) == 0) return TRUE;
+    return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno());
+}
+
+BOOL RemoveDirectoryW(const WCHAR* path) {
+    return Succeeded(rmdir(NativePath(path).c_str()));
+}
+
+DWORD GetCurrentDirectoryW(DWORD capacity, WCHAR* path) {
+    std::error_code ignored;
+    return CopyToBuffer(ToUtf16(fs::current_path(ignored).native()), path, capacity);
+}
+
+BOOL SetCurrentDirectoryW(const WCHAR* path) {
+    return Succeeded(chdir(NativePath(path).c_str()));
+}
+
+DWORD GetTempPathW(DWORD capacity, WCHAR* path) {
+    const std::string configured = Environment("TMPDIR");
+    return CopyToBuffer(ToUtf16((fs::path(configured.empty() ? "/tmp" : configured) / "").native()), path, capacity);
+}
+
+UINT GetTempFileNameW(const WCHAR* folder, const WCHAR* prefix, UINT unique, WCHAR* path) {
+    constexpr UINT kLastNumber = 0xFFFF;
+    constexpr size_t kPrefixLength = 3;
+    const std::string stem =
+        fs::path(NativePath(folder)) / ToUtf8(std::u16string_view(prefix).substr(0, kPrefixLength));
+    const UINT start = std::random_device()();
+    for (UINT attempt = 0; attempt < kLastNumber; ++attempt) {
+        const UINT number = unique != 0 ? unique & kLastNumber : (start % kLastNumber + attempt) % kLastNumber + 1;
+        char ending[sizeof "FFFF.tmp"];
+        std::snprintf(ending, sizeof ending, "%X.tmp", number);
+        if (CopyToBuffer(ToUtf16(stem + ending), path, MAX_PATH) >= MAX_PATH) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        if (unique != 0) return number;
+        if (Descriptor(open((stem + ending).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600))) return number;
+        if (errno != EEXIST) break;
+    }
+    return Fail(ErrorFromErrno());
+}

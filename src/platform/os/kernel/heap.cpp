@@ -1,0 +1,60 @@
+#include "platform/os/heap.h"
+
+#include <sys/sysinfo.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr UINT kZeroGlobalMemory = 0x40;
+constexpr size_t kUserAddressSpace = size_t{1} << 47;
+
+}  // namespace
+
+HANDLE GetProcessHeap() {
+    static char process_heap;
+    return &process_heap;
+}
+
+void* HeapAlloc(HANDLE /*heap*/, DWORD flags, size_t size) {
+    return (flags & HEAP_ZERO_MEMORY) != 0 ? std::calloc(1, size) : std::malloc(size);
+}
+
+BOOL HeapFree(HANDLE /*heap*/, DWORD /*flags*/, void* memory) {
+    std::free(memory);
+    return TRUE;
+}
+
+// Global blocks never move, so a block's handle is its address.
+
+HGLOBAL GlobalAlloc(UINT flags, size_t size) {
+    return (flags & kZeroGlobalMemory) != 0 ? std::calloc(1, size) : std::malloc(size);
+}
+
+void* GlobalLock(HGLOBAL block) {
+    return block;
+}
+
+BOOL GlobalUnlock(HGLOBAL /*block*/) {
+    return FALSE;  // No lock is left.
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+    std::free(block);
+    return nullptr;
+}
+
+void GlobalMemoryStatus(MEMORYSTATUS* status) {
+    struct sysinfo system {};
+    sysinfo(&system);
+    const size_t total = system.totalram * system.mem_unit;
+    const size_t free = system.freeram * system.mem_unit;
+    *status = {.dwLength = sizeof(MEMORYSTATUS),
+               .dwMemoryLoad = total == 0 ? 0 : static_cast<DWORD>((total - free) * 100 / total),
+               .dwTotalPhys = total,
+               .dwAvailPhys = free,
+               .dwTotalPageFile = total + system.totalswap * system.mem_unit,
+               .dwAvailPageFile = free + system.freeswap * system.mem_unit,
+               .dwTotalVirtual = kUserAddressSpace,
+               .dwAvailVirtual = kUserAddressSpace};
+}
