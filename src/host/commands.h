@@ -1,0 +1,12 @@
+/// Each of these adds its subcommands, with their options and bodies, to the command line.
+#pragma once
+
+namespace CLI {
+class App;
+}
+
+namespace oxar::host {
+
+void AddDrawCommand(CLI::App& app);
+
+}  // namespace oxar::host

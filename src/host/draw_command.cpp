@@ -1,0 +1,144 @@
+/// oxarmap draw
+#include <CLI/CLI.hpp>
+#include <numbers>
+
+#include "host/commands.h"
+#include "host/failure.h"
+#include "host/map_window.h"
+#include "host/progress.h"
+#include "host/sources.h"
+#include "host/style.h"
+#include "host/values.h"
+#include "oxar/carto/print_and_export.h"
+#include "oxar/com/text.h"
+#include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/output.h"
+#include "oxar/suite/selection_environment.h"
+
+namespace oxar::host {
+namespace {
+
+struct DrawOptions {
+    std::vector<std::string> sources;
+    std::string output;
+    std::string size;
+    int dpi = 96;
+    std::string crs;
+    std::string extent;
+    std::optional<double> rotation;
+    StyleOptions style;
+    std::string select;
+    std::string save;
+};
+
+ComPtr<IExporter> ExporterFor(const std::string& path) {
+    const std::map<std::string, CLSID> exporters = {{".png", CLSID_PngExporter},
+                                                    {".jpg", CLSID_JpegExporter},
+                                                    {".jpeg", CLSID_JpegExporter},
+                                                    {".pdf", CLSID_PdfExporter},
+                                                    {".svg", CLSID_SvgExporter}};
+    const auto found = exporters.find(ExtensionOf(path));
+    if (found == exporters.end()) throw UsageError("-o takes a .png, .jpg, .pdf or .svg file, not '" + path + "'");
+    auto exporter = Require<IExporter>(found->second);
+    exporter->SetFileName(BString(ToUtf16(path)));
+    return exporter;
+}
+
+void SetCoordinateSystem(IMap* map, const std::string& crs) {
+    ComPtr<ISpatialReference> reference;
+    const auto factory = Require<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory);
+    Check(factory->CreateFromText(BString(ToUtf16(crs)), reference.Put()), "--crs");
+    Check(map->SetSpatialReference(reference), "--crs");
+}
+
+/// The upright box, about the same centre, that shows all of `box` when the map is turned.
+WKSEnvelope WithRoomToTurn(WKSEnvelope box, double degrees) {
+    const double cosine = std::abs(std::cos(degrees * std::numbers::pi / 180));
+    const double sine = std::abs(std::sin(degrees * std::numbers::pi / 180));
+    const double width = box.Width() * cosine + box.Height() * sine;
+    const double height = box.Width() * sine + box.Height() * cosine;
+    box.Expand((width - box.Width()) / 2, (height - box.Height()) / 2);
+    return box;
+}
+
+/// What was asked for, else what a saved map showed, else all the data.
+WKSEnvelope ChooseExtent(IActiveView* view, const DrawOptions& options) {
+    if (!options.extent.empty()) return ParseBox("--extent", options.extent);
+    if (std::ranges::any_of(options.sources, IsSavedMap)) return BoundsOf(Get(view, &IActiveView::GetExtent));
+    WKSEnvelope all = BoundsOf(Get(view, &IActiveView::GetFullExtent));
+    if (all.IsEmpty()) throw Failure(options.sources.front() + " has nothing to draw");
+    if (all.Width() == 0 || all.Height() == 0) {
+        const double room = std::max({all.Width(), all.Height(), 2.0}) / 2;
+        all.Expand(room, room);
+    }
+    return WithRoomToTurn(all, options.rotation.value_or(0));
+}
+
+/// A picture of the extent's shape, unless that is very narrow.
+SIZE NaturalSize(const WKSEnvelope& extent) {
+    constexpr double kLongSide = 1600;
+    const double aspect = std::clamp(extent.Width() / extent.Height(), 0.25, 4.0);
+    return {static_cast<LONG>(std::lround(kLongSide * std::min(aspect, 1.0))),
+            static_cast<LONG>(std::lround(kLongSide / std::max(aspect, 1.0)))};
+}
+
+void Draw(const DrawOptions& options) {
+    const auto exporter = ExporterFor(options.output);
+    const double one_pixel = kPointsPerInch / options.dpi;
+    const auto map = OpenMap(options.sources, one_pixel);
+    const auto view = map.As<IActiveView>();
+    ApplyStyle(map, options.style, one_pixel);
+    if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
+
+    const WKSEnvelope extent = ChooseExtent(view, options);
+    const SIZE size = options.size.empty() ? NaturalSize(extent) : ParseSize("--size", options.size);
+    const auto reference = Get(map, &IMap::GetSpatialReference);
+    const MapWindow window(map, size, options.dpi);
+    if (options.rotation) TransformationOf(map)->SetRotation(*options.rotation);
+    Check(view->SetExtent(MakeEnvelope(extent, reference)), "--extent");
+    if (!options.select.empty()) {
+        const auto box = MakeEnvelope(ParseBox("--select", options.select), reference);
+        Check(map->SelectByShape(box, Require<ISelectionEnvironment>(CLSID_SelectionEnvironment), VARIANT_FALSE),
+              "--select");
+    }
+
+    exporter->SetPixelBounds(MakeEnvelope({0, 0, static_cast<double>(size.cx), static_cast<double>(size.cy)}));
+    exporter->SetResolution(options.dpi);
+    Check(Require<IPrintAndExport>(CLSID_PrintAndExport)->Export(view, exporter, nullptr, 0, MakeTracker()),
+          options.output);
+    if (!options.save.empty() && !WasInterrupted()) SaveMap(map, options.save);
+}
+
+}  // namespace
+
+void AddDrawCommand(CLI::App& app) {
+    const auto options = std::make_shared<DrawOptions>();
+    CLI::App& draw = *app.add_subcommand("draw", "Draw a map as PNG, JPEG, PDF or SVG");
+    draw.footer(
+        "Example:\n  oxarmap draw data/countries.gpkg -o world.png --crs EPSG:8857 --color-by map_color --label name");
+    draw.callback([options] { Draw(*options); });
+
+    draw.add_option("SOURCE", options->sources, "The layers, top first; the style options apply to the first")
+        ->required();
+    draw.add_option("-o,--output", options->output, "The picture: .png, .jpg, .pdf or .svg")
+        ->type_name("FILE")
+        ->required();
+    draw.add_option("--size", options->size, "In pixels; by default 1600 along the longer side")->type_name("WxH");
+    draw.add_option("--dpi", options->dpi, "Pixels per inch; by default 96")->check(CLI::Range(10, 4800));
+    draw.add_option("--crs", options->crs, "By default that of the first layer")->type_name("EPSG:N");
+    draw.add_option("--extent", options->extent, "XMIN,YMIN,XMAX,YMAX in the map's coordinates")->type_name("BOX");
+    draw.add_option("--rotation", options->rotation, "Turn the map anticlockwise")
+        ->type_name("DEG")
+        ->check(CLI::Range(-360.0, 360.0));
+    auto* fill = draw.add_option("--fill", options->style.fill, "#rrggbb or none")->type_name("C");
+    draw.add_option("--stroke", options->style.stroke, "#rrggbb or none")->type_name("C");
+    draw.add_option("--color-by", options->style.color_by, "A colour for each value")
+        ->type_name("FIELD")
+        ->excludes(fill);
+    draw.add_option("--label", options->style.label, "Label the features")->type_name("FIELD");
+    draw.add_option("--where", options->style.where, "Draw only these features")->type_name("SQL");
+    draw.add_option("--select", options->select, "Highlight the features that meet a box")->type_name("BOX");
+    draw.add_option("--save", options->save, "Also save the map")->type_name("FILE.oxm");
+}
+
+}  // namespace oxar::host

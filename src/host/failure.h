@@ -1,0 +1,32 @@
+/// How a command ends early. `main` prints the one line and sets the exit code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "oxar/com/runtime.h"
+
+namespace oxar::host {
+
+/// Its text names the file, field or option at fault.
+struct Failure : std::runtime_error {
+    using runtime_error::runtime_error;
+};
+
+/// The command line asks for something that makes no sense.
+struct UsageError : Failure {
+    using Failure::Failure;
+};
+
+/// Throws a `Failure` about `subject` for a failed call, with the description that the call left.
+void Check(HRESULT result, const std::string& subject);
+
+/// Creates an object that a command cannot do without.
+template <class Interface>
+ComPtr<Interface> Require(REFCLSID id) {
+    ComPtr<Interface> object;
+    Check(Create(id, object), "a class of the installation is missing");
+    return object;
+}
+
+}  // namespace oxar::host

@@ -1,0 +1,156 @@
+#include "host/sources.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/failure.h"
+#include "host/style.h"
+#include "host/values.h"
+#include "oxar/carto/map_cache.h"
+#include "oxar/com/errors.h"
+#include "oxar/suite/basics.h"
+#include "oxar/suite/data_helpers.h"
+#include "oxar/suite/object_stream.h"
+#include "oxar/suite/raster.h"
+
+namespace oxar::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DataSource {
+    std::u16string path;
+    std::u16string layer;
+};
+
+/// A file whose own name has a '#' in it is still found.
+DataSource Split(const std::string& source) {
+    std::error_code ignored;
+    const size_t mark = fs::exists(source, ignored) ? std::string::npos : source.rfind('#');
+    return {ToUtf16(source.substr(0, mark)), mark == std::string::npos ? u"" : ToUtf16(source.substr(mark + 1))};
+}
+
+ComPtr<IObjectStream> DocumentOver(IStream* bytes, const std::string& path) {
+    auto document = Require<IObjectStream>(CLSID_ObjectStream);
+    document->SetStream(bytes);
+    document->SetDocumentFolder(BString(ToUtf16(fs::absolute(path).parent_path().string())));
+    return document;
+}
+
+std::vector<ComPtr<ILayer>> TopLevelLayers(IMap* map) {
+    std::vector<ComPtr<ILayer>> layers(Get(map, &IMap::GetLayerCount));
+    for (int32_t index = 0; auto& layer : layers) layer = Get(map, &IMap::GetLayer, index++);
+    return layers;
+}
+
+ComPtr<IMap> LoadMap(const std::string& path) {
+    const auto bytes = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+    Check(bytes->LoadFromFile(ToUtf16(path).c_str()), path);
+    ComPtr<IMap> map;
+    if (FAILED(DocumentOver(bytes, path)->LoadObject(IMap::kIid, map.PutVoid())) || !map) {
+        throw Failure(path + " is damaged, or is no saved map");
+    }
+    const auto layers = Get(map, &IMap::GetLayers, nullptr, VARIANT_TRUE);
+    while (const auto layer = NextItem(layers)) {
+        if (Get(layer, &ILayer::GetValid)) continue;
+        throw Failure(path + ": the data of layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) + " is missing");
+    }
+    return map;
+}
+
+HRESULT OpenFeatureLayer(const std::string& source, ComPtr<IFeatureLayer>& layer) {
+    const auto [path, name] = Split(source);
+    ComPtr<IFeatureClass> features;
+    OXAR_RETURN_IF_FAILED(OpenFeatureClass(path, name, features));
+    layer = Require<IFeatureLayer>(CLSID_FeatureLayer);
+    layer->SetName(Get(features.As<IDataset>(), &IDataset::GetName));
+    return layer->SetFeatureClass(features);
+}
+
+ComPtr<ILayer> OpenFeaturesOrRaster(const std::string& source) {
+    ComPtr<IFeatureLayer> features;
+    const HRESULT result = OpenFeatureLayer(source, features);
+    if (SUCCEEDED(result)) return features;
+
+    const std::u16string reason = ErrorText();
+    const auto raster = Require<IRasterLayer>(CLSID_RasterLayer);
+    if (FAILED(raster->OpenFile(BString(ToUtf16(source))))) Check(ReportError(result, reason), source);
+    return raster;
+}
+
+}  // namespace
+
+ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source) {
+    ComPtr<IFeatureLayer> layer;
+    if (IsSavedMap(source)) {
+        const auto layers = Get(LoadMap(source), &IMap::GetLayers, MakeUid(IFeatureLayer::kIid), VARIANT_TRUE);
+        layer = NextItem(layers).As<IFeatureLayer>();
+        if (!layer) throw Failure(source + " holds no features");
+    } else {
+        Check(OpenFeatureLayer(source, layer), source);
+    }
+    return layer;
+}
+
+ComPtr<ITable> OpenSourceTable(const std::string& source) {
+    if (IsSavedMap(source)) return Get(OpenSourceLayer(source), &IFeatureLayer::GetFeatureClass).As<ITable>();
+    const auto [path, name] = Split(source);
+    ComPtr<ITable> table;
+    Check(OpenTable(path, name, table), source);
+    return table;
+}
+
+int32_t RequireField(IClass* table, const std::string& option, const std::string& field) {
+    int32_t index = -1;
+    if (FAILED(table->FindField(BString(ToUtf16(field)), &index)) || index < 0) {
+        const BString name = Get(As<IDataset>(table), &IDataset::GetName);
+        throw Failure(option + ": " + ToUtf8(name.View()) + " has no field '" + field + "'");
+    }
+    return index;
+}
+
+void RequireValidClause(ITable* table, const std::string& where) {
+    ComPtr<ICursor> cursor;
+    ComPtr<IRow> row;
+    Check(table->Search(MakeQueryFilter(ToUtf16(where)), VARIANT_TRUE, cursor.Put()), "--where");
+    Check(cursor->NextRow(row.Put()), "--where");
+}
+
+bool IsSavedMap(const std::string& source) {
+    return ExtensionOf(source) == ".oxm";
+}
+
+ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points) {
+    ComPtr<IMap> map;
+    std::vector<ComPtr<ILayer>> layers;
+    for (const std::string& source : sources) {
+        if (IsSavedMap(source)) {
+            const auto saved = LoadMap(source);
+            for (const auto& layer : TopLevelLayers(saved)) layers.push_back(layer);
+            if (!map) map = saved;
+            continue;
+        }
+        const auto layer = OpenFeaturesOrRaster(source);
+        if (const auto features = layer.As<ILabelledLayer>()) ApplyDefaultStyle(features, layers.size(), line_points);
+        layers.push_back(layer);
+    }
+
+    if (!map) map = Require<IMap>(CLSID_Map);
+    const auto own = TopLevelLayers(map);
+    for (int32_t position = 0; const auto& layer : layers) {
+        if (std::ranges::find(own, layer) == own.end()) {
+            Check(map.As<IMapLayers2>()->InsertLayer(layer, VARIANT_FALSE, position), sources.front());
+        }
+        ++position;
+    }
+    map.As<ICachedMap>()->SetLayerFailureSwitch(VARIANT_TRUE);
+    return map;
+}
+
+void SaveMap(IMap* map, const std::string& path) {
+    const auto bytes = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+    Check(DocumentOver(bytes, path)->SaveObject(map), path);
+    Check(bytes->SaveToFile(ToUtf16(path).c_str()), path);
+}
+
+}  // namespace oxar::host

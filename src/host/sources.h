@@ -1,0 +1,33 @@
+/// Opening what the command line calls a SOURCE: FILE, FILE#LAYER or a saved map.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "oxar/carto/map.h"
+#include "oxar/com/com_ptr.h"
+#include "oxar/suite/geodatabase.h"
+#include "oxar/suite/layers.h"
+
+namespace oxar::host {
+
+// Of a saved map, these two take the top feature layer's.
+ComPtr<ITable> OpenSourceTable(const std::string& source);
+ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source);
+
+/// The field's position; a `Failure` that names `option` when the table has none of that name.
+int32_t RequireField(IClass* table, const std::string& option, const std::string& field);
+
+/// A `Failure` that names --where when the table cannot run the clause.
+void RequireValidClause(ITable* table, const std::string& where);
+
+bool IsSavedMap(const std::string& source);
+
+/// A map of the sources, the first on top, that reports failed drawings. The first saved map among them lends its
+/// coordinate system, extent and everything else. Layers opened from data get quiet colours, with outlines of
+/// `line_points`.
+ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points);
+
+void SaveMap(IMap* map, const std::string& path);
+
+}  // namespace oxar::host

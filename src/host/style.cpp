@@ -1,0 +1,135 @@
+#include "host/style.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "host/failure.h"
+#include "host/sources.h"
+#include "host/values.h"
+#include "oxar/suite/data_helpers.h"
+#include "oxar/suite/geometry.h"
+#include "oxar/suite/labeling.h"
+#include "oxar/suite/renderers.h"
+#include "oxar/suite/symbol_helpers.h"
+
+namespace oxar::host {
+namespace {
+
+using Color = std::optional<OLE_COLOR>;
+
+/// Light tints that are easy to tell apart and leave dark labels readable.
+constexpr std::array kTints = {
+    MakeRgb(217, 230, 195), MakeRgb(250, 227, 173), MakeRgb(240, 196, 180), MakeRgb(200, 194, 226),
+    MakeRgb(178, 216, 205), MakeRgb(246, 208, 222), MakeRgb(226, 209, 180), MakeRgb(182, 207, 232),
+    MakeRgb(244, 243, 181), MakeRgb(186, 214, 160), MakeRgb(247, 197, 146), MakeRgb(214, 214, 214),
+};
+constexpr OLE_COLOR kOutline = MakeRgb(96, 96, 96);
+constexpr OLE_COLOR kLabelInk = MakeRgb(40, 40, 40);
+constexpr double kMarkerPoints = 5;
+constexpr double kLabelPoints = 9;
+constexpr double kHaloPoints = 1;
+
+/// A tint is too pale for a thin line or a small dot.
+constexpr OLE_COLOR Deepen(OLE_COLOR tint) {
+    const auto channel = [&](int shift) { return static_cast<BYTE>(std::max(0, 2 * int(tint >> shift & 0xFF) - 300)); };
+    return MakeRgb(channel(0), channel(8), channel(16));
+}
+
+/// Makes the symbols of one layer.
+class SymbolMaker {
+public:
+    SymbolMaker(IFeatureLayer* layer, double line_points)
+        : type_(Get(Get(layer, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeType)), width_(line_points) {}
+
+    /// Colours that `style` gives hold over the tint and the usual outline.
+    ComPtr<ISymbol> Make(size_t tint_number, const StyleOptions& style) const {
+        const OLE_COLOR tint = kTints[tint_number % kTints.size()];
+        const auto fill = [&](Color usual) { return style.fill.empty() ? usual : ParseColor("--fill", style.fill); };
+        const auto stroke = [&](Color usual) {
+            return style.stroke.empty() ? usual : ParseColor("--stroke", style.stroke);
+        };
+        switch (type_) {
+            case GeometryType::Point:
+            case GeometryType::Multipoint:
+                return MakeMarkerSymbol(fill(Deepen(tint)), kMarkerPoints, stroke(kOutline), width_).As<ISymbol>();
+            case GeometryType::Polyline: return MakeLineSymbol(stroke(Deepen(tint)), width_).As<ISymbol>();
+            default: return MakeFillSymbol(fill(tint), stroke(kOutline), width_).As<ISymbol>();
+        }
+    }
+
+private:
+    GeometryType type_;
+    double width_;
+};
+
+void DrawAllAlike(ILabelledLayer* layer, ISymbol* symbol) {
+    const auto renderer = Require<ISimpleRenderer>(CLSID_SimpleRenderer);
+    renderer->SetSymbol(symbol);
+    layer->SetRenderer(renderer.As<IFeatureRenderer>());
+}
+
+/// The field's values as texts: numbers in their order, texts in theirs, and last the empty text for nulls.
+std::vector<std::u16string> DistinctValues(IFeatureLayer* layer, const std::string& field) {
+    const int32_t index = RequireField(Get(layer, &IFeatureLayer::GetFeatureClass), "--color-by", field);
+    const auto filter = MakeQueryFilter(u"");
+    filter->SetSubFields(BString(ToUtf16(field)));
+    ComPtr<IFeatureCursor> cursor;
+    Check(layer->Search(filter, VARIANT_TRUE, cursor.Put()), "--color-by");
+
+    std::map<std::tuple<bool, double, std::u16string>, std::u16string> sorted;
+    while (const auto feature = Get(cursor, &IFeatureCursor::NextFeature)) {
+        const Variant value = Get(feature, &IRow::GetValue, index);
+        const std::u16string text = value.ToText();
+        sorted.try_emplace({text.empty(), value.vt == VT_BSTR ? 0 : value.ToDouble(), text}, text);
+    }
+    std::vector<std::u16string> values;
+    for (auto& entry : sorted) values.push_back(std::move(entry.second));
+    return values;
+}
+
+void ColorByField(ILabelledLayer* layer, const StyleOptions& style, const SymbolMaker& symbols) {
+    const auto renderer = Require<IUniqueValueRenderer>(CLSID_UniqueValueRenderer);
+    renderer->SetClassField(BString(ToUtf16(style.color_by)));
+    for (size_t number = 0; const auto& value : DistinctValues(layer, style.color_by)) {
+        renderer->AddValue(BString(value), BString(value.empty() ? u"no value" : value), symbols.Make(number++, style));
+    }
+    layer->SetRenderer(renderer.As<IFeatureRenderer>());
+}
+
+void LabelByField(ILabelledLayer* layer, const std::string& field) {
+    RequireField(Get(layer, &IFeatureLayer::GetFeatureClass), "--label", field);
+    const auto label_class = Require<ILabelClass>(CLSID_LabelClass);
+    label_class->SetExpression(BString(ToUtf16(field)));
+    label_class->SetSymbol(MakeTextSymbol(kLabelInk, kLabelPoints, kHaloPoints));
+    const auto classes = Require<ILabelClassCollection>(CLSID_LabelClassCollection);
+    classes->Add(label_class);
+    layer->SetLabelClasses(classes);
+    layer->SetShowLabels(VARIANT_TRUE);
+}
+
+}  // namespace
+
+void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, double line_points) {
+    DrawAllAlike(layer, SymbolMaker(layer, line_points).Make(position, {}));
+}
+
+void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
+    if ((style.fill + style.stroke + style.color_by + style.label + style.where).empty()) return;
+    const auto layer = Get(map, &IMap::GetLayer, 0).As<ILabelledLayer>();
+    if (!layer) throw UsageError("the style options need features as the top layer");
+
+    if (!style.where.empty()) {
+        RequireValidClause(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), style.where);
+        Check(layer.As<ILayerDefinition>()->SetDefinitionExpression(BString(ToUtf16(style.where))), "--where");
+    }
+    const SymbolMaker symbols(layer, line_points);
+    if (!style.color_by.empty()) {
+        ColorByField(layer, style, symbols);
+    } else if (!style.fill.empty() || !style.stroke.empty()) {
+        DrawAllAlike(layer, symbols.Make(0, style));
+    }
+    if (!style.label.empty()) LabelByField(layer, style.label);
+}
+
+}  // namespace oxar::host

@@ -1,0 +1,26 @@
+/// How the host dresses feature layers.
+#pragma once
+
+#include <string>
+
+#include "oxar/carto/map.h"
+#include "oxar/suite/layers.h"
+
+namespace oxar::host {
+
+/// The style options as they were typed; an empty text leaves that part of the layer as it is.
+struct StyleOptions {
+    std::string fill;
+    std::string stroke;
+    std::string color_by;
+    std::string label;
+    std::string where;
+};
+
+/// One symbol for all features, in a colour that differs from those of the layer's neighbours in the map.
+void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, double line_points);
+
+/// Applies the options to the map's top layer.
+void ApplyStyle(IMap* map, const StyleOptions& style, double line_points);
+
+}  // namespace oxar::host

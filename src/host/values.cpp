@@ -1,0 +1,73 @@
+#include "host/values.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "host/failure.h"
+#include "oxar/suite/symbol_helpers.h"
+
+namespace oxar::host {
+namespace {
+
+[[noreturn]] void Refuse(const std::string& option, const std::string& text, const std::string& form) {
+    throw UsageError(option + " takes " + form + ", not '" + text + "'");
+}
+
+/// Exactly `kCount` finite numbers with a separator between them.
+template <class Number, size_t kCount>
+std::optional<std::array<Number, kCount>> ParseNumbers(std::string_view text, char separator) {
+    std::array<Number, kCount> numbers{};
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    for (size_t i = 0; i < kCount; ++i) {
+        if (i > 0 && (next == end || *next++ != separator)) return std::nullopt;
+        const auto [stop, error] = std::from_chars(next, end, numbers[i]);
+        if (error != std::errc() || !std::isfinite(numbers[i])) return std::nullopt;
+        next = stop;
+    }
+    return next == end ? std::optional(numbers) : std::nullopt;
+}
+
+}  // namespace
+
+WKSEnvelope ParseBox(const std::string& option, const std::string& text) {
+    const auto [xmin, ymin, xmax, ymax] = ParseNumbers<double, 4>(text, ',').value_or(std::array<double, 4>{});
+    if (xmin >= xmax || ymin >= ymax) Refuse(option, text, "XMIN,YMIN,XMAX,YMAX");
+    return {xmin, ymin, xmax, ymax};
+}
+
+WKSPoint ParsePoint(const std::string& option, const std::string& text) {
+    const auto numbers = ParseNumbers<double, 2>(text, ',');
+    if (!numbers) Refuse(option, text, "X,Y");
+    return {numbers->front(), numbers->back()};
+}
+
+SIZE ParseSize(const std::string& option, const std::string& text) {
+    constexpr LONG kLongestSide = 32767;
+    const auto [width, height] = ParseNumbers<LONG, 2>(text, 'x').value_or(std::array<LONG, 2>{});
+    if (std::min(width, height) < 1 || std::max(width, height) > kLongestSide) {
+        Refuse(option, text, "WxH, each from 1 to " + std::to_string(kLongestSide));
+    }
+    return {width, height};
+}
+
+std::optional<OLE_COLOR> ParseColor(const std::string& option, const std::string& text) {
+    if (text == "none") return std::nullopt;
+    uint32_t rgb = 0;
+    const char* const end = text.data() + text.size();
+    if (text.size() != 7 || text[0] != '#' || std::from_chars(&text[1], end, rgb, 16).ptr != end) {
+        Refuse(option, text, "#rrggbb or none");
+    }
+    return MakeRgb(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
+}
+
+std::string ExtensionOf(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+}  // namespace oxar::host

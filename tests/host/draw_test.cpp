@@ -1,0 +1,84 @@
+#include "host/host_test.h"
+
+namespace oxar::test {
+namespace {
+
+using testing::HasSubstr;
+
+class Draw : public HostTest {
+protected:
+    /// "R G B " as GDAL reads them.
+    std::string ColorAt(const std::string& file, int x, int y) const {
+        return Shell("gdallocationinfo -valonly -b 1 -b 2 -b 3 " + file + ' ' + std::to_string(x) + ' ' +
+                     std::to_string(y) + " | tr '\\n' ' '")
+            .output;
+    }
+};
+
+// One pixel for each degree: Brazil is at (130, 100), Australia at (315, 115), the Pacific at (30, 90).
+const std::string kWorld =
+    "draw countries.gpkg --size 360x180 --extent=-180,-90,180,90 --fill '#c86432' --stroke none ";
+
+TEST_F(Draw, PutsTheLandWhereItIs) {
+    Succeeds(kWorld + "-o a.png");
+    EXPECT_EQ(ColorAt("a.png", 130, 100), "200 100 50 ");
+    EXPECT_EQ(ColorAt("a.png", 30, 90), "255 255 255 ");
+
+    Succeeds(kWorld + "-o a.png --rotation 180 --where \"name = 'Brazil'\"");
+    EXPECT_EQ(ColorAt("a.png", 360 - 130, 180 - 100), "200 100 50 ");
+    EXPECT_EQ(ColorAt("a.png", 360 - 315, 180 - 115), "255 255 255 ");
+
+    Succeeds(kWorld + "-o b.png --select=-51,-11,-49,-9");
+    Succeeds(kWorld + "-o a.png");
+    EXPECT_NE(ReadBytes(folder_ / "a.png"), ReadBytes(folder_ / "b.png"));
+}
+
+TEST_F(Draw, WritesEachFormatWithTextAsText) {
+    for (const auto& [name, driver] : {std::pair{"a.jpg", "JPEG"}, {"a.png", "PNG"}}) {
+        Succeeds(std::string("draw countries.gpkg#countries --size 300x200 -o ") + name);
+        EXPECT_THAT(Shell(std::string("gdalinfo ") + name).output,
+                    testing::AllOf(HasSubstr(driver), HasSubstr("Size is 300, 200")));
+    }
+    Succeeds("draw countries.gpkg --crs EPSG:8857 --label name -o a.pdf");
+    EXPECT_THAT(Shell("pdftotext a.pdf -").output, HasSubstr("Brazil"));
+    EXPECT_THAT(Shell("pdfimages -list a.pdf | wc -l").output, "2\n");
+    Succeeds("draw countries.gpkg --label name -o a.svg");
+    EXPECT_THAT(ReadBytes(folder_ / "a.svg"), HasSubstr("Brazil"));
+}
+
+TEST_F(Draw, ASavedMapDrawsTheSamePixels) {
+    Succeeds(
+        "draw countries.gpkg --crs EPSG:8857 --rotation 15 --color-by map_color --label name "
+        "--select=-5e6,-2e6,-4e6,-1e6 --save a.oxm -o first.png");
+    Succeeds("draw a.oxm -o second.png");
+    EXPECT_TRUE(ReadBytes(folder_ / "first.png") == ReadBytes(folder_ / "second.png"));
+}
+
+TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
+    Succeeds("draw countries.gpkg --size 20x10 --save a.oxm -o a.png");
+    const std::string picture = ReadBytes(folder_ / "a.png");
+    WriteBytes(folder_ / "cut.oxm", ReadBytes(folder_ / "a.oxm").substr(0, 500));
+
+    const std::tuple<std::string, int, std::string> cases[] = {
+        {"missing.gpkg", 1, "missing.gpkg"},
+        {"countries.gpkg#rivers", 1, "rivers"},
+        {"cut.oxm", 1, "cut.oxm"},
+        {"countries.gpkg --label height", 1, "height"},
+        {"countries.gpkg --color-by height", 1, "height"},
+        {"countries.gpkg --crs EPSG:1", 1, "--crs"},
+        {"countries.gpkg --where 'name = = 1'", 1, "--where"},
+        {"countries.gpkg --fill red", 2, "--fill"},
+        {"countries.gpkg --size 0x5", 2, "--size"},
+        {"countries.gpkg --extent 3,2,1", 2, "--extent"},
+        {"countries.gpkg --colour", 2, "--colour"},
+    };
+    for (const auto& [arguments, code, cause] : cases) ExpectRefusal("draw -o a.png " + arguments, code, cause);
+    ExpectRefusal("draw countries.gpkg -o nowhere/a.png", 1, "nowhere/a.png");
+    ExpectRefusal("draw countries.gpkg -o a.gif", 2, "a.gif");
+    std::filesystem::remove(folder_ / "countries.gpkg");
+    ExpectRefusal("draw a.oxm -o a.png", 1, "countries");
+    EXPECT_TRUE(ReadBytes(folder_ / "a.png") == picture);
+}
+
+}  // namespace
+}  // namespace oxar::test
