@@ -22,8 +22,6 @@ ObjectMapEntries BuildObjectMap() {
         Entry<InvalidArea>(),
         Entry<TrackCancel>(),
         Entry<PrintAndExport>(),
-        Entry<AOIBookmark>(),      Entry<FeatureBookmark>(),  Entry<ActiveViewEventsHelper>(), Entry<MapEventsHelper>(),
-        Entry<MapEvents2Helper>(), Entry<MapEvents3Helper>(), Entry<DynamicMapEventsHelper>(), Entry<TrackCancel>(),
     };
 }
 
