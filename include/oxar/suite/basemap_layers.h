@@ -38,7 +38,8 @@ struct IBasemapBinding : IUnknown {
     virtual HRESULT BindToMap(IMap* map, int32_t options) = 0;  // 3
     virtual HRESULT GetBoundMap(IMap** map) = 0;                // 4
     virtual HRESULT SetBlendClip(IGeometry* clip) = 0;          // 5
-    OXAR_UNUSED_SLOTS(6, 8);
+    virtual HRESULT GetBlendClip(IGeometry** clip) = 0;         // 6
+    OXAR_UNUSED_SLOTS(7, 8);
     virtual HRESULT GetHoldUpdates(VARIANT_BOOL* hold) = 0;  // 9
     virtual HRESULT SetHoldUpdates(VARIANT_BOOL hold) = 0;   // 10
 };

@@ -45,7 +45,7 @@ struct ILayer : IUnknown {
     virtual HRESULT SetCached(VARIANT_BOOL cached) = 0;   // 17
     /// The LayerPhase bits in which the layer has something to draw.
     virtual HRESULT GetSupportedDrawPhases(int32_t* phases) = 0;  // 18
-    /// The spatial reference to draw in; null draws the data as it is stored.
+    /// The spatial reference to draw in; null leaves the choice to the display.
     virtual HRESULT SetSpatialReference(ISpatialReference* reference) = 0;                 // 19
     virtual HRESULT Draw(LayerPhase phase, IDisplay* display, ITrackCancel* tracker) = 0;  // 20
 };

@@ -5,6 +5,7 @@
 
 #include "framework/connection_points.h"
 #include "oxar/com/persistence.h"
+#include "oxar/suite/display.h"
 #include "oxar/suite/geodatabase.h"
 #include "oxar/suite/geometry.h"
 #include "oxar/suite/layer_options.h"
@@ -46,12 +47,13 @@ struct LayerSettings {
 /// Whether any layer is visible, and inside its scale range.
 bool IsShownAt(ILayer* layer, double scale);
 
-/// The base of a layer whose main interface, `Face`, is ILayer or extends it. The derived class names itself with
-/// OXAR_CLASS and brings Draw, GetSupportedDrawPhases, GetExtent, GetSpatialReference, and the two halves of its
-/// own part of the stream.
-template <class Face = ILayer>
-class LayerBase : public Implements<ConnectionPointContainer, Face, Inherited<ILayer, Face>, IGeoDataset, ILayerEffects,
-                                    IDisplayAdmin, IDisplayAdmin2, IPersistStream, Inherited<IPersist>> {
+/// The base of a layer whose main interface, `Face`, is ILayer or extends it through `Between`. The derived class
+/// names itself with OXAR_CLASS and brings Draw, GetSupportedDrawPhases, GetExtent, GetSpatialReference, and the two
+/// halves of its own part of the stream.
+template <class Face = ILayer, class... Between>
+class LayerBase : public Implements<ConnectionPointContainer, Face, Inherited<Between, Face>...,
+                                    Inherited<ILayer, Face>, IGeoDataset, ILayerEffects, IDisplayAdmin, IDisplayAdmin2,
+                                    IPersistStream, Inherited<IPersist>> {
 public:
     explicit LayerBase(IUnknown* outer = nullptr) : LayerBase::Implements(outer) {}
 
@@ -110,6 +112,12 @@ protected:
     /// The derived class's part of the stream, which starts with a version of its own.
     virtual HRESULT LoadContents(IStream* stream) = 0;
     virtual HRESULT SaveContents(IStream* stream) = 0;
+
+    /// The reference that the layer was told to draw in, or else the display's.
+    ComPtr<ISpatialReference> ReferenceFor(IDisplay* display) const {
+        if (draw_reference_) return draw_reference_;
+        return Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::GetSpatialReference);
+    }
 
     LayerSettings settings_;
     ComPtr<ISpatialReference> draw_reference_;

@@ -7,6 +7,8 @@ namespace oxar::suite {
 
 ObjectMapEntries BasicClasses();
 ObjectMapEntries DisplayClasses();
+ObjectMapEntries LabelingClasses();
+ObjectMapEntries LayerClasses();
 ObjectMapEntries OutputClasses();
 ObjectMapEntries GeometryClasses();
 ObjectMapEntries ElementClasses();

@@ -10,6 +10,8 @@ ObjectMapEntries AllClasses() {
     const auto add = [&](const ObjectMapEntries& entries) { all.insert(all.end(), entries.begin(), entries.end()); };
     add(BasicClasses());
     add(DisplayClasses());
+    add(LabelingClasses());
+    add(LayerClasses());
     add(OutputClasses());
     add(GeometryClasses());
     add(GeodatabaseClasses());

@@ -102,10 +102,10 @@ SymbolPainter::SymbolPainter(IUnknown* symbol) {
     if (const auto source = As<ICoatSource>(symbol)) source->AddCoats(coats_);
 }
 
-void SymbolPainter::Paint(Canvas& canvas, IGeometry* shape, int32_t level) const {
+void SymbolPainter::Paint(Canvas& canvas, IGeometry* shape, std::optional<int32_t> level) const {
     if (!canvas || !shape) return;
     for (const Coat& coat : coats_) {
-        if (level != kNoLevel && level != coat.level) continue;
+        if (level && *level != coat.level) continue;
         std::visit([&](const auto& look) { PaintShape(canvas, shape, look); }, coat.look);
     }
 }
@@ -122,7 +122,9 @@ WKSEnvelope SymbolPainter::Bounds(const Viewport& view, IGeometry* shape) const 
     for (const Coat& coat : coats_) {
         if (const auto* marker = std::get_if<MarkerLook>(&coat.look)) {
             const WKSEnvelope box = MarkerBox(*marker);
-            ForEachMarkerPlace(shape, [&](WKSPoint place) { bounds.Union(EnvelopeOf(CornersOnMap(view, box, place, marker->angle))); });
+            ForEachMarkerPlace(shape, [&](WKSPoint place) {
+                bounds.Union(EnvelopeOf(CornersOnMap(view, box, place, marker->angle)));
+            });
         } else {
             WKSEnvelope stroked = extent;
             stroked.Expand(ReachOf(coat) * view.MapPerPoint(), ReachOf(coat) * view.MapPerPoint());
@@ -144,7 +146,8 @@ WKSEnvelope EnvelopeOf(const Corners& corners) {
     return envelope;
 }
 
-Corners TextCorners(const Viewport& view, const TextLook& look, std::u16string_view text, WKSPoint anchor, double wrap_width) {
+Corners TextCorners(const Viewport& view, const TextLook& look, std::u16string_view text, WKSPoint anchor,
+                    double wrap_width) {
     WKSEnvelope box = AlignedBox(look, MeasureText(look, text, wrap_width));
     box.Expand(look.Halo(), look.Halo());
     return CornersOnMap(view, box, anchor, look.angle);

@@ -32,8 +32,8 @@ public:
     SymbolPainter() = default;
     explicit SymbolPainter(IUnknown* symbol);
 
-    /// Fill and outline come from one path. With a `level`, only the coats of that level are painted.
-    void Paint(Canvas& canvas, IGeometry* shape, int32_t level = kNoLevel) const;
+    /// Fill and outline come from one path. With a `level`, which may be kNoLevel, only its coats are painted.
+    void Paint(Canvas& canvas, IGeometry* shape, std::optional<int32_t> level = std::nullopt) const;
 
     /// How far the paint reaches beyond a shape, in points.
     double Reach() const;
@@ -56,7 +56,8 @@ using Corners = std::array<WKSPoint, 4>;
 WKSEnvelope EnvelopeOf(const Corners& corners);
 
 /// Where a text with its halo lies on the map when it is anchored at a map point.
-Corners TextCorners(const Viewport& view, const TextLook& look, std::u16string_view text, WKSPoint anchor, double wrap_width = 0);
+Corners TextCorners(const Viewport& view, const TextLook& look, std::u16string_view text, WKSPoint anchor,
+                    double wrap_width = 0);
 
 /// Paints a text at a map point, unless it lies out of sight.
 void PaintText(Canvas& canvas, const TextLook& look, std::u16string_view text, WKSPoint anchor, double wrap_width = 0);

@@ -1,0 +1,85 @@
+#include "suite/layers/feature_walk.h"
+
+#include "oxar/com/errors.h"
+#include "oxar/com/properties.h"
+#include "oxar/com/runtime.h"
+#include "oxar/com/scope.h"
+#include "oxar/suite/display.h"
+#include "oxar/suite/geometry.h"
+#include "oxar/suite/time.h"
+
+namespace oxar::suite {
+namespace {
+
+/// Asking a tracker may pump messages, which costs more than drawing a small feature.
+constexpr int kFeaturesPerCancelCheck = 16;
+
+HRESULT MakeFilter(IFeatureLayer* layer, const FeatureRequest& request, ComPtr<ISpatialFilter>& filter) {
+    OXAR_RETURN_IF_FAILED(Create(CLSID_SpatialFilter, filter));
+    const BString shape_field = Get(Get(layer, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeFieldName);
+    filter->SetSubFields(shape_field);
+    if (!request.field.empty()) filter->AddField(BString(request.field));
+    filter->SetWhereClause(BString(request.where));
+    filter->SetGeometry(request.area);
+    filter->SetCoarse(ToVariantBool(!request.exact));
+    filter->SetOutputSpatialReference(shape_field, Get(request.area, &IGeometry::GetSpatialReference));
+
+    const auto timed = As<ITimeDisplayTable>(layer);
+    return timed && Supports<IDisplayTimeFilter>(request.display)
+               ? timed->RestrictFilterToTimeFilter(request.display, filter)
+               : S_OK;
+}
+
+HRESULT OpenCursor(IFeatureLayer* layer, const FeatureRequest& request, ComPtr<IFeatureCursor>& features) {
+    ComPtr<ISpatialFilter> filter;
+    OXAR_RETURN_IF_FAILED(MakeFilter(layer, request, filter));
+    if (!request.selection) return layer->Search(filter, VARIANT_TRUE, features.Put());
+
+    AddWhereClause(filter, Get(As<ILayerDefinition>(layer), &ILayerDefinition::GetDefinitionExpression).View());
+    ComPtr<ICursor> rows;
+    OXAR_RETURN_IF_FAILED(request.selection->Search(filter, VARIANT_TRUE, rows.Put()));
+    features = rows.As<IFeatureCursor>();
+    return features ? S_OK : E_NOINTERFACE;
+}
+
+}  // namespace
+
+HRESULT WalkFeatures(IFeatureLayer* layer, const FeatureRequest& request, const FeatureVisitor& visit) {
+    ComPtr<IFeatureCursor> features;
+    OXAR_RETURN_IF_FAILED(OpenCursor(layer, request, features));
+    int32_t field = -1;
+    if (!request.field.empty() && (FAILED(features->FindField(BString(request.field), &field)) || field < 0)) {
+        return ReportError(E_INVALIDARG, u"there is no field " + request.field);
+    }
+
+    return Guarded([&] {
+        ComPtr<IFeature> feature;
+        for (int64_t count = 0;; ++count) {
+            if (count % kFeaturesPerCancelCheck == 0 && IsCancelled(request.tracker)) return S_FALSE;
+            OXAR_RETURN_IF_FAILED(features->NextFeature(feature.Put()));
+            if (!feature) return S_OK;
+            const auto shape = Get(feature, &IFeature::GetShape);
+            if (shape) visit(shape, field < 0 ? BString() : BString(Get(feature, &IRow::GetValue, field).ToText()));
+        }
+    });
+}
+
+void AddWhereClause(IQueryFilter* filter, std::u16string_view where) {
+    if (where.empty()) return;
+    const std::u16string own = Get(filter, &IQueryFilter::GetWhereClause).Text();
+    filter->SetWhereClause(own.empty() ? BString(where)
+                                       : BString(u"( " + own + u" ) AND ( " + std::u16string(where) + u" )"));
+}
+
+SymbolScaleScope::SymbolScaleScope(IFeatureLayer* layer, IDisplay* display) {
+    if (Get(layer, &IFeatureLayer::GetScaleSymbols)) return;
+    transformation_ = Get(display, &IDisplay::GetTransformation);
+    reference_scale_ = Get(transformation_, &IDisplayTransformation::GetReferenceScale);
+    if (reference_scale_ != 0) transformation_->SetReferenceScale(0);
+}
+
+SymbolScaleScope::~SymbolScaleScope() {
+    if (reference_scale_ != 0) transformation_->SetReferenceScale(reference_scale_);
+}
+
+}  // namespace oxar::suite
