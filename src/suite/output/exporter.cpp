@@ -42,10 +42,9 @@ HRESULT Exporter::StartExporting(OLE_HANDLE* dc) {
     if (document_) return E_UNEXPECTED;
     if (path_.empty()) return ReportError(E_INVALIDARG, u"The export has no file name.");
     return Guarded([&] {
-        const bool is_vector = format_ == DocumentFormat::Pdf || format_ == DocumentFormat::Svg;
         auto document = std::make_unique<OutputDocument>(format_);
         OXAR_RETURN_IF_FAILED(document->StartPage(RoundOutward(pixel_bounds_), dots_per_inch_,
-                                                  is_vector ? DeviceKind::Metafile : DeviceKind::Memory, dc));
+                                                  IsVector(format_) ? DeviceKind::Metafile : DeviceKind::Memory, dc));
         return Store(document_, std::move(document));
     });
 }

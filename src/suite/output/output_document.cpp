@@ -31,20 +31,26 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
 
 }  // namespace
 
-cairo_surface_t* OutputDocument::CreateSurface(int width, int height) {
-    const double points_across = width * kPointsPerInch / dots_per_inch_;
-    const double points_down = height * kPointsPerInch / dots_per_inch_;
-    if (format_ == DocumentFormat::Pdf) {
-        if (!surface_) return cairo_pdf_surface_create_for_stream(Append, &written_, points_across, points_down);
-        cairo_pdf_surface_set_size(surface_.get(), points_across, points_down);
-        return cairo_surface_reference(surface_.get());
-    }
-    if (format_ != DocumentFormat::Svg) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+cairo_surface_t* OutputDocument::CreateSurface() {
+    // Blits address the pixels of an image directly, so it starts at the device's origin and is cropped in the end.
+    if (!IsVector(format_)) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right, pixels_.bottom);
 
-    cairo_surface_t* const svg = cairo_svg_surface_create_for_stream(Append, &written_, points_across, points_down);
-    cairo_svg_surface_set_document_unit(svg, CAIRO_SVG_UNIT_PT);
-    AcceptSvgText(svg);
-    return svg;
+    const double points_per_pixel = kPointsPerInch / dots_per_inch_;
+    const double width = (pixels_.right - pixels_.left) * points_per_pixel;
+    const double height = (pixels_.bottom - pixels_.top) * points_per_pixel;
+    cairo_surface_t* surface = nullptr;
+    if (format_ == DocumentFormat::Svg) {
+        surface = cairo_svg_surface_create_for_stream(Append, &written_, width, height);
+        cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PT);
+        AcceptSvgText(surface);
+    } else if (surface_) {
+        surface = cairo_surface_reference(surface_.get());
+        cairo_pdf_surface_set_size(surface, width, height);
+    } else {
+        surface = cairo_pdf_surface_create_for_stream(Append, &written_, width, height);
+    }
+    cairo_surface_set_device_offset(surface, -pixels_.left * points_per_pixel, -pixels_.top * points_per_pixel);
+    return surface;
 }
 
 HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, DeviceKind kind, OLE_HANDLE* dc) {
@@ -52,10 +58,12 @@ HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, Devi
     const int width = pixels.right - pixels.left;
     const int height = pixels.bottom - pixels.top;
     if (width < 1 || height < 1) return ReportError(E_INVALIDARG, u"The output has no size.");
+    if (pixels.left < 0 || pixels.top < 0) return ReportError(E_INVALIDARG, u"The pixel bounds must not be negative.");
+    pixels_ = pixels;
 
     // A device context knows whole dots per inch only, and the map is drawn with the same.
     dots_per_inch_ = std::max(1.0, std::floor(dots_per_inch));
-    surface_ = UniqueSurface(CreateSurface(width, height));
+    surface_ = UniqueSurface(CreateSurface());
     OXAR_RETURN_IF_FAILED(ToResult(cairo_surface_status(surface_.get())));
     dc_.reset(CreateSurfaceDC(surface_.get(), {kind, width, height, static_cast<int>(dots_per_inch_)}));
     cairo_t* const cairo = CairoContext(dc_.get());
@@ -65,7 +73,6 @@ HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, Devi
     cairo_set_source_rgb(cairo, 1, 1, 1);
     cairo_paint(cairo);
     cairo_restore(cairo);
-    cairo_translate(cairo, -pixels.left, -pixels.top);
     return CopyOut(ToOleHandle(dc_.get()), dc);
 }
 
@@ -81,7 +88,7 @@ HRESULT OutputDocument::FinishPage() {
 
 HRESULT OutputDocument::Save(const String& path) {
     if (!surface_ || dc_) return E_UNEXPECTED;
-    if (format_ == DocumentFormat::Png || format_ == DocumentFormat::Jpeg) return SaveImage(path);
+    if (!IsVector(format_)) return SaveImage(path);
 
     cairo_surface_finish(surface_.get());
     OXAR_RETURN_IF_FAILED(ToResult(cairo_surface_status(surface_.get())));
@@ -92,9 +99,9 @@ HRESULT OutputDocument::Save(const String& path) {
 HRESULT OutputDocument::SaveImage(const String& path) {
     cairo_surface_t* const surface = surface_.get();
     cairo_surface_flush(surface);
-    const int width = cairo_image_surface_get_width(surface);
-    const ImagePixels image{reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)), width,
-                            cairo_image_surface_get_height(surface), width, PixelAlpha::Ignored};
+    const auto* const rows = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+    const ImagePixels image{rows + ptrdiff_t{pixels_.top} * pixels_.right + pixels_.left, pixels_.right - pixels_.left,
+                            pixels_.bottom - pixels_.top, pixels_.right, PixelAlpha::Ignored};
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
                                  .dotsPerInch = dots_per_inch_};
     const auto codec = Make<ImageCodec>();

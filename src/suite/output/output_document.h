@@ -11,6 +11,10 @@ namespace oxar::suite {
 
 enum class DocumentFormat { Png, Jpeg, Pdf, Svg };
 
+constexpr bool IsVector(DocumentFormat format) {
+    return format == DocumentFormat::Pdf || format == DocumentFormat::Svg;
+}
+
 /// It is kept in memory until it is complete, so a failure or a cancel never touches the file.
 class OutputDocument {
 public:
@@ -28,10 +32,11 @@ public:
 private:
     using UniqueSurface = UniqueHandle<cairo_surface_t*, cairo_surface_destroy>;
 
-    cairo_surface_t* CreateSurface(int width, int height);
+    cairo_surface_t* CreateSurface();
     HRESULT SaveImage(const String& path);
 
     DocumentFormat format_;
+    RECT pixels_{};
     double dots_per_inch_ = 0;
     std::string written_;  // Before the surface, which writes to it even as it is destroyed.
     UniqueSurface surface_;
