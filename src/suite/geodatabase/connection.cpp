@@ -40,7 +40,8 @@ Connection::~Connection() {
 }
 
 void Connection::CreateStore(const std::string& path, const std::string& label) {
-    if (!HasGeoPackageExtension(path)) Fail("cannot create " + label + ": only .gpkg files can be written", E_INVALIDARG);
+    if (!HasGeoPackageExtension(path))
+        Fail("cannot create " + label + ": only .gpkg files can be written", E_INVALIDARG);
     StartGdal();
     const GdalMessages messages;
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(kGeoPackageDriver);
@@ -137,6 +138,12 @@ std::vector<std::vector<std::string>> Connection::Execute(const std::string& sql
     }
     if (messages.Failed()) Fail(messages.Explain(label_));
     return rows;
+}
+
+std::string Connection::ObjectionTo(const std::string& select) {
+    const GdalMessages messages;
+    if (OGRLayer* result = dataset_->ExecuteSQL(select.c_str(), nullptr, nullptr)) dataset_->ReleaseResultSet(result);
+    return messages.Failure();
 }
 
 bool Connection::HasSqlTable(const std::string& name) {

@@ -35,6 +35,7 @@ public:
 
     const std::string& Label() const { return label_; }
     bool IsGeoPackage() const { return is_geopackage_; }
+    bool IsCsv() const { return EQUAL(dataset_->GetDriverName(), "CSV"); }
 
     std::vector<std::string> LayerNames();
     /// For looking at a layer's description, without disturbing its user. Null when there is no such layer.
@@ -56,6 +57,8 @@ public:
 
     /// Runs a statement in a GeoPackage and gives its rows as texts.
     std::vector<std::vector<std::string>> Execute(const std::string& sql);
+    /// Why a query cannot be run; empty when it can.
+    std::string ObjectionTo(const std::string& select);
     bool HasSqlTable(const std::string& name);
 
 private:

@@ -10,11 +10,9 @@ namespace {
 
 /// One line, without the statement that GDAL wraps around SQLite's complaints.
 std::string Reason(std::string_view message) {
-    for (const std::string_view separator : {"): ", " - "}) {
-        const size_t end = message.rfind(separator);
-        if (end != message.npos && message.substr(0, end).find("SELECT ") != message.npos) {
-            message.remove_prefix(end + separator.size());
-        }
+    constexpr std::string_view kAfterStatement = "):\n  ";
+    if (const size_t end = message.rfind(kAfterStatement); end != message.npos) {
+        message.remove_prefix(end + kAfterStatement.size());
     }
     return std::string(message.substr(0, message.find('\n')));
 }

@@ -18,6 +18,7 @@ public:
     GdalMessages& operator=(const GdalMessages&) = delete;
 
     bool Failed() const { return !failure_.empty(); }
+    const std::string& Failure() const { return failure_; }
 
     /// `what`, followed by GDAL's reason if it gave one.
     std::string Explain(std::string what) const { return Failed() ? std::move(what) + ": " + failure_ : what; }

@@ -19,10 +19,31 @@ std::string RtreeClause(const std::string& rtree, const char* id_column, const W
                       finite(box.XMax), finite(box.YMin), finite(box.YMax));
 }
 
+/// SQLite takes a name in double quotes for a text when no column has it. In backquotes it is an error.
+std::string WithStrictNames(std::string_view where) {
+    std::string strict;
+    char open = 0;
+    for (size_t i = 0; i < where.size(); ++i) {
+        const char c = where[i];
+        if (open == '"' && where.substr(i, 2) == "\"\"") {
+            strict += where[++i];
+            continue;
+        }
+        const bool delimits = open ? c == open : c == '"' || c == '\'' || c == '`';
+        if (delimits) open = open ? char{0} : c;
+        strict.append(open == '"' && c == '`' ? 2 : 1, delimits && c == '"' ? '`' : c);
+    }
+    return strict;
+}
+
 }  // namespace
 
 LayerReader::LayerReader(Connection& connection, std::string table, SchemaPtr schema, Query query, std::string rtree)
-    : connection_(connection), table_(std::move(table)), schema_(std::move(schema)), query_(std::move(query)), rtree_(std::move(rtree)) {
+    : connection_(connection),
+      table_(std::move(table)),
+      schema_(std::move(schema)),
+      query_(std::move(query)),
+      rtree_(std::move(rtree)) {
     if (query_.area && query_.area->Box().IsEmpty()) {
         state_ = State::Finished;
         return;
@@ -87,9 +108,13 @@ void LayerReader::Finish() noexcept {
     state_ = State::Finished;
 }
 
+std::string LayerReader::Clause() const {
+    if (query_.where.empty() || !connection_.IsGeoPackage()) return query_.where;
+    return '(' + WithStrictNames(query_.where) + "\n)";  // the line break ends a comment that closes the clause
+}
+
 void LayerReader::ApplyFilters() {
-    // The line break ends a comment that the caller's clause may close with.
-    std::string where = query_.where.empty() ? "" : '(' + query_.where + "\n)";
+    std::string where = Clause();
     if (query_.area) {
         const WKSEnvelope& box = query_.area->Box();
         if (!connection_.IsGeoPackage()) {
@@ -144,11 +169,18 @@ OGRFeatureUniquePtr LayerReader::NextFeature() {
     }
     // A feature whose shape is corrupt comes with a message and without the shape, and reading goes on.
     OGRFeatureUniquePtr feature(layer_->GetNextFeature());
-    if (!feature && messages.Failed()) {
-        const bool blames_clause = !query_.where.empty() && !handed_out_;
-        failure_ = std::make_exception_ptr(DataError{blames_clause ? E_INVALIDARG : E_FAIL, messages.Explain(Failure())});
-    }
+    if (!feature && messages.Failed()) failure_ = std::make_exception_ptr(Diagnose(messages));
     return feature;
+}
+
+DataError LayerReader::Diagnose(const GdalMessages& messages) const {
+    if (!query_.where.empty() && connection_.IsGeoPackage()) {
+        // A layer only says that its statement failed. Run by itself, the clause gets the database's reason.
+        const std::string reason =
+            connection_.ObjectionTo("SELECT 1 FROM " + QuoteIdentifier(table_) + " WHERE " + Clause() + " LIMIT 0");
+        if (!reason.empty()) return {E_INVALIDARG, Failure() + ": " + reason};
+    }
+    return {E_FAIL, messages.Explain(Failure())};
 }
 
 void LayerReader::Fill(Record& record, const OGRFeature& feature) const {

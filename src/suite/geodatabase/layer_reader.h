@@ -4,6 +4,7 @@
 
 #include "suite/geodatabase/connection.h"
 #include "suite/geodatabase/data_error.h"
+#include "suite/geodatabase/gdal_support.h"
 #include "suite/geodatabase/query.h"
 
 namespace oxar::suite::data {
@@ -24,12 +25,14 @@ private:
 
     void Start();
     void Finish() noexcept;
+    std::string Clause() const;
     void ApplyFilters();
     void IgnoreUnwantedFields();
     bool Fetch(Record& record);
     OGRFeatureUniquePtr NextFeature();
     void Fill(Record& record, const OGRFeature& feature) const;
     std::string Failure() const;
+    DataError Diagnose(const GdalMessages& messages) const;
 
     Connection& connection_;
     const std::string table_;

@@ -46,11 +46,33 @@ GeometryType FindShapeType(Connection& connection, OGRLayer& layer) {
     return type == GeometryType::None ? GeometryType::Polygon : type;
 }
 
+/// GDAL takes a CSV column of codes such as 00501 for numbers, which would lose the zeros. This makes it text again.
+void KeepLeadingZeros(Connection& connection, const std::string& table) {
+    OGRLayer& layer = connection.TakeLayer(table);
+    std::map<int, OGRFieldType> numbers;
+    for (int i = 0; i < layer.GetLayerDefn()->GetFieldCount(); ++i) {
+        OGRFieldDefn& field = *layer.GetLayerDefn()->GetFieldDefn(i);
+        if ((field.GetType() != OFTInteger && field.GetType() != OFTInteger64) || field.GetSubType() != OFSTNone)
+            continue;
+        numbers[i] = field.GetType();
+        field.SetType(OFTString);
+    }
+    while (const OGRFeatureUniquePtr feature{numbers.empty() ? nullptr : layer.GetNextFeature()}) {
+        std::erase_if(numbers, [&](const auto& number) {
+            const std::string_view text = feature->GetFieldAsString(number.first);
+            return text.size() > 1 && text.front() == '0';
+        });
+    }
+    for (const auto& [i, type] : numbers) layer.GetLayerDefn()->GetFieldDefn(i)->SetType(type);
+    connection.ReturnLayer(table);
+}
+
 Aliases ReadAliases(Connection& connection, const std::string& table) {
     Aliases aliases;
     if (!connection.HasSqlTable("gpkg_data_columns")) return aliases;
     for (const auto& row : connection.Execute("SELECT column_name, coalesce(title, name, '') FROM gpkg_data_columns "
-                                              "WHERE table_name = " + QuoteText(table))) {
+                                              "WHERE table_name = " +
+                                              QuoteText(table))) {
         aliases[row.at(0)] = row.at(1);
     }
     return aliases;
@@ -59,7 +81,8 @@ Aliases ReadAliases(Connection& connection, const std::string& table) {
 void CreateField(OGRLayer& layer, const FieldState& field) {
     const std::string name = ToUtf8(field.name);
     OGRFieldDefn definition(name.c_str(), OgrFieldTypeOf(field.type));
-    if (field.type == FieldType::SmallInteger || (field.type == FieldType::Integer && field.precision > 0 && field.precision <= kInt32Digits)) {
+    if (field.type == FieldType::SmallInteger ||
+        (field.type == FieldType::Integer && field.precision > 0 && field.precision <= kInt32Digits)) {
         definition.SetType(OFTInteger);
     }
     if (field.type == FieldType::SmallInteger) definition.SetSubType(OFSTInt16);
@@ -76,7 +99,8 @@ void RequireDistinctNames(const std::vector<FieldState>& fields, const std::stri
     for (const FieldState& field : fields) {
         const std::string name = ToUtf8(field.name);
         if (name.empty()) Fail("a field of " + Quoted(table) + " has no name", E_INVALIDARG);
-        if (UniqueName(name, names) != name) Fail(Quoted(table) + " cannot have two fields " + Quoted(name), E_INVALIDARG);
+        if (UniqueName(name, names) != name)
+            Fail(Quoted(table) + " cannot have two fields " + Quoted(name), E_INVALIDARG);
         names.push_back(name);
     }
 }
@@ -95,7 +119,8 @@ std::string DateText(const OGRField& raw, bool with_time) {
     text += CPLSPrintf(OGR_GET_MS(date.Second) ? "%06.3f" : "%02.0f", static_cast<double>(date.Second));
     // OGR counts a zone's offset in quarters of an hour from 100, and keeps 0 and 1 for local time.
     if (const int quarters = date.TZFlag - 100; date.TZFlag > 1 && quarters != 0) {
-        text += CPLSPrintf("%c%02d:%02d", quarters < 0 ? '-' : '+', std::abs(quarters) / 4, std::abs(quarters) % 4 * 15);
+        text +=
+            CPLSPrintf("%c%02d:%02d", quarters < 0 ? '-' : '+', std::abs(quarters) / 4, std::abs(quarters) % 4 * 15);
     }
     return text;
 }
@@ -104,6 +129,7 @@ std::string DateText(const OGRField& raw, bool with_time) {
 
 SchemaPtr ReadSchema(Connection& connection, const std::string& table) {
     const GdalMessages quiet;
+    if (connection.IsCsv()) KeepLeadingZeros(connection, table);
     OGRLayer& layer = *connection.FindLayer(table);
     std::vector<FieldState> fields;
     for (int i = 0; i < layer.GetLayerDefn()->GetFieldCount(); ++i) {
@@ -116,8 +142,8 @@ SchemaPtr ReadSchema(Connection& connection, const std::string& table) {
 
     auto schema = std::make_shared<Schema>();
     if (const OGRwkbGeometryType type = layer.GetGeomType(); type != wkbNone) {
-        schema->geometry = Make<GeometryDef>(GeometryDefState{FindShapeType(connection, layer), FromOgr(layer.GetSpatialRef()),
-                                                              wkbHasZ(type), wkbHasM(type)});
+        schema->geometry = Make<GeometryDef>(GeometryDefState{
+            FindShapeType(connection, layer), FromOgr(layer.GetSpatialRef()), wkbHasZ(type), wkbHasM(type)});
         prepend(FieldType::Geometry, layer.GetGeometryColumn(), "Shape");
         fields.front().geometry = schema->geometry;
     }
@@ -189,19 +215,22 @@ Aliases AliasesOf(const std::vector<FieldState>& fields) {
 // They go into the GeoPackage's schema extension, as titles: unlike its names, these need not be unique.
 void WriteAliases(Connection& connection, const std::string& table, const Aliases& aliases) {
     if (!connection.HasSqlTable("gpkg_data_columns")) {
-        connection.Execute("CREATE TABLE gpkg_data_columns (table_name TEXT NOT NULL, column_name TEXT NOT NULL, name TEXT, "
-                           "title TEXT, description TEXT, mime_type TEXT, constraint_name TEXT, "
-                           "CONSTRAINT pk_gdc PRIMARY KEY (table_name, column_name), CONSTRAINT gdc_tn UNIQUE (table_name, name))");
-        connection.Execute("CREATE TABLE IF NOT EXISTS gpkg_extensions (table_name TEXT, column_name TEXT, "
-                           "extension_name TEXT NOT NULL, definition TEXT NOT NULL, scope TEXT NOT NULL, "
-                           "CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name))");
-        connection.Execute("INSERT INTO gpkg_extensions VALUES ('gpkg_data_columns', NULL, 'gpkg_schema', "
-                           "'http://www.geopackage.org/spec/#extension_schema', 'read-write')");
+        connection.Execute(
+            "CREATE TABLE gpkg_data_columns (table_name TEXT NOT NULL, column_name TEXT NOT NULL, name TEXT, "
+            "title TEXT, description TEXT, mime_type TEXT, constraint_name TEXT, "
+            "CONSTRAINT pk_gdc PRIMARY KEY (table_name, column_name), CONSTRAINT gdc_tn UNIQUE (table_name, name))");
+        connection.Execute(
+            "CREATE TABLE IF NOT EXISTS gpkg_extensions (table_name TEXT, column_name TEXT, "
+            "extension_name TEXT NOT NULL, definition TEXT NOT NULL, scope TEXT NOT NULL, "
+            "CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name))");
+        connection.Execute(
+            "INSERT INTO gpkg_extensions VALUES ('gpkg_data_columns', NULL, 'gpkg_schema', "
+            "'http://www.geopackage.org/spec/#extension_schema', 'read-write')");
     }
     connection.Execute("UPDATE gpkg_data_columns SET title = NULL WHERE table_name = " + QuoteText(table));
     for (const auto& [column, alias] : aliases) {
-        connection.Execute("INSERT INTO gpkg_data_columns (table_name, column_name, title) VALUES (" + QuoteText(table) +
-                           ", " + QuoteText(column) + ", " + QuoteText(alias) +
+        connection.Execute("INSERT INTO gpkg_data_columns (table_name, column_name, title) VALUES (" +
+                           QuoteText(table) + ", " + QuoteText(column) + ", " + QuoteText(alias) +
                            ") ON CONFLICT (table_name, column_name) DO UPDATE SET title = excluded.title");
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "oxar/com/persistence.h"
 #include "oxar/suite/cancel.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "support/data_fixtures.h"
@@ -35,7 +36,8 @@ inline ComPtr<ISpatialFilter> FilterBy(IGeometry* geometry, bool coarse = false)
 }
 
 inline ComPtr<ISelectionSet> SelectWhere(ITable* table, std::u16string_view clause) {
-    return Get(table, &ITable::Select, MakeQueryFilter(clause), SelectionType::Automatic, SelectionOption::All, nullptr);
+    return Get(table, &ITable::Select, MakeQueryFilter(clause), SelectionType::Automatic, SelectionOption::All,
+               nullptr);
 }
 
 inline ComPtr<ITable> MakeTowns(IWorkspace* workspace) {

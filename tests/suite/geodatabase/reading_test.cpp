@@ -48,7 +48,7 @@ TEST(Reading, FindsFeaturesByPlaceInAnySystem) {
         {MakeEnvelope({-40, 30, -39, 31}), ""},
         {MakeEnvelope(), ""},
         {MakeEnvelope({1001875, 8399738, 1669792, 8625823}, mercator), "Norway; Sweden"},
-        {MakeEnvelope({-1e5, -1e5, 1e5, 1e5}, MakeSpatialReference(3031)), "Antarctica"},  // around the pole
+        {MakeEnvelope({-1e5, -1e5, 1e5, 1e5}, MakeSpatialReference(3031)), "Antarctica"},    // around the pole
         {MakeEnvelope({3.0e6, -2.0e6, 3.5e6, -1.7e6}, MakeSpatialReference(3832)), "Fiji"},  // across the antimeridian
     };
     for (const auto& [area, names] : cases) EXPECT_EQ(Dump(countries, u"name", FilterBy(area)), names);
@@ -74,7 +74,9 @@ TEST(Reading, HandsOutShapesInTheOutputReference) {
 TEST(Reading, CursorsOnOneTableDoNotDisturbOneAnother) {
     const ScratchWorkspace workspace;
     const auto towns = MakeTowns(workspace);
-    const auto search = [&](const char16_t* clause) { return Get(towns, &ITable::Search, MakeQueryFilter(clause), VARIANT_TRUE); };
+    const auto search = [&](const char16_t* clause) {
+        return Get(towns, &ITable::Search, MakeQueryFilter(clause), VARIANT_TRUE);
+    };
     const auto all = search(u"");
     const auto untouched = search(u"people < 200");
     const auto western = search(u"region = 'W'");
@@ -89,11 +91,13 @@ TEST(Reading, CursorsOnOneTableDoNotDisturbOneAnother) {
 
 TEST(Reading, ReadsCsvWithTypes) {
     const TempFolder folder;
-    WriteBytes(folder / "facts.csv", "zip,count,share,day,note\n00501,3,0.5,2024-03-01,a\n10001,,1.25,2024-12-31,\"b,c\"\n");
+    WriteBytes(folder / "facts.csv",
+               "zip,count,share,day,note\n00501,3,0.5,2024-03-01,a\n10001,,1.25,2024-12-31,\"b,c\"\n");
     ComPtr<ITable> facts;
     ASSERT_OK(OpenTable((folder / "facts.csv").u16string(), {}, facts));
     EXPECT_FALSE(Supports<IFeatureClass>(facts));
-    EXPECT_EQ(Dump(facts, u"FID,zip,count,share,day,note"), "1,00501,3,0.5,2024-03-01,a; 2,10001,null,1.25,2024-12-31,b,c");
+    EXPECT_EQ(Dump(facts, u"FID,zip,count,share,day,note"),
+              "1,00501,3,0.5,2024-03-01,a; 2,10001,null,1.25,2024-12-31,b,c");
     const auto filter = MakeQueryFilter(u"share > 1 AND day > '2024-06-01'");
     filter->SetSubFields(BString(u"zip"));
     EXPECT_EQ(Dump(facts, u"zip,share", filter), "10001,null");
@@ -133,16 +137,18 @@ TEST(Reading, FailuresNameWhatIsWrong) {
 
     table = OpenCountries().As<ITable>();
     ComPtr<ICursor> cursor;
-    for (const char* clause : {"capital = 1", "name = = 2", "name = 'open"}) {
+    for (const char* clause : {"capital = 1", "\"capital\" = 1", "name = = 2", "name = 'open"}) {
         EXPECT_THAT(FailureOf(table->Search(MakeQueryFilter(ToUtf16(clause)), VARIANT_TRUE, cursor.Put())),
                     AllOf(HasSubstr(clause), Not(HasSubstr("SELECT"))));
     }
+    EXPECT_THAT(FailureOf(table->Search(MakeQueryFilter(u"size > 1"), VARIANT_TRUE, cursor.Put())),
+                HasSubstr("no such column"));
     const auto filter = MakeQueryFilter({});
     filter->SetSubFields(BString(u"name, capital"));
     EXPECT_THAT(FailureOf(table->Search(filter, VARIANT_TRUE, cursor.Put())), HasSubstr("capital"));
     ComPtr<IRow> row;
     EXPECT_THAT(FailureOf(table->GetRow(999, row.Put())), HasSubstr("999"));
-    EXPECT_EQ(Dump(table, u"name", MakeQueryFilter(u"code = 148")), "Chad");
+    EXPECT_EQ(Dump(table, u"name", MakeQueryFilter(u"\"code\" = 148 AND name <> '\"'")), "Chad");
 }
 
 TEST(Selection, CombinesAndSearches) {
@@ -150,7 +156,9 @@ TEST(Selection, CombinesAndSearches) {
     const auto towns = MakeTowns(workspace);
     const auto western = SelectWhere(towns, u"region = 'W'");
     const auto large = SelectWhere(towns, u"people > 200");
-    const auto combined = [&](SetOperation how) { return SelectedIds(Get(western, &ISelectionSet::Combine, large, how)); };
+    const auto combined = [&](SetOperation how) {
+        return SelectedIds(Get(western, &ISelectionSet::Combine, large, how));
+    };
     EXPECT_THAT(combined(SetOperation::Union), ElementsAre(1, 2, 5));
     EXPECT_THAT(combined(SetOperation::Intersection), ElementsAre(2));
     EXPECT_THAT(combined(SetOperation::Difference), ElementsAre(5));
@@ -161,8 +169,11 @@ TEST(Selection, CombinesAndSearches) {
     EXPECT_EQ(Get(western, &ISelectionSet::GetCount), 4);
     EXPECT_EQ(DumpCursor(Get(western, &ISelectionSet::Search, nullptr, VARIANT_TRUE), u"fid"), "2; 3; 5");
     EXPECT_THAT(SelectedIds(Get(western, &ISelectionSet::Select, MakeQueryFilter(u"people > 200"))), ElementsAre(2));
-    EXPECT_THAT(SelectedIds(Get(western, &ISelectionSet::Select, FilterBy(MakeEnvelope({0, 60, 30, 80})))), ElementsAre(2, 3));
-    EXPECT_THAT(SelectedIds(Get(towns, &ITable::Select, nullptr, SelectionType::Ids, SelectionOption::OnlyOne, nullptr)), ElementsAre(1));
+    EXPECT_THAT(SelectedIds(Get(western, &ISelectionSet::Select, FilterBy(MakeEnvelope({0, 60, 30, 80})))),
+                ElementsAre(2, 3));
+    EXPECT_THAT(
+        SelectedIds(Get(towns, &ITable::Select, nullptr, SelectionType::Ids, SelectionOption::OnlyOne, nullptr)),
+        ElementsAre(1));
 
     Variant ids = Variant::Typed(VT_ARRAY | VT_I4);
     ids.parray = SafeArrayCreateVector(VT_I4, 0, 3);
