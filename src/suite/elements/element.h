@@ -49,13 +49,17 @@ public:
     HRESULT Rotate(IPoint* origin, double radians) override;
 
     // IElementScaling, IBoundsProperties, IElementAnchor
-    HRESULT GetTransformsSymbol(VARIANT_BOOL* transforms) final { return CopyOut(Place().transforms_symbol, transforms); }
+    HRESULT GetTransformsSymbol(VARIANT_BOOL* transforms) final {
+        return CopyOut(Place().transforms_symbol, transforms);
+    }
     HRESULT SetTransformsSymbol(VARIANT_BOOL transforms) final { return Store(Place().transforms_symbol, transforms); }
     HRESULT GetKeepsProportions(VARIANT_BOOL* keeps) final { return CopyOut(Place().keeps_proportions, keeps); }
     HRESULT SetKeepsProportions(VARIANT_BOOL keeps) final { return Store(Place().keeps_proportions, keeps); }
     HRESULT GetSizedByContent(VARIANT_BOOL* sized) final { return CopyOut(IsSizedByContent(), sized); }
     HRESULT GetAnchor(oxarAnchorPointEnum* anchor) final { return CopyOut(Place().anchor, anchor); }
-    HRESULT SetAnchor(oxarAnchorPointEnum anchor) final { return StoreChoice(Place().anchor, anchor, oxarAnchorBottomRight); }
+    HRESULT SetAnchor(oxarAnchorPointEnum anchor) final {
+        return StoreChoice(Place().anchor, anchor, oxarAnchorBottomRight);
+    }
 
 protected:
     virtual Placement& Place() = 0;
@@ -111,13 +115,15 @@ public:
     using SymbolElement::Implements::Implements;
 
     HRESULT GetSymbol(SymbolFace** symbol) override { return this->state_.symbol.CopyTo(symbol); }
-    HRESULT SetSymbol(SymbolFace* symbol) final { return this->state_.symbol.Set(symbol); }
+    HRESULT SetSymbol(SymbolFace* symbol) override { return this->state_.symbol.Set(symbol); }
 
 protected:
     /// The symbol itself, or null.
     SymbolFace* Symbol() const { return this->state_.symbol.Get(); }
 
-    WKSEnvelope Bounds(IDisplay* display) override { return SymbolPainter(Symbol()).Bounds(ViewportOf(display), this->Geometry()); }
+    WKSEnvelope Bounds(IDisplay* display) override {
+        return SymbolPainter(Symbol()).Bounds(ViewportOf(display), this->Geometry());
+    }
 
     HRESULT Paint(IDisplay* display, ITrackCancel*) override {
         const auto symbol = As<ISymbol>(Symbol());

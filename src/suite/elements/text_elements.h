@@ -33,7 +33,8 @@ struct ParagraphPlacement : TextPlacement {
 };
 
 template <class Class, class Record, class... Faces>
-class TextElementBase : public SymbolElement<Class, Record, ITextSymbol, ITextElement, ITextAlignment, ITextLayoutSwitch, IDynamicTextParserProperty, Faces...> {
+class TextElementBase : public SymbolElement<Class, Record, ITextSymbol, ITextElement, ITextAlignment,
+                                             ITextLayoutSwitch, IDynamicTextParserProperty, Faces...> {
 public:
     using TextElementBase::SymbolElement::SymbolElement;
 
@@ -41,10 +42,18 @@ public:
         OXAR_RETURN_IF_FAILED(this->state_.symbol.CopyTo(symbol));
         return *symbol ? (*symbol)->SetText(BString(this->state_.text)) : S_OK;
     }
+    HRESULT SetSymbol(ITextSymbol* symbol) final {
+        OXAR_RETURN_IF_FAILED(this->state_.symbol.Set(symbol));
+        return symbol ? this->Symbol()->SetText(nullptr) : S_OK;
+    }
     HRESULT GetText(BSTR* text) final { return CopyOut(this->state_.text, text); }
     HRESULT SetText(BSTR text) final { return Store(this->state_.text, text); }
-    HRESULT GetHorizontalAlignment(HorizontalAlignment* alignment) final { return this->Symbol() ? this->Symbol()->GetHorizontalAlignment(alignment) : E_UNEXPECTED; }
-    HRESULT SetHorizontalAlignment(HorizontalAlignment alignment) final { return this->Symbol() ? this->Symbol()->SetHorizontalAlignment(alignment) : E_UNEXPECTED; }
+    HRESULT GetHorizontalAlignment(HorizontalAlignment* alignment) final {
+        return this->Symbol() ? this->Symbol()->GetHorizontalAlignment(alignment) : E_UNEXPECTED;
+    }
+    HRESULT SetHorizontalAlignment(HorizontalAlignment alignment) final {
+        return this->Symbol() ? this->Symbol()->SetHorizontalAlignment(alignment) : E_UNEXPECTED;
+    }
     HRESULT GetLayoutSwitch(VARIANT_BOOL* on) final { return CopyOut(this->state_.layout_switch, on); }
     HRESULT SetLayoutSwitch(VARIANT_BOOL on) final { return Store(this->state_.layout_switch, on); }
     HRESULT GetParser(IDynamicTextFormatter** parser) final { return parser_.CopyTo(parser); }
@@ -82,7 +91,8 @@ private:
 };
 
 /// Its text turns with the map, as its box does.
-class ParagraphTextElement final : public Framed<TextElementBase<ParagraphTextElement, ParagraphPlacement, IParagraphTextElement>> {
+class ParagraphTextElement final
+    : public Framed<TextElementBase<ParagraphTextElement, ParagraphPlacement, IParagraphTextElement>> {
 public:
     OXAR_CLASS(ParagraphTextElement, CLSID_ParagraphTextElement);
     using Framed::Framed;

@@ -10,6 +10,11 @@ HRESULT Symbol::Draw(IDisplay* display, IGeometry* geometry) {
     return Guarded([&] {
         Canvas canvas(display);
         if (!canvas) return E_UNEXPECTED;
+        // Shapes drawn one by one are frames, patches and scale bars: few, and looked at closely.
+        constexpr double kRightAnglesOnly = 1.5;
+        cairo_set_antialias(canvas.Cairo(), CAIRO_ANTIALIAS_DEFAULT);
+        cairo_set_line_join(canvas.Cairo(), CAIRO_LINE_JOIN_MITER);
+        cairo_set_miter_limit(canvas.Cairo(), kRightAnglesOnly);
         SymbolPainter(AsUnknown()).Paint(canvas, geometry);
         return S_OK;
     });

@@ -42,8 +42,10 @@ TEST(Elements, CloneSaveAndCompareAsValues) {
     line.As<ILineElement>()->SetSymbol(nullptr);
     const auto paragraph = Text(CLSID_ParagraphTextElement, MakeEnvelope({0, 0, 50, 20}), u"Credits");
     paragraph.As<IElementAnchor>()->SetAnchor(oxarAnchorBottomRight);
-    const auto nested = Group({Dot({1, 2}, 3), Group({Box({0, 0, 1, 1}), Text(CLSID_TextElement, MakePoint({1, 1}), u"A")})});
-    for (const auto& element : {line, paragraph, nested, FramedFlag(), Placed(CLSID_PolygonElement, MakeRectangle({0, 0, 2, 2}))}) {
+    const auto nested =
+        Group({Dot({1, 2}, 3), Group({Box({0, 0, 1, 1}), Text(CLSID_TextElement, MakePoint({1, 1}), u"A")})});
+    for (const auto& element :
+         {line, paragraph, nested, FramedFlag(), Placed(CLSID_PolygonElement, MakeRectangle({0, 0, 2, 2}))}) {
         ExpectBehavesAsValue(element);
     }
 }
@@ -68,7 +70,9 @@ TEST(Elements, ScaleTheirSymbolsUnlessTheOutermostSwitchIsOff) {
     const auto dot = Dot({10, 10}, 4);
     const auto text = Text(CLSID_TextElement, MakePoint({0, 0}), u"A");
     const auto group = Group({Group({dot, text})});
-    const auto text_size = [&] { return Get(Get(text.As<ITextElement>(), &ITextElement::GetSymbol), &ITextSymbol::GetSize); };
+    const auto text_size = [&] {
+        return Get(Get(text.As<ITextElement>(), &ITextElement::GetSymbol), &ITextSymbol::GetSize);
+    };
 
     ASSERT_OK(group.As<ITransform2D>()->Scale(MakePoint({0, 0}), 2, 2));
     EXPECT_TRUE(IsBox(BoundsOn(dot, sheet), {16, 16, 24, 24}));
@@ -93,7 +97,7 @@ TEST(Elements, AreHitWhereTheyAreDrawn) {
         double x, y, tolerance;
         bool hit;
     } cases[] = {
-        {line, 50, 54, 0, true},  {line, 50, 56, 0, false}, {line, 50, 56, 2, true},   {text, 68, 72, 0, true},
+        {line, 50, 54, 0, true},  {line, 50, 56, 0, false}, {line, 50, 56, 2, true},  {text, 68, 72, 0, true},
         {text, 70, 32, 0, false}, {group, 14, 10, 0, true}, {group, 85, 85, 0, true}, {group, 50, 50, 1, false},
     };
     for (const auto& c : cases) {
@@ -153,9 +157,17 @@ TEST(TextElement, AlignsWithinAGivenBox) {
     const auto element = Text(CLSID_TextElement, MakePoint({0, 0}), u"Title");
     const WKSEnvelope natural = BoundsOn(element, sheet);
     ASSERT_OK(UpdateTextGeometry(element, 10, 20, 80, natural.Height()));
-    EXPECT_TRUE(IsBox(BoundsOn(element, sheet), {50 - natural.Width() / 2, 20, 50 + natural.Width() / 2, 20 + natural.Height()}));
+    EXPECT_TRUE(IsBox(BoundsOn(element, sheet),
+                      {50 - natural.Width() / 2, 20, 50 + natural.Width() / 2, 20 + natural.Height()}));
     element.As<ITextAlignment>()->SetHorizontalAlignment(HorizontalAlignment::Right);
     EXPECT_NEAR(BoundsOn(element, sheet).XMax, 90, 1e-9);
+}
+
+TEST(TextElement, PuttingItsOwnSymbolBackChangesNothing) {
+    const auto element = Text(CLSID_TextElement, MakePoint({0, 0}), u"Title").As<ITextElement>();
+    const auto before = CloneOf(element);
+    ASSERT_OK(element->SetSymbol(Get(element, &ITextElement::GetSymbol)));
+    EXPECT_TRUE(EqualObjects(element, before));
 }
 
 TEST(Anchors, CountFromTheTopLeft) {

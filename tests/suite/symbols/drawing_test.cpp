@@ -36,6 +36,7 @@ TEST(FillSymbol, PaintsInsideAndOutlineAndLeavesHoles) {
     EXPECT_TRUE(IsBox(sheet.Ink(), {8, 8, 92, 92}));
     EXPECT_EQ(sheet.ColorAt(25, 25), kRed);
     EXPECT_EQ(sheet.ColorAt(11, 50), kBlue);
+    EXPECT_EQ(sheet.ColorAt(8.2, 8.2), kBlue) << "the corner is square";
     EXPECT_EQ(sheet.ColorAt(50, 50), kWhite);
 
     fill->SetStyle(FillStyle::Hollow);
@@ -113,7 +114,10 @@ TEST(TextSymbol, AlignsAndTurnsAboutItsAnchor) {
     } cases[] = {
         {HorizontalAlignment::Left, VerticalAlignment::Top, 0, {50, 50 - kHeight, 50 + kWidth, 50}},
         {HorizontalAlignment::Right, VerticalAlignment::Bottom, 0, {50 - kWidth, 50, 50, 50 + kHeight}},
-        {HorizontalAlignment::Left, VerticalAlignment::Center, 90, {50 - kHeight / 2, 50, 50 + kHeight / 2, 50 + kWidth}},
+        {HorizontalAlignment::Left,
+         VerticalAlignment::Center,
+         90,
+         {50 - kHeight / 2, 50, 50 + kHeight / 2, 50 + kWidth}},
     };
     for (const auto& c : cases) {
         const auto text = Digits();
