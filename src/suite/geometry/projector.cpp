@@ -14,7 +14,7 @@ namespace {
 
 // Longer segments are split, so that they bend with the projection.
 constexpr double kLongestDegrees = 2;
-constexpr double kLongestMeters = 200'000;
+constexpr double kLongestMeters = 50'000;
 constexpr double kMostPiecesOfSegment = 256;
 constexpr double kOutlinePieces = 64;
 

@@ -16,6 +16,7 @@ constexpr double kMercatorEdge = 20037508.342789244;
 /// Of the WGS 84 ellipsoid.
 constexpr double kEarthArea = 510065621724088.4;
 constexpr int32_t kWgs84 = 4326, kWebMercator = 3857, kEqualEarth = 8857, kPacificEqualEarth = 8859, kArctic = 3413;
+constexpr int32_t kCylindricalEqualArea = 6933;
 
 ComPtr<ISpatialReferenceFactory> Factory() {
     return Create<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory);
@@ -80,7 +81,7 @@ TEST(Projection, CutsShapesAtTheHorizon) {
     EXPECT_EQ(PartCount(antarctic), 1);
     ExpectNear(BoundsOf(antarctic), {-kMercatorEdge, -kMercatorEdge, kMercatorEdge, -11068715.659}, 0.01);
 
-    const auto globe = FromText(u"+proj=ortho +lat_0=40 +lon_0=170 +R=1");
+    const auto globe = FromText(u"+proj=ortho +lat_0=40 +lon_0=170 +R=6400000 +to_meter=6400000");
     EXPECT_NEAR(Area(Projected(DegreeRectangle({-180, -90, 180, 90}), globe)), kPi, 0.005);
     EXPECT_TRUE(IsEmptyGeometry(Projected(DegreeRectangle({-20, -50, 0, -30}), globe)));
     const auto both_sides =
@@ -97,7 +98,7 @@ TEST(Projection, SplitsShapesAtTheSeamAndKeepsTheirArea) {
     const auto around_pole = MakeRectangle({-1e6, -1e6, 1e6, 1e6}, MakeSpatialReference(6931));
     Projected(around_pole, MakeSpatialReference(kWgs84));
     EXPECT_EQ(BoundsOf(around_pole).YMax, 90);
-    EXPECT_NEAR(Area(Projected(around_pole, MakeSpatialReference(6933))) / 4e12, 1, 0.005);
+    EXPECT_NEAR(Area(Projected(around_pole, MakeSpatialReference(kCylindricalEqualArea))) / 4e12, 1, 0.005);
 }
 
 TEST(Projection, EnvelopesCoverAllThatTheyHold) {
@@ -155,7 +156,7 @@ TEST(Projection, UsesTheChosenDatumTransformation) {
 void ExpectTrueBuffer(WKSPoint place, ISpatialReference* fitted) {
     const auto point = Projected(MakePoint(place, MakeSpatialReference(kWgs84)), fitted);
     const auto buffer = Get(point.As<ITopologicalOperator>(), &ITopologicalOperator::Buffer, 50e3);
-    EXPECT_NEAR(Area(Projected(buffer, MakeSpatialReference(kEqualEarth))) / (kPi * 50e3 * 50e3), 1, 0.002);
+    EXPECT_NEAR(Area(Projected(buffer, MakeSpatialReference(kCylindricalEqualArea))) / (kPi * 50e3 * 50e3), 1, 0.002);
     EXPECT_TRUE(EqualObjects(ObjectFromBytes(BytesOfObject(fitted)), fitted));
     EXPECT_TRUE(Supports<IProjectedSystem>(FromText(Get(fitted, &ISpatialReference::GetWellKnownText))));
 }
