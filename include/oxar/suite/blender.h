@@ -26,7 +26,7 @@ struct IBaseMapBlender : IUnknown {
     virtual HRESULT GetLayerCount(int32_t* count) = 0;  // 8
     OXAR_UNUSED_SLOTS(9, 11);
     virtual HRESULT DrawLayers(IDisplay* display, OLE_HANDLE dc, int32_t background, double scale,
-                               ITrackCancel* tracker, VARIANT_BOOL keepImage, ISpatialReference* reference,
+                               ITrackCancel* tracker, VARIANT_BOOL keep_image, ISpatialReference* reference,
                                VARIANT_BOOL* go) = 0;  // 12
     /// S_FALSE when the layers must be drawn again, S_OK when the kept image can be presented.
     virtual HRESULT Prepare(IDisplay* display, OLE_HANDLE dc, int32_t background, double scale,

@@ -69,7 +69,7 @@ struct IDynamicFrames : IUnknown {
 struct IDynamicDrawing : IUnknown {
     OXAR_INTERFACE_ID("9D207A58-12D6-47D6-93F8-A5B097C48CA1");
 
-    virtual HRESULT DrawDynamic(IDisplay* display, IDynamicDisplay* dynamicDisplay) = 0;  // 3
+    virtual HRESULT DrawDynamic(IDisplay* display, IDynamicDisplay* dynamic_display) = 0;  // 3
     /// Whether what it draws with must be made again before the next frame.
     virtual HRESULT GetDirty(VARIANT_BOOL* dirty) = 0;  // 4
     virtual HRESULT SetDirty(VARIANT_BOOL dirty) = 0;   // 5
@@ -102,7 +102,7 @@ struct IDynamicBitmapGlyphs : IUnknown {
     OXAR_INTERFACE_ID("06C19C7C-1B78-4468-908D-2E69A9AE6D22");
 
     /// Copies the bitmap, with or without its alpha channel. The two reserved arguments must be 0.
-    virtual HRESULT CreateBitmapGlyph(int32_t, OLE_HANDLE bitmap, VARIANT_BOOL keepAlpha, int32_t,
+    virtual HRESULT CreateBitmapGlyph(int32_t, OLE_HANDLE bitmap, VARIANT_BOOL keep_alpha, int32_t,
                                       GlyphHandle* glyph) = 0;  // 3
 };
 

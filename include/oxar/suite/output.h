@@ -23,10 +23,10 @@ struct IOutputFile : IUnknown {
 struct IExporter : IOutputFile {
     OXAR_INTERFACE_ID("C9613C09-44AB-45D7-9DA5-746565F42309");
 
-    virtual HRESULT GetPixelBounds(IEnvelope** bounds) = 0;  // 5
-    virtual HRESULT SetPixelBounds(IEnvelope* bounds) = 0;   // 6
-    virtual HRESULT GetResolution(double* dotsPerInch) = 0;  // 7
-    virtual HRESULT SetResolution(double dotsPerInch) = 0;   // 8
+    virtual HRESULT GetPixelBounds(IEnvelope** bounds) = 0;    // 5
+    virtual HRESULT SetPixelBounds(IEnvelope* bounds) = 0;     // 6
+    virtual HRESULT GetResolution(double* dots_per_inch) = 0;  // 7
+    virtual HRESULT SetResolution(double dots_per_inch) = 0;   // 8
     /// The picture starts out white.
     virtual HRESULT StartExporting(OLE_HANDLE* dc) = 0;  // 9
     virtual HRESULT FinishExporting() = 0;               // 10
@@ -58,7 +58,7 @@ struct IPaper : IUnknown {
     virtual HRESULT GetPrinterName(BSTR* name) = 0;  // 3
     virtual HRESULT SetPrinterName(BSTR name) = 0;   // 4
     /// Global memory handles of a DEVMODE (null for the printer's defaults) and a DEVNAMES, freed by the caller.
-    virtual HRESULT GetDeviceSettings(void** deviceMode, void** deviceNames) = 0;  // 5
+    virtual HRESULT GetDeviceSettings(void** device_mode, void** device_names) = 0;  // 5
     /// In inches; A4 portrait at first.
     virtual HRESULT GetPaperSize(double* width, double* height) = 0;  // 6
     virtual HRESULT SetPaperSize(double width, double height) = 0;    // 7
@@ -71,20 +71,20 @@ struct IPrinter : IUnknown {
     virtual HRESULT GetPaper(IPaper** paper) = 0;  // 3
     virtual HRESULT SetPaper(IPaper* paper) = 0;   // 4
     /// 0 stands for the resolution of the device context that printing is started with.
-    virtual HRESULT GetResolution(int16_t* dotsPerInch) = 0;                                       // 5
-    virtual HRESULT SetResolution(int16_t dotsPerInch) = 0;                                        // 6
-    virtual HRESULT StartPrinting(IEnvelope* pixelBounds, OLE_HANDLE device, OLE_HANDLE* dc) = 0;  // 7
-    virtual HRESULT FinishPrinting() = 0;                                                          // 8
+    virtual HRESULT GetResolution(int16_t* dots_per_inch) = 0;                                      // 5
+    virtual HRESULT SetResolution(int16_t dots_per_inch) = 0;                                       // 6
+    virtual HRESULT StartPrinting(IEnvelope* pixel_bounds, OLE_HANDLE device, OLE_HANDLE* dc) = 0;  // 7
+    virtual HRESULT FinishPrinting() = 0;                                                           // 8
 };
 
 /// Prints several pages as one document.
 struct IMultiPagePrinter : IUnknown {
     OXAR_INTERFACE_ID("4004040C-A184-4C77-BA78-0475D93A3803");
 
-    virtual HRESULT StartDocument() = 0;                                                       // 3
-    virtual HRESULT StartPage(IEnvelope* pixelBounds, OLE_HANDLE device, OLE_HANDLE* dc) = 0;  // 4
-    virtual HRESULT FinishPage() = 0;                                                          // 5
-    virtual HRESULT EndDocument() = 0;                                                         // 6
+    virtual HRESULT StartDocument() = 0;                                                        // 3
+    virtual HRESULT StartPage(IEnvelope* pixel_bounds, OLE_HANDLE device, OLE_HANDLE* dc) = 0;  // 4
+    virtual HRESULT FinishPage() = 0;                                                           // 5
+    virtual HRESULT EndDocument() = 0;                                                          // 6
 };
 
 /// A printer that can give up a running document.
@@ -116,7 +116,7 @@ struct IPage : IUnknown {
     virtual HRESULT SetUnits(oxarUnits units) = 0;               // 4
     virtual HRESULT GetSize(double* width, double* height) = 0;  // 5
     virtual HRESULT SetSize(double width, double height) = 0;    // 6
-    virtual HRESULT QueryDeviceBounds(IPrinter* printer, int16_t sheet, double overlap, int16_t dotsPerInch,
+    virtual HRESULT QueryDeviceBounds(IPrinter* printer, int16_t sheet, double overlap, int16_t dots_per_inch,
                                       IEnvelope* pixels) = 0;                                                  // 7
     virtual HRESULT QueryPageBounds(IPrinter* printer, int16_t sheet, double overlap, IEnvelope* bounds) = 0;  // 8
 };
@@ -129,9 +129,10 @@ struct IOutputDelegate : IUnknown {
     /// A negative index means that there is no such item.
     virtual HRESULT FindItem(BSTR key, int32_t* index) = 0;       // 4
     virtual HRESULT GetItem(int32_t index, IUnknown** item) = 0;  // 5
-    virtual HRESULT Print(IPrinter* printer, IPage* page, IUnknown* pages, int32_t bandReduction,
-                          ITrackCancel* tracker) = 0;                                                               // 6
-    virtual HRESULT Export(IUnknown* exporter, IUnknown* settings, double dotsPerInch, ITrackCancel* tracker) = 0;  // 7
+    virtual HRESULT Print(IPrinter* printer, IPage* page, IUnknown* pages, int32_t band_reduction,
+                          ITrackCancel* tracker) = 0;  // 6
+    virtual HRESULT Export(IUnknown* exporter, IUnknown* settings, double dots_per_inch,
+                           ITrackCancel* tracker) = 0;  // 7
 };
 
 /// A view that brings its own output delegate.

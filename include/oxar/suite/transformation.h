@@ -38,10 +38,10 @@ struct IDisplayTransformation : IUnknown {
     virtual HRESULT SetDeviceFrame(const RECT* frame) = 0;    // 17
     virtual HRESULT GetDeviceFrame(RECT* frame) = 0;          // 18
     /// Set when the display shows a page and not a map.
-    virtual HRESULT SetIsPage(VARIANT_BOOL isPage) = 0;      // 19
-    virtual HRESULT GetIsPage(VARIANT_BOOL* isPage) = 0;     // 20
-    virtual HRESULT SetResolution(double dotsPerInch) = 0;   // 21
-    virtual HRESULT GetResolution(double* dotsPerInch) = 0;  // 22
+    virtual HRESULT SetIsPage(VARIANT_BOOL is_page) = 0;       // 19
+    virtual HRESULT GetIsPage(VARIANT_BOOL* is_page) = 0;      // 20
+    virtual HRESULT SetResolution(double dots_per_inch) = 0;   // 21
+    virtual HRESULT GetResolution(double* dots_per_inch) = 0;  // 22
     /// Degrees by which the picture is turned anticlockwise.
     virtual HRESULT SetRotation(double degrees) = 0;   // 23
     virtual HRESULT GetRotation(double* degrees) = 0;  // 24
@@ -58,27 +58,27 @@ struct IDisplayTransformation : IUnknown {
     virtual HRESULT SetSpatialReference(ISpatialReference* reference) = 0;   // 31
     virtual HRESULT GetSpatialReference(ISpatialReference** reference) = 0;  // 32
     /// The resolution of the device itself, whatever the zoom of the page that the map lies on.
-    virtual HRESULT GetReferenceResolution(double* dotsPerInch) = 0;  // 33
+    virtual HRESULT GetReferenceResolution(double* dots_per_inch) = 0;  // 33
     OXAR_UNUSED_SLOTS(34, 34);
     /// Converts the centre and the size; the box itself is not turned with the map.
     virtual HRESULT TransformRect(IEnvelope* envelope, RECT* rect, TransformOption option) = 0;                // 35
     virtual HRESULT TransformPoints(WKSPoint* map, POINT* device, int32_t count, TransformOption option) = 0;  // 36
     OXAR_UNUSED_SLOTS(37, 38);
     /// Symbol sizes in points and their lengths in map units, under the reference scale.
-    virtual HRESULT ToPoints(double mapDistance, double* points) = 0;    // 39
-    virtual HRESULT FromPoints(double points, double* mapDistance) = 0;  // 40
+    virtual HRESULT ToPoints(double map_distance, double* points) = 0;    // 39
+    virtual HRESULT FromPoints(double points, double* map_distance) = 0;  // 40
 };
 
 /// Changes of a display transformation.
 struct ITransformEvents : IUnknown {
     OXAR_INTERFACE_ID("E6BDB001-4D35-11D0-98BE-00805F7CED21");
 
-    virtual HRESULT BoundsChanged(IDisplayTransformation* sender) = 0;                                   // 3
-    virtual HRESULT VisibleBoundsChanged(IDisplayTransformation* sender, VARIANT_BOOL sizeChanged) = 0;  // 4
-    virtual HRESULT DeviceFrameChanged(IDisplayTransformation* sender, VARIANT_BOOL sizeChanged) = 0;    // 5
-    virtual HRESULT ResolutionChanged(IDisplayTransformation* sender) = 0;                               // 6
-    virtual HRESULT RotationChanged(IDisplayTransformation* sender) = 0;                                 // 7
-    virtual HRESULT UnitsChanged(IDisplayTransformation* sender) = 0;                                    // 8
+    virtual HRESULT BoundsChanged(IDisplayTransformation* sender) = 0;                                    // 3
+    virtual HRESULT VisibleBoundsChanged(IDisplayTransformation* sender, VARIANT_BOOL size_changed) = 0;  // 4
+    virtual HRESULT DeviceFrameChanged(IDisplayTransformation* sender, VARIANT_BOOL size_changed) = 0;    // 5
+    virtual HRESULT ResolutionChanged(IDisplayTransformation* sender) = 0;                                // 6
+    virtual HRESULT RotationChanged(IDisplayTransformation* sender) = 0;                                  // 7
+    virtual HRESULT UnitsChanged(IDisplayTransformation* sender) = 0;                                     // 8
 };
 
 /// The frame of the whole picture, of which the device frame may be only one band.
