@@ -48,8 +48,8 @@ using MapBase = Implements<ConnectionPointContainer,
 /// Each group of methods below names the file that holds its bodies. Where several interfaces have a method of one
 /// name, one body serves them all.
 ///
-/// Layers and event sinks may call back into the map from any call that it makes to them, so walks that leave the
-/// map go over a copy of the list.
+/// Event sinks and cancel trackers may call back into the map and change it, so a walk that can reach them goes
+/// over a copy of the list.
 class Map final : public MapBase {
 public:
     OXAR_CLASS(Map, CLSID_Map);
@@ -870,8 +870,8 @@ private:
     MapEventId SelectionReplacedEvent(ISelection* former, ISelection* next) const;
     HRESULT SelectFeaturesByShape(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
                                   double scale, IDisplay* display);
-    HRESULT SelectInLayers(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
-                           double scale, IDisplay* display);
+    HRESULT SelectInLayers(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one, double scale,
+                           IDisplay* display);
 
     // mapview/map_cache.cpp
     void AutoBuildMapCache(IDisplay* display);

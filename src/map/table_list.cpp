@@ -20,7 +20,9 @@ void AppendAll(IEnumRelationshipClass* items, bool skip_nulls, RelationshipList&
 
 }  // namespace
 
-HRESULT Map::GetStandaloneTableCount(int32_t* count) { return CopyOut(tables_.Count(), count); }
+HRESULT Map::GetStandaloneTableCount(int32_t* count) {
+    return CopyOut(tables_.Count(), count);
+}
 
 HRESULT Map::GetStandaloneTable(int32_t index, IStandaloneTable** table) {
     OXAR_CLEAR_OUT(table);
@@ -72,9 +74,9 @@ HRESULT Map::RemoveStandaloneTable(IStandaloneTable* table) {
 }
 
 HRESULT Map::RemoveAllStandaloneTables() {
-    const VARIANT_BOOL was_delayed = std::exchange(events_.delay, VARIANT_TRUE);
+    const EventBatch batch(*this);
     while (!tables_.IsEmpty()) RemoveTableAt(0, tables_[0]);
-    return was_delayed ? S_OK : FlushQueuedEvents(VARIANT_FALSE);
+    return S_OK;
 }
 
 int32_t Map::FindTable(ITable* base) const {
@@ -110,15 +112,18 @@ HRESULT Map::GetRelationshipClasses(IEnumRelationshipClass** relationships) {
     return found.empty() ? S_OK : EnumerateSnapshot(found, relationships);
 }
 
-HRESULT Map::FindRelationshipClasses(IObjectClass* object_class, RelationshipRole role, IEnumRelationshipClass** relationships) {
+HRESULT Map::FindRelationshipClasses(IObjectClass* object_class, RelationshipRole role,
+                                     IEnumRelationshipClass** relationships) {
     OXAR_CLEAR_OUT(relationships);
     if (!object_class) return E_POINTER;
     RelationshipList found;
     const auto gather = [&](IUnknown* item) {
         const auto collection = As<IRelationshipClassCollection>(item);
-        AppendAll(Get(collection, &IRelationshipClassCollection::FindRelationshipClasses, object_class, role), /*skip_nulls=*/true, found);
+        AppendAll(Get(collection, &IRelationshipClassCollection::FindRelationshipClasses, object_class, role),
+                  /*skip_nulls=*/true, found);
     };
-    for (ILayer* layer : CollectMatchingLayers(IRelationshipClassCollection::kIid, /*with_graphics=*/true)) gather(layer);
+    for (ILayer* layer : CollectMatchingLayers(IRelationshipClassCollection::kIid, /*with_graphics=*/true))
+        gather(layer);
     for (IStandaloneTable* table : tables_) gather(table);
     return found.empty() ? S_OK : EnumerateSnapshot(found, relationships);
 }

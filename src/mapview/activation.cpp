@@ -27,7 +27,7 @@ void Map::InitializeView() {
     Create(CLSID_DisplayCancelTracker, display_.own_tracker);
     Create(CLSID_DisplayEventsHelper, display_.display_events_connector);
     if (display_.screen && display_.display_events_connector) {
-        display_.display_events_connector->AdviseSource(static_cast<IDisplayEvents*>(this), IDisplayEvents::kIid, display_.screen);
+        display_.display_events_connector->AdviseSource(AsInnerUnknown(), IDisplayEvents::kIid, display_.screen);
     }
     Create(CLSID_LogSettings, draw_.log_settings);
 
@@ -47,15 +47,18 @@ void Map::TearDownView() {
     display_.activation_count = 1;
     DeactivateView();
 
-    if (display_.screen && display_.display_events_connector) display_.display_events_connector->UnadviseSource(display_.screen);
+    if (display_.screen && display_.display_events_connector)
+        display_.display_events_connector->UnadviseSource(display_.screen);
     if (const auto overlays = display_.screen.As<IScreenDisplayOverlays>()) overlays->SetOverlaysCallback(nullptr);
-    if (selection_.watched && selection_.watched_connector) selection_.watched_connector->UnadviseSource(selection_.watched);
+    if (selection_.watched && selection_.watched_connector)
+        selection_.watched_connector->UnadviseSource(selection_.watched);
     BindSelection(selection_.own_elements, nullptr);
     selection_.own_features->ForgetMap();
     extents_.history->ForgetOwner();
 }
 
 HRESULT Map::ActivateView(OLE_HANDLE window) {
+    if (!display_.screen) return E_FAIL;
     if (++display_.activation_count > 1) return S_OK;
 
     const BusyScope busy(display_.screen);
@@ -77,6 +80,7 @@ HRESULT Map::ActivateView(OLE_HANDLE window) {
 }
 
 HRESULT Map::DeactivateView() {
+    if (!display_.screen) return E_FAIL;
     if (--display_.activation_count > 0) return S_OK;
     display_.activation_count = 0;
     if (!std::exchange(display_.view_active, VARIANT_FALSE)) return S_OK;

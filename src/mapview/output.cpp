@@ -1,10 +1,10 @@
 // Drawing the map onto a printer, an export device or a bitmap, with a display made for the one call.
 
+#include "framework/device.h"
 #include "map/map.h"
 #include "mapview/draw_log.h"
 #include "mapview/tracker_scopes.h"
 #include "mapview/view_geometry.h"
-#include "framework/device.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/time.h"
 #include "platform/os/windows.h"
@@ -36,12 +36,15 @@ void CopyDisplayTime(IDisplay* from, IDisplay* to) {
 
 }  // namespace
 
-HRESULT Map::Output(OLE_HANDLE dc, int32_t dpi, const RECT* pixel_bounds, IEnvelope* visible_bounds, ITrackCancel* tracker) {
+HRESULT Map::Output(OLE_HANDLE dc, int32_t dpi, const RECT* pixel_bounds, IEnvelope* visible_bounds,
+                    ITrackCancel* tracker) {
     return OutputMapToDC(ViewPhase::All, nullptr, dc, dpi, pixel_bounds, visible_bounds, tracker);
 }
 
-HRESULT Map::OutputMapToDC(ViewPhase phases, IUnknown* layer, OLE_HANDLE dc, int32_t dpi, const RECT* pixel_bounds, IEnvelope* visible_bounds, ITrackCancel* tracker) {
+HRESULT Map::OutputMapToDC(ViewPhase phases, IUnknown* layer, OLE_HANDLE dc, int32_t dpi, const RECT* pixel_bounds,
+                           IEnvelope* visible_bounds, ITrackCancel* tracker) {
     if (!dc || !pixel_bounds) return E_INVALIDARG;
+    if (!display_.screen) return E_FAIL;
     if (draw_.guard != DrawGuard::Idle) return E_PENDING;
 
     return Guarded([&] {
@@ -51,7 +54,8 @@ HRESULT Map::OutputMapToDC(ViewPhase phases, IUnknown* layer, OLE_HANDLE dc, int
 
         ComPtr<ITrackCancel> used_tracker = tracker;
         if (!used_tracker) {
-            used_tracker = GetObjectType(device) == OBJ_ENHMETADC ? Create<ITrackCancel>(CLSID_MetafileCancelTracker) : display_.own_tracker;
+            used_tracker = GetObjectType(device) == OBJ_ENHMETADC ? Create<ITrackCancel>(CLSID_MetafileCancelTracker)
+                                                                  : display_.own_tracker;
         }
         ResetTracker(used_tracker);
         const ScopeExit clear_progress([&] {
@@ -102,7 +106,8 @@ void Map::SetUpOutputDisplay(IDisplay* display, int32_t dpi, IEnvelope* visible_
 
     ComPtr<IEnvelope> bounds = visible_bounds;
     if (!bounds) {
-        bounds = Get(on_screen, IsDisplayManaged() ? &IDisplayTransformation::GetFittedBounds : &IDisplayTransformation::GetOutputBounds);
+        bounds = Get(on_screen, IsDisplayManaged() ? &IDisplayTransformation::GetFittedBounds
+                                                   : &IDisplayTransformation::GetOutputBounds);
     }
     transformation->SetVisibleBounds(bounds);
     transformation->SetDeviceFrame(&output_.frame);
@@ -131,7 +136,8 @@ bool Map::NeedsBands(ViewPhase phases, OLE_HANDLE dc) {
     const int64_t width = int64_t{output_.frame.right} - output_.frame.left;
     const int64_t height = int64_t{output_.frame.bottom} - output_.frame.top;
     return phases == ViewPhase::All && (width > output_.band_size.width || height > output_.band_size.height) &&
-           CollectVisibleLayers().phase != ViewPhase::None && !IsScreenSizedBitmap(FromOleHandle<HDC>(dc), width, height);
+           CollectVisibleLayers().phase != ViewPhase::None &&
+           !IsScreenSizedBitmap(FromOleHandle<HDC>(dc), width, height);
 }
 
 HRESULT Map::DrawOutput(const OutputRequest& request, bool banded) {
@@ -153,7 +159,9 @@ HRESULT Map::DrawOutput(const OutputRequest& request, bool banded) {
 void Map::DrawPhases(const OutputRequest& request, OutputPart part) {
     BuildMapOverlayTexts(false);
     const RasterBoundary boundary = part == OutputPart::Whole ? RasterBoundary() : CollectVisibleLayers();
-    const auto selected = [&](ViewPhase phase) { return HasPhase(request.phases, phase) && PartDrawsPhase(part, phase, boundary); };
+    const auto selected = [&](ViewPhase phase) {
+        return HasPhase(request.phases, phase) && PartDrawsPhase(part, phase, boundary);
+    };
     IDisplay* const display = request.display;
     const double scale = Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::GetScale);
     DrawPass pass{display, request.dc, request.tracker, scale};
@@ -164,7 +172,8 @@ void Map::DrawPhases(const OutputRequest& request, OutputPart part) {
     const DrawingScope drawing(display, request.dc);
 
     if (selected(ViewPhase::Background)) {
-        const GdiCommentScope comment(WantsGdiComments(display), display, static_cast<ILayer*>(nullptr), ViewPhase::Background);
+        const GdiCommentScope comment(WantsGdiComments(display), display, static_cast<ILayer*>(nullptr),
+                                      ViewPhase::Background);
         DrawBackground(display);
     }
     const bool tries_cache = draw_.base_map_drawing_switch == kTryCachedMapFirst && !draw_.layer_failure_switch;
@@ -190,14 +199,16 @@ void Map::DrawPhases(const OutputRequest& request, OutputPart part) {
     }
     if (selected(ViewPhase::Foreground)) {
         const auto log = LogDrawStep(kForegroundStep);
-        if (pass.go && !std::exchange(output_.skip_next_foreground_notice, false)) FireAfterDraw(display, ViewPhase::Foreground);
+        if (pass.go && !std::exchange(output_.skip_next_foreground_notice, false))
+            FireAfterDraw(display, ViewPhase::Foreground);
     }
 }
 
 void Map::OutputGraphicSelection(const DrawPass& pass) {
     DrawClipBorder(pass.display);
     const auto selection = selection_.watched;
-    if (selection && std::exchange(output_.draw_next_graphic_selection, false)) selection->Draw(pass.display, pass.tracker);
+    if (selection && std::exchange(output_.draw_next_graphic_selection, false))
+        selection->Draw(pass.display, pass.tracker);
 }
 
 IOutputOptions* Map::OutputOptions() {
@@ -206,11 +217,13 @@ IOutputOptions* Map::OutputOptions() {
 }
 
 bool Map::WantsGdiComments(IDisplay* display) {
-    return !Supports<IScreenDisplay>(display) && Get(OutputOptions(), &IOutputOptions::GetLayerComments) == VARIANT_TRUE;
+    return !Supports<IScreenDisplay>(display) &&
+           Get(OutputOptions(), &IOutputOptions::GetLayerComments) == VARIANT_TRUE;
 }
 
 bool Map::WantsMapComments(IDisplay* display) {
-    return !Supports<IScreenDisplay>(display) && Get(As<IOutputOptions2>(OutputOptions()), &IOutputOptions2::GetMapComments) == VARIANT_TRUE;
+    return !Supports<IScreenDisplay>(display) &&
+           Get(As<IOutputOptions2>(OutputOptions()), &IOutputOptions2::GetMapComments) == VARIANT_TRUE;
 }
 
 }  // namespace oxar::carto

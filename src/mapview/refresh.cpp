@@ -30,6 +30,7 @@ constexpr double kMinSelectionMargin = 4;
 }  // namespace
 
 HRESULT Map::RefreshAll() {
+    if (!display_.screen) return E_FAIL;
     {
         const ScopedValue muted(display_.events_muted, true);
         display_.screen->Invalidate(nullptr, VARIANT_TRUE, kAllCaches);
@@ -55,7 +56,8 @@ HRESULT Map::RefreshViewCaches(ViewPhase phases, IUnknown* data, IEnvelope* area
         if (!InvalidatePhases(phases, {data, area, margin, touched})) return S_OK;
 
         SyncDisplayTransformation();
-        FireEvent(this, &IActiveViewEvents::OnViewRefreshed, static_cast<IActiveView*>(this), phases, Variant(data), IsEmptyGeometry(touched) ? nullptr : touched.Get());
+        FireEvent(this, &IActiveViewEvents::OnViewRefreshed, static_cast<IActiveView*>(this), phases, Variant(data),
+                  IsEmptyGeometry(touched) ? nullptr : touched.Get());
         return S_OK;
     });
 }
@@ -73,7 +75,8 @@ HRESULT Map::RefreshUninterrupted(ViewPhase phases, IUnknown* data, IEnvelope* a
         const auto invalidate_if_dependent = [&](CacheId id) {
             if (Get(control, &IScreenCacheControl::GetCacheFlags, id) & kCacheAlwaysDirty) InvalidateCache(id, area, 0);
         };
-        for (int32_t above = FindTopLevelLayerIndex(As<ILayer>(data)) - 1; above >= 0; --above) invalidate_if_dependent(LayerCacheId(above));
+        for (int32_t above = FindTopLevelLayerIndex(As<ILayer>(data)) - 1; above >= 0; --above)
+            invalidate_if_dependent(LayerCacheId(above));
         if (caches_.annotation_id >= 0) invalidate_if_dependent(caches_.annotation_id);
     }
 
@@ -92,7 +95,8 @@ HRESULT Map::RefreshLayer(IUnknown* layer) {
 }
 
 HRESULT Map::RebuildLayerCaches() {
-    if (const auto screen = display_.screen.As<ITransformEvents>()) screen->VisibleBoundsChanged(Transformation(), VARIANT_TRUE);
+    if (const auto screen = display_.screen.As<ITransformEvents>())
+        screen->VisibleBoundsChanged(Transformation(), VARIANT_TRUE);
     AssignLayerCaches();
     RefreshAll();
     return S_OK;
@@ -110,7 +114,8 @@ HRESULT Map::GetPhaseCacheId(ViewPhase phase, IUnknown* data, int16_t* cache) {
     switch (phase) {
         case ViewPhase::Geography: {
             const auto layer = As<ILayer>(data);
-            if (layer && GetLayerDrawKind(layer) == LayerDrawKind::Graphics) return CopyOut(caches_.annotation_id, cache);
+            if (layer && GetLayerDrawKind(layer) == LayerDrawKind::Graphics)
+                return CopyOut(caches_.annotation_id, cache);
             const int32_t index = FindTopLevelLayerIndex(layer);
             return CopyOut(index < 0 ? kCompositeCache : LayerCacheId(index), cache);
         }
@@ -124,7 +129,8 @@ HRESULT Map::GetPhaseCacheId(ViewPhase phase, IUnknown* data, int16_t* cache) {
 
 HRESULT Map::NotifyLayersOfViewChange() {
     if (draw_.layer_notice_suppressed) return S_OK;
-    for (const auto& layer : CollectMatchingLayers(IDynamicLegendLayer::kIid)) layer.As<IDynamicLegendLayer>()->NoteRefreshed();
+    for (const auto& layer : CollectMatchingLayers(IDynamicLegendLayer::kIid))
+        layer.As<IDynamicLegendLayer>()->NoteRefreshed();
     return S_OK;
 }
 
@@ -175,7 +181,9 @@ bool Map::InvalidateGraphics(const RefreshRequest& request) {
         if (control && !draw_.uninterrupted) control->ChangeCacheFlags(cache, kCacheAlwaysDirty, 0);
     }
     ComPtr<IGeometry> area = request.area;
-    if (!area) area = Get(Get(As<IElement>(request.data), &IElement::GetRefreshArea), &IElementRefreshArea::GetAreaToRefresh, screen);
+    if (!area)
+        area = Get(Get(As<IElement>(request.data), &IElement::GetRefreshArea), &IElementRefreshArea::GetAreaToRefresh,
+                   screen);
     InvalidateCache(cache, area, request.margin);
     request.touched->Union(area);
     return true;
@@ -257,14 +265,16 @@ void Map::RefreshLayerCache(ILayer* layer, IEnvelope* given_area, double margin)
 }
 
 void Map::InvalidateCache(CacheId id, IGeometry* area, double margin) {
-    if (const auto screen = display_.screen.As<IAreaInvalidation>()) screen->InvalidateArea(area, margin, VARIANT_TRUE, id);
+    if (const auto screen = display_.screen.As<IAreaInvalidation>())
+        screen->InvalidateArea(area, margin, VARIANT_TRUE, id);
 }
 
 void Map::RefreshLayersOnTransform() {
     const double scale = MapScale();
     const auto follows_view = [scale](ILayer* layer) {
         return IsLayerShownAtScale(layer, scale) &&
-               (Get(As<ILayerTransformRedraw>(layer), &ILayerTransformRedraw::GetRedrawOnTransform) == VARIANT_TRUE || IsLayerCacheAlwaysDirty(layer, scale));
+               (Get(As<ILayerTransformRedraw>(layer), &ILayerTransformRedraw::GetRedrawOnTransform) == VARIANT_TRUE ||
+                IsLayerCacheAlwaysDirty(layer, scale));
     };
     const LayerList layers = CollectMatchingLayers(ILayer::kIid);
     if (std::any_of(layers.begin(), layers.end(), follows_view)) PartialRefresh(ViewPhase::Geography, nullptr, nullptr);

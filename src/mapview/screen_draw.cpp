@@ -18,6 +18,7 @@ constexpr CacheId kFirstCache = 0;
 
 HRESULT Map::Draw(OLE_HANDLE dc, ITrackCancel* tracker) {
     if (draw_.no_draw) return S_OK;
+    if (!display_.screen) return E_FAIL;
     return Guarded([&] {
         const BusyScope busy(display_.screen);
         const ScopeExit flush_log([] { DakLogger::PerformanceLogger::Flush(); });
@@ -27,7 +28,7 @@ HRESULT Map::Draw(OLE_HANDLE dc, ITrackCancel* tracker) {
 }
 
 HRESULT Map::SetNoDraw(VARIANT_BOOL no_draw) {
-    if (draw_.no_draw && !no_draw) {
+    if (draw_.no_draw && !no_draw && display_.screen) {
         display_.screen->Invalidate(Get(display_.screen, &IDisplay::GetInvalidArea), VARIANT_FALSE, kNoCache);
     }
     return Store(draw_.no_draw, no_draw);
@@ -228,7 +229,8 @@ bool Map::CanDrawGeographyDirect(int32_t start) const {
     if (draw_.uninterrupted || !draw_.incremental_redraw) return false;
     const auto caches = CollectDistinctCacheIds({start, 0});
     if (caches.empty()) return true;
-    if (IsCacheDirty(caches.back()) && caches_.annotation_id == kFirstCache && caches_.selection_id == kFirstCache) return true;
+    if (IsCacheDirty(caches.back()) && caches_.annotation_id == kFirstCache && caches_.selection_id == kFirstCache)
+        return true;
     return !Get(layers_[start], &ILayer::GetCached);
 }
 

@@ -26,8 +26,9 @@ std::optional<Domain> DomainOf(ILayer* layer) {
 }
 
 bool DiffersByMoreThan(const WKSEnvelope& a, const WKSEnvelope& b, double tolerance) {
-    return a.IsEmpty() != b.IsEmpty() || std::abs(a.XMin - b.XMin) > tolerance || std::abs(a.YMin - b.YMin) > tolerance ||
-           std::abs(a.XMax - b.XMax) > tolerance || std::abs(a.YMax - b.YMax) > tolerance;
+    return a.IsEmpty() != b.IsEmpty() || std::abs(a.XMin - b.XMin) > tolerance ||
+           std::abs(a.YMin - b.YMin) > tolerance || std::abs(a.XMax - b.XMax) > tolerance ||
+           std::abs(a.YMax - b.YMax) > tolerance;
 }
 
 }  // namespace
@@ -39,6 +40,7 @@ HRESULT Map::GetFullExtent(IEnvelope** extent) {
         if (copy) copy->Project(reference_.current);
         return copy.CopyTo(extent);
     }
+    if (!display_.screen) return E_FAIL;
     extents_.full = ComputeFullExtent();
     return IsEmptyGeometry(extents_.full) ? Transformation()->GetBounds(extent) : CloneOf(extents_.full).CopyTo(extent);
 }
@@ -46,6 +48,7 @@ HRESULT Map::GetFullExtent(IEnvelope** extent) {
 HRESULT Map::SetFullExtent(IEnvelope* extent) {
     if (!extent) return E_POINTER;
     if (IsEmptyGeometry(extent)) return S_FALSE;
+    if (!display_.screen) return E_FAIL;
     extents_.full = extent;
     const auto fixed = Get(this, &IMapPrivate::GetProjectedFullExtentOverride);
     return Transformation()->SetBounds(fixed ? fixed.Get() : extent);
@@ -70,9 +73,11 @@ HRESULT Map::GetExtentHistory(IExtentStack** history) {
 
 HRESULT Map::GetDeviceFrame(RECT* frame) {
     OXAR_CLEAR_OUT(frame);
+    if (!display_.screen) return E_FAIL;
     const auto transformation = Transformation();
     RECT rect{};
-    transformation->TransformRect(Get(transformation, &IDisplayTransformation::GetOutputBounds), &rect, TransformOption::MapToDevice);
+    transformation->TransformRect(Get(transformation, &IDisplayTransformation::GetOutputBounds), &rect,
+                                  TransformOption::MapToDevice);
     return CopyOut(RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top}, frame);
 }
 
@@ -89,7 +94,7 @@ HRESULT Map::SetDomainSourceLayer(ILayer* layer) {
 
 void Map::SetVisibleExtent(IEnvelope* extent) {
     const auto copy = CloneOf(extent);
-    if (!IsExtentUsable(copy, reference_.current)) return;
+    if (!display_.screen || !IsExtentUsable(copy, reference_.current)) return;
     Transformation()->SetVisibleBounds(copy);
     UpdateStoredExtent(true);
     ClearViewStates(VARIANT_TRUE);
@@ -102,7 +107,8 @@ void Map::UpdateStoredExtent(bool force) {
         return;
     }
     const auto shown = ComputeVisibleExtent();
-    if (force || !extents_.visible || DiffersByMoreThan(BoundsOf(shown), BoundsOf(extents_.visible), HalfPointInMapUnits())) {
+    if (force || !extents_.visible ||
+        DiffersByMoreThan(BoundsOf(shown), BoundsOf(extents_.visible), HalfPointInMapUnits())) {
         extents_.visible = shown;
     }
     extents_.stored_copy = CloneOf(extents_.visible);
@@ -110,16 +116,19 @@ void Map::UpdateStoredExtent(bool force) {
 
 ComPtr<IEnvelope> Map::ComputeVisibleExtent() const {
     const auto transformation = Transformation();
-    if (!IsDisplayManaged() || IsEmptyGeometry(frame_.geometry)) return Get(transformation, &IDisplayTransformation::GetFittedBounds);
+    if (!IsDisplayManaged() || IsEmptyGeometry(frame_.geometry))
+        return Get(transformation, &IDisplayTransformation::GetFittedBounds);
 
     // On a page, the frame's own shape is more exact than its pixels.
     const WKSEnvelope bounds = BoundsOf(Get(transformation, &IDisplayTransformation::GetVisibleBounds));
-    return MakeEnvelope(WidenToProportions(bounds, BoundsOf(frame_.geometry)), Get(transformation, &IDisplayTransformation::GetSpatialReference));
+    return MakeEnvelope(WidenToProportions(bounds, BoundsOf(frame_.geometry)),
+                        Get(transformation, &IDisplayTransformation::GetSpatialReference));
 }
 
 void Map::CopyLayerSpatialReferenceDomain(ILayer* layer) {
     const auto domain = DomainOf(layer);
-    if (domain && reference_.current) reference_.current->SetDomain(domain->xmin, domain->xmax, domain->ymin, domain->ymax);
+    if (domain && reference_.current)
+        reference_.current->SetDomain(domain->xmin, domain->xmax, domain->ymin, domain->ymax);
 }
 
 double Map::HalfPointInMapUnits() const {

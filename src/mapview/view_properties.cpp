@@ -13,7 +13,8 @@ constexpr const WCHAR* kSettingsKey = u"Software\\OXAR\\Pentar\\Settings\\";
 constexpr const WCHAR* kScrollBarsValue = u"ShowScrollBarsDataView";
 
 bool IsSinglePhase(ViewPhase phase) {
-    return HasPhase(ViewPhase::All, phase) && phase <= ViewPhase::Foreground && std::has_single_bit(static_cast<uint32_t>(phase));
+    return HasPhase(ViewPhase::All, phase) && phase <= ViewPhase::Foreground &&
+           std::has_single_bit(static_cast<uint32_t>(phase));
 }
 
 int FlagIndex(ViewPhase phase) {
@@ -59,7 +60,7 @@ HRESULT Map::GetShowScrollBars(VARIANT_BOOL* show) {
 HRESULT Map::SetShowScrollBars(VARIANT_BOOL show) {
     display_.show_scroll_bars = show;
     WriteRegInt(kSettingsKey, kScrollBarsValue, show ? 1 : 0);
-    return display_.screen->SetShowScrollBars(show);
+    return display_.screen ? display_.screen->SetShowScrollBars(show) : E_FAIL;
 }
 
 HRESULT Map::GetShowPageAids(VARIANT_BOOL* show) {

@@ -124,7 +124,8 @@ HRESULT GeometryCollector::Load(IStream* stream) {
     return Attempt([&] {
         StreamReader in(stream);
         in.ReadVersion(kStreamVersion);
-        const auto reference = in.Get<ComPtr<ISpatialReference>>();
+        ComPtr<ISpatialReference> reference;
+        in.ReadOrSkip(reference);
         std::vector<ComPtr<ShapeObject>> members;
         for (const auto& member : in.Get<std::vector<ComPtr<IShapeObject>>>()) {
             if (!member) return E_FAIL;

@@ -158,7 +158,8 @@ HRESULT ShapeObject::Load(IStream* stream) {
         Shape loaded = ReadShape(in, type_);
         ComPtr<ISpatialReference> reference;
         Traits traits;
-        OXAR_RETURN_IF_FAILED(in.Read(reference, traits.height_aware, traits.measure_aware, traits.height).Result());
+        OXAR_RETURN_IF_FAILED(
+            in.ReadOrSkip(reference).Read(traits.height_aware, traits.measure_aware, traits.height).Result());
         loaded.DropUnusablePoints();
         reference_ = reference;
         traits_ = traits;

@@ -70,7 +70,8 @@ HRESULT GraphicsLayer::Detach() {
     return Store(display_, nullptr);
 }
 
-HRESULT GraphicsLayer::QueryBarriersTracked(IScreenDisplay* display, IGeometryCollection* shapes, IEnvelope* area, ITrackCancel* tracker) {
+HRESULT GraphicsLayer::QueryBarriersTracked(IScreenDisplay* display, IGeometryCollection* shapes, IEnvelope* area,
+                                            ITrackCancel* tracker) {
     if (!shapes) return E_INVALIDARG;
     return Guarded([&] {
         for (const auto& element : ElementList(elements_)) {
@@ -94,7 +95,7 @@ HRESULT GraphicsLayer::LoadContents(IStream* stream) {
         StreamReader in(stream);
         ElementList loaded;
         in.ReadVersion(kVersion);
-        in.Read(draw_reference_).ReadOrSkip(associated_).Read(follows_associated_, barrier_weight_);
+        in.ReadOrSkip(draw_reference_).ReadOrSkip(associated_).Read(follows_associated_, barrier_weight_);
         // One element of a class that we do not have does not cost the others.
         for (int32_t left = in.ReadCount(); left > 0 && in.Ok(); --left) {
             ComPtr<IElement> element;
@@ -166,7 +167,8 @@ HRESULT BasicGraphicsLayer::AddGraphicsLayer(BSTR name, ILayer* associated, IGra
 }
 
 HRESULT BasicGraphicsLayer::DeleteGraphicsLayer(IGraphicsLayer* layer) {
-    const auto member = std::find_if(members_.begin(), members_.end(), [&](IGraphicsLayer* held) { return held == layer; });
+    const auto member =
+        std::find_if(members_.begin(), members_.end(), [&](IGraphicsLayer* held) { return held == layer; });
     if (member == members_.end()) return E_INVALIDARG;
     (*member)->SetParent(nullptr);
     (*member)->Detach();
@@ -176,7 +178,8 @@ HRESULT BasicGraphicsLayer::DeleteGraphicsLayer(IGraphicsLayer* layer) {
 
 HRESULT BasicGraphicsLayer::GetMember(int32_t index, ILayer** layer) {
     OXAR_CLEAR_OUT(layer);
-    return index >= 0 && index < std::ssize(members_) ? members_[static_cast<size_t>(index)].CopyTo(layer) : E_INVALIDARG;
+    return index >= 0 && index < std::ssize(members_) ? members_[static_cast<size_t>(index)].CopyTo(layer)
+                                                      : E_INVALIDARG;
 }
 
 HRESULT BasicGraphicsLayer::SaveContents(IStream* stream) {

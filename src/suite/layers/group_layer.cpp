@@ -101,7 +101,7 @@ HRESULT GroupLayer::GetSpatialReference(ISpatialReference** reference) {
 ComPtr<IEnvelope> GroupLayer::ExtentIn(ISpatialReference* reference) {
     WKSEnvelope bounds = WKSEnvelope::Empty();
     for (const auto& layer : TreeOf(this)) {
-        if (Supports<IGroupLayer>(layer)) continue;
+        if (Supports<ILayerMembers>(layer)) continue;
         const auto extent = Get(layer.As<IGeoDataset>(), &IGeoDataset::GetExtent);
         if (extent && SUCCEEDED(extent->Project(reference))) bounds.Union(BoundsOf(extent));
     }

@@ -1,0 +1,222 @@
+/// Surrounds, tables, workspaces, graphics and time.
+
+#include "arrangements.h"
+#include "oxar/carto/map_contents.h"
+#include "oxar/carto/map_time.h"
+#include "oxar/suite/labeling.h"
+#include "stand_ins.h"
+
+namespace oxar::test {
+namespace {
+
+class MapContents : public MapTest {
+protected:
+    ComPtr<ITable> Table(const WCHAR* name) { return MakeTable(workspace_, name, {{u"name"}}, {}); }
+
+    static ComPtr<IDataset> DatasetOf(ILayer* layer) {
+        return Get(As<IFeatureLayer>(layer), &IFeatureLayer::GetFeatureClass).As<IDataset>();
+    }
+
+    static int CountListeners(IWorkspace* workspace) {
+        const auto point = Get(As<IConnectionPointContainer>(workspace),
+                               &IConnectionPointContainer::FindConnectionPoint, IWorkspaceEvents2::kIid);
+        const auto connections = Get(point, &IConnectionPoint::EnumConnections);
+        int count = 0;
+        for (CONNECTDATA connection{}; connections && connections->Next(1, &connection, nullptr) == S_OK; ++count)
+            connection.pUnk->Release();
+        return count;
+    }
+
+    const ComPtr<IStandaloneTableCollection> tables_ = Face<IStandaloneTableCollection>();
+};
+
+TEST_F(MapContents, SurroundsAreBoundOnlyWhileTheMapHoldsThem) {
+    const auto deleted = Make<WatchedSurround>();
+    const auto outliving = Make<WatchedSurround>();
+    {
+        const auto map = Create<IMap>(CLSID_Map);
+        for (IMapSurround* surround : {deleted, outliving, deleted}) EXPECT_OK(map->AddMapSurround(surround));
+        EXPECT_EQ(Get(map, &IMap::GetMapSurroundCount), 2);
+        EXPECT_OK(map->DeleteMapSurround(deleted));
+        EXPECT_RESULT(S_FALSE, map->DeleteMapSurround(deleted));
+        EXPECT_EQ(Get(deleted, &IMapSurround::GetMap), nullptr);
+        EXPECT_EQ(Get(outliving, &IMapSurround::GetMap), map);
+
+        ComPtr<IMapSurround> created;
+        EXPECT_OK(map->CreateMapSurround(MakeUid(CLSID_Envelope), nullptr, created.Put()));
+        EXPECT_EQ(created, nullptr);
+    }
+    EXPECT_EQ(Get(outliving, &IMapSurround::GetMap), nullptr);
+}
+
+TEST_F(MapContents, TablesAreDuplicatesOnlyByNameWithinOneWorkspace) {
+    const ScratchWorkspace elsewhere;
+    const auto add = [&](const WCHAR* name, ITable* base) {
+        return tables_->AddStandaloneTable(Make<NamedTable>(name, base));
+    };
+    const auto base = Table(u"base");
+    EventRecorder events(map_);
+
+    EXPECT_OK(add(u"t", base));
+    EXPECT_RESULT(S_FALSE, add(u"T", Table(u"other")));
+    EXPECT_RESULT(S_FALSE, Face<ITableCollection>()->AddTable(base));
+    EXPECT_OK(add(u"T", MakeTable(elsewhere, u"base", {{u"name"}}, {})));
+    EXPECT_OK(add(u"lost", nullptr));
+    EXPECT_OK(add(u"lost", nullptr));
+    EXPECT_EQ(events.Take(), (Texts{"added t", "added T", "added lost", "added lost"}));
+
+    EXPECT_OK(Face<ITableCollection>()->RemoveTable(base));
+    EXPECT_RESULT(E_FAIL, Face<ITableCollection>()->RemoveTable(base));
+    EXPECT_OK(tables_->RemoveAllStandaloneTables());
+    EXPECT_EQ(events.Take(), (Texts{"deleted base", "deleted T", "deleted lost", "deleted lost"}));
+    EXPECT_EQ(CountListeners(elsewhere), 0);
+}
+
+TEST_F(MapContents, ListensToAWorkspaceWhileAnythingUsesIt) {
+    const auto a = AddBox("a");
+    const auto group = Group("g", {Box("b")});
+    map_->AddLayer(group);
+    const auto table = Make<NamedTable>(u"t", Table(u"t"));
+    tables_->AddStandaloneTable(table);
+    map_->DeleteLayer(a);
+    tables_->RemoveStandaloneTable(table);
+    EXPECT_EQ(CountListeners(workspace_), 1);
+
+    // The members of a deleted group are let go with the next event.
+    map_->DeleteLayer(group);
+    view_->NotifyContentsChanged();
+    EXPECT_EQ(CountListeners(workspace_), 0);
+}
+
+TEST_F(MapContents, ADeletedDatasetTakesItsLayersAndTablesOutOfTheMap) {
+    const ScratchWorkspace elsewhere;
+    const auto doomed = AddBox("roads");
+    const auto dataset = DatasetOf(doomed);
+    map_->AddLayer(Group("g", {MakeFeatureLayer("again", dataset.As<IFeatureClass>()), Box("rivers")}));
+    map_->AddLayer(MakeBoxLayer(elsewhere, "roads"));
+    tables_->AddStandaloneTable(Make<NamedTable>(u"one", dataset.As<ITable>()));
+    tables_->AddStandaloneTable(Make<NamedTable>(u"kept", Table(u"kept")));
+    tables_->AddStandaloneTable(Make<NamedTable>(u"two", dataset.As<ITable>()));
+
+    ASSERT_OK(dataset->Delete());
+    EXPECT_EQ(LayerTree(map_), "roads g(rivers)");
+    EXPECT_EQ(Get(tables_, &IStandaloneTableCollection::GetStandaloneTableCount), 1);
+    EXPECT_FALSE(Get(doomed, &ILayer::GetValid));
+}
+
+TEST_F(MapContents, AChangedDatasetIsAnnouncedOnlyWhenTheMapShowsIt) {
+    const auto shown = DatasetOf(AddBox("shown"));
+    const auto unused = Table(u"unused").As<IDataset>();
+    EventRecorder events(map_);
+    Face<IWorkspaceEvents2>()->OnDatasetChanged(unused);
+    EXPECT_EQ(events.Take(), Texts{});
+    Face<IWorkspaceEvents2>()->OnDatasetChanged(shown);
+    EXPECT_EQ(events.Take(), Texts{"contents"});
+}
+
+TEST_F(MapContents, GraphicsGoToTheActiveLayerAndAreFoundInAllVisibleOnes) {
+    AddBox("land");
+    const auto container = Face<IGraphicsContainer>();
+    const auto nested = Graphics("nested");
+    const auto active = Graphics("active");
+    map_->AddLayer(Group("g", {nested}));
+    map_->AddLayer(active);
+    const auto in_basic = AddMarker(map_, {5, 5});
+    map_->SetActiveGraphicsLayer(active);
+    const auto in_active = AddMarker(map_, {5, 5});
+    const auto in_nested = AddMarker(nested, {5, 5});
+    const auto found = [&] {
+        std::vector<ComPtr<IElement>> elements;
+        const auto hits = Get(container, &IGraphicsContainer::LocateElementsInEnvelope, MakeEnvelope({0, 0, 10, 10}));
+        while (const auto element = NextItem(hits)) elements.push_back(element);
+        return elements;
+    };
+
+    EXPECT_EQ(found(), (std::vector{in_nested, in_active, in_basic}));
+    active->SetVisible(VARIANT_FALSE);
+    EXPECT_OK(container->DeleteElement(in_nested));
+    EXPECT_RESULT(E_FAIL, container->DeleteElement(in_nested));
+    EXPECT_EQ(found(), std::vector{in_basic});
+    EXPECT_RESULT(E_INVALIDARG,
+                  container->LocateElementsInEnvelope(MakeRectangle({0, 0, 9, 9}), ComPtr<IEnumElement>().Put()));
+
+    map_->DeleteLayer(active);
+    EXPECT_EQ(ActiveLayerName(map_), "<Default>");
+}
+
+TEST_F(MapContents, AnElementStaysWhereItIsWhenItsNewHolderRefusesIt) {
+    const auto container = Face<IGraphicsContainer>();
+    const auto group = Create<IGroupElement>(CLSID_GroupElement);
+    container->AddElement(group.As<IElement>(), kOnTopOfElements);
+    EXPECT_TRUE(FAILED(container->MoveElementToGroup(group.As<IElement>(), group)));
+    EXPECT_OK(container->ElementChanged(group.As<IElement>()));
+
+    const auto marker = AddMarker(map_, {1, 1});
+    EXPECT_OK(container->MoveElementToGroup(marker, group));
+    EXPECT_RESULT(E_FAIL, container->ElementChanged(marker));
+
+    const auto no_container = Make<Without>(CLSID_GraphicsLayer, std::vector{IGraphicsContainer::kIid}).As<ILayer>();
+    map_->AddLayer(no_container);
+    map_->SetActiveGraphicsLayer(no_container);
+    EXPECT_RESULT(E_FAIL, container->MoveElementFromGroup(group, marker, 0));
+    EXPECT_EQ(Get(group, &IGroupElement::GetElementCount), 1);
+}
+
+TEST_F(MapContents, BarriersComeFromVisibleLayersBottomFirst) {
+    AddBox("land");
+    const auto barrier = [](const std::string& name, int32_t weight) {
+        auto layer = Graphics(name);
+        AddMarker(layer, {5, 5});
+        layer.As<IBarrierProvider2>()->SetBarrierWeight(weight);
+        return layer;
+    };
+    const auto hidden = barrier("hidden", 9);
+    hidden->SetVisible(VARIANT_FALSE);
+    map_->AddLayers(Sequence({barrier("top", 7), barrier("none", 0), Group("g", {hidden, barrier("inner", 8)})}),
+                    VARIANT_FALSE);
+
+    const auto barriers = Get(map_, &IMap::GetBarriers, MakeEnvelope({0, 0, 10, 10}));
+    std::vector<int32_t> weights;
+    for (int32_t index = 0; index < Get(barriers, &IBarrierCollection::GetCount); ++index) {
+        const int32_t weight = Get(barriers, &IBarrierCollection::GetItem, index, ComPtr<IGeometryCollection>().Put());
+        if (weight >= 7) weights.push_back(weight);
+    }
+    EXPECT_EQ(weights, (std::vector{8, 7}));
+}
+
+TEST_F(MapContents, TheTimeExtentFollowsTheModeAndTheLayers) {
+    const auto timed = [&](const std::string& name, const char* first, const char* last) {
+        const Rows rows = {{"POINT (0 0)", first}, {"POINT (9 9)", last}};
+        auto layer = MakeFeatureLayer(
+            name, MakeFeatureClass(workspace_, ToUtf16(name), kWebMercator, {{u"seen", FieldType::Date}}, rows));
+        layer.As<ITimeTableDefinition>()->put_StartTimeFieldName(BString(u"seen"));
+        layer.As<ITimeData>()->put_UseTime(VARIANT_TRUE);
+        map_->AddLayer(layer);
+        return layer;
+    };
+    const auto time = Face<IMapTimeDisplay2>();
+    const auto days_in = [&](TimeExtentMode mode) {
+        constexpr double kLastDayOf1999 = 36525;
+        time->SetTimeExtentMode(mode);
+        const auto extent = Get(time, &IMapTimeDisplay::GetTimeExtent);
+        return std::pair<int, int>(Get(extent, &ITimeValue::GetStartTime) - kLastDayOf1999,
+                                   Get(extent, &ITimeValue::GetEndTime) - kLastDayOf1999);
+    };
+
+    EXPECT_FALSE(Get(time, &IMapTimeDisplay::HasTimeData));
+    const auto early = timed("early", "2000-01-01", "2000-01-10");
+    timed("late", "2000-01-05", "2000-01-20");
+    EXPECT_TRUE(Get(time, &IMapTimeDisplay::HasTimeData));
+
+    early->SetVisible(VARIANT_FALSE);
+    time->SetTimeExtentLayer(early);
+    EXPECT_EQ(days_in(TimeExtentMode::AllLayersAndTables), std::pair(1, 20));
+    EXPECT_EQ(days_in(TimeExtentMode::VisibleLayers), std::pair(5, 20));
+    EXPECT_EQ(days_in(TimeExtentMode::OneLayer), std::pair(1, 10));
+
+    map_->ClearLayers();
+    EXPECT_FALSE(Get(time, &IMapTimeDisplay::HasTimeData));
+}
+
+}  // namespace
+}  // namespace oxar::test

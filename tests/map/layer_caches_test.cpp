@@ -1,0 +1,70 @@
+#include "arrangements.h"
+#include "oxar/suite/display.h"
+#include "platform/os/windows.h"
+#include "stand_ins.h"
+
+namespace oxar::test {
+namespace {
+
+class LayerCaches : public MapTest {
+protected:
+    void SetUp() override { ASSERT_OK(view_->ActivateView(ToOleHandle(window_.get()))); }
+    void TearDown() override { view_->DeactivateView(); }
+
+    /// A letter for each layer from the top; layers with the same letter share a cache.
+    std::string Sharing() {
+        std::vector<CacheId> seen;
+        std::string letters;
+        for (int32_t index = 0; index < Get(map_, &IMap::GetLayerCount); ++index) {
+            const CacheId id =
+                Get(view_, &IActiveView::GetPhaseCacheId, ViewPhase::Geography, Get(map_, &IMap::GetLayer, index));
+            EXPECT_NE(Get(screen_, &IScreenDisplay::GetCacheDeviceContext, id), 0U)
+                << "layer " << index << " has no cache";
+            if (std::find(seen.begin(), seen.end(), id) == seen.end()) seen.push_back(id);
+            letters += static_cast<char>('a' + (std::find(seen.begin(), seen.end(), id) - seen.begin()));
+        }
+        return letters;
+    }
+
+    const UniqueWindow window_{CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr)};
+    const ComPtr<IScreenDisplay> screen_ = Get(view_, &IActiveView::GetScreenDisplay);
+};
+
+TEST_F(LayerCaches, ALayerWithItsOwnCacheSplitsTheSharedOne) {
+    const auto bottom = AddBox("bottom");
+    AddBox("lower");
+    AddBox("upper");
+    EXPECT_EQ(Sharing(), "aaa");
+
+    const auto busy = Box("busy");
+    busy->SetCached(VARIANT_TRUE);
+    Face<IMapLayers2>()->InsertLayer(busy, VARIANT_FALSE, 1);
+    EXPECT_EQ(Sharing(), "abcc");
+    map_->MoveLayer(busy, 0);
+    EXPECT_EQ(Sharing(), "abbb");
+
+    const int16_t caches = Get(screen_, &IScreenDisplay::GetCacheCount);
+    map_->DeleteLayer(bottom);
+    EXPECT_EQ(Get(screen_, &IScreenDisplay::GetCacheCount), caches);
+    map_->DeleteLayer(busy);
+    EXPECT_EQ(Get(screen_, &IScreenDisplay::GetCacheCount), caches - 1);
+    EXPECT_EQ(Sharing(), "aa");
+}
+
+TEST_F(LayerCaches, ASharedCacheOutlivesALayerThatWouldNowGetItsOwn) {
+    Face<IViewManager>()->SetLayerCaching(VARIANT_FALSE);
+    const auto a = AddBox("a");
+    AddBox("b");
+    AddBox("c");
+    EXPECT_EQ(Sharing(), "abc");
+
+    map_->SetSharedCache(VARIANT_TRUE);
+    Face<IViewRefresh>()->RebuildLayerCaches();
+    EXPECT_EQ(Sharing(), "aaa");
+    map_->SetSharedCache(VARIANT_FALSE);
+    map_->DeleteLayer(a);
+    EXPECT_EQ(Sharing(), "aa");
+}
+
+}  // namespace
+}  // namespace oxar::test

@@ -1,0 +1,170 @@
+/// Streams of every version, put together field by field, without the map's writer.
+
+#include "arrangements.h"
+#include "oxar/carto/map_admin.h"
+#include "oxar/carto/map_contents.h"
+#include "oxar/carto/map_time.h"
+#include "oxar/carto/view_options.h"
+#include "oxar/suite/display.h"
+#include "oxar/suite/labeling.h"
+#include "platform/kernos/streams.h"
+#include "platform/lamina/layer_masking.h"
+
+namespace oxar::test {
+namespace {
+
+constexpr IUnknown* kNull = nullptr;
+constexpr int16_t kOn = -1;
+constexpr int16_t kOff = 0;
+
+struct OldStream {
+    int16_t version = 0;
+    int32_t surround_count = 0;
+    int32_t mask_count = 0;
+    int16_t layer_kind = 2;
+
+    ComPtr<IMemoryStream> Write(ILayer* plain) const {
+        ComPtr<IMemoryStream> stream;
+        CreateMemoryStream({}, stream.Put());
+        StreamWriter out(stream);
+        const auto from = [&](int first, const auto&... values) {
+            if (version >= first) out.Write(values...);
+        };
+        const auto only = [&](int first, int last, const auto&... values) {
+            if (version <= last) from(first, values...);
+        };
+        const auto notes = Graphics("notes");
+        const auto one_day = Create<ITimeExtent>(CLSID_TimeExtent);
+        one_day->SetTimes(1, 2);
+        const auto shift = Get(Create<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory),
+                               &ISpatialReferenceFactory::CreateGeographicTransformation, 1133);
+
+        out.Write(version, String(u"Old"), String(u"An old map"), MakeSpatialReference(kWebMercator));
+        only(1, 22, 2, kNull, plain, 1, notes, 0);
+        from(23, 3, layer_kind, kNull, int16_t{2}, plain, int16_t{1}, notes, 2);
+        only(20, 21, mask_count);
+        only(21, 21, kOn);
+        out.Write(MakeLayer(CLSID_BasicGraphicsLayer, "basic"));
+        only(22, 27, mask_count, kOn);
+        only(25, 27, 0);
+        out.Write(surround_count, WKSEnvelope{10, 20, 30, 40}, 9, 10, kNull, 0, kOn, kOn, 5000.0, kOn, 0);
+        only(1, 3, WKSPointZ{1, 2, 3}, 4.0);
+        from(4, Create<IUnknown>(CLSID_DisplaySettings));
+        from(2, kOff, kOff, 512);
+        from(3, kOn);
+        from(5, kOff);
+        from(6, MakeRectangle({0, 0, 5, 5}), kNull);
+        from(7, int16_t{3}, kNull, kOff, kNull, kOn, kOn, 5.0);
+        from(8, 8, 1);
+        from(9, kOn);
+        from(10, 30.0);
+        only(12, 13, 1, shift);
+        from(14, 1, 1, shift);
+        from(13, 0.0);
+        from(15, kOff);
+        from(16, kNull);
+        only(19, 22, Create<IUnknown>(CLSID_LabelEngineProperties));
+        from(23, Create<IUnknown>(CLSID_LabelEngine));
+        from(24, kOff, 7000.0, kOn);
+        from(26, kNull, kNull, 0.0, kNull, kNull, 0.0);
+        from(27, RECT{}, RECT{});
+        if (version >= 28) LayerMasking::SaveLayerMasking(Create<ILayerMasking>(CLSID_GroupLayer), stream, FALSE);
+        from(28, 0);
+        from(29, kOn);
+        from(30, String(u"second"));
+        from(31, kOn);
+        from(32, false);
+        from(33, 1, plain, 1, kNull);
+        from(34, 0, 0.0, kNull, kNull, 1.5, 9, kNull, kOff);
+        from(36, 2, 100.0, 200.0);
+        from(37, 1);
+        from(38, 2.0, 5, 3.0, one_day, kNull, kNull);
+        from(39, kNull, -1, String(u"date"), kOff, 4, 1);
+        only(39, 44, kOn);
+        from(41, 3, plain);
+        only(42, 42, kOff, kOn);
+        from(43, kOn, String(u"clock"));
+        from(44, kNull);
+        from(45, kOn);
+        from(47, kOn);
+        from(48, 2);
+        only(49, 49, 1, Create<IUnknown>(CLSID_TextElement), kOn);
+        from(51, kOn, kNull);
+        EXPECT_OK(out.Result());
+        stream->Seek(0, STREAM_SEEK_SET, nullptr);
+        return stream;
+    }
+};
+
+using OldStreams = MapTest;
+
+TEST_F(OldStreams, EachVersionIsReadToItsEndAndMissingFieldsGetTheirDefaults) {
+    const auto plain = Box("plain");
+    for (int16_t v = 1; v <= 51; ++v) {
+        if (v == 17) continue;
+        SCOPED_TRACE(v);
+        const auto stream = OldStream{v}.Write(plain);
+        map_ = Create<IMap>(CLSID_Map);
+        ASSERT_OK(Face<IPersistStream>()->Load(stream));
+        BYTE beyond = 0;
+        EXPECT_TRUE(FAILED(KxStreamRead(stream, &beyond, 1)));
+
+        EXPECT_EQ(LayerTree(map_), "plain notes");
+        EXPECT_EQ(ActiveLayerName(map_), "notes");
+        EXPECT_EQ(NameOf(Get(map_, &IMap::GetBasicGraphicsLayer)), "basic");
+        EXPECT_EQ(Get(map_, &IMap::GetDescription), u"An old map");
+        EXPECT_EQ(Get(map_, &IMap::GetDistanceUnits), oxarKilometers);
+        EXPECT_EQ(Get(map_, &IMap::GetReferenceScale), 5000);
+        EXPECT_TRUE(Get(Face<IMapState>(), &IMapState::GetStateSwitch));
+        EXPECT_NE(Get(Face<IMapOverposter>(), &IMapOverposter::GetLabelEngine), nullptr);
+
+        const auto manager = Face<IViewManager>();
+        const auto screen = Get(Face<IActiveView>(), &IActiveView::GetScreenDisplay);
+        const auto transformation = Get(screen, &IDisplay::GetTransformation);
+        const auto shifts =
+            Get(Face<IMapGeographicTransformations>(), &IMapGeographicTransformations::GetGeographicTransformations);
+        EXPECT_EQ(Get(manager, &IViewManager::GetLayerCaching) != 0, v >= 2 && v <= 34);
+        EXPECT_EQ(Get(manager, &IViewManager::GetOutputBandSize), v >= 2 ? 512 : 2048);
+        EXPECT_EQ(Get(manager, &IViewManager::GetHostViewSwitch) != 0, v >= 3);
+        EXPECT_EQ(Get(Get(screen, &IDisplay::GetSettings), &IDisplaySettings::GetValue) == 4, v < 4);
+        EXPECT_EQ(Get(map_, &IMap::GetHostSwitch) != 0, v < 5);
+        EXPECT_EQ(Get(Face<IMapClipOptions>(), &IMapClipOptions::GetClipType) == ClipType::Custom, v >= 6);
+        if (v >= 7) {
+            EXPECT_EQ(Get(transformation.As<ITransformationSettings>(), &ITransformationSettings::GetStoredValue), 200);
+        }
+        EXPECT_EQ(Get(transformation, &IDisplayTransformation::GetRotation), v >= 10 ? 30 : 0);
+        EXPECT_EQ(Get(shifts, &IGeographicTransformationSet::GetCount), v >= 12 ? 1 : 0);
+        EXPECT_EQ(Get(map_, &IMap::GetOutputSwitch) != 0, v >= 29);
+        EXPECT_EQ(Get(Face<IMapAutoExtentOptions>(), &IMapAutoExtentOptions::GetAutoExtentMarginUnits),
+                  v >= 34 ? oxarMeters : oxarUnknownUnits);
+        EXPECT_EQ(Get(transformation.As<IScaleList>(), &IScaleList::GetScaleCount) == 2, v >= 36);
+
+        const auto time = Face<IMapTimeDisplay2>();
+        EXPECT_EQ(Get(time, &IMapTimeDisplay::GetTimeStep) == 2, v >= 38);
+        EXPECT_EQ(Get(time, &IMapTimeDisplay::GetStoredTimeExtent) != nullptr, v >= 39);
+        EXPECT_EQ(Get(time, &IMapTimeDisplay::GetPlaybackSpeed), v >= 39 ? 4 : 10);
+        EXPECT_EQ(Get(time, &IMapTimeDisplay::GetTimeExtentMode) == TimeExtentMode::OneLayer, v >= 41);
+        EXPECT_EQ(Get(time, &IMapTimeDisplay::GetTimeExtentSwitch) != 0, v >= 42);
+        EXPECT_EQ(Get(time, &IMapTimeDisplay::GetClockText), v >= 43 ? u"clock" : u"");
+        EXPECT_EQ(Get(time, &IMapTimeDisplay::GetTimeDisplaySwitch) != 0, v >= 45);
+        EXPECT_EQ(Get(time, &IMapTimeDisplay2::GetLiveTimeSwitch) != 0, v >= 47);
+        EXPECT_EQ(Get(time, &IMapTimeDisplay2::GetTimeRelation) == oxarTimeExcludesEnd, v >= 48);
+        EXPECT_EQ(Get(time, &IMapTimeDisplay2::GetShowTimeText) != 0, v >= 51);
+    }
+}
+
+TEST_F(OldStreams, WhatCannotBeUnderstoodIsRefused) {
+    const auto plain = Box("plain");
+    for (const OldStream& stream : {OldStream{.version = 17},
+                                    {.version = 51, .surround_count = -1},
+                                    {.version = 20, .mask_count = 1},
+                                    {.version = 27, .mask_count = 1},
+                                    {.version = 51, .layer_kind = 4}}) {
+        EXPECT_RESULT(E_FAIL, Face<IPersistStream>()->Load(stream.Write(plain))) << stream.version;
+    }
+    EXPECT_TRUE(
+        FAILED(Face<IPersistStream>()->Load(OldStream{.version = 51, .surround_count = INT32_MAX}.Write(plain))));
+}
+
+}  // namespace
+}  // namespace oxar::test

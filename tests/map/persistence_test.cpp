@@ -1,0 +1,218 @@
+#include "arrangements.h"
+#include "oxar/carto/bookmarks.h"
+#include "oxar/carto/map_admin.h"
+#include "oxar/carto/map_contents.h"
+#include "oxar/carto/map_time.h"
+#include "oxar/carto/view_options.h"
+#include "oxar/suite/basemap_layers.h"
+#include "oxar/suite/labeling.h"
+#include "oxar/suite/layer_options.h"
+#include "oxar/suite/legend_info.h"
+#include "oxar/suite/renderers.h"
+#include "oxar/suite/symbol_helpers.h"
+#include "stand_ins.h"
+
+namespace oxar::test {
+namespace {
+
+/// Makes the `occurrence`th object of a class, counted from 0, one of a class that nobody knows.
+void MakeUnknown(std::string& bytes, REFCLSID id, int occurrence) {
+    const std::string_view pattern(reinterpret_cast<const char*>(&id), sizeof id);
+    size_t at = bytes.find(pattern);
+    while (occurrence-- > 0) at = bytes.find(pattern, at + 1);
+    bytes.at(at) ^= 0x55;
+}
+
+class MapStream : public MapTest {
+protected:
+    void FillMap() {
+        SetFrame(400, 200);
+        const auto roads = Box("roads");
+        const auto lakes = Box("lakes");
+        const auto parks = Box("parks");
+        const auto land = Group("land", {parks, lakes});
+        const auto notes = Graphics("notes");
+        map_->AddLayers(Sequence({roads, notes, land, MakeLayer(CLSID_BasemapLayer, "base", {Box("relief")})}),
+                        VARIANT_FALSE);
+        map_->SetActiveGraphicsLayer(notes);
+        AddMarker(map_, {5, 5});
+        Mask(map_, roads, lakes);
+        Mask(land, parks, lakes);
+
+        map_->SetName(BString(u"Atlas"));
+        map_->SetDistanceUnits(oxarMiles);
+        map_->SetReferenceScale(25000);
+        map_->SetClipGeometry(MakeRectangle({100, 100, 900, 800}));
+        Face<IMapClipOptions>()->SetClipExemptLayers(SetOf(roads));
+        Face<IBasicMap2>()->SetSecondText(BString(u"second"));
+        Face<IMapTimeDisplay2>()->SetTimeExtentLayer(roads);
+        Face<IMapTimeDisplay2>()->SetShowTimeText(VARIANT_TRUE);
+        view_->SetExtent(MakeEnvelope({200, 300, 600, 500}));
+
+        const auto bookmark = Create<IAOIBookmark>(CLSID_AOIBookmark);
+        bookmark->SetAreaOfInterest(MakeEnvelope({1, 2, 3, 4}));
+        Face<IMapBookmarks>()->AddBookmark(bookmark);
+    }
+
+    ComPtr<ILayer> Loaded(const std::string& name) const { return FindLayer(copy_, name); }
+
+    const ComPtr<IMap> copy_ = Create<IMap>(CLSID_Map);
+};
+
+class EachDocumentVersion : public MapStream, public testing::WithParamInterface<int32_t> {};
+
+INSTANTIATE_TEST_SUITE_P(, EachDocumentVersion, testing::Range(0, 6));
+
+TEST_P(EachDocumentVersion, LoadsBackWhatThatVersionHolds) {
+    const int32_t version = GetParam();
+    FillMap();
+    const std::string bytes = SaveBytes(map_, version);
+    EXPECT_EQ(bytes[0], (std::array{22, 29, 30, 31, 45, 51}[version]));
+    EXPECT_EQ(SaveBytes(map_, version), bytes) << "saving changed the map";
+    copy_->AddLayer(Box("former"));
+    EventRecorder events(copy_);
+    ASSERT_OK(LoadBytes(copy_, bytes));
+    EXPECT_EQ(events.Take().back(), "contents");
+
+    EXPECT_EQ(LayerTree(copy_), version == 0 ? "roads land(parks lakes) base(relief) notes"
+                                             : "roads notes land(parks lakes) base(relief)");
+    EXPECT_EQ(Get(copy_, &IMap::GetName), u"Atlas");
+    EXPECT_EQ(Get(Get(copy_, &IMap::GetSpatialReference), &ISpatialReference::GetFactoryCode), kWebMercator);
+    EXPECT_EQ(Get(copy_, &IMap::GetDistanceUnits), oxarMiles);
+    EXPECT_EQ(Get(copy_, &IMap::GetReferenceScale), 25000);
+    EXPECT_TRUE(SameBounds(Get(copy_.As<IActiveView>(), &IActiveView::GetExtent), {200, 300, 600, 500}));
+    EXPECT_TRUE(SameBounds(Get(copy_, &IMap::GetClipGeometry), {100, 100, 900, 800}));
+    const auto bookmark = NextItem(Get(copy_.As<IMapBookmarks>(), &IMapBookmarks::GetBookmarks)).As<IAOIBookmark>();
+    EXPECT_TRUE(SameBounds(Get(bookmark, &IAOIBookmark::GetAreaOfInterest), {1, 2, 3, 4}));
+
+    // Layers that are named in several places are one object again.
+    EXPECT_TRUE(SameObject(MaskOf(copy_, Loaded("roads")), version >= 1 ? Loaded("lakes") : nullptr));
+    EXPECT_TRUE(SameObject(MaskOf(Loaded("land"), Loaded("parks")), Loaded("lakes")));
+    const auto exempt = Get(copy_.As<IMapClipOptions>(), &IMapClipOptions::GetClipExemptLayers);
+    EXPECT_EQ(Get(exempt, &ISet::Contains, Loaded("roads")) != 0, version >= 4);
+    EXPECT_EQ(Get(copy_.As<IMapTimeDisplay>(), &IMapTimeDisplay::GetTimeExtentLayer),
+              version >= 4 ? Loaded("roads") : nullptr);
+
+    EXPECT_EQ(Get(copy_.As<IBasicMap2>(), &IBasicMap2::GetSecondText), version >= 2 ? u"second" : u"");
+    EXPECT_EQ(Get(copy_.As<IMapAdmin4>(), &IMapAdmin4::GetMapSwitch) != 0, version >= 3);
+    EXPECT_EQ(Get(Loaded("base").As<IBasemapBinding>(), &IBasemapBinding::GetBoundMap), version >= 4 ? copy_ : nullptr);
+    EXPECT_EQ(Get(copy_.As<IMapTimeDisplay2>(), &IMapTimeDisplay2::GetShowTimeText) != 0, version >= 5);
+
+    EXPECT_EQ(ActiveLayerName(copy_), "notes");
+    EXPECT_OK(copy_.As<IGraphicsContainerSelect>()->SelectAllElements());
+    EXPECT_EQ(events.Take(), Texts{"selection"});
+}
+
+TEST_F(MapStream, EveryCutFailsAndLeavesAUsableMap) {
+    FillMap();
+    const auto layer = Box("after");
+    for (const int32_t version : {kOldestDocumentVersion, kNewestDocumentVersion}) {
+        const std::string bytes = SaveBytes(map_, version);
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            const auto map = Create<IMap>(CLSID_Map);
+            ASSERT_TRUE(FAILED(LoadBytes(map, std::string_view(bytes).substr(0, size)))) << size << " bytes";
+            ASSERT_OK(map.As<IGraphicsContainer>()->DeleteAllElements()) << size << " bytes";
+            ASSERT_OK(map->AddLayer(layer));
+        }
+    }
+}
+
+TEST_F(MapStream, ALayerThatCannotBeLoadedIsSkippedWithWhatRefersToIt) {
+    FillMap();
+    const std::string intact = SaveBytes(map_);
+
+    std::string bytes = intact;
+    MakeUnknown(bytes, CLSID_FeatureLayer, 0);
+    ASSERT_OK(LoadBytes(copy_, bytes));
+    EXPECT_EQ(LayerTree(copy_), "notes land(parks lakes) base(relief)");
+    EXPECT_EQ(ActiveLayerName(copy_), "notes");
+    EXPECT_TRUE(SameObject(MaskOf(Loaded("land"), Loaded("parks")), Loaded("lakes")));
+
+    bytes = intact;
+    MakeUnknown(bytes, CLSID_GroupLayer, 0);
+    ASSERT_OK(LoadBytes(copy_, bytes));
+    EXPECT_EQ(LayerTree(copy_), "roads notes base(relief)");
+    EXPECT_EQ(Get(copy_.As<IBasicMap2>(), &IBasicMap2::GetSecondText), u"second");
+
+    bytes = intact;
+    MakeUnknown(bytes, CLSID_ProjectedSystem, 0);
+    ASSERT_OK(LoadBytes(copy_, bytes));
+    EXPECT_EQ(LayerTree(copy_), LayerTree(map_));
+}
+
+TEST_F(MapStream, NothingOfTheFormerDocumentStaysBehind) {
+    const std::string empty = SaveBytes(copy_);
+    FillMap();
+    ASSERT_OK(LoadBytes(map_, empty));
+    EXPECT_EQ(LayerTree(map_), "");
+    EXPECT_EQ(Get(map_, &IMap::GetClipGeometry), nullptr);
+    EXPECT_EQ(Get(Get(Face<IMapClipOptions>(), &IMapClipOptions::GetClipExemptLayers), &ISet::GetCount), 0);
+    EXPECT_EQ(ActiveLayerName(map_), "<Default>");
+}
+
+TEST_F(MapStream, AnImpossibleVersionChangesNothing) {
+    AddBox("kept");
+    std::string bytes = SaveBytes(copy_);
+    for (const char version : {0, 52}) {
+        bytes[0] = version;
+        EXPECT_RESULT(E_FAIL, LoadBytes(map_, bytes));
+    }
+    EXPECT_EQ(LayerTree(map_), "kept");
+}
+
+TEST_F(MapStream, TheEngineOfNewPropertiesIsSaved) {
+    map_->SetLabelEngineProperties(Create<ILabelEngineProperties>(CLSID_LabelEngineProperties));
+    const std::string_view engine(reinterpret_cast<const char*>(&CLSID_LabelEngine), sizeof(CLSID));
+    EXPECT_NE(SaveBytes(map_).find(engine), std::string::npos);
+}
+
+TEST_F(MapStream, TheOldestDocumentsGetOneSequenceOfLevelsAndTheMapStaysAsItWas) {
+    const auto classes_of = [](ILayer* layer) { return Get(As<ILegendInfo>(layer), &ILegendInfo::GetLegendGroup, 0); };
+    const auto symbol_of = [&](ILayer* layer, int32_t index) {
+        return Get(Get(classes_of(layer), &ILegendGroup::GetClass, index), &ILegendClass::GetSymbol);
+    };
+    const auto levelled = [&](const std::string& name, const std::vector<int32_t>& levels) {
+        const auto renderer = Create<IUniqueValueRenderer>(CLSID_UniqueValueRenderer);
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const auto symbol = MakeFillSymbol(kWhite);
+            symbol.As<IDrawingLevel>()->SetLevel(levels[i]);
+            renderer->AddValue(BString(ToUtf16(std::to_string(i))), nullptr, symbol.As<ISymbol>());
+        }
+        auto layer = AddBox(name);
+        layer.As<ILabelledLayer>()->SetRenderer(renderer.As<IFeatureRenderer>());
+        return layer;
+    };
+    const auto levels_of = [&](ILayer* layer, int32_t count) {
+        std::vector<int32_t> levels;
+        for (int32_t i = 0; i < count; ++i)
+            levels.push_back(Get(symbol_of(layer, i).As<IDrawingLevel>(), &IDrawingLevel::GetLevel));
+        return levels;
+    };
+    const auto uses_levels = [](ILayer* layer) {
+        return Get(As<ISymbolLevelSwitch>(layer), &ISymbolLevelSwitch::GetUseSymbolLevels);
+    };
+
+    const auto lower = levelled("lower", {3, 3});
+    const auto upper = levelled("upper", {5, 7, 5});
+    upper.As<ISymbolLevelSwitch>()->SetUseSymbolLevels(VARIANT_TRUE);
+    ASSERT_OK(LoadBytes(copy_, SaveBytes(map_, kOldestDocumentVersion)));
+    EXPECT_EQ(levels_of(Loaded("lower"), 2), (std::vector{0, 1}));
+    EXPECT_EQ(levels_of(Loaded("upper"), 3), (std::vector{2, 3, 2}));
+    EXPECT_FALSE(uses_levels(Loaded("upper")));
+    EXPECT_TRUE(Get(copy_, &IMap::GetSharedCache));
+
+    // Now with a renderer that two layers share, a layer that has none, and the shared cache on.
+    AddBox("twin").As<ILabelledLayer>()->SetRenderer(Get(lower.As<ILabelledLayer>(), &ILabelledLayer::GetRenderer));
+    const auto plain = AddBox("plain");
+    plain.As<ILabelledLayer>()->SetRenderer(nullptr);
+    plain.As<ISymbolLevelSwitch>()->SetUseSymbolLevels(VARIANT_TRUE);
+    map_->SetSharedCache(VARIANT_TRUE);
+    SaveBytes(map_, kOldestDocumentVersion);
+    EXPECT_EQ(levels_of(lower, 2), (std::vector{3, 3}));
+    EXPECT_EQ(levels_of(upper, 3), (std::vector{5, 7, 5}));
+    EXPECT_TRUE(uses_levels(upper) && uses_levels(plain) && Get(map_, &IMap::GetSharedCache));
+    EXPECT_FALSE(Get(Face<IMapState>(), &IMapState::GetStateSwitch));
+}
+
+}  // namespace
+}  // namespace oxar::test
