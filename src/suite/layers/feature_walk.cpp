@@ -42,15 +42,21 @@ HRESULT OpenCursor(IFeatureLayer* layer, const FeatureRequest& request, ComPtr<I
     return features ? S_OK : E_NOINTERFACE;
 }
 
+/// A field keeps its bare name for the renderer and the labels when a join qualifies it. -1 when there is none.
+int32_t FindField(ICursor* rows, BSTR name) {
+    int32_t index = -1;
+    if (SUCCEEDED(rows->FindField(name, &index)) && index >= 0) return index;
+    const auto fields = Get(rows, &ICursor::GetFields).As<IQualifiedFields>();
+    return fields && SUCCEEDED(fields->FindFieldIgnoringQualifier(name, nullptr, &index)) ? index : -1;
+}
+
 }  // namespace
 
 HRESULT WalkFeatures(IFeatureLayer* layer, const FeatureRequest& request, const FeatureVisitor& visit) {
     ComPtr<IFeatureCursor> features;
     OXAR_RETURN_IF_FAILED(OpenCursor(layer, request, features));
-    int32_t field = -1;
-    if (!request.field.empty() && (FAILED(features->FindField(BString(request.field), &field)) || field < 0)) {
-        return ReportError(E_INVALIDARG, u"there is no field " + request.field);
-    }
+    const int32_t field = request.field.empty() ? -1 : FindField(features, BString(request.field));
+    if (!request.field.empty() && field < 0) return ReportError(E_INVALIDARG, u"there is no field " + request.field);
 
     return Guarded([&] {
         ComPtr<IFeature> feature;

@@ -1,0 +1,99 @@
+#include <gmock/gmock.h>
+
+#include "oxar/com/errors.h"
+#include "oxar/suite/labeling.h"
+#include "support/layer_fixtures.h"
+#include "support/value_checks.h"
+
+namespace oxar::test {
+namespace {
+
+class LabelEngineTest : public testing::Test {
+protected:
+    /// Adds the one class of a new layer to the pass.
+    ComPtr<ILabelClass> AddClass(std::u16string_view name, const Rows& rows) {
+        auto label_class = Create<ILabelClass>(CLSID_LabelClass);
+        label_class->SetLayer(LayerOver(MakeFeatureClass(workspace_, name, 0, {{u"name"}}, rows)));
+        label_class->SetSymbol(MakeTextSymbol(kBlack, 10));
+        classes_->Add(label_class);
+        return label_class;
+    }
+
+    static ComPtr<IUnknown> PlacementOf(ILabelClass* label_class) {
+        return Get(As<ILabelClassPlacement>(label_class), &ILabelClassPlacement::GetPlacement);
+    }
+
+    WKSEnvelope Ink(HRESULT expected = S_OK) {
+        Sheet sheet;
+        classes_->Sort();
+        EXPECT_RESULT(
+            expected,
+            Create<ILabelEngine>(CLSID_LabelEngine)->PlaceLabels(sheet, classes_, barriers_, nullptr, nullptr));
+        return sheet.Ink();
+    }
+
+    ScratchWorkspace workspace_;
+    ComPtr<ILabelClassCollection> classes_ = Create<ILabelClassCollection>(CLSID_LabelClassCollection);
+    ComPtr<IBarrierCollection> barriers_ = Create<IBarrierCollection>(CLSID_BarrierCollection);
+};
+
+TEST_F(LabelEngineTest, TheBiggerFeatureAndTheEarlierClassWinAPlace) {
+    // Strips of which only one can be labelled; "I" is narrow and "MMM" wide.
+    const auto lower = AddClass(u"lower", {{BoxWkt(46, 46, 54, 54), "I"}, {BoxWkt(40, 45, 60, 55), "MMM"}});
+    EXPECT_GT(Ink().Width(), 20);
+    EXPECT_NEAR(Ink().Center().X, 50, 1.5);
+    EXPECT_NEAR(Ink().Center().Y, 50, 1.5);
+
+    const auto upper = AddClass(u"upper", {{BoxWkt(46, 46, 54, 54), "I"}});
+    lower->SetOrder(2);
+    upper->SetOrder(1);
+    EXPECT_LT(Ink().Width(), 5);
+    upper->SetWhereClause(BString(u"name <> 'I'"));
+    EXPECT_GT(Ink().Width(), 20);
+}
+
+TEST_F(LabelEngineTest, KeepsClearOfBarriersAndOfBarrierClasses) {
+    AddClass(u"towns", {{"POINT (50 50)", "Town"}});
+    EXPECT_GT(Ink().XMin, 50);
+    EXPECT_GT(Ink().YMin, 50);
+
+    const auto lake = Create<IGeometryCollection>(CLSID_GeometryCollector);
+    lake->AddGeometry(ShapeFromWkt(BoxWkt(55, 0, 100, 100)), nullptr, nullptr);
+    barriers_->Add(lake, 1);
+    EXPECT_LT(Ink().XMax, 50);
+    EXPECT_GT(Ink().YMin, 50);
+
+    const auto road = PlacementOf(AddClass(u"roads", {{"LINESTRING (0 56, 100 56)", "Unlabelled"}}));
+    road.As<ILabelPlacement>()->SetPlaceLabels(VARIANT_FALSE);
+    road.As<ILabelBarrierSettings>()->SetIsBarrier(VARIANT_TRUE);
+    EXPECT_LT(Ink().YMax, 50);
+}
+
+TEST_F(LabelEngineTest, TextRunsAlongARisingLine) {
+    AddClass(u"roads", {{"LINESTRING (0 0, 100 100)", "MMMMMMM"}});
+    Sheet sheet;
+    Create<ILabelEngine>(CLSID_LabelEngine)->PlaceLabels(sheet, classes_, nullptr, nullptr, nullptr);
+    for (int x = 0; x < 100; ++x) {
+        for (int y = 0; y <= x; ++y) ASSERT_EQ(sheet.ColorAt(x, y), kWhite) << "ink below the line";
+    }
+    EXPECT_GT(sheet.Ink().Height(), 40);
+}
+
+TEST_F(LabelEngineTest, AnUnknownFieldIsReportedAndCostsOnlyItsClass) {
+    AddClass(u"bad", {{"POINT (20 20)", "Bad"}})->SetExpression(BString(u"title"));
+    AddClass(u"good", {{"POINT (50 50)", "Good"}, {"POINT (20 80)", nullptr}, {nullptr, "Nowhere"}});
+    const WKSEnvelope ink = Ink(E_INVALIDARG);
+    EXPECT_THAT(ToUtf8(ErrorText()), testing::HasSubstr("title"));
+    EXPECT_TRUE((WKSEnvelope{50, 50, 85, 65}.Contains(ink)));
+}
+
+TEST_F(LabelEngineTest, ClassesAndPropertiesPersist) {
+    AddClass(u"towns", {})->SetUpperScaleLimit(25000);
+    ExpectBehavesAsValue(classes_);
+    const auto properties = Create<ILabelEngineSettings>(CLSID_LabelEngineProperties);
+    properties->SetLabelSpacing(5);
+    ExpectBehavesAsValue(properties);
+}
+
+}  // namespace
+}  // namespace oxar::test

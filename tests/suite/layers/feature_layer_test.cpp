@@ -1,0 +1,268 @@
+#include <gmock/gmock.h>
+
+#include "oxar/com/errors.h"
+#include "oxar/suite/data_layers.h"
+#include "oxar/suite/layer_options.h"
+#include "oxar/suite/legend_info.h"
+#include "oxar/suite/relationships.h"
+#include "oxar/suite/time.h"
+#include "support/files.h"
+#include "support/layer_fixtures.h"
+#include "support/value_checks.h"
+
+namespace oxar::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// Four plots in a row, each 20 wide.
+class FeatureLayerTest : public testing::Test {
+protected:
+    static ComPtr<IFeatureClass> MakePlots(IWorkspace* workspace) {
+        return MakeFeatureClass(workspace, u"plots", 0, {{u"use"}, {u"name"}, {u"built", FieldType::Date}},
+                                {{BoxWkt(0, 0, 20, 20), "park", "A", "2020-01-01"},
+                                 {BoxWkt(20, 0, 40, 20), "lake", "B", "2021-01-01"},
+                                 {BoxWkt(40, 0, 60, 20), "park", "C", "2022-01-01"},
+                                 {BoxWkt(60, 0, 80, 20), nullptr, "D", "2023-01-01"},
+                                 {nullptr, "park", "E", nullptr}});
+    }
+
+    static std::vector<OLE_COLOR> PlotColors(ILayer* layer, LayerPhase phase = LayerPhase::Geography) {
+        Sheet sheet;
+        EXPECT_OK(layer->Draw(phase, sheet, nullptr));
+        return {sheet.ColorAt(10, 10), sheet.ColorAt(30, 10), sheet.ColorAt(50, 10), sheet.ColorAt(70, 10)};
+    }
+
+    static ComPtr<IUniqueValueRenderer> ColorByUse(ILabelledLayer* layer) {
+        auto renderer = Create<IUniqueValueRenderer>(CLSID_UniqueValueRenderer);
+        renderer->SetClassField(BString(u"use"));
+        renderer->AddValue(BString(u"park"), nullptr, Fill(kGreen));
+        renderer->AddValue(BString(u"lake"), BString(u"Water"), Fill(kBlue));
+        layer->SetRenderer(renderer.As<IFeatureRenderer>());
+        return renderer;
+    }
+
+    std::vector<int32_t> Selected() { return SelectedIds(Get(selection_, &IFeatureSelection::GetSelectionSet)); }
+
+    ScratchWorkspace workspace_;
+    ComPtr<ILabelledLayer> layer_ = LayerOver(MakePlots(workspace_), Fill(kRed));
+    ComPtr<IFeatureSelection> selection_ = layer_.As<IFeatureSelection>();
+    ComPtr<ILayerDefinition> definition_ = layer_.As<ILayerDefinition>();
+};
+
+TEST_F(FeatureLayerTest, TakesItsNameAndDisplayFieldFromItsData) {
+    EXPECT_EQ(Get(layer_, &ILayer::GetName), u"plots");
+    EXPECT_EQ(Get(layer_, &IFeatureLayer::GetDisplayField), u"name");
+    EXPECT_EQ(Get(layer_, &ILayer::GetTipText, 30.0, 10.0, 1.0), u"B");
+    EXPECT_EQ(Get(layer_, &ILayer::GetTipText, 30.0, 30.0, 1.0), u"");
+}
+
+TEST_F(FeatureLayerTest, DrawsEachValueWithItsOwnSymbol) {
+    const auto renderer = ColorByUse(layer_);
+    EXPECT_THAT(PlotColors(layer_), ElementsAre(kGreen, kBlue, kGreen, kWhite));
+
+    renderer->SetDefaultSymbol(BString(u"Other"), Fill(kRed));
+    EXPECT_THAT(PlotColors(layer_), ElementsAre(kGreen, kBlue, kGreen, kRed));
+
+    // A later value goes before the default class, and a known one only changes its symbol.
+    renderer->AddValue(BString(u""), nullptr, Fill(kBlack));
+    renderer->AddValue(BString(u"park"), nullptr, Fill(kBlue));
+    EXPECT_THAT(PlotColors(layer_), ElementsAre(kBlue, kBlue, kBlue, kBlack));
+    const auto group = Get(layer_.As<ILegendInfo>(), &ILegendInfo::GetLegendGroup, 0);
+    EXPECT_EQ(Get(group, &ILegendGroup::GetClassCount), 4);
+    EXPECT_EQ(Get(Get(group, &ILegendGroup::GetClass, 3), &ILegendClass::GetLabel), u"Other");
+}
+
+TEST_F(FeatureLayerTest, DefinitionQueryRestrictsDrawingReadingDeletingAndTheSelection) {
+    selection_->SelectFeatures(MakeQueryFilter(u"name IN ('A', 'B')"), SelectionMethod::New, VARIANT_FALSE);
+    definition_->SetDefinitionExpression(BString(u"use = 'park'"));
+
+    EXPECT_THAT(PlotColors(layer_), ElementsAre(kRed, kWhite, kRed, kWhite));
+    EXPECT_THAT(Selected(), ElementsAre(1));
+    const auto filter = MakeQueryFilter(u"name = 'B' OR name = 'C'");
+    EXPECT_EQ(Dump(layer_, u"name", filter), "C");
+    EXPECT_EQ(Get(filter, &IQueryFilter::GetWhereClause), u"name = 'B' OR name = 'C'");
+
+    EXPECT_OK(layer_.As<ITable>()->DeleteSearchedRows(nullptr));
+    EXPECT_EQ(Dump(Get(layer_, &IFeatureLayer::GetFeatureClass), u"name"), "B; D");
+}
+
+TEST_F(FeatureLayerTest, CombinesSelectionsAndDrawsThem) {
+    const std::vector<std::pair<SelectionMethod, std::vector<int32_t>>> cases = {
+        {SelectionMethod::New, {2, 3}},    {SelectionMethod::Add, {1, 2, 3}}, {SelectionMethod::Subtract, {1}},
+        {SelectionMethod::Intersect, {2}}, {SelectionMethod::Toggle, {1, 3}},
+    };
+    for (const auto& [method, ids] : cases) {
+        selection_->SelectFeatures(MakeQueryFilter(u"name IN ('A', 'B')"), SelectionMethod::New, VARIANT_FALSE);
+        EXPECT_OK(selection_->SelectFeatures(MakeQueryFilter(u"name IN ('B', 'C')"), method, VARIANT_FALSE));
+        EXPECT_EQ(Selected(), ids);
+    }
+    selection_->SetSelectionSymbol(Fill(kBlue));
+    EXPECT_THAT(PlotColors(layer_, LayerPhase::Selection), ElementsAre(kBlue, kWhite, kBlue, kWhite));
+
+    selection_->SelectFeatures(nullptr, SelectionMethod::New, VARIANT_TRUE);
+    EXPECT_EQ(Selected().size(), 1U);
+}
+
+TEST_F(FeatureLayerTest, CountsTheFeaturesOfEachClassInAnArea) {
+    ColorByUse(layer_);
+    const auto counts = [&](DynamicLegendMode mode, const char* area) {
+        EXPECT_OK(layer_.As<IDynamicLegendLayer>()->ComputeLegendCounts(mode, nullptr, ShapeFromWkt(area), nullptr));
+        const auto group = Get(layer_.As<ILegendInfo>(), &ILegendInfo::GetLegendGroup, 0);
+        const auto count = [&](int index) {
+            return Get(Get(group, &ILegendGroup::GetClass, index), &ILegendClass::GetFeatureCount);
+        };
+        return std::pair(count(0), count(1));
+    };
+    EXPECT_EQ(counts(DynamicLegendMode::Counts, "POLYGON ((1 1, 1 9, 79 9, 79 1, 1 1))"), std::pair(2, 1));
+    EXPECT_EQ(counts(DynamicLegendMode::Presence, "POLYGON ((1 1, 1 9, 79 9, 79 1, 1 1))"), std::pair(1, 1));
+    // Only this triangle's bounding box meets the other plots.
+    EXPECT_EQ(counts(DynamicLegendMode::Counts, "POLYGON ((1 15, 1 90, 90 90, 1 15))"), std::pair(1, 0));
+}
+
+TEST_F(FeatureLayerTest, ShowsOnlyTheRowsOfTheDisplaysTime) {
+    layer_.As<ITimeTableDefinition>()->put_StartTimeFieldName(BString(u"built"));
+    layer_.As<ITimeData2>()->put_UseTime(VARIANT_TRUE);
+    const auto time = Get(layer_.As<ITimeData2>(), &ITimeData::GetFullTimeExtent);
+    EXPECT_EQ(Get(time, &ITimeValue::GetStartTime), 43831);  // 1 January 2020
+    EXPECT_EQ(Get(time, &ITimeValue::GetEndTime), 44927);    // 1 January 2023
+
+    time->SetTimes(44197, 44562);  // The first days of 2021 and 2022.
+    const auto draw = [&](oxarTimeRelation relation) {
+        Sheet sheet;
+        const auto clock = As<IDisplayTimeFilter>(static_cast<IDisplay*>(sheet));
+        clock->SetTimeValue(time);
+        clock->SetTimeRelation(relation);
+        EXPECT_OK(layer_->Draw(LayerPhase::Geography, sheet, nullptr));
+        return sheet.Ink();
+    };
+    EXPECT_TRUE(IsBox(draw(oxarTimeIncludesBothEnds), {20, 0, 60, 20}));
+    EXPECT_TRUE(IsBox(draw(oxarTimeExcludesStart), {40, 0, 60, 20}));
+    EXPECT_TRUE(IsBox(draw(oxarTimeExcludesEnd), {20, 0, 40, 20}));
+    layer_.As<ITimeDataDisplay>()->put_TimeDataCumulative(VARIANT_TRUE);
+    EXPECT_TRUE(IsBox(draw(oxarTimeIncludesBothEnds), {0, 0, 60, 20}));
+}
+
+TEST_F(FeatureLayerTest, DrawsAndSelectsByTheFieldsOfAJoin) {
+    const auto owners = MakeTable(workspace_, u"owners", {{u"plot"}, {u"owner"}}, {{"A", "city"}, {"D", "city"}});
+    const auto relationship =
+        Get(Create<IRelationshipClassFactory>(CLSID_RelationshipClassFactory), &IRelationshipClassFactory::Create,
+            BString(u"owned"), Get(layer_, &IFeatureLayer::GetFeatureClass).As<IObjectClass>(), BString(u"name"),
+            owners.As<IObjectClass>(), BString(u"plot"), nullptr, nullptr, RelationshipKind::OneToOne);
+    ASSERT_OK(layer_.As<IDisplayRelationshipClass>()->DisplayRelationshipClass(relationship, 0));
+    const auto renderer = ColorByUse(layer_);
+    renderer->SetClassField(BString(u"owner"));
+    renderer->AddValue(BString(u"city"), nullptr, Fill(kRed));
+    selection_->SetSelectionSymbol(Fill(kBlue));
+    selection_->SelectFeatures(MakeQueryFilter(u"owner = 'city'"), SelectionMethod::New, VARIANT_FALSE);
+
+    const auto loaded = ObjectFromBytes(BytesOfObject(layer_)).As<ILayer>();
+    EXPECT_THAT(PlotColors(loaded), ElementsAre(kRed, kWhite, kWhite, kRed));
+    EXPECT_THAT(PlotColors(loaded, LayerPhase::Selection), ElementsAre(kBlue, kWhite, kWhite, kBlue));
+}
+
+TEST_F(FeatureLayerTest, IsSeeThroughAsOnePicture) {
+    const auto overlapping = LayerOver(
+        MakeFeatureClass(workspace_, u"two", 0, {}, {{BoxWkt(0, 0, 40, 20)}, {BoxWkt(20, 0, 60, 20)}}), Fill(kBlack));
+    EXPECT_RESULT(E_INVALIDARG, overlapping.As<ILayerEffects>()->SetTransparency(101));
+    EXPECT_OK(overlapping.As<ILayerEffects>()->SetTransparency(60));
+    const OLE_COLOR grey = MakeRgb(153, 153, 153);
+    EXPECT_THAT(PlotColors(overlapping), ElementsAre(grey, grey, grey, kWhite));
+    EXPECT_TRUE(Get(overlapping.As<IDisplayAdmin2>(), &IDisplayAdmin2::GetNeedsRasterOutput));
+}
+
+TEST_F(FeatureLayerTest, SymbolLevelsOverruleTheOrderOfTheFeatures) {
+    const auto layer = LayerOver(MakeFeatureClass(workspace_, u"two", 0, {{u"use"}},
+                                                  {{BoxWkt(0, 0, 40, 20), "park"}, {BoxWkt(20, 0, 60, 20), "lake"}}));
+    ColorByUse(layer);
+    const auto park = Get(Get(layer.As<ILegendInfo>(), &ILegendInfo::GetLegendGroup, 0), &ILegendGroup::GetClass, 0);
+    Get(park, &ILegendClass::GetSymbol).As<IDrawingLevel>()->SetLevel(3);
+    EXPECT_THAT(PlotColors(layer), ElementsAre(kGreen, kBlue, kBlue, kWhite));
+
+    layer.As<ISymbolLevelSwitch>()->SetUseSymbolLevels(VARIANT_TRUE);
+    EXPECT_THAT(PlotColors(layer), ElementsAre(kGreen, kGreen, kBlue, kWhite));
+    layer.As<IDrawingLevel>()->SetLevel(kLevelOfPlainRenderers);
+    EXPECT_THAT(PlotColors(layer), ElementsAre(kWhite, kBlue, kBlue, kWhite));
+}
+
+TEST_F(FeatureLayerTest, AMarkerJustOutsideTheViewStillShows) {
+    Sheet sheet;
+    const auto layer = LayerOver(MakeFeatureClass(workspace_, u"dots", 0, {}, {{"POINT (-5 50)"}}),
+                                 MakeMarkerSymbol(kRed, 20).As<ISymbol>());
+    layer->Draw(LayerPhase::Geography, sheet, nullptr);
+    EXPECT_EQ(sheet.ColorAt(2, 50), kRed);
+}
+
+TEST_F(FeatureLayerTest, ACancelledDrawIsNoFailure) {
+    const auto tracker = Create<ITrackCancel>(CLSID_DisplayCancelTracker);
+    tracker->SetCancelled();
+    Sheet sheet;
+    EXPECT_OK(layer_->Draw(LayerPhase::Geography, sheet, tracker));
+    EXPECT_TRUE(sheet.Ink().IsEmpty());
+}
+
+TEST_F(FeatureLayerTest, AFailedDrawNamesItsCause) {
+    const auto failure = [&] {
+        EXPECT_TRUE(FAILED(layer_->Draw(LayerPhase::Geography, Sheet(), nullptr)));
+        return ToUtf8(ErrorText());
+    };
+    definition_->SetDefinitionExpression(BString(u"height > 3"));
+    EXPECT_THAT(failure(), HasSubstr("height"));
+    definition_->SetDefinitionExpression(nullptr);
+    ColorByUse(layer_)->SetClassField(BString(u"depth"));
+    EXPECT_THAT(failure(), HasSubstr("depth"));
+    layer_.As<IDataLayer2>()->Disconnect();
+    EXPECT_THAT(failure(), HasSubstr("plots"));
+}
+
+TEST_F(FeatureLayerTest, LoadsBackEqualAndRefusesAnyPartOfItsStream) {
+    ColorByUse(layer_);
+    definition_->SetDefinitionExpression(BString(u"name <> 'A'"));
+    selection_->SelectFeatures(MakeQueryFilter(u"name = 'C'"), SelectionMethod::New, VARIANT_FALSE);
+    layer_->SetUpperScaleLimit(5000);
+
+    const auto bytes = BytesOfObject(layer_);
+    const auto loaded = ObjectFromBytes(bytes).As<ILayer>();
+    EXPECT_THAT(PlotColors(loaded), ElementsAre(kWhite, kBlue, kGreen, kWhite));
+    EXPECT_EQ(Get(loaded, &ILayer::GetUpperScaleLimit), 5000);
+    EXPECT_THAT(SelectedIds(Get(loaded.As<ITableSelection>(), &ITableSelection::GetSelectionSet)), ElementsAre(3));
+    EXPECT_EQ(BytesOfObject(loaded), bytes);
+    for (size_t size = 0; size < bytes.size(); size += 7)
+        ASSERT_EQ(ObjectFromBytes(std::span(bytes).first(size)), nullptr);
+}
+
+TEST_F(FeatureLayerTest, OutlivesItsDataAndFindsItAgainByAHint) {
+    const TempFolder folder;
+    std::vector<BYTE> bytes;
+    {
+        const auto layer = LayerOver(MakePlots(ScratchWorkspace(folder / "old.gpkg")));
+        ColorByUse(layer);
+        bytes = BytesOfObject(layer);
+    }
+    std::filesystem::rename(folder / "old.gpkg", folder / "new.gpkg");
+    const auto loaded = ObjectFromBytes(bytes).As<ILayer>();
+    EXPECT_FALSE(Get(loaded, &ILayer::GetValid));
+    EXPECT_EQ(BytesOfObject(loaded), bytes);
+
+    const auto hint = Create<IWorkspaceName>(CLSID_WorkspaceName);
+    hint->SetPath(BString((folder / "new.gpkg").u16string()));
+    EXPECT_TRUE(Get(loaded.As<IDataLayer>(), &IDataLayer::Connect, hint.As<IName>()));
+    EXPECT_THAT(PlotColors(loaded), ElementsAre(kGreen, kBlue, kGreen, kWhite));
+}
+
+TEST_F(FeatureLayerTest, ProjectsItsFeaturesOnTheFly) {
+    // In web mercator, 10 degrees east is 1,113,195 m and 60 degrees north 8,399,738 m.
+    const auto layer =
+        LayerOver(MakeFeatureClass(workspace_, u"strip", 4326, {}, {{BoxWkt(10, 0, 20, 60)}}), Fill(kRed));
+    const auto mercator = MakeSpatialReference(3857);
+    layer->SetSpatialReference(mercator);
+    Sheet sheet;
+    ShowArea(sheet, {0, 0, 1e7, 1e7}, mercator);
+    EXPECT_OK(layer->Draw(LayerPhase::Geography, sheet, nullptr));
+    EXPECT_TRUE(IsBox(sheet.Ink(), {11.1, 0, 22.3, 84}, 1));
+    EXPECT_TRUE(IsBox(BoundsOf(Get(layer, &ILayer::GetAreaOfInterest)), {1113195, 0, 2226390, 8399738}, 1));
+}
+
+}  // namespace
+}  // namespace oxar::test
