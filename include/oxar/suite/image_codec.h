@@ -20,15 +20,15 @@ struct ImagePixels {
     const uint32_t* pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t rowLength = 0;  ///< Pixels from one row to the next, so that a part of a bitmap needs no copy.
+    int32_t row_length = 0;  ///< Pixels from one row to the next, so that a part of a bitmap needs no copy.
     PixelAlpha alpha = PixelAlpha::Ignored;
 };
 
 struct ImageEncoding {
     ImageFormat format = ImageFormat::Png32;
-    int32_t jpegQuality = 90;
+    int32_t jpeg_quality = 90;
     OLE_COLOR background = 0xFFFFFF;  ///< What shows through where the format cannot keep a pixel's alpha.
-    double dotsPerInch = 0;           ///< Noted in the file unless it is 0.
+    double dots_per_inch = 0;         ///< Noted in the file unless it is 0.
 };
 
 /// What it hands out belongs to the codec and lasts until the next call of the same method. Keep one codec for

@@ -11,7 +11,7 @@ HRESULT ImageCodec::Encode(const ImagePixels* image, const ImageEncoding* encodi
     OXAR_CLEAR_OUT(bytes);
     OXAR_CLEAR_OUT(size);
     if (!image || !encoding || !image->pixels) return E_POINTER;
-    if (image->width < 1 || image->height < 1 || image->rowLength < image->width) return E_INVALIDARG;
+    if (image->width < 1 || image->height < 1 || image->row_length < image->width) return E_INVALIDARG;
     if (encoding->format < ImageFormat::Png8 || encoding->format > ImageFormat::Jpeg) return E_INVALIDARG;
 
     return Guarded([&] {

@@ -46,17 +46,17 @@ std::span<const uint8_t> JpegWriter::Write(const ImagePixels& image, const Image
     if (!compressor_) throw std::bad_alloc();
 
     const ImagePixels solid = Flattened(image, encoding.background);
-    const int quality = std::clamp(encoding.jpegQuality, 1, 100);
+    const int quality = std::clamp(encoding.jpeg_quality, 1, 100);
     const int sampling = quality >= kFullColorQuality ? TJSAMP_444 : TJSAMP_420;
     unsigned long size = tjBufSize(solid.width, solid.height, sampling);
     file_.resize(size);
     uint8_t* bytes = file_.data();
     if (tjCompress2(compressor_.get(), reinterpret_cast<const uint8_t*>(solid.pixels), solid.width,
-                    solid.rowLength * tjPixelSize[TJPF_BGRX], solid.height, TJPF_BGRX, &bytes, &size, sampling, quality,
-                    TJFLAG_NOREALLOC) != 0) {
+                    solid.row_length * tjPixelSize[TJPF_BGRX], solid.height, TJPF_BGRX, &bytes, &size, sampling,
+                    quality, TJFLAG_NOREALLOC) != 0) {
         return {};
     }
-    if (encoding.dotsPerInch > 0) NoteResolution(file_, encoding.dotsPerInch);
+    if (encoding.dots_per_inch > 0) NoteResolution(file_, encoding.dots_per_inch);
     return {file_.data(), size};
 }
 

@@ -103,7 +103,7 @@ HRESULT OutputDocument::SaveImage(const String& path) {
     const ImagePixels image{rows + ptrdiff_t{pixels_.top} * pixels_.right + pixels_.left, pixels_.right - pixels_.left,
                             pixels_.bottom - pixels_.top, pixels_.right, PixelAlpha::Ignored};
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
-                                 .dotsPerInch = dots_per_inch_};
+                                 .dots_per_inch = dots_per_inch_};
     const auto codec = Make<ImageCodec>();
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;

@@ -54,7 +54,7 @@ inline uint32_t Flatten(uint32_t pixel, uint32_t background) {
 }
 
 inline std::span<const uint32_t> Row(const ImagePixels& image, int32_t y) {
-    return {image.pixels + static_cast<ptrdiff_t>(y) * image.rowLength, static_cast<size_t>(image.width)};
+    return {image.pixels + static_cast<ptrdiff_t>(y) * image.row_length, static_cast<size_t>(image.width)};
 }
 
 /// An image that was read: packed rows with straight alpha.

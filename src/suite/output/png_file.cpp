@@ -67,7 +67,7 @@ std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageE
     } else {
         WriteAlphaImage(image);
     }
-    if (encoding.dotsPerInch > 0) AddResolution(encoding.dotsPerInch);
+    if (encoding.dots_per_inch > 0) AddResolution(encoding.dots_per_inch);
     AddRows();
     AddChunk("IEND", {});
     return file_;

@@ -69,7 +69,7 @@ TEST_F(ImageCodecTest, GdalReadsWhatItWrites) {
     const TempFolder folder;
     for (const ImageFormat format : {ImageFormat::Png24, ImageFormat::Png32, ImageFormat::Jpeg}) {
         WriteBytes(folder / "image",
-                   Encode({block.data(), 8, 8, 8}, {.format = format, .jpegQuality = 100, .dotsPerInch = 300}));
+                   Encode({block.data(), 8, 8, 8}, {.format = format, .jpeg_quality = 100, .dots_per_inch = 300}));
         std::istringstream bands(
             RunCommand("gdallocationinfo -valonly '" + (folder / "image").string() + "' 7 7").output);
         for (const int expected : {0x30, 0x60, 0xC0}) {
