@@ -1,3 +1,4 @@
+#include "oxar/carto/map.h"
 #include "platform/lamina/moments.h"
 #include "platform/lamina/time_helpers.h"
 #include "platform/lamina/units.h"
@@ -58,6 +59,29 @@ TEST(TimeHelpers, FindTheRowsWhoseYearsMeetATime) {
     layer.As<ITimeDataDisplay>()->put_TimeOffset(-2);
     layer.As<ITimeDataDisplay>()->put_TimeOffsetUnits(oxarDecades);
     EXPECT_EQ(rows(u"1975", u"1980"), "C");
+}
+
+TEST(TimeHelpers, StepByTheLayersIntervalOrATenthOfTheirTime) {
+    const ScratchWorkspace workspace;
+    const auto map = Create<IBasicMap>(CLSID_Map);
+    const auto step = [&] {
+        std::pair<double, oxarTimeUnits> found;
+        double window = 0;
+        TimeHelpers::GetDefaultTimeInterval(map, found.first, window, found.second);
+        return found;
+    };
+    EXPECT_EQ(step(), std::pair(1.0, oxarDays));
+
+    const auto layer = LayerOver(
+        MakeFeatureClass(workspace, u"fires", 0, {{u"year", FieldType::Integer}}, {{nullptr, 1990}, {nullptr, 2020}}));
+    layer.As<ITimeTableDefinition>()->put_StartTimeFieldName(BString(u"year"));
+    layer.As<ITimeData2>()->put_UseTime(VARIANT_TRUE);
+    map->AddLayer(layer);
+    EXPECT_EQ(step(), std::pair(3.0, oxarYears));
+
+    layer.As<ITimeDataDisplay>()->put_TimeInterval(6);
+    layer.As<ITimeDataDisplay>()->put_TimeIntervalUnits(oxarMonths);
+    EXPECT_EQ(step(), std::pair(6.0, oxarMonths));
 }
 
 TEST(LookupUnitCode, KnowsDegreesMetersAndSurveyFeet) {
