@@ -18,7 +18,8 @@ String NextDefaultName() {
 }  // namespace
 
 Map::Map(IUnknown* outer) : MapBase(outer) {
-    for (const IID& events : {IActiveViewEvents::kIid, IMapEvents::kIid, IMapEvents2::kIid, IMapEvents3::kIid, IDynamicMapEvents::kIid}) {
+    for (const IID& events :
+         {IActiveViewEvents::kIid, IMapEvents::kIid, IMapEvents2::kIid, IMapEvents3::kIid, IDynamicMapEvents::kIid}) {
         AddConnectionPoint(events);
     }
     document_.name = NextDefaultName();
@@ -28,7 +29,8 @@ Map::Map(IUnknown* outer) : MapBase(outer) {
     CheckDisplayTransformation();
 
     if (SUCCEEDED(Create(CLSID_BasicGraphicsLayer, graphics_.basic))) {
-        if (const auto layer = graphics_.basic.As<ILayer>()) layer->SetName(BString(LoadText(TextId::DefaultGraphicsLayerName)));
+        if (const auto layer = graphics_.basic.As<ILayer>())
+            layer->SetName(BString(LoadText(TextId::DefaultGraphicsLayerName)));
         graphics_.basic->Attach(display_.screen);
         graphics_.active = graphics_.basic;
         RegisterGraphicsLayer(graphics_.basic, /*attach=*/false);
@@ -45,11 +47,16 @@ Map::~Map() {
     bookmarks_.ReleaseAndClear();
     RemoveAllStandaloneTables();
     ClearMapEventQueue();
+    EndLifetime();
 }
 
-ComPtr<IDisplayTransformation> Map::Transformation() const { return Get(display_.screen, &IDisplay::GetTransformation); }
+ComPtr<IDisplayTransformation> Map::Transformation() const {
+    return Get(display_.screen, &IDisplay::GetTransformation);
+}
 
-double Map::MapScale() const { return Get(Transformation(), &IDisplayTransformation::GetScale); }
+double Map::MapScale() const {
+    return Get(Transformation(), &IDisplayTransformation::GetScale);
+}
 
 void Map::CheckDisplayTransformation() {
     const auto scales = Transformation().As<IScaleList>();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/connection_points.h"
+#include "framework/weak_ptr.h"
 #include "map/document_state.h"
 #include "map/view_state.h"
 #include "mapview/draw_pass.h"
@@ -42,7 +43,8 @@ using MapBase = Implements<ConnectionPointContainer,
     IMapEventSource, IMapNavigatorAdmin, IPageIndexClient, IBaseMapBlenderAdmin, IBasemapLayerContainer,
     Inherited<IWorkspaceEvents>, IWorkspaceEvents2,
     ITimeRefreshImpl, Inherited<IMapTimeDisplay>, IMapTimeDisplayImpl, IMapTimeDisplay2,
-    IMapOverlay, IScreenDisplayOverlaysCallback, IServiceLayerCredits>;
+    IMapOverlay, IScreenDisplayOverlaysCallback, IServiceLayerCredits,
+    Mixin<Lifetime>, Inherited<ILifetime>>;
 // clang-format on
 
 /// Each group of methods below names the file that holds its bodies. Where several interfaces have a method of one

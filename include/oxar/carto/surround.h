@@ -5,6 +5,7 @@
 namespace oxar {
 
 struct IDisplay;
+struct IEnumElement;
 struct IEnvelope;
 struct IMap;
 struct IObjectArray;
@@ -70,6 +71,14 @@ struct IMapSurroundOverflow : IUnknown {
     virtual HRESULT GetOverflow(VARIANT_BOOL* overflows) = 0;  // 3
 };
 
+/// A surround that is made of graphic elements.
+struct IGraphicsComposite : IUnknown {
+    OXAR_INTERFACE_ID("969CDE4A-82D4-11D2-87DD-0000F8751720");
+
+    /// The elements as they would be drawn in `bounds`, which must be an envelope.
+    virtual HRESULT GetGraphics(IDisplay* display, IUnknown* bounds, IEnumElement** elements) = 0;  // 3
+};
+
 /// Outgoing: a surround has changed or is being drawn.
 struct IMapSurroundEvents : IUnknown {
     OXAR_INTERFACE_ID("0DCA8F87-AFA7-11D2-87FB-0000F8751720");
@@ -78,5 +87,10 @@ struct IMapSurroundEvents : IUnknown {
     virtual HRESULT OnBeforeDraw(IDisplay* display) = 0;  // 4
     virtual HRESULT OnAfterDraw(IDisplay* display) = 0;   // 5
 };
+
+/// The surround's name as one line of text.
+inline constexpr CLSID CLSID_MapTitle = ParseGuid("7A3F91DF-B9E3-11D1-8756-0000F8751720");
+/// The scale bar of old documents: it keeps its settings and draws nothing.
+inline constexpr CLSID CLSID_LegacyScalebar = ParseGuid("7A3F91DB-B9E3-11D1-8756-0000F8751720");
 
 }  // namespace oxar
