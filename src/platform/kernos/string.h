@@ -37,7 +37,8 @@ struct FormatArgument {
 class String : public std::u16string {
 public:
     String() = default;
-    String(std::u16string text) : std::u16string(std::move(text)) {}
+    String(const std::u16string& text) : std::u16string(text) {}
+    String(std::u16string&& text) : std::u16string(std::move(text)) {}
     String(std::u16string_view text) : std::u16string(text) {}
     /// Null, which is a valid BSTR, gives the empty text.
     String(const WCHAR* text) : std::u16string(text ? text : u"") {}

@@ -1,0 +1,109 @@
+#include "oxar/suite/cancel.h"
+#include "platform/kernos/activation.h"
+#include "platform/kernos/files.h"
+#include "platform/kernos/messages.h"
+#include "platform/kernos/settings.h"
+#include "support/files.h"
+#include "support/testing.h"
+
+namespace oxar::test {
+namespace {
+
+TEST(Errors, EachFailedStepLeavesOneEntryUnderItsOwnPrefix) {
+    const auto step = [](const WCHAR* prefix, const WCHAR* noise, bool fails) {
+        ErrorCollectionHelper helper(prefix);
+        if (noise) ReportError(E_FAIL, noise);
+        if (fails) helper.SetErrorInfo();
+    };
+    ReportError(E_FAIL, u"left over");
+    step(u"Roads: ", u"no such file", true);
+    step(u"Lakes: ", u"overcome", false);
+    step(u"Towns: ", nullptr, true);
+
+    ComPtr<IErrorInfo> error;
+    ASSERT_OK(GetErrorInfo(0, error.Put()));
+    const auto collection = error.As<IErrorCollection>();
+    EXPECT_EQ(Get(collection, &IErrorCollection::GetErrorCount), 2);
+    EXPECT_EQ(Get(collection, &IErrorCollection::GetErrorDescription, 0), u"Roads: no such file");
+    EXPECT_EQ(Get(error, &IErrorInfo::GetDescription), u"Roads: no such file\nTowns: failed without telling why");
+}
+
+TEST(Logger, PassesOnOnlyTheLevelsAskedFor) {
+    std::vector<int32_t> numbers;
+    ServerLogger::SetSink(2, [&](const ServerLogger::Message& message) { numbers.push_back(message.number); });
+    const ServerLogger logger;
+    logger.LogMessage(2, u"Map.Draw", 20, 0.5, u"kept");
+    logger.LogMessage(3, u"Map.Draw", 30, u"dropped");
+    ServerLogger::SetSink(0, nullptr);
+    EXPECT_EQ(numbers, std::vector{20});
+}
+
+TEST(Settings, ValuesOfAnotherTypeCountAsMissing) {
+    const WCHAR* const path = u"Software\\OXAR\\SettingsTest";
+    EXPECT_EQ(GetRegInt(path, u"Zoom", 400), 400);
+    ASSERT_TRUE(WriteRegInt(path, u"Zoom", -5));
+    EXPECT_EQ(GetRegInt(path, u"zoom", 400), -5);
+
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, path), ERROR_SUCCESS);
+    String text = u"kept";
+    EXPECT_NE(key.QueryValue(u"Zoom", text), ERROR_SUCCESS);
+    EXPECT_EQ(text, u"kept");
+    key.SetValue(u"Zoom", u"x");
+    EXPECT_EQ(key.QueryValue(u"Zoom", text), ERROR_SUCCESS);
+    EXPECT_EQ(text, u"x");
+    EXPECT_EQ(GetRegInt(path, u"Zoom", 400), 400);
+}
+
+TEST(Categories, ClassesThatCannotServeArePassedOver) {
+    constexpr CATID kCategory = ParseGuid("3E0B7C44-51A9-4E1D-A7B2-90C4D6F81E25");
+    constexpr CLSID kAbsent = ParseGuid("00000001-51A9-4E1D-A7B2-90C4D6F81E25");
+    for (const CLSID& id : {kAbsent, CLSID_StdFont, CLSID_TrackCancel}) {
+        Create<ICatRegister>(CLSID_StdComponentCategoriesMgr)->RegisterClassImplCategories(id, 1, &kCategory);
+    }
+    CategoryMgr category(kCategory);
+    EXPECT_TRUE(category.CreateNext<ITrackCancel>());
+    EXPECT_FALSE(category.CreateNext<ITrackCancel>());
+}
+
+TEST(Paths, ParentsAndDrivesFollowEitherSystemsRules) {
+    const std::tuple<const WCHAR*, const char*, const char*> cases[] = {
+        {u"/cache/L03/", "/cache", ""},
+        {u"/cache", "/", ""},
+        {u"name", "", ""},
+        {u"C:\\data", "C:\\", "C:"},
+        {u"\\\\host\\share\\a\\b", "\\\\host\\share\\a", "\\\\host\\share"}};
+    for (const auto& [path, parent, drive] : cases) {
+        EXPECT_EQ(ToUtf8(FileSystemPath(path).GetParent()), parent);
+        EXPECT_EQ(ToUtf8(FileSystemPath(path).GetDrive()), drive);
+    }
+    FileSystemPath moved(u"C:\\data");
+    moved.SetDrive(u"E:");
+    EXPECT_EQ(moved / u"roads", u"E:\\data/roads");
+}
+
+TEST(Files, AFileIsReplacedWholeOrNotAtAll) {
+    const TempFolder scratch;
+    const FileSystemPath folder((scratch / "a/b").u16string());
+    const FileSystemPath path = folder / u"map";
+    const std::vector<BYTE> first{1, 2, 3};
+    EXPECT_TRUE(FAILED(File::ReplaceAll(path, first)));
+    EXPECT_EQ(ErrorText(), u"cannot write " + path + u": no such folder");
+    File file(path);
+    EXPECT_FALSE(file.Open(GENERIC_READ, 0, OPEN_EXISTING));
+    EXPECT_EQ(file.GetStatus(), File::Status::NotFound);
+
+    ASSERT_TRUE(File::CreateDirectoryW(folder));
+    ASSERT_OK(File::ReplaceAll(path, first));
+    EXPECT_FALSE(File::CreateDirectoryW(path / u"below"));
+    ASSERT_TRUE(file.Open(GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
+    EXPECT_TRUE(FAILED(File::ReplaceAll(path, std::vector<BYTE>{9})));
+
+    std::vector<BYTE> read;
+    EXPECT_OK(File::ReadAll(path, read));
+    EXPECT_EQ(read, first);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "a/b"), {}), 1);
+}
+
+}  // namespace
+}  // namespace oxar::test

@@ -1,0 +1,98 @@
+// Cairo underneath the device contexts, and the printers that write PDF files.
+
+#include <cairo-svg.h>
+
+#include "platform/os/cairo_access.h"
+#include "platform/os/heap.h"
+#include "platform/os/letter_picture.h"
+#include "platform/os/printing.h"
+#include "platform/os/registry.h"
+#include "support/files.h"
+#include "support/testing.h"
+
+namespace oxar::test {
+namespace {
+
+TEST(LinuxCairo, CairoAndGdiSharePixelsAndClipAtEveryDepth) {
+    for (const WORD depth : {24, 32}) {
+        const LetterPicture target("KKK/KKK", depth, false);
+        cairo_t* cairo = CairoContext(target);
+        // Looking at the selected bitmap by swapping it out must not end the context.
+        SelectObject(target, SelectObject(target, UniqueBitmap(CreateBitmap(1, 1, 1, 1, nullptr)).get()));
+        ASSERT_EQ(CairoContext(target), cairo);
+
+        ExcludeClipRect(target, 0, 0, 1, 1);
+        cairo_set_source_rgb(cairo, 0, 0, 1);
+        cairo_paint(cairo);
+        GdiFlush();
+        EXPECT_EQ(target.Bits()[0], 255);
+
+        cairo_scale(cairo, 2, 2);
+        cairo_rectangle(cairo, 0, 0, 1, 1);
+        cairo_clip(cairo);
+        BitBlt(target, 0, 0, 3, 1, LetterPicture("RGY"), 0, 0, SRCCOPY);
+        EXPECT_EQ(target.Letters(), "KGB/BBB");
+    }
+}
+
+TEST(LinuxCairo, ADeviceOverAPageCountsInItsOwnPixelsAndPassesCommentsOn) {
+    const TempFolder folder;
+    cairo_surface_t* page = cairo_svg_surface_create((folder / "page.svg").c_str(), 72, 72);
+    std::string comments;
+    {
+        const UniqueDc dc(CreateSurfaceDC(page, {DeviceKind::Metafile, 288, 288, 288,
+                                                 [&](auto bytes) { comments.append(bytes.begin(), bytes.end()); }}));
+        EXPECT_EQ(GetObjectType(dc.get()), OBJ_ENHMETADC);
+        EXPECT_EQ(GetDeviceCaps(UniqueDc(CreateCompatibleDC(dc.get())).get(), LOGPIXELSY), 288);
+        GdiComment(dc.get(), 5, reinterpret_cast<const BYTE*>("Roads"));
+        PatBlt(dc.get(), 144, 0, 144, 72, BLACKNESS);
+        EXPECT_TRUE(StretchBlt(dc.get(), 0, 144, 144, 144, LetterPicture("RG"), 0, 0, 2, 1, SRCCOPY));
+    }
+    cairo_surface_destroy(page);
+    EXPECT_EQ(comments, "Roads");
+    const std::string svg = ReadBytes(folder / "page.svg");
+    EXPECT_NE(svg.find("M 36 0 L 72 0 L 72 18"), svg.npos) << svg;
+    EXPECT_NE(svg.find("<image"), svg.npos);
+}
+
+TEST(LinuxCairo, TheDefaultPrinterWritesWholeDocumentsToItsPort) {
+    PRINTDLGW dialog{.lStructSize = sizeof dialog, .Flags = PD_RETURNDEFAULT};
+    EXPECT_FALSE(PrintDlgW(&dialog));
+
+    const TempFolder folder;
+    const std::u16string port = (folder / "out.pdf").u16string();
+    const WCHAR* const path = u"Software\\OXAR\\Printers\\Plotter";
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegSetValueExW(UniqueKey(key).get(), u"Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                   static_cast<DWORD>(port.size() + 1) * 2);
+
+    DWORD needed = 0;
+    DWORD count = 0;
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count));
+    std::vector<BYTE> list(needed);
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, list.data(), needed, &needed, &count));
+    EXPECT_EQ(ToUtf8(reinterpret_cast<PRINTER_INFO_4W*>(list.data())->pPrinterName), "Plotter");
+
+    ASSERT_TRUE(PrintDlgW(&dialog));
+    const UniqueGlobal names(dialog.hDevNames);
+    const UniqueGlobal mode(dialog.hDevMode);
+    static_cast<DEVMODEW*>(mode.get())->dmOrientation = DMORIENT_LANDSCAPE;
+    const WCHAR* device = static_cast<WCHAR*>(names.get()) + static_cast<DEVNAMES*>(names.get())->wDeviceOffset;
+    const UniqueDc dc(CreateDCW(nullptr, device, nullptr, static_cast<DEVMODEW*>(mode.get())));
+    EXPECT_EQ(GetDeviceCaps(dc.get(), HORZRES), 3508);
+
+    const DOCINFOW document{sizeof document, u"Map"};
+    ASSERT_TRUE(StartDocW(dc.get(), &document) && StartPage(dc.get()));
+    PatBlt(dc.get(), 0, 0, 300, 300, BLACKNESS);
+    ASSERT_TRUE(EndPage(dc.get()) && EndDoc(dc.get()));
+    const std::string printed = ReadBytes(folder / "out.pdf");
+    EXPECT_TRUE(printed.starts_with("%PDF") && printed.ends_with("%%EOF\n"));
+
+    EXPECT_TRUE(StartDocW(dc.get(), &document) && AbortDoc(dc.get()));
+    EXPECT_EQ(ReadBytes(folder / "out.pdf"), printed);
+    RegDeleteKeyW(HKEY_CURRENT_USER, path);
+}
+
+}  // namespace
+}  // namespace oxar::test

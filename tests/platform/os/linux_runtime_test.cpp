@@ -1,0 +1,155 @@
+// What only our own layer does: finding servers without a registration, the registry's file, and the hooks.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "oxar/com/ole.h"
+#include "oxar/suite/cancel.h"
+#include "platform/os/clock.h"
+#include "platform/os/registry.h"
+#include "platform/os/scratch_file.h"
+#include "platform/os/windows.h"
+#include "support/files.h"
+#include "support/testing.h"
+
+namespace oxar::test {
+namespace {
+
+TEST(LinuxRuntime, ClassesOfBothServersAreFoundWithoutRegistrationFromAnyThread) {
+    std::vector<std::thread> threads(4);
+    for (std::thread& thread : threads) {
+        thread = std::thread([] {
+            for (const CLSID& id : {CLSID_TrackCancel, CLSID_DisplayCancelTracker, CLSID_TrackCancel}) {
+                EXPECT_EQ(Get(Create<IClassID>(id), &IClassID::GetClassID), id);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    for (const WCHAR* name : {u"oxarCarto.TrackCancel", u"OXARCARTO.trackcancel.1"}) {
+        CLSID id{};
+        EXPECT_OK(CLSIDFromProgID(name, &id));
+        EXPECT_EQ(id, CLSID_TrackCancel);
+    }
+}
+
+TEST(LinuxRuntime, ACategoryListsItsRegisteredClasses) {
+    constexpr CATID kCategory = ParseGuid("7C1F5B52-0D0E-4B59-8E0B-6F3E2F1A9C01");
+    const auto manager = Create<ICatRegister>(CLSID_StdComponentCategoriesMgr);
+    const auto first_member = [&] {
+        CLSID id{};
+        Get(manager.As<ICatInformation>(), &ICatInformation::EnumClassesOfCategories, 1U, &kCategory, 0U, nullptr)
+            ->Next(1, &id, nullptr);
+        return id;
+    };
+    ASSERT_OK(manager->RegisterClassImplCategories(CLSID_StdFont, 1, &kCategory));
+    EXPECT_EQ(first_member(), CLSID_StdFont);
+    ASSERT_OK(manager->UnRegisterClassImplCategories(CLSID_StdFont, 1, &kCategory));
+    EXPECT_EQ(first_member(), GUID_NULL);
+}
+
+TEST(LinuxRuntime, AMarshalledObjectIsCollectedOnceOrFreedWithItsStream) {
+    const auto tracker = Create<ITrackCancel>(CLSID_TrackCancel);
+    ComPtr<IStream> collected;
+    ComPtr<IStream> abandoned;
+    ASSERT_OK(CoMarshalInterThreadInterfaceInStream(ITrackCancel::kIid, tracker, collected.Put()));
+    ASSERT_OK(CoMarshalInterThreadInterfaceInStream(ITrackCancel::kIid, tracker, abandoned.Put()));
+    std::thread([&] {
+        ComPtr<ITrackCancel> arrived;
+        ASSERT_OK(CoUnmarshalInterface(collected, ITrackCancel::kIid, arrived.PutVoid()));
+        arrived->SetCancelled();
+        collected->Seek(0, STREAM_SEEK_SET, nullptr);
+        EXPECT_TRUE(FAILED(CoUnmarshalInterface(collected, ITrackCancel::kIid, arrived.PutVoid())));
+    }).join();
+    EXPECT_TRUE(IsCancelled(tracker));
+}
+
+TEST(LinuxRuntime, DatesAreIsoTexts) {
+    for (const auto& [text, days] :
+         {std::pair{u"2000-01-01", 36526.0}, {u"1900-01-04 21:00:00", 5.875}, {u"1899-12-29 06:00:00", -1.25}}) {
+        const Variant date = Variant(text).ChangedTo(VT_DATE);
+        EXPECT_EQ(date.date, days);
+        EXPECT_EQ(ToUtf8(date.ToText()), ToUtf8(text));
+    }
+    EXPECT_FALSE(Variant(u"2001-02-29").ChangedTo(VT_DATE).HasValue());
+}
+
+TEST(LinuxRuntime, AClaimOnAFileDiesWithItsProcess) {
+    const ScratchFile path;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const OpenFile claim = path.Open(CREATE_NEW);
+        if (write(ready[1], "!", 1) == 1) pause();
+        _exit(1);
+    }
+    char signal = 0;
+    EXPECT_EQ(read(ready[0], &signal, 1), 1);
+    EXPECT_FALSE(path.Open(OPEN_ALWAYS));
+    EXPECT_FALSE(DeleteFileW(path));
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(path.Open(OPEN_EXISTING));
+    for (const int end : ready) close(end);
+}
+
+TEST(LinuxRuntime, ProcessesThatWriteTheRegistryTogetherLoseNothing) {
+    constexpr int kWriters = 3;
+    constexpr int kValues = 15;
+    // These characters all mean something in the registry's file.
+    const auto name = [](int writer, int value) {
+        return ToUtf16("[ü=%41:\n" + std::to_string(writer * 100 + value) + "]");
+    };
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+              0);
+    const UniqueKey key(opened);
+
+    pid_t writers[kWriters];
+    for (int writer = 0; writer < kWriters; ++writer) {
+        if ((writers[writer] = fork()) != 0) continue;
+        for (int value = 0; value < kValues; ++value) {
+            const std::u16string text = name(writer, value);
+            RegSetValueExW(opened, text.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>(text.size() + 1) * 2);
+        }
+        _exit(0);
+    }
+    for (int writer = 0; writer < kWriters; ++writer) {
+        waitpid(writers[writer], nullptr, 0);
+        for (int value = 0; value < kValues; ++value) {
+            WCHAR text[32] = {};
+            DWORD size = sizeof text;
+            RegQueryValueExW(opened, name(writer, value).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text),
+                             &size);
+            EXPECT_EQ(ToUtf8(text), ToUtf8(name(writer, value)));
+        }
+    }
+}
+
+TEST(LinuxRuntime, TheClockAndMessageBoxesCanBeReplaced) {
+    struct FakeClock final : Clock {
+        DWORD Ticks() override { return now; }
+        void Wait(DWORD milliseconds) override { now += milliseconds; }
+        DWORD now = 7;
+    } clock;
+    ReplaceClock(&clock);
+    Sleep(3'600'000);
+    EXPECT_EQ(GetTickCount(), 3'600'007U);
+    EXPECT_EQ(ReplaceClock(nullptr), &clock);
+
+    std::u16string shown;
+    const auto former =
+        ReplaceMessageBoxHandler([&](auto text, auto caption, UINT) { shown.append(caption).append(text); });
+    MessageBoxW(nullptr, u"text", u"caption ", MB_OK);
+    ReplaceMessageBoxHandler(former);
+    EXPECT_EQ(shown, u"caption text");
+}
+
+}  // namespace
+}  // namespace oxar::test
