@@ -62,10 +62,11 @@ WKSEnvelope WithRoomToTurn(WKSEnvelope box, double degrees) {
 }
 
 /// What was asked for, else what a saved map showed, else all the data.
-WKSEnvelope ChooseExtent(IActiveView* view, const DrawOptions& options) {
+WKSEnvelope ChooseExtent(IMap* map, const DrawOptions& options) {
     if (!options.extent.empty()) return ParseBox("--extent", options.extent);
-    if (std::ranges::any_of(options.sources, IsSavedMap)) return BoundsOf(Get(view, &IActiveView::GetExtent));
-    WKSEnvelope all = BoundsOf(Get(view, &IActiveView::GetFullExtent));
+    if (std::ranges::any_of(options.sources, IsSavedMap))
+        return BoundsOf(Get(As<IActiveView>(map), &IActiveView::GetExtent));
+    WKSEnvelope all = DataExtent(map);
     if (all.IsEmpty()) throw Failure(options.sources.front() + " has nothing to draw");
     if (all.Width() == 0 || all.Height() == 0) {
         const double room = std::max({all.Width(), all.Height(), 2.0}) / 2;
@@ -90,7 +91,7 @@ void Draw(const DrawOptions& options) {
     ApplyStyle(map, options.style, one_pixel);
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
 
-    const WKSEnvelope extent = ChooseExtent(view, options);
+    const WKSEnvelope extent = ChooseExtent(map, options);
     const SIZE size = options.size.empty() ? NaturalSize(extent) : ParseSize("--size", options.size);
     const auto reference = Get(map, &IMap::GetSpatialReference);
     const MapWindow window(map, size, options.dpi);

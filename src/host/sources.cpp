@@ -10,6 +10,7 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/data_helpers.h"
+#include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/object_stream.h"
 #include "oxar/suite/raster.h"
 
@@ -145,6 +146,12 @@ ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points
     }
     map.As<ICachedMap>()->SetLayerFailureSwitch(VARIANT_TRUE);
     return map;
+}
+
+WKSEnvelope DataExtent(IMap* map) {
+    WKSEnvelope all = WKSEnvelope::Empty();
+    for (const auto& layer : TopLevelLayers(map)) all.Union(BoundsOf(Get(layer, &ILayer::GetAreaOfInterest)));
+    return all;
 }
 
 void SaveMap(IMap* map, const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include "oxar/carto/map.h"
 #include "oxar/com/com_ptr.h"
+#include "oxar/suite/coordinates.h"
 #include "oxar/suite/geodatabase.h"
 #include "oxar/suite/layers.h"
 
@@ -27,6 +28,9 @@ bool IsSavedMap(const std::string& source);
 /// coordinate system, extent and everything else. Layers opened from data get quiet colours, with outlines of
 /// `line_points`.
 ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points);
+
+/// What the layers cover, in the map's coordinates, without the margin that the map's full extent adds.
+WKSEnvelope DataExtent(IMap* map);
 
 void SaveMap(IMap* map, const std::string& path);
 

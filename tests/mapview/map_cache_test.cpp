@@ -1,0 +1,80 @@
+#include "oxar/carto/map_cache.h"
+
+#include "oxar/suite/data_helpers.h"
+#include "support/files.h"
+#include "support/map_fixture.h"
+
+namespace oxar {
+namespace {
+
+struct FillCounter final : CountedObject<IMapEvents3> {
+    HRESULT OnBeforeCacheBuild(IMap* map) override {
+        ++begun;
+        return As<IMapCache>(map)->BuildMapCache();  // Must be turned away.
+    }
+    HRESULT OnAfterCacheBuild(IMap*) override { return Store(ended, ended + 1); }
+
+    int begun = 0;
+    int ended = 0;
+};
+
+class MapCache : public test::MapTest {
+protected:
+    MapCache() {
+        ComPtr<IFeatureClass> countries;
+        EXPECT_OK(OpenFeatureClass(test::SourceFile("data/countries.gpkg").u16string(), u"", countries));
+        workspace_ = Get(countries.As<IDataset>(), &IDataset::GetWorkspace).As<IWorkspaceCache>();
+        SetFrame(400, 200);
+        map_->AddLayer(test::MakeFeatureLayer("countries", countries));
+        view_->SetExtent(MakeEnvelope({0, 40, 20, 50}));
+        const auto point =
+            Get(Face<IConnectionPointContainer>(), &IConnectionPointContainer::FindConnectionPoint, IMapEvents3::kIid);
+        Get(point, &IConnectionPoint::Advise, fills_);
+    }
+
+    ComPtr<IEnvelope> CachedExtent() const { return Get(cache_, &IMapCache::GetCacheExtent); }
+
+    ComPtr<IMapCache> cache_ = Face<IMapCache>();
+    ComPtr<IWorkspaceCache> workspace_;
+    ComPtr<FillCounter> fills_ = Make<FillCounter>();
+};
+
+TEST_F(MapCache, AFillCoversTheViewUntilAWorkspaceOrTheLayersChange) {
+    EXPECT_TRUE(Get(cache_, &IMapCache::HasCacheableWorkspaces));
+    ASSERT_OK(cache_->BuildMapCache());
+    EXPECT_EQ(std::pair(fills_->begun, fills_->ended), std::pair(1, 1));
+    EXPECT_TRUE(test::SameBounds(CachedExtent(), {0, 40, 20, 50}));
+    EXPECT_TRUE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
+
+    workspace_->EmptyCache();
+    EXPECT_TRUE(IsEmptyGeometry(CachedExtent()));
+
+    cache_->BuildMapCache();
+    map_->ClearLayers();
+    EXPECT_FALSE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
+    EXPECT_FALSE(Get(cache_, &IMapCache::HasCacheableWorkspaces));
+}
+
+TEST_F(MapCache, TheAutomaticCacheFillsWhenTheViewLeavesItAndTheScaleAllows) {
+    cache_->PutAutoCache(VARIANT_TRUE);
+    EXPECT_EQ(fills_->begun, 1);
+    view_->SetExtent(MakeEnvelope({5, 42, 15, 47}));
+    cache_->PutAutoCache(VARIANT_TRUE);
+    EXPECT_EQ(fills_->begun, 1);
+
+    // At exactly the maximum scale, a refresh does not fill but a move does.
+    view_->SetExtent(MakeEnvelope({50, 42, 60, 47}));
+    cache_->SetCacheScaleLimit(VARIANT_TRUE);
+    cache_->SetCacheMaxScale(Get(map_, &IMap::GetMapScale));
+    cache_->RefreshMapCacheIfAuto();
+    EXPECT_EQ(fills_->begun, 1);
+    cache_->PutAutoCache(VARIANT_TRUE);
+    EXPECT_EQ(fills_->begun, 2);
+
+    view_->SetExtent(MakeEnvelope({-100, 0, 100, 80}));
+    cache_->PutAutoCache(VARIANT_TRUE);
+    EXPECT_EQ(fills_->begun, 2);
+}
+
+}  // namespace
+}  // namespace oxar

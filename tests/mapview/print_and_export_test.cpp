@@ -1,0 +1,120 @@
+#include "oxar/carto/print_and_export.h"
+
+#include <gmock/gmock.h>
+
+#include "oxar/carto/map_cache.h"
+#include "oxar/suite/cancel.h"
+#include "oxar/suite/display.h"
+#include "oxar/suite/layer_options.h"
+#include "oxar/suite/output.h"
+#include "platform/kernos/settings.h"
+#include "platform/os/windows.h"
+#include "support/files.h"
+#include "support/map_fixture.h"
+
+namespace oxar {
+namespace {
+
+using testing::HasSubstr;
+
+class PrintAndExport : public test::MapTest {
+protected:
+    PrintAndExport() { AddBox("land"); }
+
+    template <class Interface>
+    ComPtr<Interface> Writer(REFCLSID id, const char* name) const {
+        const auto writer = Create<IOutputFile>(id);
+        writer->SetFileName(BString((folder_ / name).u16string()));
+        return writer.As<Interface>();
+    }
+
+    /// Runs `action` in the middle of every output.
+    void DuringOutput(std::function<void()> action) {
+        struct Notices final : CountedObject<IDrawNotices> {
+            HRESULT QueryInterface(REFIID iid, void** object) override {
+                return CountedObject::QueryInterface(iid, object) == S_OK ? S_OK : group->QueryInterface(iid, object);
+            }
+            HRESULT BeforeDraw(ViewPhase, IDisplay*, ITrackCancel*) override { return action(), S_OK; }
+            HRESULT AfterDraw(ViewPhase, IDisplay*, ITrackCancel*) override { return S_OK; }
+            ComPtr<IUnknown> group;
+            std::function<void()> action;
+        };
+        const auto layer = Make<Notices>();
+        layer->action = std::move(action);
+        CoCreateInstance(CLSID_GroupLayer, layer, CLSCTX_ALL, IUnknown::kIid, layer->group.PutVoid());
+        map_->AddLayer(layer.As<ILayer>());
+    }
+
+    test::TempFolder folder_;
+    ComPtr<IPrintAndExport> service_ = Create<IPrintAndExport>(CLSID_PrintAndExport);
+};
+
+TEST_F(PrintAndExport, AnExportKeepsTheViewsPhysicalSize) {
+    const auto exporter = Writer<IExporter>(CLSID_PngExporter, "map.png");
+    const auto size = [&] { return test::RunCommand("gdalinfo " + (folder_ / "map.png").string()).output; };
+    ASSERT_OK(service_->ExportView(view_, exporter, 48, VARIANT_TRUE, nullptr));
+    EXPECT_THAT(size(), HasSubstr("Size is 320, 240"));
+    EXPECT_FALSE(Get(view_, &IActiveView::IsActive));
+
+    const UniqueWindow window(
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr));
+    view_->ActivateView(ToOleHandle(window.get()));
+    ASSERT_OK(service_->Export(view_, exporter, nullptr, 300, nullptr));
+    EXPECT_THAT(size(), HasSubstr("Size is 2500, 1875"));
+    exporter->SetPixelBounds(MakeEnvelope({0, 0, 30, 20}));
+    ASSERT_OK(service_->Export(view_, exporter, nullptr, 0, nullptr));
+    EXPECT_THAT(size(), HasSubstr("Size is 30, 20"));
+    EXPECT_TRUE(Get(view_, &IActiveView::IsActive));
+    view_->DeactivateView();
+}
+
+TEST_F(PrintAndExport, ACancelledOrRefusedOutputLeavesNoFileAndTheViewAsItWas) {
+    const auto tracker = Create<ITrackCancel>(CLSID_TrackCancel);
+    const auto page = Create<IPage>(CLSID_Page);
+    const auto reduction =
+        Get(Get(view_, &IActiveView::GetScreenDisplay), &IDisplay::GetTransformation).As<IBandReduction>();
+    reduction->SetBandReduction(3);
+    DuringOutput([&] {
+        EXPECT_NE(Get(reduction, &IBandReduction::GetBandReduction), 3);
+        EXPECT_RESULT(E_PENDING,
+                      service_->Export(view_, Writer<IExporter>(CLSID_PngExporter, "inner.png"), nullptr, 96, nullptr));
+        EXPECT_RESULT(E_PENDING,
+                      service_->Print(view_, Writer<IPrinter>(CLSID_PdfPrinter, "inner.pdf"), page, 1, 0, nullptr));
+        tracker->SetCancelled();
+    });
+
+    EXPECT_OK(service_->Export(view_, Writer<IExporter>(CLSID_PdfExporter, "map.pdf"), nullptr, 96, tracker));
+    tracker->ClearCancelled();
+    EXPECT_OK(service_->Print(view_, Writer<IPrinter>(CLSID_PdfPrinter, "print.pdf"), page, 1, 2, tracker));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
+    EXPECT_EQ(Get(reduction, &IBandReduction::GetBandReduction), 3);
+}
+
+TEST_F(PrintAndExport, PrintsWithOrWithoutASystemPrinter) {
+    const auto page = Create<IPage>(CLSID_Page);
+    const auto printer = Writer<IPrinter>(CLSID_PdfPrinter, "print.pdf");
+    const auto prints = [&] {
+        std::filesystem::remove(folder_ / "print.pdf");
+        EXPECT_OK(service_->PrintPages(view_, printer, page, nullptr, 0, nullptr));
+        EXPECT_THAT(test::RunCommand("pdfinfo " + (folder_ / "print.pdf").string()).output, HasSubstr("(A4)"));
+    };
+    EXPECT_FALSE(Get(service_, &IPrintAndExport::GetPrinterNames));
+    prints();
+
+    CRegKey().Create(HKEY_CURRENT_USER, u"Software\\OXAR\\Printers\\Office");
+    const auto names = Get(service_, &IPrintAndExport::GetPrinterNames);
+    EXPECT_EQ(NextItem(names), u"Office");
+    EXPECT_TRUE(NextItem(names).IsEmpty());
+    for (const WCHAR* name : {u"OFFICE", u"not installed"}) {
+        Get(printer, &IPrinter::GetPaper)->SetPrinterName(BString(name));
+        prints();
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\OXAR\\Printers\\Office");
+
+    EXPECT_RESULT(E_INVALIDARG, service_->Print(view_, printer, nullptr, 1, 0, nullptr));
+    printer->SetPaper(nullptr);
+    EXPECT_RESULT(E_FAIL, service_->Print(view_, printer, page, 1, 0, nullptr));
+}
+
+}  // namespace
+}  // namespace oxar
