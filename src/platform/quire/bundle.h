@@ -1,0 +1,60 @@
+/// The bundles of a compact cache.
+#pragma once
+
+#include "oxar/suite/basics.h"
+#include "platform/quire/cache_lock.h"
+#include "platform/quire/tile_grid.h"
+#include "platform/strata/vfile_ng.h"
+
+namespace oxar::CacheUtils {
+
+/// The record of a tile in a bundle with these bounds.
+int32_t GetTileRecordId(const TileRange& bounds, int32_t row, int32_t column);
+
+/// One bundle, and the lock for updating it. `folder` is always a level's folder. Every tile is in the file as soon as
+/// it is inserted. Failures leave error information that names the file.
+class TilesTable {
+public:
+    /// Whether somebody holds the bundle's update lock.
+    static bool LockExists(const String& folder, int32_t first_column, int32_t first_row);
+    /// E_PENDING, at once, when another holds it. The lock lasts until `ReleaseUpdateLock` or this object's end.
+    HRESULT AcquireUpdateLock(const String& folder, int32_t first_column, int32_t first_row);
+    /// The same, tried for some minutes.
+    HRESULT WaitForUpdateLock(const String& folder, int32_t first_column, int32_t first_row);
+    void ReleaseUpdateLock() { lock_.Release(); }
+    bool HoldsUpdateLock() const { return lock_.IsAcquired(); }
+
+    /// Fails when the bundle exists. Tiles tell their own format, so a bundle does not keep one.
+    HRESULT Create(const String& folder, const TileRange& bounds);
+    /// Fails when the bundle is absent or damaged, and for writing also while another writer has it open.
+    HRESULT Open(const String& folder, int32_t first_row, int32_t first_column, bool read_only);
+    /// Opens the bundle for writing, creating it when it is absent.
+    HRESULT OpenOrCreate(const String& folder, const TileRange& bounds);
+    bool IsOpen() const { return file_ && file_->IsOpen(); }
+    const TileRange& GetBounds() const { return bounds_; }
+
+    bool Exists(int32_t row, int32_t column);
+    /// E_PENDING when there is no such tile. Any other failure means that the bundle is damaged or cannot be read.
+    HRESULT QueryTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
+    /// Replaces the tile that was there. Fails outside the bundle's bounds.
+    HRESULT InsertTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
+    HRESULT DeleteTile(int32_t row, int32_t column);
+    int32_t GetTileCount() { return IsOpen() ? file_->GetRecordCount() : 0; }
+
+    /// Waits until the tiles are on the disk.
+    HRESULT Flush();
+    /// Ends the writing of a bundle whose tiles were all visited: flushes and closes it.
+    bool MarkAsDone();
+    /// Keeps the update lock. Nothing is buffered, so closing cannot fail.
+    void Close();
+    /// Deletes the bundle that was last created or opened.
+    HRESULT DeleteOnDisk();
+
+private:
+    std::optional<VFileNG> file_;
+    TileRange bounds_;
+    CacheLock lock_;
+    std::vector<BYTE> record_;
+};
+
+}  // namespace oxar::CacheUtils

@@ -1,0 +1,66 @@
+/// A file of numbered records. docs/tile-cache.md gives its layout.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/kernos/files.h"
+
+namespace oxar {
+
+/// One writer and any number of readers may have the file open. A record is entered in the index only when it is
+/// whole, so neither a reader nor a writer's sudden death ever exposes a part of one. Failures leave error
+/// information that names the file.
+class VFileNG {
+public:
+    enum class Mode { Read = 0, Write = 1 };
+    /// Record identifiers are multiples of this, from 0.
+    static constexpr int32_t kIdStep = 4;
+    using UserHeader = std::array<BYTE, 16>;
+
+    explicit VFileNG(String path) : file_(std::move(path)) {}
+
+    /// Makes a file with room for `capacity` identifiers, and opens it for writing. It appears whole or not at all.
+    /// Fails when it exists.
+    bool Create(int64_t capacity, const UserHeader& header);
+    bool Open(Mode mode);
+    bool IsOpen() const { return file_.IsOpen(); }
+    /// Waits until what was written is on the disk.
+    bool Flush();
+    void Close();
+    /// Closes the file first.
+    bool DeleteFileW();
+
+    const String& GetPath() const { return file_.GetPath(); }
+    const UserHeader& GetUserHeader() const { return user_header_; }
+    int32_t GetRecordCount();
+
+    /// Empty when the index cannot be read.
+    std::optional<bool> HasRecord(int32_t id);
+    /// Fails for a record that is absent or damaged.
+    bool ReadRecord(int32_t id, std::vector<BYTE>& bytes);
+    /// Replaces the record of that identifier, if any.
+    bool InsertRecordWithId(int32_t id, std::span<const BYTE> bytes);
+    /// Fails for a record that is absent.
+    bool DeleteRecord(int32_t id);
+
+private:
+    bool ReadHeader();
+    bool ResumeWriting();
+    std::optional<uint64_t> OffsetOf(int32_t id);
+    bool SetOffset(int32_t id, uint64_t offset);
+    bool IsValidId(int32_t id) const;
+    uint64_t EndOfIndex() const;
+    bool Damaged() const;
+
+    File file_;
+    UserHeader user_header_{};
+    uint32_t capacity_ = 0;
+    std::vector<uint64_t> index_;  ///< Only the writer keeps it; readers look into the file.
+    uint64_t end_ = 0;
+    bool unflushed_ = false;
+};
+
+}  // namespace oxar
