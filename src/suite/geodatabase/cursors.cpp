@@ -39,7 +39,7 @@ HRESULT Cursor::DeleteRow() {
 }
 
 SearchCursor::SearchCursor(Table& table, Query query, bool recycling)
-    : Cursor(table.CurrentSchema()->fields, table.CurrentSchema()->geometry),
+    : Cursor(table.CurrentSchema()->fields, table.HasShapes()),
       table_(&table),
       schema_(table.CurrentSchema()),
       output_reference_(query.output_reference),
@@ -74,7 +74,7 @@ HRESULT UpdateCursor::Flush() {
 }
 
 InsertCursor::InsertCursor(Table& table, bool buffered)
-    : Cursor(table.CurrentSchema()->fields, table.CurrentSchema()->geometry),
+    : Cursor(table.CurrentSchema()->fields, table.HasShapes()),
       table_(&table),
       writer_(table.Writer()),
       buffered_(buffered) {}

@@ -17,22 +17,34 @@ struct JoinOptions {
 
 /// A hash join: the destination's rows are indexed in memory, and the source's stream past. The schema and the index
 /// are made anew when either table has changed.
-class JoinedTable final : public Implements<Table, IJoinedTable, IJoinedFieldSource, IJoinedTableSettings, IVersionChange> {
+class JoinedTable final
+    : public Implements<Table, IJoinedTable, IJoinedFieldSource, IJoinedTableSettings, IVersionChange> {
 public:
     OXAR_CLASS_NAME(JoinedTable);
     JoinedTable(IRelationshipClass* relationship, JoinOptions options);
 
     const std::string& Name() const override { return name_; }
     SchemaPtr CurrentSchema() override;
+    bool HasShapes() const override { return source_.table->HasShapes(); }
     std::unique_ptr<RecordReader> Read(Query query) override;
-    uint64_t Revision() const override { return first_revision_ + source_.table->Revision() + destination_.table->Revision(); }
+    uint64_t Revision() const override {
+        return first_revision_ + source_.table->Revision() + destination_.table->Revision();
+    }
     RecordWriter& Writer() override { FailReadOnly(); }
     ComPtr<ISelectionSet> MakeSelection(Ids ids) override;
 
-    HRESULT AddField(IField*) override { return Reported([&] { FailReadOnly(); }); }
-    HRESULT DeleteField(IField*) override { return Reported([&] { FailReadOnly(); }); }
-    HRESULT AddIndex(IIndex*) override { return Reported([&] { FailReadOnly(); }); }
-    HRESULT Delete() override { return Reported([&] { FailReadOnly(); }); }
+    HRESULT AddField(IField*) override {
+        return Reported([&] { FailReadOnly(); });
+    }
+    HRESULT DeleteField(IField*) override {
+        return Reported([&] { FailReadOnly(); });
+    }
+    HRESULT AddIndex(IIndex*) override {
+        return Reported([&] { FailReadOnly(); });
+    }
+    HRESULT Delete() override {
+        return Reported([&] { FailReadOnly(); });
+    }
     HRESULT GetExtent(IEnvelope** extent) override { return source_.table->GetExtent(extent); }
     HRESULT GetFullName(IName** name) override;
     HRESULT GetDatasetType(DatasetType* type) override { return CopyOut(DatasetType::JoinedTable, type); }
@@ -40,7 +52,9 @@ public:
 
     HRESULT GetSourceTable(ITable** table) override { return source_.table.CopyTo(table); }
     HRESULT GetDestinationTable(ITable** table) override { return destination_.table.CopyTo(table); }
-    HRESULT GetRelationshipClass(IRelationshipClass** relationship) override { return relationship_.CopyTo(relationship); }
+    HRESULT GetRelationshipClass(IRelationshipClass** relationship) override {
+        return relationship_.CopyTo(relationship);
+    }
     HRESULT GetFieldTable(BSTR field, ITable** table) override;
     HRESULT GetSourceFilter(IQueryFilter** filter) override;
     HRESULT ChangeVersion(IVersion* old_version, IWorkspace* new_workspace, IPairListEdit* changes) override;
@@ -60,7 +74,9 @@ private:
     void BuildSchema();
     std::shared_ptr<const KeyIndex> CurrentIndex();
     Query SourceQuery(const Query& query, const std::vector<bool>& needed);
-    [[noreturn]] void FailReadOnly() const { Fail("the joined table " + Quoted(name_) + " cannot be changed", E_ACCESSDENIED); }
+    [[noreturn]] void FailReadOnly() const {
+        Fail("the joined table " + Quoted(name_) + " cannot be changed", E_ACCESSDENIED);
+    }
 
     ComPtr<IRelationshipClass> relationship_;
     JoinOptions options_;
@@ -80,8 +96,9 @@ public:
     OXAR_CLASS(JoinFactory, CLSID_JoinFactory);
     using Implements::Implements;
 
-    HRESULT Join(IRelationshipClass* relationship, VARIANT_BOOL forward, IQueryFilter* source_filter, IUnknown* source_selection,
-                 BSTR destination_fields, VARIANT_BOOL reserved, VARIANT_BOOL keep_all_rows, ITable** table) override;
+    HRESULT Join(IRelationshipClass* relationship, VARIANT_BOOL forward, IQueryFilter* source_filter,
+                 IUnknown* source_selection, BSTR destination_fields, VARIANT_BOOL reserved, VARIANT_BOOL keep_all_rows,
+                 ITable** table) override;
 };
 
 }  // namespace oxar::suite::data

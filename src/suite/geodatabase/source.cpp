@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "suite/geodatabase/data_error.h"
+
 namespace oxar::suite::data {
 namespace {
 
@@ -32,10 +34,13 @@ WorkspaceType TypeOfPath(const std::string& path) {
 
 std::string WithoutPassword(const std::string& path) {
     if (TypeOfPath(path) != WorkspaceType::Remote) return path;
+    // Matching recurses for each character, and a path may come from a corrupt document.
+    constexpr size_t kLongestAddress = 4096;
+    if (path.size() > kLongestAddress) Fail("the address of a data source is too long", E_INVALIDARG);
     static const std::regex in_address(R"((://[^/:@]*):[^/]*@)");
     static const std::regex after_user(R"(^(\w+:[^/@=\s]+)/[^@]*(@|$))");
-    static const std::regex as_setting(R"(\b(password|passwd|pwd)\s*=\s*('(\\.|[^'\\])*'|"[^"]*"|\{[^}]*\}|[^\s;,&]*)[\s;,&]?)",
-                                       std::regex::icase);
+    static const std::regex as_setting(
+        R"(\b(password|passwd|pwd)\s*=\s*('(\\.|[^'\\])*'|"[^"]*"|\{[^}]*\}|[^\s;,&]*)[\s;,&]?)", std::regex::icase);
     std::string text = std::regex_replace(std::regex_replace(path, in_address, "$1@"), as_setting, "");
     return text.find('@') == text.npos ? text : std::regex_replace(text, after_user, "$1$2");
 }

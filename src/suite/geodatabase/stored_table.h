@@ -15,6 +15,7 @@ public:
 
     const std::string& Name() const override { return name_; }
     SchemaPtr CurrentSchema() override { return schema_; }
+    bool HasShapes() const override { return schema_->geometry != nullptr; }
     std::unique_ptr<RecordReader> Read(Query query) override;
     uint64_t Revision() const override { return revision_; }
     RecordWriter& Writer() override;

@@ -10,7 +10,8 @@ namespace {
 
 Ids IdsIn(const VARIANT& list) {
     if (list.vt == VT_EMPTY) return {};
-    if (list.vt != (VT_ARRAY | VT_I4) || !list.parray) Fail("ids must come as an array of 32-bit numbers", E_INVALIDARG);
+    if (list.vt != (VT_ARRAY | VT_I4) || !list.parray)
+        Fail("ids must come as an array of 32-bit numbers", E_INVALIDARG);
     const auto* first = static_cast<const int32_t*>(list.parray->pvData);
     Ids ids(first, first + list.parray->rgsabound[0].cElements);
     Normalize(ids);
@@ -28,7 +29,7 @@ HRESULT WriteAndFlush(RecordWriter& writer, const Ids& ids, Write write) {
 }  // namespace
 
 HRESULT Table::InternalQueryInterface(REFIID iid, void** object) {
-    if ((iid == IFeatureClass::kIid || iid == IGeoDataset::kIid) && !CurrentSchema()->geometry) {
+    if ((iid == IFeatureClass::kIid || iid == IGeoDataset::kIid) && !HasShapes()) {
         return Unknown::InternalQueryInterface(iid, object);
     }
     return Implements::InternalQueryInterface(iid, object);
@@ -61,7 +62,8 @@ ComPtr<IFeature> Table::FetchRow(int32_t id) {
     Query query;
     query.ids = Ids{id};
     const auto row = Make<Row>(*this, CurrentSchema());
-    if (!row->ReadFrom(*Read(std::move(query)))) Fail(Quoted(Name()) + " has no row " + std::to_string(id), E_INVALIDARG);
+    if (!row->ReadFrom(*Read(std::move(query))))
+        Fail(Quoted(Name()) + " has no row " + std::to_string(id), E_INVALIDARG);
     return row;
 }
 
@@ -117,7 +119,8 @@ HRESULT Table::Insert(VARIANT_BOOL buffered, ICursor** cursor) {
     return HandOut(cursor, [&] { return Make<InsertCursor>(*this, buffered); });
 }
 
-HRESULT Table::Select(IQueryFilter* filter, SelectionType, SelectionOption option, IWorkspace*, ISelectionSet** selection) {
+HRESULT Table::Select(IQueryFilter* filter, SelectionType, SelectionOption option, IWorkspace*,
+                      ISelectionSet** selection) {
     return HandOut(selection, [&] {
         if (option == SelectionOption::Empty) return MakeSelection({});
         return MakeSelection(FindIds(Parse(filter), option == SelectionOption::OnlyOne ? 1 : SIZE_MAX));

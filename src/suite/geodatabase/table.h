@@ -31,6 +31,7 @@ public:
 
     virtual const std::string& Name() const = 0;
     virtual SchemaPtr CurrentSchema() = 0;
+    virtual bool HasShapes() const = 0;
     /// The reader must not outlive the table.
     virtual std::unique_ptr<RecordReader> Read(Query query) = 0;
     /// Grows whenever rows or columns change.

@@ -101,7 +101,8 @@ void Workspace::OnDeleted(StoredTable& table) {
 
 HRESULT Workspace::GetWorkspaceFactory(IWorkspaceFactory** factory) {
     const bool in_memory = source_.type == WorkspaceType::Memory;
-    return Create<IWorkspaceFactory>(in_memory ? CLSID_MemoryWorkspaceFactory : CLSID_FileWorkspaceFactory).CopyTo(factory);
+    return Create<IWorkspaceFactory>(in_memory ? CLSID_MemoryWorkspaceFactory : CLSID_FileWorkspaceFactory)
+        .CopyTo(factory);
 }
 
 HRESULT Workspace::GetPath(BSTR* path) {
@@ -136,7 +137,7 @@ HRESULT Workspace::OpenTable(BSTR name, ITable** table) {
 HRESULT Workspace::OpenFeatureClass(BSTR name, IFeatureClass** feature_class) {
     return HandOut(feature_class, [&] {
         const auto table = TableNamed(Utf8(name));
-        if (!table->CurrentSchema()->geometry) Fail(Quoted(table->Name()) + " in " + source_.label + " has no shapes", E_INVALIDARG);
+        if (!table->HasShapes()) Fail(Quoted(table->Name()) + " in " + source_.label + " has no shapes", E_INVALIDARG);
         return table;
     });
 }
@@ -190,7 +191,8 @@ HRESULT Workspace::GetFullName(IName** name) {
 
 HRESULT Workspace::Delete() {
     return Reported([&] {
-        if (source_.type != WorkspaceType::Memory) Fail(source_.label + " is not an in-memory workspace", E_ACCESSDENIED);
+        if (source_.type != WorkspaceType::Memory)
+            Fail(source_.label + " is not an in-memory workspace", E_ACCESSDENIED);
         Store().TakeDataset();
         deleted_ = true;
         cache_.Clear();

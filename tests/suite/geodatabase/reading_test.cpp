@@ -135,6 +135,8 @@ TEST(Reading, FailuresNameWhatIsWrong) {
     EXPECT_THAT(FailureOf(OpenTable(SourceFile("data/countries.gpkg").u16string(), u"rivers", table)),
                 AllOf(HasSubstr("countries.gpkg"), HasSubstr("rivers")));
 
+    EXPECT_RESULT(E_INVALIDARG, OpenTable(u"PG:pwd=" + std::u16string(1'000'000, u'x'), {}, table));
+
     table = OpenCountries().As<ITable>();
     ComPtr<ICursor> cursor;
     for (const char* clause : {"capital = 1", "\"capital\" = 1", "name = = 2", "name = 'open"}) {
