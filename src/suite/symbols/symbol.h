@@ -52,7 +52,8 @@ public:
 private:
     template <class Look>
     static void AddCoat(std::vector<Coat>& coats, const OneCoat<Look>& coat) {
-        coats.push_back({static_cast<const Look&>(coat), coat.level});
+        const Coat own{static_cast<const Look&>(coat), coat.level};
+        coats.push_back(own);
     }
 };
 
