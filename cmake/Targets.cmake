@@ -38,7 +38,11 @@ function(oxar_server name)
     if(WIN32)
         set_target_properties(${name} PROPERTIES PREFIX "")
     else()
-        target_link_options(${name} PRIVATE LINKER:--exclude-libs,ALL $<$<NOT:$<BOOL:${OXAR_SANITIZE}>>:LINKER:-z,defs>)
+        target_link_options(${name} PRIVATE LINKER:--exclude-libs,ALL)
+    endif()
+    # A sanitizer's runtime comes with the program, so its symbols stay open in a library.
+    if(NOT WIN32 AND NOT OXAR_SANITIZE)
+        target_link_options(${name} PRIVATE LINKER:-z,defs)
     endif()
 endfunction()
 

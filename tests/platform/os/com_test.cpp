@@ -117,8 +117,8 @@ TEST_F(Com, ErrorInformationBelongsToItsThreadAndIsTakenOnce) {
 TEST_F(Com, FontsCloneCompareAndTieBoldToWeight) {
     const auto font = Create<IFont>(CLSID_StdFont);
     ASSERT_TRUE(font && Supports<IFontDisp>(font));
-    EXPECT_OK(font->SetName(BString(u"Serif")));
-    EXPECT_OK(font->SetSize(ToFontSize(14)));
+    EXPECT_OK(font->SetName(BString(u"Liberation Serif")));
+    EXPECT_OK(font->SetSize(ToFontSize(15)));
     EXPECT_OK(font->SetBold(TRUE));
     EXPECT_EQ(Get(font, &IFont::GetWeight), 700);
 
@@ -126,8 +126,8 @@ TEST_F(Com, FontsCloneCompareAndTieBoldToWeight) {
     EXPECT_OK(font->IsEqual(copy));
     EXPECT_OK(copy->SetItalic(TRUE));
     EXPECT_RESULT(S_FALSE, font->IsEqual(copy));
-    EXPECT_EQ(Get(copy, &IFont::GetName), u"Serif");
-    EXPECT_EQ(Get(copy, &IFont::GetSize).int64, 140000);
+    EXPECT_EQ(Get(copy, &IFont::GetName), u"Liberation Serif");
+    EXPECT_EQ(Get(copy, &IFont::GetSize).int64, 150000);
 }
 
 }  // namespace
