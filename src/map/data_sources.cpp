@@ -15,7 +15,8 @@ bool SameText(Interface* a, Interface* b, HRESULT (Interface::*getter)(BSTR*)) {
 
 bool IsSameWorkspaceName(IWorkspaceName* a, IWorkspaceName* b) {
     return a && b && SameText(a, b, &IWorkspaceName::GetPath) &&
-           EqualObjects(Get(a, &IWorkspaceName::GetConnectionProperties), Get(b, &IWorkspaceName::GetConnectionProperties));
+           EqualObjects(Get(a, &IWorkspaceName::GetConnectionProperties),
+                        Get(b, &IWorkspaceName::GetConnectionProperties));
 }
 
 ComPtr<IName> ValidSourceName(ILayer* layer) {
@@ -24,9 +25,13 @@ ComPtr<IName> ValidSourceName(ILayer* layer) {
 
 }  // namespace
 
-ComPtr<IWorkspace> WorkspaceOf(IUnknown* dataset) { return Get(As<IDataset>(dataset), &IDataset::GetWorkspace); }
+ComPtr<IWorkspace> WorkspaceOf(IUnknown* dataset) {
+    return Get(As<IDataset>(dataset), &IDataset::GetWorkspace);
+}
 
-ComPtr<ITable> BaseTableOf(IStandaloneTable* table) { return Get(table, &IStandaloneTable::GetTable); }
+ComPtr<ITable> BaseTableOf(IStandaloneTable* table) {
+    return Get(table, &IStandaloneTable::GetTable);
+}
 
 ComPtr<IWorkspace> GetLayerWorkspace(ILayer* layer) {
     const auto data_layer = As<IDataLayer>(layer);
@@ -37,7 +42,8 @@ ComPtr<IWorkspace> GetLayerWorkspace(ILayer* layer) {
 }
 
 bool IsSameDatasetName(IDatasetName* a, IDatasetName* b) {
-    return a && b && Get(a, &IDatasetName::GetType) == Get(b, &IDatasetName::GetType) && SameText(a, b, &IDatasetName::GetName) &&
+    return a && b && Get(a, &IDatasetName::GetType) == Get(b, &IDatasetName::GetType) &&
+           SameText(a, b, &IDatasetName::GetName) &&
            IsSameWorkspaceName(Get(a, &IDatasetName::GetWorkspaceName), Get(b, &IDatasetName::GetWorkspaceName));
 }
 
@@ -53,6 +59,13 @@ bool ReadsFromContainer(ILayer* layer, IName* container) {
     if (!Supports<IContainerDatasetName>(container)) return false;
     const auto member = ValidSourceName(layer).As<IMemberDatasetName>();
     return IsSameDatasetName(Get(member, &IMemberDatasetName::GetContainerName), As<IDatasetName>(container));
+}
+
+bool CanHoldGraphics(IUnknown* layer) {
+    const auto feature_layer = As<IFeatureLayer>(layer);
+    if (!feature_layer) return true;
+    const auto workspace = WorkspaceOf(Get(feature_layer, &IFeatureLayer::GetFeatureClass));
+    return Get(workspace.As<IWorkspaceEditState>(), &IWorkspaceEditState::IsBeingEdited);
 }
 
 }  // namespace oxar::carto

@@ -26,4 +26,7 @@ bool ReadsFromDataset(ILayer* layer, IName* dataset);
 /// Whether the layer is valid and reads a member of the named container.
 bool ReadsFromContainer(ILayer* layer, IName* container);
 
+/// Graphics that are stored as features can be changed only while their workspace is being edited.
+bool CanHoldGraphics(IUnknown* layer);
+
 }  // namespace oxar::carto

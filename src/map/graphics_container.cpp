@@ -9,14 +9,6 @@
 namespace oxar::carto {
 namespace {
 
-/// A graphics layer that stores its elements as features can take changes only during an edit session.
-bool CanHoldGraphics(IGraphicsLayer* layer) {
-    const auto feature_layer = As<IFeatureLayer>(layer);
-    if (!feature_layer) return true;
-    const auto workspace = WorkspaceOf(Get(feature_layer, &IFeatureLayer::GetFeatureClass));
-    return Get(workspace.As<IWorkspaceEditState>(), &IWorkspaceEditState::IsBeingEdited);
-}
-
 /// Gathers the elements at a point or in an envelope from the visible graphics layers of a tree.
 struct ElementSearch {
     IGeometry* place;
@@ -34,8 +26,9 @@ struct ElementSearch {
     }
 
     void SearchGraphicsLayer(IGraphicsContainer* container) {
-        const auto found = Supports<IPoint>(place) ? Get(container, &IGraphicsContainer::LocateElements, place, tolerance)
-                                                   : Get(container, &IGraphicsContainer::LocateElementsInEnvelope, place);
+        const auto found = Supports<IPoint>(place)
+                               ? Get(container, &IGraphicsContainer::LocateElements, place, tolerance)
+                               : Get(container, &IGraphicsContainer::LocateElementsInEnvelope, place);
         if (found) found->Reset();
         while (auto element = NextItem(found)) hits.push_back(std::move(element));
     }
@@ -44,7 +37,7 @@ struct ElementSearch {
 }  // namespace
 
 IGraphicsLayer* Map::GetActiveGraphicsLayer() {
-    if (!CanHoldGraphics(graphics_.active)) graphics_.active = graphics_.basic;
+    if (!graphics_.active || !CanHoldGraphics(graphics_.active)) graphics_.active = graphics_.basic;
     return graphics_.active;
 }
 
@@ -98,13 +91,21 @@ HRESULT Map::LocateGraphicElements(IGeometry* geometry, double tolerance, IEnumE
     return search.hits.empty() ? S_OK : EnumerateSnapshot(search.hits, found, AsUnknown());
 }
 
-HRESULT Map::LocateElements(IGeometry* point, double tolerance, IEnumElement** found) { return LocateGraphicElements(point, tolerance, found); }
+HRESULT Map::LocateElements(IGeometry* point, double tolerance, IEnumElement** found) {
+    return LocateGraphicElements(point, tolerance, found);
+}
 
-HRESULT Map::LocateElementsInEnvelope(IGeometry* envelope, IEnumElement** found) { return LocateGraphicElements(envelope, 0, found); }
+HRESULT Map::LocateElementsInEnvelope(IGeometry* envelope, IEnumElement** found) {
+    return LocateGraphicElements(envelope, 0, found);
+}
 
-HRESULT Map::DeleteElement(IElement* element) { return SpreadOverGraphics(&IGraphicsContainer::DeleteElement, element); }
+HRESULT Map::DeleteElement(IElement* element) {
+    return SpreadOverGraphics(&IGraphicsContainer::DeleteElement, element);
+}
 
-HRESULT Map::ElementChanged(IElement* element) { return SpreadOverGraphics(&IGraphicsContainer::ElementChanged, element); }
+HRESULT Map::ElementChanged(IElement* element) {
+    return SpreadOverGraphics(&IGraphicsContainer::ElementChanged, element);
+}
 
 HRESULT Map::MoveElementToGroup(IElement* element, IGroupElement* group) {
     if (!element || !group) return E_INVALIDARG;
@@ -135,54 +136,104 @@ HRESULT Map::GetSelectionBounds(IDisplay* display, IGeometry** bounds) {
     return area.CopyTo(bounds);
 }
 
-HRESULT Map::Next(IElement** element) { return ForwardToGraphics(&IGraphicsContainer::Next, element); }
+HRESULT Map::Next(IElement** element) {
+    return ForwardToGraphics(&IGraphicsContainer::Next, element);
+}
 
-HRESULT Map::Reset() { return ForwardToGraphics(&IGraphicsContainer::Reset); }
+HRESULT Map::Reset() {
+    return ForwardToGraphics(&IGraphicsContainer::Reset);
+}
 
-HRESULT Map::AddElement(IElement* element, int32_t position) { return ForwardToGraphics(&IGraphicsContainer::AddElement, element, position); }
+HRESULT Map::AddElement(IElement* element, int32_t position) {
+    return ForwardToGraphics(&IGraphicsContainer::AddElement, element, position);
+}
 
-HRESULT Map::AddElements(IEnumElement* elements, int32_t position) { return ForwardToGraphics(&IGraphicsContainer::AddElements, elements, position); }
+HRESULT Map::AddElements(IEnumElement* elements, int32_t position) {
+    return ForwardToGraphics(&IGraphicsContainer::AddElements, elements, position);
+}
 
-HRESULT Map::DeleteAllElements() { return ForwardToGraphics(&IGraphicsContainer::DeleteAllElements); }
+HRESULT Map::DeleteAllElements() {
+    return ForwardToGraphics(&IGraphicsContainer::DeleteAllElements);
+}
 
-HRESULT Map::GetElementAt(VARIANT position, IElement** element) { return ForwardToGraphics(&IGraphicsContainer::GetElementAt, position, element); }
+HRESULT Map::GetElementAt(VARIANT position, IElement** element) {
+    return ForwardToGraphics(&IGraphicsContainer::GetElementAt, position, element);
+}
 
-HRESULT Map::GetElementPosition(IElement* element, int32_t* position) { return ForwardToGraphics(&IGraphicsContainer::GetElementPosition, element, position); }
+HRESULT Map::GetElementPosition(IElement* element, int32_t* position) {
+    return ForwardToGraphics(&IGraphicsContainer::GetElementPosition, element, position);
+}
 
-HRESULT Map::DeleteElementAt(VARIANT position) { return ForwardToGraphics(&IGraphicsContainer::DeleteElementAt, position); }
+HRESULT Map::DeleteElementAt(VARIANT position) {
+    return ForwardToGraphics(&IGraphicsContainer::DeleteElementAt, position);
+}
 
-HRESULT Map::RaiseToTop(IElement* element) { return ForwardToGraphics(&IGraphicsContainer::RaiseToTop, element); }
+HRESULT Map::RaiseToTop(IElement* element) {
+    return ForwardToGraphics(&IGraphicsContainer::RaiseToTop, element);
+}
 
-HRESULT Map::Raise(IElement* element) { return ForwardToGraphics(&IGraphicsContainer::Raise, element); }
+HRESULT Map::Raise(IElement* element) {
+    return ForwardToGraphics(&IGraphicsContainer::Raise, element);
+}
 
-HRESULT Map::Lower(IElement* element) { return ForwardToGraphics(&IGraphicsContainer::Lower, element); }
+HRESULT Map::Lower(IElement* element) {
+    return ForwardToGraphics(&IGraphicsContainer::Lower, element);
+}
 
-HRESULT Map::LowerToBottom(IElement* element) { return ForwardToGraphics(&IGraphicsContainer::LowerToBottom, element); }
+HRESULT Map::LowerToBottom(IElement* element) {
+    return ForwardToGraphics(&IGraphicsContainer::LowerToBottom, element);
+}
 
-HRESULT Map::SelectElement(IElement* element) { return ForwardToGraphics(&IGraphicsContainerSelect::SelectElement, element); }
+HRESULT Map::SelectElement(IElement* element) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::SelectElement, element);
+}
 
-HRESULT Map::SelectElements(IEnumElement* elements) { return ForwardToGraphics(&IGraphicsContainerSelect::SelectElements, elements); }
+HRESULT Map::SelectElements(IEnumElement* elements) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::SelectElements, elements);
+}
 
-HRESULT Map::SelectAllElements() { return ForwardToGraphics(&IGraphicsContainerSelect::SelectAllElements); }
+HRESULT Map::SelectAllElements() {
+    return ForwardToGraphics(&IGraphicsContainerSelect::SelectAllElements);
+}
 
-HRESULT Map::UnselectElement(IElement* element) { return ForwardToGraphics(&IGraphicsContainerSelect::UnselectElement, element); }
+HRESULT Map::UnselectElement(IElement* element) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::UnselectElement, element);
+}
 
-HRESULT Map::UnselectElements(IEnumElement* elements) { return ForwardToGraphics(&IGraphicsContainerSelect::UnselectElements, elements); }
+HRESULT Map::UnselectElements(IEnumElement* elements) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::UnselectElements, elements);
+}
 
-HRESULT Map::UnselectAllElements() { return ForwardToGraphics(&IGraphicsContainerSelect::UnselectAllElements); }
+HRESULT Map::UnselectAllElements() {
+    return ForwardToGraphics(&IGraphicsContainerSelect::UnselectAllElements);
+}
 
-HRESULT Map::GetSelectedElements(IEnumElement** elements) { return ForwardToGraphics(&IGraphicsContainerSelect::GetSelectedElements, elements); }
+HRESULT Map::GetSelectedElements(IEnumElement** elements) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::GetSelectedElements, elements);
+}
 
-HRESULT Map::GetSelectedElementCount(int32_t* count) { return ForwardToGraphics(&IGraphicsContainerSelect::GetSelectedElementCount, count); }
+HRESULT Map::GetSelectedElementCount(int32_t* count) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::GetSelectedElementCount, count);
+}
 
-HRESULT Map::GetSelectedElement(int32_t index, IElement** element) { return ForwardToGraphics(&IGraphicsContainerSelect::GetSelectedElement, index, element); }
+HRESULT Map::GetSelectedElement(int32_t index, IElement** element) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::GetSelectedElement, index, element);
+}
 
-HRESULT Map::GetSelectedElementPosition(int32_t index, int32_t* position) { return ForwardToGraphics(&IGraphicsContainerSelect::GetSelectedElementPosition, index, position); }
+HRESULT Map::GetSelectedElementPosition(int32_t index, int32_t* position) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::GetSelectedElementPosition, index, position);
+}
 
-HRESULT Map::IsElementSelected(IElement* element, VARIANT_BOOL* selected) { return ForwardToGraphics(&IGraphicsContainerSelect::IsElementSelected, element, selected); }
+HRESULT Map::IsElementSelected(IElement* element, VARIANT_BOOL* selected) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::IsElementSelected, element, selected);
+}
 
-HRESULT Map::GetPrimaryElement(IElement** element) { return ForwardToGraphics(&IGraphicsContainerSelect::GetPrimaryElement, element); }
+HRESULT Map::GetPrimaryElement(IElement** element) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::GetPrimaryElement, element);
+}
 
-HRESULT Map::SetPrimaryElement(IElement* element) { return ForwardToGraphics(&IGraphicsContainerSelect::SetPrimaryElement, element); }
+HRESULT Map::SetPrimaryElement(IElement* element) {
+    return ForwardToGraphics(&IGraphicsContainerSelect::SetPrimaryElement, element);
+}
 
 }  // namespace oxar::carto

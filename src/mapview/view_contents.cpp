@@ -1,5 +1,6 @@
 // Emptying the view, asking what is at a point of it, and choosing the layer that takes new graphics.
 
+#include "map/data_sources.h"
 #include "map/layer_tree.h"
 #include "map/map.h"
 #include "oxar/suite/geometry_helpers.h"
@@ -26,14 +27,6 @@ struct Candidate {
         if (other && other_priority < priority) *this = {other, other_priority};
     }
 };
-
-/// Graphics that are stored as features can be changed only while their workspace is being edited.
-bool AcceptsGraphics(ILayer* layer) {
-    const auto annotation = As<IFeatureLayer>(layer);
-    if (!annotation) return true;
-    const auto workspace = Get(Get(annotation, &IFeatureLayer::GetFeatureClass).As<IDataset>(), &IDataset::GetWorkspace);
-    return Get(workspace.As<IWorkspaceEditState>(), &IWorkspaceEditState::IsBeingEdited);
-}
 
 }  // namespace
 
@@ -84,12 +77,15 @@ HRESULT Map::GetTipText(double x, double y, BSTR* text) {
     transformation->TransformPoints(&on_map, &on_device, 1, TransformOption::MapToDevice);
     if (IsOverCredits(on_device.x, on_device.y)) return CopyOut(LoadText(TextId::ShowCreditsTip), text);
 
-    const double tolerance = BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds)).Width() / kTipTolerancesPerWidth;
+    const double tolerance =
+        BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds)).Width() / kTipTolerancesPerWidth;
     const double scale = MapScale();
     for (const auto& layer : LayerList(layers_)) {
         if (!IsLayerShownAtScale(layer, scale) || !Get(layer, &ILayer::GetShowTips)) continue;
         const auto tips = layer.As<ILayerTip>();
-        *text = (tips ? Get(tips, &ILayerTip::GetTipOnDisplay, display_.screen, x, y, tolerance) : Get(layer, &ILayer::GetTipText, x, y, tolerance)).Detach();
+        *text = (tips ? Get(tips, &ILayerTip::GetTipOnDisplay, display_.screen, x, y, tolerance)
+                      : Get(layer, &ILayer::GetTipText, x, y, tolerance))
+                    .Detach();
         if (*text) break;
     }
     return S_OK;
@@ -97,7 +93,8 @@ HRESULT Map::GetTipText(double x, double y, BSTR* text) {
 
 HRESULT Map::PickHandlerAtPoint(double x, double y, IUnknown** handler) {
     OXAR_CLEAR_OUT(handler);
-    const auto elements = Get(this, &IGraphicsContainer::LocateElements, MakePoint({x, y}, reference_.current), GetTwoPointDistance());
+    const auto elements =
+        Get(this, &IGraphicsContainer::LocateElements, MakePoint({x, y}, reference_.current), GetTwoPointDistance());
 
     Candidate for_elements;
     Candidate for_map;
@@ -124,7 +121,7 @@ HRESULT Map::QueryActiveGraphicsLayer(ILayer** layer) {
 HRESULT Map::SetActiveGraphicsLayer(ILayer* layer) {
     if (!layer) return E_POINTER;
     const auto next = As<IGraphicsLayer>(layer);
-    if (next && !AcceptsGraphics(layer)) return E_FAIL;
+    if (next && !CanHoldGraphics(layer)) return E_FAIL;
 
     const auto former = graphics_.active;
     const auto former_selection = former.As<IGraphicsContainerSelect>();

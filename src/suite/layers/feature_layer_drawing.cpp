@@ -112,12 +112,13 @@ HRESULT FeatureLayer::ExpandRegion(IScreenDisplay* display, IEnvelope* area) {
 HRESULT FeatureLayer::GetTipText(double x, double y, double tolerance, BSTR* text) {
     OXAR_CLEAR_OUT(text);
     const auto spot = MakeEnvelope({x - tolerance, y - tolerance, x + tolerance, y + tolerance}, draw_reference_);
-    BString topmost(u"");
+    BString topmost;  // Null, where there is no feature, lets the map ask the layers below.
     if (source_.features) {
         OXAR_RETURN_IF_FAILED(WalkFeatures(this, {.area = spot, .exact = true, .field = display_field_},
                                            [&](IGeometry*, const BString& value) { topmost = value; }));
     }
-    return CopyOut(topmost, text);
+    *text = topmost.Detach();
+    return S_OK;
 }
 
 HRESULT FeatureLayer::QueryBarriersTracked(IScreenDisplay* display, IGeometryCollection* shapes, IEnvelope* area,

@@ -55,7 +55,7 @@ TEST_F(FeatureLayerTest, TakesItsNameAndDisplayFieldFromItsData) {
     EXPECT_EQ(Get(layer_, &ILayer::GetName), u"plots");
     EXPECT_EQ(Get(layer_, &IFeatureLayer::GetDisplayField), u"name");
     EXPECT_EQ(Get(layer_, &ILayer::GetTipText, 30.0, 10.0, 1.0), u"B");
-    EXPECT_EQ(Get(layer_, &ILayer::GetTipText, 30.0, 30.0, 1.0), u"");
+    EXPECT_EQ(Get(layer_, &ILayer::GetTipText, 30.0, 30.0, 1.0), nullptr);
 }
 
 TEST_F(FeatureLayerTest, DrawsEachValueWithItsOwnSymbol) {

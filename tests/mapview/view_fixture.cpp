@@ -1,0 +1,99 @@
+#include "view_fixture.h"
+
+#include <algorithm>
+
+#include "oxar/suite/renderers.h"
+#include "support/data_fixtures.h"
+
+namespace oxar::test {
+
+Picture::Picture(const RECT& frame) {
+    bitmap_->Create(frame.right, frame.bottom, 32);
+    for (uint32_t& pixel : bitmap_->GetPixels()) pixel = 0xFFFFFFFF;
+}
+
+OLE_COLOR Picture::At(int32_t x, int32_t y) const {
+    return GetPixel(bitmap_->CreateDCW(), x, bitmap_->GetHeight() - 1 - y);
+}
+
+int32_t Picture::Differences(const Picture& other, int tolerance) const {
+    const auto mine = bitmap_->GetBits();
+    const auto theirs = other.bitmap_->GetBits();
+    const auto alike = [tolerance](BYTE a, BYTE b) { return std::abs(a - b) <= tolerance; };
+    int32_t count = 0;
+    for (size_t at = 0; at < mine.size(); at += 4) count += !std::equal(&mine[at], &mine[at + 3], &theirs[at], alike);
+    return count;
+}
+
+HRESULT WatchedLayer::Draw(LayerPhase phase, IDisplay* display, ITrackCancel* tracker) {
+    if (phase == LayerPhase::Geography) {
+        ++draws;
+        if (before_drawing) OXAR_RETURN_IF_FAILED(before_drawing(display, tracker));
+    }
+    return real_->Draw(phase, display, tracker);
+}
+
+HRESULT WatchedLayer::Notice(int32_t change) {
+    open_notices += change;
+    if (on_notice) on_notice();
+    return S_OK;
+}
+
+ViewTest::~ViewTest() {
+    if (view_) view_->DeactivateView();
+}
+
+ComPtr<ILayer> ViewTest::Boxes(const std::string& name, OLE_COLOR color, const std::vector<WKSEnvelope>& boxes) {
+    Rows rows;
+    for (const WKSEnvelope& box : boxes) {
+        std::ostringstream text;
+        text << "POLYGON ((" << box.XMin << ' ' << box.YMin << ',' << box.XMin << ' ' << box.YMax << ',' << box.XMax
+             << ' ' << box.YMax << ',' << box.XMax << ' ' << box.YMin << ',' << box.XMin << ' ' << box.YMin << "))";
+        rows.push_back({text.str(), name});
+    }
+    auto layer = MakeFeatureLayer(name, MakeFeatureClass(workspace_, ToUtf16(name), kWebMercator, {{u"name"}}, rows));
+    SetSymbol(layer, MakeFillSymbol(color));
+    return layer;
+}
+
+void ViewTest::SetSymbol(ILayer* layer, IUnknown* symbol) {
+    const auto renderer = Create<ISimpleRenderer>(CLSID_SimpleRenderer);
+    EXPECT_OK(renderer->SetSymbol(As<ISymbol>(symbol)));
+    EXPECT_OK(As<ILabelledLayer>(layer)->SetRenderer(renderer.As<IFeatureRenderer>()));
+}
+
+void ViewTest::AddThreeLayers() {
+    layers_ = {Make<WatchedLayer>(Boxes("red", kRed, {{10, 30, 70, 70}})),
+               Make<WatchedLayer>(Boxes("green", kGreen, {{50, 20, 130, 80}})),
+               Make<WatchedLayer>(Boxes("blue", kBlue, {{110, 10, 190, 90}}))};
+    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+        (*layer)->SetCached(VARIANT_TRUE);
+        EXPECT_OK(map_->AddLayer(*layer));
+    }
+}
+
+void ViewTest::Activate() {
+    EXPECT_OK(view_->ActivateView(ToOleHandle(window_.get())));
+    EXPECT_OK(view_->SetExtent(MakeEnvelope(kWindowExtent)));
+    EXPECT_OK(view_->RefreshAll());
+}
+
+Picture ViewTest::DrawScreen(ITrackCancel* tracker) {
+    Picture picture;
+    EXPECT_OK(view_->Draw(picture.Dc(), tracker));
+    return picture;
+}
+
+Picture ViewTest::Output(const RECT& frame) {
+    Picture picture(frame);
+    EXPECT_OK(view_->Output(picture.Dc(), 0, &frame, nullptr, nullptr));
+    return picture;
+}
+
+Counts ViewTest::TakeDraws() {
+    Counts draws;
+    for (const auto& layer : layers_) draws.push_back(std::exchange(layer->draws, 0));
+    return draws;
+}
+
+}  // namespace oxar::test

@@ -1,0 +1,75 @@
+#include "view_fixture.h"
+
+namespace oxar::test {
+namespace {
+
+class View : public ViewTest {};
+
+TEST_F(View, ActivationsNestAndBringTheExtentBack) {
+    AddThreeLayers();
+    const auto cache = [&] {
+        return Get(view_, &IActiveView::GetPhaseCacheId, ViewPhase::Geography, static_cast<ILayer*>(layers_[0]));
+    };
+    EXPECT_OK(view_->DeactivateView());
+    Activate();
+    view_->SetExtent(MakeEnvelope({50, 0, 150, 50}));
+    view_->ActivateView(0);
+    view_->DeactivateView();
+    EXPECT_TRUE(Get(view_, &IActiveView::IsActive));
+    EXPECT_GE(cache(), 0);
+
+    view_->DeactivateView();
+    EXPECT_FALSE(Get(view_, &IActiveView::IsActive));
+    EXPECT_EQ(cache(), kNoCache);
+    EXPECT_EQ(Get(Screen(), &IScreenDisplay::GetWindow), 0U);
+    EXPECT_EQ(DrawScreen().At(70, 90), kGreen) << "an inactive view draws without caches";
+
+    Transformation()->SetVisibleBounds(MakeEnvelope(kWindowExtent));
+    view_->ActivateView(ToOleHandle(window_.get()));
+    EXPECT_TRUE(SameBounds(Extent(), {50, 0, 150, 50}));
+}
+
+TEST_F(View, TipComesFromTheTopmostLayerThatHasOne) {
+    AddThreeLayers();
+    Activate();
+    const auto tip = [&](double x) { return Get(view_, &IActiveView::GetTipText, x, 50.0); };
+    EXPECT_EQ(tip(60), nullptr);
+    for (const auto& layer : layers_) layer->SetShowTips(VARIANT_TRUE);
+    EXPECT_EQ(tip(60), u"red");
+    EXPECT_EQ(tip(70.5), u"red") << "within a 200th of the view's width";
+    EXPECT_EQ(tip(72), u"green");
+    layers_[0]->SetVisible(VARIANT_FALSE);
+    EXPECT_EQ(tip(60), u"green");
+}
+
+TEST_F(View, ClearingLeavesAnEmptyMap) {
+    AddThreeLayers();
+    Activate();
+    DrawScreen();
+    map_->SetDescription(BString(u"Parks"));
+    EventRecorder events(map_);
+    EXPECT_OK(view_->ClearView());
+
+    EXPECT_EQ(events.Take(), Texts{"cleared"});
+    EXPECT_EQ(LayerTree(map_), "");
+    EXPECT_FALSE(Get(map_, &IMap::GetSpatialReference));
+    EXPECT_TRUE(Get(map_, &IMap::GetDescription).IsEmpty());
+    EXPECT_EQ(Get(Get(view_, &IActiveView::GetExtentHistory), &IExtentStack::GetCount), 0);
+    view_->RefreshAll();
+    EXPECT_EQ(DrawScreen().Differences(Picture()), 0);
+}
+
+TEST_F(View, DomainLayerIsKeptAlive) {
+    const auto admin = Face<IMapAdmin4>();
+    EXPECT_OK(admin->SetDomainSourceLayer(Boxes("domain", kRed, {kWindowExtent})));
+    ILayer* held = nullptr;
+    EXPECT_OK(admin->GetDomainSourceLayer(&held));
+    EXPECT_EQ(NameOf(held), "domain");
+
+    EXPECT_OK(admin->SetDomainSourceLayer(Create<ILayer>(CLSID_FeatureLayer)));
+    admin->GetDomainSourceLayer(&held);
+    EXPECT_EQ(held, nullptr) << "a layer without data has no domain";
+}
+
+}  // namespace
+}  // namespace oxar::test
