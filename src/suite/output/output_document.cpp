@@ -8,6 +8,7 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/units.h"
 #include "platform/kernos/files.h"
+#include "platform/os/large_pages.h"
 #include "suite/display/svg_text.h"
 #include "suite/output/image_codec.h"
 
@@ -33,7 +34,11 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
 
 cairo_surface_t* OutputDocument::CreateSurface() {
     // Blits address the pixels of an image directly, so it starts at the device's origin and is cropped in the end.
-    if (!IsVector(format_)) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right, pixels_.bottom);
+    if (!IsVector(format_)) {
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right, pixels_.bottom);
+        PreferLargePages(cairo_image_surface_get_data(image), sizeof(uint32_t) * pixels_.right * pixels_.bottom);
+        return image;
+    }
 
     const double points_per_pixel = kPointsPerInch / dots_per_inch_;
     const double width = (pixels_.right - pixels_.left) * points_per_pixel;

@@ -10,6 +10,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/os/large_pages.h"
 #include "suite/output/palette.h"
 
 namespace oxar::suite {
@@ -108,7 +109,10 @@ void PngWriter::WriteAlphaImage(const ImagePixels& image) {
 /// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels.
 template <size_t kBytesPerPixel, class Convert>
 void PngWriter::FillRows(const ImagePixels& image, Convert convert) {
-    rows_.resize((1 + kBytesPerPixel * static_cast<size_t>(image.width)) * static_cast<size_t>(image.height));
+    const size_t size = (1 + kBytesPerPixel * static_cast<size_t>(image.width)) * static_cast<size_t>(image.height);
+    rows_.reserve(size);
+    PreferLargePages(rows_.data(), size);
+    rows_.resize(size);
     uint8_t* out = rows_.data();
     uint32_t previous = *image.pixels;
     uint32_t sample = convert(Straighten(previous, image.alpha));
@@ -146,10 +150,11 @@ void PngWriter::AddResolution(double dots_per_inch) {
 void PngWriter::AddRows() {
     if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(kCompressionLevel));
     if (!compressor_) throw std::bad_alloc();
-    compressed_.resize(libdeflate_zlib_compress_bound(compressor_.get(), rows_.size()));
-    const size_t size =
-        libdeflate_zlib_compress(compressor_.get(), rows_.data(), rows_.size(), compressed_.data(), compressed_.size());
-    AddChunk("IDAT", {compressed_.data(), size});
+    // Left uninitialised, since a map fills only a small part of it.
+    const size_t room = libdeflate_zlib_compress_bound(compressor_.get(), rows_.size());
+    const auto compressed = std::make_unique_for_overwrite<uint8_t[]>(room);
+    const size_t size = libdeflate_zlib_compress(compressor_.get(), rows_.data(), rows_.size(), compressed.get(), room);
+    AddChunk("IDAT", {compressed.get(), size});
 }
 
 void PngWriter::AddChunk(std::string_view type, std::span<const uint8_t> data) {

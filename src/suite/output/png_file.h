@@ -36,7 +36,6 @@ private:
 
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
     std::vector<uint8_t> rows_;
-    std::vector<uint8_t> compressed_;
     std::vector<uint8_t> file_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/os/cairo_access.h"
 #include "platform/os/graphics/device_context.h"
+#include "platform/os/large_pages.h"
 
 namespace oxar::os {
 namespace {
@@ -16,6 +17,7 @@ Surface CreateImage(const RowLayout& rows, cairo_format_t format) {
     static const cairo_user_data_key_t kMemory{};
     auto* memory = static_cast<BYTE*>(rows.IsValid() ? std::calloc(rows.Size(), 1) : nullptr);
     if (!memory) return nullptr;
+    PreferLargePages(memory, rows.Size());
     Surface image(cairo_image_surface_create_for_data(memory + rows.Offset(0), format, rows.width, rows.height,
                                                       rows.top_down ? rows.Stride() : -rows.Stride()));
     if (cairo_surface_set_user_data(image.get(), &kMemory, memory, std::free) == CAIRO_STATUS_SUCCESS) return image;
