@@ -37,12 +37,12 @@ const WCHAR* ReasonOf(LONG error) {
     }
 }
 
+}  // namespace
+
 HRESULT ReportFileError(const WCHAR* action, const String& path, DWORD error) {
     const HRESULT code = error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
     return ReportError(code, String::Format(u"cannot %s %s: %s", action, path, ReasonOf(static_cast<LONG>(error))));
 }
-
-}  // namespace
 
 FileSystemPath FileSystemPath::operator/(std::u16string_view element) const {
     FileSystemPath joined = *this;

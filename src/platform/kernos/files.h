@@ -25,6 +25,9 @@ public:
     void SetDrive(std::u16string_view drive);
 };
 
+/// Leaves "cannot ACTION PATH: REASON" as error information, and answers the code of the system's error.
+HRESULT ReportFileError(const WCHAR* action, const String& path, DWORD error);
+
 /// What lies at a path.
 class FileStat {
 public:
@@ -58,6 +61,9 @@ public:
     // Fewer bytes than asked for are a failure.
     bool Read(void* bytes, size_t count);
     bool Write(const void* bytes, size_t count);
+    bool CutAt(uint64_t size) { return Seek(size) && SetEndOfFile(handle_.get()); }
+    /// Waits for the disk.
+    bool Flush() { return FlushFileBuffers(handle_.get()); }
 
     /// Creates a folder and its missing parents; true when it is there afterwards.
     static bool CreateDirectoryW(const String& path);

@@ -38,7 +38,10 @@ public:
     HRESULT QueryTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
     /// Replaces the tile that was there. Fails outside the bundle's bounds.
     HRESULT InsertTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
+    /// S_FALSE when there is no such tile.
     HRESULT DeleteTile(int32_t row, int32_t column);
+    /// Takes over every tile of another bundle with the same bounds.
+    HRESULT InsertTilesOf(TilesTable& other);
     int32_t GetTileCount() { return IsOpen() ? file_->GetRecordCount() : 0; }
 
     /// Waits until the tiles are on the disk.

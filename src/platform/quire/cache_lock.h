@@ -13,11 +13,15 @@ class CacheLock {
 public:
     /// Never waits. S_OK when taken; E_PENDING when another holds it; another failure when the file cannot be made.
     HRESULT Acquire(const String& path);
+    /// The same, tried twice a second for some minutes.
+    HRESULT WaitFor(const String& path);
     /// Deletes the file too.
     void Release() { file_.reset(); }
     bool IsAcquired() const { return file_.has_value(); }
 
     static bool IsHeld(const String& path);
+    /// Opens or creates a file for writing and for nobody else; answers as `Acquire` does.
+    static HRESULT OpenExclusively(File& file, DWORD flags = 0);
 
 private:
     std::optional<File> file_;

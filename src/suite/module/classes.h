@@ -14,5 +14,6 @@ ObjectMapEntries GeometryClasses();
 ObjectMapEntries ElementClasses();
 ObjectMapEntries GeodatabaseClasses();
 ObjectMapEntries SymbolClasses();
+ObjectMapEntries TilingClasses();
 
 }  // namespace oxar::suite

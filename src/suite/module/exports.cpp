@@ -13,6 +13,7 @@ ObjectMapEntries AllClasses() {
     add(LabelingClasses());
     add(LayerClasses());
     add(OutputClasses());
+    add(TilingClasses());
     add(GeometryClasses());
     add(GeodatabaseClasses());
     add(SymbolClasses());

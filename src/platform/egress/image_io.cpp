@@ -1,0 +1,95 @@
+#include "platform/egress/image_io.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "oxar/com/runtime.h"
+#include "platform/kernos/string.h"
+
+namespace oxar {
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000;
+constexpr size_t kMostSolidImages = 256;
+
+bool IsSolid(std::span<const uint32_t> pixels) {
+    return std::memcmp(pixels.data(), pixels.data() + 1, pixels.size_bytes() - sizeof pixels[0]) == 0;
+}
+
+/// What was drawn on a partly covered pixel, with straight alpha.
+uint32_t WithoutBackground(uint32_t pixel, uint32_t background) {
+    const auto alpha = static_cast<int32_t>(pixel >> 24);
+    uint32_t lifted = pixel & kOpaque;
+    for (const int shift : {0, 8, 16}) {
+        const auto mixed = static_cast<int32_t>(pixel >> shift & 0xFF);
+        const auto behind = static_cast<int32_t>(background >> shift & 0xFF);
+        const int32_t drawn = (mixed * 255 - behind * (255 - alpha) + alpha / 2) / alpha;
+        lifted |= static_cast<uint32_t>(std::clamp(drawn, 0, 255)) << shift;
+    }
+    return lifted;
+}
+
+uint32_t Lift(uint32_t pixel, uint32_t background, bool keeps_partial_alpha) {
+    if (pixel == background) return 0;
+    const uint32_t alpha = pixel & kOpaque;
+    return alpha == kOpaque || alpha == 0 || !keeps_partial_alpha ? pixel | kOpaque
+                                                                  : WithoutBackground(pixel, background);
+}
+
+}  // namespace
+
+std::optional<ImageFormat> TileFormatOf(std::u16string_view word) {
+    constexpr std::pair<std::u16string_view, ImageFormat> kFormats[] = {
+        {u"PNG", ImageFormat::Png32},   {u"PNG8", ImageFormat::Png8}, {u"PNG24", ImageFormat::Png24},
+        {u"PNG32", ImageFormat::Png32}, {u"JPEG", ImageFormat::Jpeg}, {kMixedTileFormat, ImageFormat::Png32}};
+    for (const auto& [name, format] : kFormats) {
+        if (EqualNoCase(name, word)) return format;
+    }
+    return std::nullopt;
+}
+
+void ImageIO::SetImageDimensions(int32_t width, int32_t height, double dots_per_inch) {
+    if (width != width_ || height != height_ || dots_per_inch != encoding_.dots_per_inch) solid_images_.clear();
+    width_ = width;
+    height_ = height;
+    encoding_.dots_per_inch = dots_per_inch;
+}
+
+void ImageIO::SetBackground(OLE_COLOR color) {
+    if (std::exchange(encoding_.background, color) != color) solid_images_.clear();
+}
+
+HRESULT ImageIO::Write(std::span<const uint32_t> pixels, ImageIODataAccess& sink) {
+    if (pixels.empty() || std::ssize(pixels) != int64_t{width_} * height_) return E_INVALIDARG;
+    std::span<const BYTE> bytes;
+    const bool solid = IsSolid(pixels);
+    if (const auto known = solid_images_.find(pixels[0]); solid && known != solid_images_.end()) {
+        bytes = known->second;
+    } else {
+        OXAR_RETURN_IF_FAILED(Encode(pixels, bytes));
+        if (solid && solid_images_.size() < kMostSolidImages)
+            solid_images_[pixels[0]].assign(bytes.begin(), bytes.end());
+    }
+    return sink.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) ? S_OK : E_FAIL;
+}
+
+HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, std::span<const BYTE>& bytes) {
+    if (!codec_) OXAR_RETURN_IF_FAILED(Create(CLSID_ImageCodec, codec_));
+    ImagePixels image{pixels.data(), width_, height_, width_, PixelAlpha::Ignored};
+    if (encoding_.format != ImageFormat::Jpeg) {
+        const uint32_t background = BackgroundPixel(encoding_.background);
+        const bool keeps_partial_alpha = encoding_.format != ImageFormat::Png24;
+        lifted_.resize(pixels.size());
+        std::transform(pixels.begin(), pixels.end(), lifted_.begin(),
+                       [=](uint32_t pixel) { return Lift(pixel, background, keeps_partial_alpha); });
+        image.pixels = lifted_.data();
+        image.alpha = PixelAlpha::Straight;
+    }
+    const BYTE* encoded = nullptr;
+    uint32_t size = 0;
+    OXAR_RETURN_IF_FAILED(codec_->Encode(&image, &encoding_, &encoded, &size));
+    bytes = {encoded, size};
+    return S_OK;
+}
+
+}  // namespace oxar

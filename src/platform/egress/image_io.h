@@ -1,0 +1,68 @@
+/// Encoding the bitmaps of tiles.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "oxar/com/com_ptr.h"
+#include "oxar/suite/image_codec.h"
+
+namespace oxar {
+
+/// Where an image writer puts its bytes.
+class ImageIODataAccess {
+public:
+    ImageIODataAccess() = default;
+    ImageIODataAccess(const ImageIODataAccess&) = delete;
+    ImageIODataAccess& operator=(const ImageIODataAccess&) = delete;
+    virtual ~ImageIODataAccess() = default;
+
+    virtual bool Write(const void* /*bytes*/, uint32_t /*count*/) { return false; }
+    virtual bool Read(void* /*bytes*/, uint32_t /*count*/) { return false; }
+    virtual bool Flush() { return false; }
+    virtual bool GetSize(uint32_t* size) {
+        *size = 0;
+        return false;
+    }
+    virtual bool Reposition(uint32_t /*offset*/) { return false; }
+};
+
+inline constexpr std::u16string_view kMixedTileFormat = u"MIXED";
+
+/// The format that a cache's word stands for, in any case; "MIXED" gives that of the tiles that show background.
+std::optional<ImageFormat> TileFormatOf(std::u16string_view word);
+
+/// The pixel 0x00RRGGBB of a colour 0x00BBGGRR.
+constexpr uint32_t BackgroundPixel(OLE_COLOR color) {
+    return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+}
+
+/// Writes bitmaps that were filled with `BackgroundPixel` and then drawn on. Drawing blends the fourth byte like the
+/// others, so it tells how much of a pixel was covered; with it the background is taken out again, and a PNG is
+/// transparent, with smooth edges. A pixel whose colour changed while its fourth byte stayed 0 counts as covered.
+class ImageIO {
+public:
+    explicit ImageIO(ImageFormat format = ImageFormat::Png32, int32_t jpeg_quality = 75)
+        : encoding_{format, jpeg_quality} {}
+
+    /// A resolution of 0 is not noted in the file.
+    void SetImageDimensions(int32_t width, int32_t height, double dots_per_inch);
+    void SetBackground(OLE_COLOR color);
+    HRESULT Write(std::span<const uint32_t> pixels, ImageIODataAccess& sink);
+
+private:
+    HRESULT Encode(std::span<const uint32_t> pixels, std::span<const BYTE>& bytes);
+
+    ImageEncoding encoding_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    ComPtr<IImageCodec> codec_;
+    std::vector<uint32_t> lifted_;
+    /// Most tiles of a map are all sea or all land; each such colour is encoded once.
+    std::map<uint32_t, std::vector<BYTE>> solid_images_;
+};
+
+}  // namespace oxar

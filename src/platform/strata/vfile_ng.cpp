@@ -1,0 +1,200 @@
+#include "platform/strata/vfile_ng.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+
+#include "oxar/com/errors.h"
+#include "platform/os/modules.h"
+
+namespace oxar {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "numbers are stored as they lie in memory");
+
+constexpr std::array<char, 8> kSignature = {'o', 'x', 'a', 'r', 'r', 'e', 'c', '1'};
+constexpr int64_t kMaxCapacity = 1 << 24;
+constexpr uint64_t kNoRecord = 0;
+
+struct FileHeader {
+    std::array<char, 8> signature = kSignature;
+    VFileNG::UserHeader user{};
+    uint32_t capacity = 0;
+    uint32_t checksum = 0;
+};
+
+struct RecordHeader {
+    int32_t id = 0;
+    uint32_t length = 0;
+    uint32_t checksum = 0;
+};
+
+uint32_t Adler32(std::span<const BYTE> bytes) {
+    constexpr uint32_t kModulus = 65521;
+    constexpr size_t kLongestRunWithoutOverflow = 5552;
+    uint32_t sum = 1;
+    uint32_t sum_of_sums = 0;
+    while (!bytes.empty()) {
+        const auto run = bytes.first(std::min(bytes.size(), kLongestRunWithoutOverflow));
+        for (const BYTE byte : run) sum_of_sums += sum += byte;
+        sum %= kModulus;
+        sum_of_sums %= kModulus;
+        bytes = bytes.subspan(run.size());
+    }
+    return sum_of_sums << 16 | sum;
+}
+
+uint32_t ChecksumOf(const FileHeader& header) {
+    return Adler32({reinterpret_cast<const BYTE*>(&header), offsetof(FileHeader, checksum)});
+}
+
+uint64_t PlaceInIndex(int32_t id) {
+    return sizeof(FileHeader) + static_cast<uint64_t>(id / VFileNG::kIdStep) * sizeof(uint64_t);
+}
+
+bool Cannot(const WCHAR* action, const String& path) {
+    ReportFileError(action, path, GetLastError());
+    return false;
+}
+
+}  // namespace
+
+bool VFileNG::Create(int64_t capacity, const UserHeader& user_header) {
+    Close();
+    if (capacity < 1 || capacity > kMaxCapacity) {
+        ReportError(E_FAIL, String::Format(u"%s cannot hold %d records", GetPath(), capacity));
+        return false;
+    }
+    FileHeader header{.user = user_header, .capacity = static_cast<uint32_t>(capacity)};
+    header.checksum = ChecksumOf(header);
+    const std::vector<uint64_t> index(header.capacity, kNoRecord);
+
+    // The draft's name is always the same, so that the next attempt replaces what a killed one left.
+    File draft(GetPath() + u".part");
+    if (!draft.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS)) return Cannot(u"create", GetPath());
+    if (!draft.Write(&header, sizeof header) || !draft.Write(index.data(), index.size() * sizeof index[0]) ||
+        !MoveFileExW(draft.GetPath().c_str(), GetPath().c_str(), 0)) {
+        Cannot(u"create", GetPath());
+        ::DeleteFileW(draft.GetPath().c_str());
+        return false;
+    }
+    draft.Close();
+    return Open(Mode::Write);
+}
+
+bool VFileNG::Open(Mode mode) {
+    Close();
+    const bool writes = mode == Mode::Write;
+    const DWORD sharing = writes ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (!file_.Open(writes ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, sharing, OPEN_EXISTING))
+        return Cannot(u"open", GetPath());
+    if (ReadHeader() && (!writes || ResumeWriting())) return true;
+    Close();
+    return false;
+}
+
+bool VFileNG::ReadHeader() {
+    FileHeader header;
+    if (!file_.Read(&header, sizeof header) || header.signature != kSignature || header.checksum != ChecksumOf(header))
+        return Damaged();
+    user_header_ = header.user;
+    capacity_ = header.capacity;
+    return (capacity_ > 0 && capacity_ <= kMaxCapacity && EndOfIndex() <= file_.GetSize()) || Damaged();
+}
+
+/// Cuts off what a killed writer left behind the last record.
+bool VFileNG::ResumeWriting() {
+    index_.resize(capacity_);
+    if (!file_.Read(index_.data(), index_.size() * sizeof index_[0])) return Damaged();
+    end_ = EndOfIndex();
+    if (const auto last = std::max_element(index_.begin(), index_.end()); *last != kNoRecord) {
+        std::vector<BYTE> bytes;
+        if (!ReadRecord(static_cast<int32_t>(last - index_.begin()) * kIdStep, bytes)) return false;
+        end_ = *last + sizeof(RecordHeader) + bytes.size();
+    }
+    return end_ == file_.GetSize() || file_.CutAt(end_) || Cannot(u"write", GetPath());
+}
+
+bool VFileNG::Flush() {
+    return !std::exchange(unflushed_, false) || file_.Flush() || Cannot(u"write", GetPath());
+}
+
+void VFileNG::Close() {
+    file_.Close();
+    index_.clear();
+    capacity_ = 0;
+    unflushed_ = false;
+}
+
+bool VFileNG::DeleteFileW() {
+    Close();
+    return ::DeleteFileW(GetPath().c_str()) || Cannot(u"delete", GetPath());
+}
+
+int32_t VFileNG::GetRecordCount() {
+    int32_t count = 0;
+    for (int32_t id = 0; IsValidId(id); id += kIdStep) count += HasRecord(id).value_or(false) ? 1 : 0;
+    return count;
+}
+
+std::optional<bool> VFileNG::HasRecord(int32_t id) {
+    const auto offset = OffsetOf(id);
+    return offset ? std::optional(*offset != kNoRecord) : std::nullopt;
+}
+
+bool VFileNG::ReadRecord(int32_t id, std::vector<BYTE>& bytes) {
+    const uint64_t offset = OffsetOf(id).value_or(kNoRecord);
+    if (offset == kNoRecord) return false;
+    RecordHeader header;
+    if (!file_.Seek(offset) || !file_.Read(&header, sizeof header) || header.id != id ||
+        offset + sizeof header + header.length > file_.GetSize()) {
+        return Damaged();
+    }
+    bytes.resize(header.length);
+    return (file_.Read(bytes.data(), bytes.size()) && Adler32(bytes) == header.checksum) || Damaged();
+}
+
+bool VFileNG::InsertRecordWithId(int32_t id, std::span<const BYTE> bytes) {
+    if (index_.empty() || !IsValidId(id)) return false;
+    const RecordHeader header{id, static_cast<uint32_t>(bytes.size()), Adler32(bytes)};
+    if (!file_.Seek(end_) || !file_.Write(&header, sizeof header) || !file_.Write(bytes.data(), bytes.size())) {
+        return Cannot(u"write", GetPath());
+    }
+    return SetOffset(id, std::exchange(end_, end_ + sizeof header + bytes.size()));
+}
+
+bool VFileNG::DeleteRecord(int32_t id) {
+    return !index_.empty() && HasRecord(id).value_or(false) && SetOffset(id, kNoRecord);
+}
+
+std::optional<uint64_t> VFileNG::OffsetOf(int32_t id) {
+    if (!IsValidId(id)) return kNoRecord;
+    if (!index_.empty()) return index_[id / kIdStep];
+    uint64_t offset = kNoRecord;
+    if (file_.Seek(PlaceInIndex(id)) && file_.Read(&offset, sizeof offset)) return offset;
+    Damaged();
+    return std::nullopt;
+}
+
+/// One small aligned write, which a kill cannot split.
+bool VFileNG::SetOffset(int32_t id, uint64_t offset) {
+    if (!file_.Seek(PlaceInIndex(id)) || !file_.Write(&offset, sizeof offset)) return Cannot(u"write", GetPath());
+    index_[id / kIdStep] = offset;
+    unflushed_ = true;
+    return true;
+}
+
+bool VFileNG::IsValidId(int32_t id) const {
+    return id >= 0 && id % kIdStep == 0 && static_cast<uint32_t>(id / kIdStep) < capacity_;
+}
+
+uint64_t VFileNG::EndOfIndex() const {
+    return PlaceInIndex(static_cast<int32_t>(capacity_) * kIdStep);
+}
+
+bool VFileNG::Damaged() const {
+    ReportError(E_FAIL, GetPath() + u" is damaged");
+    return false;
+}
+
+}  // namespace oxar
