@@ -6,13 +6,21 @@
 namespace oxar::test {
 namespace {
 
-/// Feature layers, each over a class of its own, side by side so that every one of them widens the map.
+/// Feature layers over a few classes that lie side by side. Creating a class for each would take far longer than
+/// what is measured.
 class ManyLayers {
 public:
     explicit ManyLayers(int64_t count) {
+        constexpr int64_t kClasses = 25;
         for (int64_t index = 0; index < count; ++index) {
+            const std::string name = "layer" + std::to_string(index);
             const double left = 1000.0 * static_cast<double>(index);
-            layers_.push_back(MakeBoxLayer(workspace_, "layer" + std::to_string(index), {left, 0, left + 1000, 1000}));
+            if (index < kClasses) {
+                layers_.push_back(MakeBoxLayer(workspace_, name, {left, 0, left + 1000, 1000}));
+            } else {
+                const auto model = layers_[index % kClasses].As<IFeatureLayer>();
+                layers_.push_back(MakeFeatureLayer(name, Get(model, &IFeatureLayer::GetFeatureClass)));
+            }
         }
     }
 

@@ -8,6 +8,7 @@
 #include "oxar/suite/labeling.h"
 #include "oxar/suite/selection.h"
 #include "oxar/suite/symbol_helpers.h"
+#include "platform/kernos/settings.h"
 #include "stand_ins.h"
 
 namespace oxar::test {
@@ -249,19 +250,15 @@ TEST_F(MapDocument, LabelEngineAndPropertiesFindEachOther) {
 }
 
 TEST_F(MapDocument, StaysUsableWhenItsOwnObjectsCannotBeCreated) {
-    struct BrokenFactory final : CountedObject<IClassFactory> {
-        HRESULT CreateInstance(IUnknown*, REFIID, void**) override { return E_OUTOFMEMORY; }
-        HRESULT LockServer(BOOL) override { return S_OK; }
-    };
     const auto layer = AddBox("a");
     const std::string saved = SaveBytes(map_);
     for (const CLSID& missing :
          {CLSID_ScreenDisplay, CLSID_BasicGraphicsLayer, CLSID_LabelEngine, CLSID_Envelope,
           CLSID_GeographicTransformationSet, CLSID_ElementSelection, CLSID_SelectionEventsConnector}) {
-        DWORD cookie = 0;
-        CoRegisterClassObject(missing, Make<BrokenFactory>(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-        const auto map = Create<IMap>(CLSID_Map);
-        CoRevokeClassObject(cookie);
+        const auto map = [&] {
+            const ReplacedClass broken(missing, [] { return nullptr; });
+            return Create<IMap>(CLSID_Map);
+        }();
 
         EXPECT_OK(map->AddLayer(layer));
         EXPECT_OK(map->AddLayers(Sequence({Graphics("notes")}), VARIANT_FALSE));
@@ -270,6 +267,23 @@ TEST_F(MapDocument, StaysUsableWhenItsOwnObjectsCannotBeCreated) {
         EXPECT_RESULT(missing == CLSID_ScreenDisplay ? E_FAIL : S_OK, LoadBytes(map, saved));
         map->ClearLayers();
         EXPECT_OK(map.As<IMapBookmarks>()->RemoveAllBookmarks());
+    }
+}
+
+TEST_F(MapDocument, TheUserMayChooseAnotherDefaultLabelEngine) {
+    const auto chosen = Create<ILabelEngine>(CLSID_LabelEngine);
+    const ReplacedClass other_engine(ParseGuid("11111111-2222-3333-4444-555555555555"), [&] { return chosen; });
+    CRegKey settings;
+    settings.Create(HKEY_CURRENT_USER, u"SOFTWARE\\OXAR\\Pentar\\Settings");
+    const auto engine_with = [&](const WCHAR* setting) {
+        settings.SetValue(u"DefaultLabelEngine", String(setting));
+        return Get(Create<IMapOverposter>(CLSID_Map), &IMapOverposter::GetLabelEngine);
+    };
+
+    EXPECT_EQ(engine_with(u"{11111111-2222-3333-4444-555555555555}"), chosen);
+    for (const WCHAR* useless : {u"{99999999-2222-3333-4444-555555555555}", u"nonsense", u""}) {
+        const auto engine = engine_with(useless);
+        EXPECT_TRUE(engine && engine != chosen);
     }
 }
 

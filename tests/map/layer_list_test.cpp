@@ -147,6 +147,33 @@ TEST_F(LayerList, EnumeratesByInterfaceAndDepth) {
     EXPECT_EQ(names(MakeUid(IFeatureLayer::kIid), VARIANT_TRUE), (Texts{"a", "b"}));
 }
 
+TEST_F(LayerList, OnlyTheTopTwentyLayersMayStartDrawingEarly) {
+    struct HintedLayer final : CountedObject<ILayerDrawHint> {
+        HintedLayer() { CoCreateInstance(CLSID_GroupLayer, AsUnknown(), CLSCTX_ALL, IUnknown::kIid, inner.PutVoid()); }
+        HRESULT QueryInterface(REFIID iid, void** object) override {
+            return CountedObject::QueryInterface(iid, object) == S_OK ? S_OK : inner->QueryInterface(iid, object);
+        }
+        HRESULT GetDrawHint(VARIANT_BOOL* value) override { return CopyOut(hint, value); }
+        HRESULT SetDrawHint(VARIANT_BOOL value) override { return Store(hint, value); }
+        HRESULT StartEarly(LayerPhase, IDisplay*, ITrackCancel*) override { return E_NOTIMPL; }
+        ComPtr<IUnknown> inner;
+        VARIANT_BOOL hint = VARIANT_TRUE;
+    };
+    const auto hints = [&] {
+        std::string text;
+        const auto all = Get(map_, &IMap::GetLayers, MakeUid(ILayerDrawHint::kIid), VARIANT_TRUE);
+        while (const auto layer = NextItem(all))
+            text += Get(layer.As<ILayerDrawHint>(), &ILayerDrawHint::GetDrawHint) ? '+' : '-';
+        return text;
+    };
+    for (int count = 0; count < 22; ++count) map_->AddLayer(Make<HintedLayer>().As<ILayer>());
+    map_->AddLayer(Group("g", {Make<HintedLayer>().As<ILayer>()}));
+    EXPECT_EQ(hints(), "-" + std::string(20, '+') + "--");
+    map_->SetSharedCache(VARIANT_TRUE);
+    AddBox("a");
+    EXPECT_EQ(hints(), std::string(23, '-'));
+}
+
 TEST_F(LayerList, SurvivesASinkThatEmptiesTheMap) {
     const auto a = AddBox("a");
     const EventRecorder events(map_, [&](const std::string&) { map_->ClearLayers(); });

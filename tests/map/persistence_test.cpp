@@ -11,6 +11,7 @@
 #include "oxar/suite/renderers.h"
 #include "oxar/suite/symbol_helpers.h"
 #include "stand_ins.h"
+#include "support/files.h"
 
 namespace oxar::test {
 namespace {
@@ -212,6 +213,22 @@ TEST_F(MapStream, TheOldestDocumentsGetOneSequenceOfLevelsAndTheMapStaysAsItWas)
     EXPECT_EQ(levels_of(upper, 3), (std::vector{5, 7, 5}));
     EXPECT_TRUE(uses_levels(upper) && uses_levels(plain) && Get(map_, &IMap::GetSharedCache));
     EXPECT_FALSE(Get(Face<IMapState>(), &IMapState::GetStateSwitch));
+}
+
+TEST_F(MapStream, ALayerCannotChangeTheCurrentDirectory) {
+    map_->AddLayers(Sequence({Group("first"), Group("last")}), VARIANT_FALSE);
+    const std::string bytes = SaveBytes(map_);
+    const TempFolder elsewhere;
+    const auto home = std::filesystem::current_path();
+    const ReplacedClass wandering(CLSID_GroupLayer, [&] {
+        EXPECT_EQ(std::filesystem::current_path(), home);
+        std::filesystem::current_path(elsewhere.Path());
+        return nullptr;
+    });
+    // Cut inside the basic graphics layer, the first thing after the layers.
+    const std::string_view basic(reinterpret_cast<const char*>(&CLSID_BasicGraphicsLayer), sizeof(CLSID));
+    EXPECT_TRUE(FAILED(LoadBytes(copy_, bytes.substr(0, bytes.find(basic) + 1))));
+    EXPECT_EQ(std::filesystem::current_path(), home);
 }
 
 }  // namespace

@@ -28,6 +28,31 @@ private:
     ComPtr<IUnknown> inner_;
 };
 
+/// Answers for a class while it lives, with what `make` gives; null is a failure.
+class ReplacedClass {
+public:
+    ReplacedClass(REFCLSID id, std::function<ComPtr<IUnknown>()> make) {
+        EXPECT_OK(CoRegisterClassObject(id, Make<Factory>(std::move(make)), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &cookie_));
+    }
+    ReplacedClass(const ReplacedClass&) = delete;
+    ReplacedClass& operator=(const ReplacedClass&) = delete;
+    ~ReplacedClass() { CoRevokeClassObject(cookie_); }
+
+private:
+    struct Factory final : CountedObject<IClassFactory> {
+        explicit Factory(std::function<ComPtr<IUnknown>()> maker) : make(std::move(maker)) {}
+        HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override {
+            const auto made = make();
+            return made ? made->QueryInterface(iid, object) : E_OUTOFMEMORY;
+        }
+        HRESULT LockServer(BOOL) override { return S_OK; }
+        std::function<ComPtr<IUnknown>()> make;
+    };
+
+    DWORD cookie_ = 0;
+};
+
 class LayerSequence final : public CountedObject<IEnumLayer> {
 public:
     explicit LayerSequence(std::vector<ComPtr<ILayer>> layers) : layers_(std::move(layers)) {}
