@@ -1,7 +1,41 @@
+#include "oxar/com/ole.h"
+#include "oxar/suite/elements.h"
+#include "oxar/suite/graphics.h"
+#include "oxar/suite/point_handlers.h"
 #include "view_fixture.h"
 
 namespace oxar::test {
 namespace {
+
+/// A point handler that offers itself for elements or for the map. It is its own class factory.
+class Handler final : public CountedObject<IPointHandler, IClassFactory> {
+public:
+    Handler(int32_t priority, bool for_elements) : priority_(priority), for_elements_(for_elements) {
+        CoCreateGuid(&id_);
+        CoRegisterClassObject(id_, AsUnknown(), CLSCTX_ALL, REGCLS_MULTIPLEUSE, &cookie_);
+        Categories()->RegisterClassImplCategories(id_, 1, &CATID_PointHandlers);
+    }
+
+    void Unregister() {
+        Categories()->UnRegisterClassImplCategories(id_, 1, &CATID_PointHandlers);
+        CoRevokeClassObject(cookie_);
+    }
+
+    HRESULT GetPriority(int32_t* priority) override { return CopyOut(priority_, priority); }
+    HRESULT OfferFor(IUnknown* subject, IUnknown** offer) override {
+        return CopyOut(Supports<IEnumElement>(subject) == for_elements_ ? AsUnknown() : nullptr, offer);
+    }
+    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override { return QueryInterface(iid, object); }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    static ComPtr<ICatRegister> Categories() { return Create<ICatRegister>(CLSID_StdComponentCategoriesMgr); }
+
+    int32_t priority_;
+    bool for_elements_;
+    CLSID id_{};
+    DWORD cookie_ = 0;
+};
 
 class View : public ViewTest {};
 
@@ -40,6 +74,22 @@ TEST_F(View, TipComesFromTheTopmostLayerThatHasOne) {
     EXPECT_EQ(tip(72), u"green");
     layers_[0]->SetVisible(VARIANT_FALSE);
     EXPECT_EQ(tip(60), u"green");
+}
+
+TEST_F(View, PickPrefersAnOfferForElementsAndThenTheLowestPriority) {
+    AddThreeLayers();
+    Activate();
+    const auto element = Create<IElement>(CLSID_RectangleElement);
+    element->SetGeometry(MakeEnvelope({80, 40, 140, 60}));
+    Face<IGraphicsContainer>()->AddElement(element, kOnTopOfElements);
+    const auto pick = [&](double x) { return Get(view_, &IActiveView::PickHandlerAtPoint, x, 50.0); };
+
+    std::vector handlers{Make<Handler>(100, false)};
+    EXPECT_FALSE(pick(10));
+    handlers.insert(handlers.end(), {Make<Handler>(20, false), Make<Handler>(10, false), Make<Handler>(90, true)});
+    EXPECT_TRUE(SameObject(pick(10), handlers[2]->AsUnknown()));
+    EXPECT_TRUE(SameObject(pick(100), handlers[3]->AsUnknown()));
+    for (const auto& handler : handlers) handler->Unregister();
 }
 
 TEST_F(View, ClearingLeavesAnEmptyMap) {
