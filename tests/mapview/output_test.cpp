@@ -3,7 +3,7 @@
 #include "mapview/output_parts.h"
 #include "oxar/com/errors.h"
 #include "oxar/com/scope.h"
-#include "oxar/suite/output.h"
+#include "oxar/suite/elements.h"
 #include "platform/kernos/messages.h"
 #include "view_fixture.h"
 
@@ -176,6 +176,21 @@ TEST_F(MapOutput, BandsMatchDirectOutput) {
             EXPECT_LE(banded.Differences(direct, 40), reduction == 1 ? 0 : 1800 * reduction);
         }
     }
+}
+
+TEST_F(MapOutput, LabelsAndBackgroundRunOnAcrossBands) {
+    const auto towns = Boxes("towns", kWhite, {{20, 5, 90, 45}, {120, 30, 180, 95}, {60, 40, 150, 60}});
+    towns.As<ILabelledLayer>()->SetShowLabels(VARIANT_TRUE);
+    map_->AddLayer(towns);
+    const auto background = Create<ISymbolBackground>(CLSID_SymbolBackground);
+    background->SetFillSymbol(MakeFillSymbol(MakeRgb(200, 220, 240)));
+    Face<IMapAdmin>()->SetBackground(background);
+
+    const RECT frame = LargeFrame();
+    const Picture direct = Output(frame);
+    PresetRasterBoundary({ViewPhase::Graphics, 0});
+    manager_->SetOutputBandSize(frame.right * 4 * 20 / 1024);
+    EXPECT_EQ(Output(frame).Differences(direct, 40), 0);
 }
 
 TEST_F(MapOutput, DrawsEveryLayerWhateverTheRasterBoundary) {
