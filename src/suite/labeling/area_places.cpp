@@ -18,6 +18,8 @@ constexpr size_t kMostPlaces = 12;
 constexpr double kFitWeight = 2;
 constexpr double kRoomWeight = 1;
 constexpr double kOffCenterWeight = 0.5;
+/// Scores are rounded so that arithmetic noise breaks no ties: every band of an output must choose the same place.
+constexpr double kScoreSteps = 1e6;
 /// The side of the square in which room is measured, in square roots of the area.
 constexpr double kRoomSide = 0.6;
 
@@ -127,7 +129,8 @@ std::vector<Candidate> AreaPlaces::For(LabelSize size, double least_fit) const {
         if (place.fit < least_fit || !frame_.Contains(place.box.Bounds())) continue;
         const double room = ShareInside(cell, {kRoomSide * span, kRoomSide * span});
         const double off_center = std::hypot(cell.X - middle.X, cell.Y - middle.Y) / span;
-        scored.emplace_back(kFitWeight * place.fit + kRoomWeight * room - kOffCenterWeight * off_center, place);
+        const double score = kFitWeight * place.fit + kRoomWeight * room - kOffCenterWeight * off_center;
+        scored.emplace_back(std::round(score * kScoreSteps), place);
     }
     std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
