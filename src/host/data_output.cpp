@@ -1,0 +1,49 @@
+#include "host/data_output.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "host/failure.h"
+#include "host/progress.h"
+#include "host/values.h"
+#include "oxar/com/scope.h"
+#include "oxar/suite/data_helpers.h"
+
+namespace oxar::host {
+
+namespace fs = std::filesystem;
+
+void AddDataOutputOptions(CLI::App& command, DataOutput& output) {
+    command.add_option("-o,--output", output.path, "The GeoPackage to write")->type_name("FILE")->required();
+    command.add_flag("--overwrite", output.overwrite, "Replace the output if it exists");
+}
+
+void WriteDataOutput(const DataOutput& output, REFCLSID kind, const std::function<HRESULT(IDatasetName*)>& write) {
+    if (ExtensionOf(output.path) != ".gpkg") throw UsageError("-o takes a .gpkg file, not '" + output.path + "'");
+    const fs::path target = output.path;
+    std::error_code error;
+    if (!output.overwrite && fs::exists(target, error)) {
+        throw Failure(output.path + " exists already; --overwrite replaces it");
+    }
+
+    // A folder of its own also takes whatever the store keeps beside the file.
+    const fs::path staging = target.parent_path() / (".oxarmap-" + std::to_string(getpid()));
+    fs::create_directory(staging, error);
+    if (error) throw Failure("cannot write " + output.path + ": " + error.message());
+    const ScopeExit remove_staging([&] { fs::remove_all(staging, error); });
+
+    const fs::path staged = staging / target.filename();
+    {
+        const std::u16string path = ToUtf16(staged.string());
+        ComPtr<IWorkspace> workspace;
+        Check(CreateWorkspace(path, workspace), output.path);
+        Check(write(MakeDatasetName(kind, path, ToUtf16(target.stem().string()))), output.path);
+    }
+    if (WasInterrupted()) return;
+    fs::rename(staged, target, error);
+    if (error) throw Failure("cannot write " + output.path + ": " + error.message());
+}
+
+}  // namespace oxar::host

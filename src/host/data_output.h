@@ -1,0 +1,28 @@
+/// The GeoPackage that a data tool writes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "oxar/suite/names.h"
+
+namespace CLI {
+class App;
+}
+
+namespace oxar::host {
+
+struct DataOutput {
+    std::string path;
+    bool overwrite = false;
+};
+
+/// Adds -o and --overwrite.
+void AddDataOutputOptions(CLI::App& command, DataOutput& output);
+
+/// Has `write` create the dataset of the name that it is given, which is called after the file. That happens in a
+/// staging file, which takes the output's place only when `write` has succeeded and let go of the dataset; so earlier
+/// output outlives a failure. `kind` is CLSID_FeatureClassName or CLSID_TableName.
+void WriteDataOutput(const DataOutput& output, REFCLSID kind, const std::function<HRESULT(IDatasetName*)>& write);
+
+}  // namespace oxar::host
