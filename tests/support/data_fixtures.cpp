@@ -20,7 +20,7 @@ ComPtr<IFields> FieldsOf(IField* shape, const std::vector<FieldSpec>& specs) {
     Require(Create(CLSID_Fields, fields));
     Require(fields->AddField(MakeField(u"fid", FieldType::ObjectId)));
     if (shape) Require(fields->AddField(shape));
-    for (const FieldSpec& spec : specs) Require(fields->AddField(MakeField(spec.name, spec.type)));
+    for (const FieldSpec& column : specs) Require(fields->AddField(MakeField(column.name, column.type)));
     return fields;
 }
 
@@ -73,21 +73,26 @@ ScratchWorkspace::~ScratchWorkspace() {
     if (path_.starts_with(u"memory:")) workspace_.As<IDataset>()->Delete();
 }
 
-ComPtr<ITable> MakeTable(IWorkspace* workspace, std::u16string_view name, const std::vector<FieldSpec>& fields, const Rows& rows) {
+ComPtr<ITable> MakeTable(IWorkspace* workspace, std::u16string_view name, const std::vector<FieldSpec>& fields,
+                         const Rows& rows) {
     ComPtr<ITable> table;
-    Require(As<IFeatureWorkspace>(workspace)->CreateTable(BString(name), FieldsOf(nullptr, fields), nullptr, nullptr, nullptr, table.Put()));
+    Require(As<IFeatureWorkspace>(workspace)->CreateTable(BString(name), FieldsOf(nullptr, fields), nullptr, nullptr,
+                                                          nullptr, table.Put()));
     InsertRows(table, rows);
     return table;
 }
 
 ComPtr<IFeatureClass> MakeFeatureClass(IWorkspace* workspace, std::u16string_view name, int32_t epsg,
                                        const std::vector<FieldSpec>& fields, const Rows& rows) {
-    const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.at(0).value.HasValue(); });
-    const GeometryType type = first == rows.end() ? GeometryType::Polygon : Get(ShapeIn(first->front()), &IGeometry::GetGeometryType);
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.at(0).value.HasValue(); });
+    const GeometryType type =
+        first == rows.end() ? GeometryType::Polygon : Get(ShapeIn(first->front()), &IGeometry::GetGeometryType);
     const auto shape = MakeShapeField(u"geom", type, epsg != 0 ? MakeSpatialReference(epsg) : nullptr);
     ComPtr<IFeatureClass> feature_class;
-    Require(As<IFeatureWorkspace>(workspace)->CreateFeatureClass(BString(name), FieldsOf(shape, fields), nullptr, nullptr,
-                                                                 FeatureType::Simple, BString(u"geom"), nullptr, feature_class.Put()));
+    Require(As<IFeatureWorkspace>(workspace)->CreateFeatureClass(BString(name), FieldsOf(shape, fields), nullptr,
+                                                                 nullptr, FeatureType::Simple, BString(u"geom"),
+                                                                 nullptr, feature_class.Put()));
     InsertRows(feature_class.As<ITable>(), rows);
     return feature_class;
 }
@@ -98,7 +103,8 @@ ComPtr<IGeometry> ShapeFromWkt(std::string_view wkt, ISpatialReference* referenc
     const bool points = wkt.starts_with("MULTIPOINT");
     const bool lines = wkt.find("LINESTRING") != wkt.npos;
     auto shape = MakeShape(points ? CLSID_Multipoint : lines ? CLSID_Polyline : CLSID_Polygon, {}, reference);
-    for (const auto& part : parts) Require(shape.As<IPointCollection>()->AddWKSPart(static_cast<int32_t>(part.size()), part.data()));
+    for (const auto& part : parts)
+        Require(shape.As<IPointCollection>()->AddWKSPart(static_cast<int32_t>(part.size()), part.data()));
     return shape;
 }
 

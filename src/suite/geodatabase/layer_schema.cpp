@@ -225,7 +225,7 @@ void WriteAliases(Connection& connection, const std::string& table, const Aliase
             "CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name))");
         connection.Execute(
             "INSERT INTO gpkg_extensions VALUES ('gpkg_data_columns', NULL, 'gpkg_schema', "
-            "'http://www.geopackage.org/spec/#extension_schema', 'read-write')");
+            "'http://www.geopackage.org/spec120/#extension_schema', 'read-write')");
     }
     connection.Execute("UPDATE gpkg_data_columns SET title = NULL WHERE table_name = " + QuoteText(table));
     for (const auto& [column, alias] : aliases) {

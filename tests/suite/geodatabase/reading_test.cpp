@@ -7,7 +7,7 @@ namespace {
 
 TEST(Reading, DescribesAFeatureClass) {
     const auto countries = OpenCountries();
-    EXPECT_EQ(FieldNames(Get(countries, &IClass::GetFields)), "fid,geom,name,code,map_color");
+    EXPECT_EQ(FieldNames(Get(countries, &IClass::GetFields)), "fid,geom,name,code,map_color,region");
     EXPECT_EQ(Get(countries, &IClass::FindField, BString(u"NAME")), 2);
     EXPECT_EQ(Get(countries, &IClass::FindField, BString(u"capital")), -1);
     EXPECT_EQ(Get(countries, &IFeatureClass::GetShapeType), GeometryType::Polygon);

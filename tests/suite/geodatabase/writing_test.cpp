@@ -6,7 +6,9 @@ namespace {
 
 /// What another program sees in the file.
 std::string AskOgr(const std::filesystem::path& file, const std::string& sql) {
-    const std::string csv = RunCommand("ogr2ogr -f CSV -lco STRING_QUOTING=IF_NEEDED /vsistdout/ " + file.string() + " -sql \"" + sql + '"').output;
+    const std::string csv =
+        RunCommand("ogr2ogr -f CSV -lco STRING_QUOTING=IF_NEEDED /vsistdout/ " + file.string() + " -sql \"" + sql + '"')
+            .output;
     return csv.substr(csv.find('\n') + 1);
 }
 
@@ -14,10 +16,11 @@ TEST(Writing, MakesAGeoPackageThatOthersRead) {
     const TempFolder folder;
     const auto file = folder / "out.gpkg";
     const ScratchWorkspace workspace(file);
-    const auto plots = MakeFeatureClass(
-        workspace, u"plots", 32633, {{u"owner"}, {u"big", FieldType::Integer}, {u"sold", FieldType::Date}},
-        {{"POLYGON ((0 0, 9 0, 9 9, 0 9), (4 4, 5 4, 5 5, 4 5), (2 2, 7 2, 7 7, 2 7))", "O'Neil", int64_t{5'000'000'000}, "2024-03-01T12:30:00"},
-         {"POLYGON EMPTY", 1.5, "12", nullptr}});
+    const auto plots = MakeFeatureClass(workspace, u"plots", 32633,
+                                        {{u"owner"}, {u"big", FieldType::Integer}, {u"sold", FieldType::Date}},
+                                        {{"POLYGON ((0 0, 9 0, 9 9, 0 9), (4 4, 5 4, 5 5, 4 5), (2 2, 7 2, 7 7, 2 7))",
+                                          "O'Neil", int64_t{5'000'000'000}, "2024-03-01T12:30:00"},
+                                         {"POLYGON EMPTY", 1.5, "12", nullptr}});
     EXPECT_EQ(AskOgr(file, "SELECT owner, big, ST_Area(geom), ST_NumGeometries(geom), ST_SRID(geom) FROM plots"),
               "O'Neil,5000000000,57,2,32633\n1.5,12,,,\n");
     EXPECT_EQ(AskOgr(file, "SELECT max_x, (SELECT count(*) FROM rtree_plots_geom) FROM gpkg_contents"), "9,1\n");
@@ -51,7 +54,8 @@ TEST(Writing, CopiesWithinOneFileWhileReadingIt) {
     const auto opened_before = Get(countries, &ITable::Search, nullptr, VARIANT_TRUE);
     const auto first = Get(opened_before, &ICursor::NextRow);
     ComPtr<ITable> copy;
-    ASSERT_OK(tables->CreateTable(BString(u"a \"copy\"'s"), Get(countries, &IClass::GetFields), nullptr, nullptr, nullptr, copy.Put()));
+    ASSERT_OK(tables->CreateTable(BString(u"a \"copy\"'s"), Get(countries, &IClass::GetFields), nullptr, nullptr,
+                                  nullptr, copy.Put()));
 
     const auto append = [](ICursor* input, ITable* table) {
         const auto output = Get(table, &ITable::Insert, VARIANT_TRUE);
@@ -97,8 +101,9 @@ TEST(Writing, RefusesWhatDoesNotFit) {
 
     ComPtr<ITable> table;
     for (const char* name : {"Towns", "gpkg_contents"}) {
-        EXPECT_THAT(FailureOf(As<IFeatureWorkspace>(workspace.Get())->CreateTable(BString(ToUtf16(name)), Get(towns, &IClass::GetFields),
-                                                                                  nullptr, nullptr, nullptr, table.Put())),
+        EXPECT_THAT(FailureOf(As<IFeatureWorkspace>(workspace.Get())
+                                  ->CreateTable(BString(ToUtf16(name)), Get(towns, &IClass::GetFields), nullptr,
+                                                nullptr, nullptr, table.Put())),
                     HasSubstr(name));
     }
     EXPECT_EQ(Get(towns, &ITable::GetRowCount, nullptr), 5);
@@ -122,7 +127,9 @@ TEST(Writing, KeepsAliasesAndAnUnknownSystem) {
     }
     ComPtr<IFeatureClass> sites;
     ASSERT_OK(OpenFeatureClass((folder / "out.gpkg").u16string(), {}, sites));
-    const auto alias = [&](int32_t i) { return Get(Get(Get(sites, &IClass::GetFields), &IFields::GetField, i), &IField::GetAliasName); };
+    const auto alias = [&](int32_t i) {
+        return Get(Get(Get(sites, &IClass::GetFields), &IFields::GetField, i), &IField::GetAliasName);
+    };
     EXPECT_EQ(alias(2), u"It's A");
     EXPECT_EQ(alias(3), u"b");
     EXPECT_EQ(alias(4), u"It's A");
@@ -133,12 +140,16 @@ TEST(Fields, ACloneSharesNothingWithTheTable) {
     const auto fields = Get(OpenCountries(), &IClass::GetFields);
     const auto clone = CloneOf(fields);
     EXPECT_TRUE(EqualObjects(fields, clone));
-    Get(Get(clone, &IFields::GetField, 1), &IField::GetGeometryDef).As<IGeometryDefEdit>()->SetGeometryType(GeometryType::Point);
+    Get(Get(clone, &IFields::GetField, 1), &IField::GetGeometryDef)
+        .As<IGeometryDefEdit>()
+        ->SetGeometryType(GeometryType::Point);
     EXPECT_FALSE(EqualObjects(fields, clone));
     ASSERT_OK(clone.As<IFieldsEdit>()->DeleteField(Get(clone, &IFields::GetField, 3)));
-    EXPECT_EQ(FieldNames(clone), "fid,geom,name,map_color");
-    EXPECT_EQ(FieldNames(fields), "fid,geom,name,code,map_color");
-    EXPECT_EQ(Get(clone.As<IQualifiedFields>(), &IQualifiedFields::FindFieldIgnoringQualifier, BString(u"db.t.NAME"), nullptr), 2);
+    EXPECT_EQ(FieldNames(clone), "fid,geom,name,map_color,region");
+    EXPECT_EQ(FieldNames(fields), "fid,geom,name,code,map_color,region");
+    EXPECT_EQ(Get(clone.As<IQualifiedFields>(), &IQualifiedFields::FindFieldIgnoringQualifier, BString(u"db.t.NAME"),
+                  nullptr),
+              2);
 }
 
 TEST(Fields, TheCheckerMakesNamesLegalAndUnique) {
