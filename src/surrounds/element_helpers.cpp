@@ -66,6 +66,13 @@ void SetUpMeasuringPage(IDisplay* display, HDC dc, double side) {
     transformation->SetUnits(oxarPoints);
 }
 
+ComPtr<IDisplay> MakeMeasuringDisplay() {
+    constexpr double kSide = 1000;
+    auto display = Create<IDisplay>(CLSID_PlainDisplay);
+    SetUpMeasuringPage(display, ScreenDcHolder().Get(), kSide);
+    return display;
+}
+
 RECT DeviceRectOf(IDisplay* display, IEnvelope* bounds) {
     RECT rect{};
     if (const auto transformation = TransformationOf(display))

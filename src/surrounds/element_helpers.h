@@ -23,6 +23,9 @@ double PointsToPageUnits(double points, IDisplay* display);
 /// Makes a private display show a square page of `side` points at the resolution of `dc`.
 void SetUpMeasuringPage(IDisplay* display, HDC dc, double side);
 
+/// A new display that shows a page in points at the screen's resolution; null when it cannot be created.
+ComPtr<IDisplay> MakeMeasuringDisplay();
+
 /// The box that `bounds` takes on the display's device.
 RECT DeviceRectOf(IDisplay* display, IEnvelope* bounds);
 

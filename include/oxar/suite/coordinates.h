@@ -67,6 +67,14 @@ struct WKSEnvelope {
 
     constexpr void Move(double dx, double dy) { *this = {XMin + dx, YMin + dy, XMax + dx, YMax + dy}; }
 
+    /// Moves the rectangle into `limit` by the shortest way, and cuts off what still does not fit.
+    constexpr void Constrain(const WKSEnvelope& limit) {
+        if (limit.IsEmpty()) return;
+        Move(Most(limit.XMin - XMin, 0), Most(limit.YMin - YMin, 0));
+        Move(Least(limit.XMax - XMax, 0), Least(limit.YMax - YMax, 0));
+        Intersect(limit);
+    }
+
     friend bool operator==(const WKSEnvelope&, const WKSEnvelope&) = default;
 
 private:
