@@ -6,12 +6,26 @@
 #include "map/map.h"
 #include "mapview/invalid_area.h"
 #include "mapview/print_and_export.h"
+#include "surrounds/map_inset.h"
+#include "surrounds/image_inset.h"
+#include "surrounds/legacy_scalebar.h"
+#include "surrounds/scale_text.h"
+#include "surrounds/marker_north_arrow.h"
+#include "surrounds/overview.h"
+#include "surrounds/map_title.h"
 
 namespace oxar::carto {
 
 ObjectMapEntries BuildObjectMap() {
     return {
         Entry<Map>(),
+        Entry<MapInset>(),
+        Entry<ImageInset>(),
+        Entry<Scalebar>(),
+        Entry<ScaleText>(),
+        Entry<MarkerNorthArrow>(),
+        Entry<Overview>(),
+        Entry<MapTitle>(),
         Entry<AOIBookmark>(),
         Entry<FeatureBookmark>(),
         Entry<ActiveViewEventsHelper>(),

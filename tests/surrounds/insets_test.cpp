@@ -1,0 +1,180 @@
+#include "oxar/carto/insets.h"
+
+#include "oxar/carto/map_admin.h"
+#include "oxar/suite/data_helpers.h"
+#include "oxar/suite/raster.h"
+#include "oxar/suite/renderers.h"
+#include "platform/kernos/settings.h"
+#include "support/files.h"
+#include "support/page_fixture.h"
+
+namespace oxar::test {
+namespace {
+
+constexpr OLE_COLOR kRed = MakeRgb(255, 0, 0);
+constexpr OLE_COLOR kBlue = MakeRgb(0, 0, 255);
+constexpr const WCHAR* kSettings = u"Software\\OXAR\\Pentar\\Settings";
+
+/// The map shows a red square of 10 metres around (50, 40), in the middle of the source extent.
+class InsetTest : public PageTest {
+protected:
+    explicit InsetTest(REFCLSID id = CLSID_MapInset) {
+        const auto renderer = Create<ISimpleRenderer>(CLSID_SimpleRenderer);
+        renderer->SetSymbol(MakeFillSymbol(kRed).As<ISymbol>());
+        AddBox("square", {45, 35, 55, 45}).As<ILabelledLayer>()->SetRenderer(renderer.As<IFeatureRenderer>());
+        view_->SetExtent(MakeEnvelope({0, 0, 1016, 508}));
+        inset_ = Add<IMapInset2>(id);
+    }
+    ~InsetTest() override { WriteRegInt(kSettings, u"MagnifierZoom", 400); }
+
+    void PutSource() { EXPECT_OK(inset_->PutSourceExtent(MakeEnvelope({0, 0, 100, 80}))); }
+    ComPtr<IEnvelope> Shown() const { return Get(inset_, &IMapInset2::GetInsetExtent); }
+    HRESULT Draw(IDisplay* display) { return inset_.As<IMapSurround>()->Draw(display, nullptr, MakeEnvelope({100, 100, 350, 300})); }
+
+    ComPtr<IMapInset2> inset_;
+};
+
+TEST_F(InsetTest, EnlargesByZoomOrByScale) {
+    EXPECT_NEAR(Get(inset_, &IMapInset2::GetInsetScale), 2500, 1e-6);
+    PutSource();
+    EXPECT_TRUE(SameBounds(Shown(), {37.5, 30, 62.5, 50}));
+    inset_->PutInsetScale(5000);
+    EXPECT_TRUE(Get(inset_, &IMapInset2::GetScaleMode));
+    EXPECT_TRUE(SameBounds(Shown(), {25, 20, 75, 60}));
+    inset_->PutZoomPercent(0);
+    EXPECT_TRUE(SameBounds(Shown(), {0, 0, 100, 80}));
+    EXPECT_RESULT(E_FAIL, inset_->PutInsetExtent(MakeEnvelope({0, 0, 1, 1})));
+}
+
+TEST_F(InsetTest, OnlyTheMagnifiersZoomIsRemembered) {
+    inset_->PutZoomPercent(-2.5);
+    EXPECT_EQ(GetRegInt(kSettings, u"MagnifierZoom", 0), -3);
+    inset_->PutZoomPercent(437.5);
+    Create<IMapInset>(CLSID_ImageInset)->PutZoomPercent(200);
+    for (const CLSID& id : {CLSID_MapInset, CLSID_ImageInset}) EXPECT_EQ(Get(Create<IMapInset>(id), &IMapInset::GetZoomPercent), 438);
+}
+
+TEST_F(InsetTest, AViewerIsFittedToItsFrameAndItsLimit) {
+    inset_->PutLive(VARIANT_FALSE);
+    EXPECT_EQ(Get(inset_, &IMapInset2::GetCaption), BString(u"Viewer"));
+    inset_->PutFrameRect(96, 96, 0, 0);
+    const struct {
+        WKSEnvelope put, shown;
+    } cases[] = {
+        {{10, 10, 35, 30}, {10, 7.5, 35, 32.5}},
+        {{10, 10, 20, 30}, {5, 10, 25, 30}},
+        {{-50, 250, -30, 270}, {0, 234, 20, 254}},
+        {{-500, -500, 500, 500}, {0, 0, 254, 254}},
+    };
+    inset_->PutLimitExtent(MakeEnvelope({0, 0, 254, 254}));
+    for (const auto& each : cases) {
+        EXPECT_OK(inset_->PutInsetExtent(MakeEnvelope(each.put)));
+        EXPECT_TRUE(SameBounds(Shown(), each.shown));
+    }
+    EXPECT_NEAR(Get(inset_, &IMapInset2::GetInsetScale), 10'000, 1e-6) << "254 metres in an inch";
+}
+
+TEST_F(InsetTest, DrawsTheMapInItsBoundsAndLeavesTheMapAsItWas) {
+    PutSource();
+    inset_->PutReferenceScale(1000);
+    SurroundRecorder events(inset_);
+    ASSERT_OK(Draw(page_));
+    KeepPicture(page_, "magnifier");
+    EXPECT_TRUE(IsBox(page_.Ink(), {175, 150, 275, 250}, 1));
+    EXPECT_EQ(events.Take(), (Texts{"before", "after"}));
+    EXPECT_EQ(Get(map_, &IMap::GetReferenceScale), 0);
+    EXPECT_FALSE(Get(Face<IMapPrivate>(), &IMapPrivate::GetOverlaysSuppressed));
+    EXPECT_TRUE(SameBounds(Get(view_, &IActiveView::GetExtent), {0, 0, 1016, 508}));
+
+    map_->ClearMapSurrounds();
+    EXPECT_RESULT(E_FAIL, Draw(page_));
+}
+
+TEST_F(InsetTest, ACopiedViewerShowsTheSamePlaceAtTheSameScale) {
+    inset_->PutLive(VARIANT_FALSE);
+    inset_->PutFrameRect(0, 0, 96, 96);
+    inset_->PutInsetExtent(MakeEnvelope({45, 35, 65, 55}));
+    inset_ = CloneOf(inset_);
+
+    // 20 metres to the inch, around (55, 45).
+    Sheet window(144, 144);
+    window.Transformation()->SetUnits(oxarMeters);
+    ASSERT_OK(Draw(window));
+    EXPECT_TRUE(IsBox(window.Ink(), {36, 36, 72, 72}, 1));
+}
+
+TEST_F(InsetTest, TakesMissingExtentsForEmptyOnes) {
+    ASSERT_OK(LoadBytes(inset_, WrittenBytes([](StreamWriter& out) {
+        WriteOldSurroundPart(out.Write(int16_t{1}));
+        out.Write(0, 200.0, 0.0, 0, ComPtr<IEnvelope>(), ComPtr<IEnvelope>());
+    })));
+    inset_.As<IMapSurround>()->SetMap(map_);
+    EXPECT_TRUE(IsEmptyGeometry(Shown()));
+    EXPECT_OK(Draw(page_));
+    PutSource();
+    EXPECT_OK(inset_->UpdateInsetExtent());
+    EXPECT_TRUE(SameBounds(Shown(), {25, 20, 75, 60}));
+}
+
+class ImageInsetTest : public InsetTest {
+protected:
+    ImageInsetTest() : InsetTest(CLSID_ImageInset) { window_.Transformation()->SetUnits(oxarMeters); }
+
+    /// Blue, 100 metres square from the origin.
+    ComPtr<ILayer> Image() {
+        WriteBytes(folder_ / "scan.ppm", std::string("P6 1 1 255\n\0\0\xFF", 14));
+        WriteBytes(folder_ / "scan.wld", "100\n0\n0\n-100\n50\n50\n");
+        const auto layer = Create<IRasterLayer>(CLSID_RasterLayer);
+        EXPECT_OK(layer->OpenFile(BString((folder_ / "scan.ppm").u16string())));
+        return layer;
+    }
+
+    TempFolder folder_;
+    ComPtr<IImageInset> image_inset_ = inset_.As<IImageInset>();
+    Sheet window_{200, 100};
+};
+
+TEST_F(ImageInsetTest, WithoutAnImageItShowsTheMapsView) {
+    view_->SetExtent(MakeEnvelope({0, 0, 200, 100}));
+    ASSERT_OK(Draw(window_));
+    EXPECT_TRUE(IsBox(window_.Ink(), {45, 35, 55, 45}, 1));
+    EXPECT_EQ(CoordsOf(Get(image_inset_, &IImageInset::GetViewCenter)), (WKSPoint{100, 50}));
+}
+
+TEST_F(ImageInsetTest, JumpsToItsLimitOnlyFromWhollyOutside) {
+    inset_->PutLimitExtent(MakeEnvelope({0, 0, 100, 100}));
+    EXPECT_OK(inset_->PutInsetExtent(MakeEnvelope({90, 90, 120, 120})));
+    EXPECT_TRUE(SameBounds(Shown(), {90, 90, 120, 120}));
+    EXPECT_OK(inset_->PutInsetExtent(MakeEnvelope({110, 90, 120, 120})));
+    EXPECT_TRUE(SameBounds(Shown(), {0, 0, 100, 100}));
+    inset_->PutLive(VARIANT_FALSE);
+    EXPECT_EQ(Get(inset_, &IMapInset2::GetInsetScale), 1);
+}
+
+TEST_F(ImageInsetTest, DrawsTheImageAndThenItsControlPoints) {
+    view_->SetExtent(MakeEnvelope({0, 0, 200, 100}));
+    inset_->PutReferenceScale(1000);
+    image_inset_->SetControlPointSymbol(MakeMarkerSymbol(kRed, 8).As<ISymbol>());
+    SurroundRecorder events(inset_);
+
+    image_inset_->SetImageLayer(Create<ILayer>(CLSID_RasterLayer));
+    EXPECT_RESULT(E_FAIL, Draw(window_)) << "a layer without a raster";
+    image_inset_->SetImageLayer(Image());
+    EXPECT_RESULT(E_FAIL, Draw(window_)) << "no workspace for the control points";
+    EXPECT_TRUE(IsBox(window_.Ink(), {0, 0, 100, 100}, 1));
+    EXPECT_EQ(Get(map_, &IMap::GetReferenceScale), 0);
+    EXPECT_EQ(events.Take(), (Texts{"before", "before"}));
+
+    ComPtr<IWorkspace> workspace;
+    ASSERT_OK(CreateWorkspace(u"memory:MemWS", workspace));
+    EXPECT_OK(Draw(window_));
+    MakeFeatureClass(workspace, u"georef_cps", kWebMercator, {{u"name"}}, {{"POINT(20 70)", "A"}});
+    EXPECT_OK(Draw(window_));
+    KeepPicture(window_, "image_inset");
+    EXPECT_EQ(window_.ColorAt(20, 70), kRed);
+    EXPECT_EQ(window_.ColorAt(50, 40), kBlue);
+    EXPECT_OK(workspace.As<IDataset>()->Delete());
+}
+
+}  // namespace
+}  // namespace oxar::test
