@@ -20,7 +20,9 @@ double NorthArrowSpatialReferenceAngle(IMap* map, WKSPoint place) {
 
 }  // namespace
 
-BaseNorthArrow::BaseNorthArrow(IUnknown* outer) : SurroundWith(outer) { name_ = LoadText(TextId::NorthArrow); }
+BaseNorthArrow::BaseNorthArrow(IUnknown* outer) : SurroundWith(outer) {
+    name_ = LoadText(TextId::NorthArrow);
+}
 
 HRESULT BaseNorthArrow::SetMap(IMap* map) {
     if (SameObject(map, BoundMap())) return S_OK;
@@ -61,7 +63,8 @@ double BaseNorthArrow::MapAngle() const {
     if (mode_ == NorthAngleMode::GridNorth) return rotation;
     if (mode_ != NorthAngleMode::TrueNorth) return 0;
 
-    const WKSPoint place = reference_point_ ? CoordsOf(reference_point_) : BoundsOf(Get(view, &IDisplayTransformation::GetVisibleBounds)).Center();
+    const WKSPoint place = reference_point_ ? CoordsOf(reference_point_)
+                                            : BoundsOf(Get(view, &IDisplayTransformation::GetVisibleBounds)).Center();
     return NorthArrowSpatialReferenceAngle(BoundMap(), place) + rotation;
 }
 
@@ -72,7 +75,7 @@ void BaseNorthArrow::RecomputeAngle() {
 }
 
 void BaseNorthArrow::ReadArrowPart(StreamReader& in) {
-    const int16_t version = in.ReadVersion(kVersionWithMode);
+    const int16_t version = ReadVersionUpTo(in, kVersionWithMode);
     ReadSurroundPart(in);
     if (!in.Read(size_, angle_).Ok()) return;
 
@@ -85,7 +88,7 @@ void BaseNorthArrow::ReadArrowPart(StreamReader& in) {
 }
 
 void BaseNorthArrow::WriteArrowPart(StreamWriter& out) {
-    const int16_t version = out.WriteVersion({3, 3, 3, 3, 3, 4});
+    const int16_t version = WriteSurroundVersion(out, {3, 3, 3, 3, 3, 4});
     WriteSurroundPart(out);
     out.Write(size_, angle_, calibration_angle_, reference_point_);
     if (version >= kVersionWithMode) out.Write(mode_);

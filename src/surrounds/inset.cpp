@@ -62,7 +62,9 @@ HRESULT Inset::SetMap(IMap* map) {
     return MapSurround::SetMap(map);
 }
 
-ComPtr<IActiveView> Inset::MapView() const { return inset_extent_ ? As<IActiveView>(BoundMap()) : nullptr; }
+ComPtr<IActiveView> Inset::MapView() const {
+    return inset_extent_ ? As<IActiveView>(BoundMap()) : nullptr;
+}
 
 HRESULT Inset::GetCaption(BSTR* caption) {
     return CopyOut(LoadText(IsLive() ? TextId::LiveInsetDescription : TextId::SnapshotInsetDescription), caption);
@@ -139,7 +141,9 @@ void Inset::ExtentFromZoom() {
     inset_scale_ = ComputeScale();
 }
 
-void Inset::ExtentFromScale() { TakeSourceExtent(inset_scale_ / Get(BoundMap(), &IMap::GetMapScale)); }
+void Inset::ExtentFromScale() {
+    TakeSourceExtent(inset_scale_ / Get(BoundMap(), &IMap::GetMapScale));
+}
 
 void Inset::TakeSourceExtent(double ratio) {
     WKSEnvelope box = BoundsOf(source_extent_);
@@ -160,7 +164,9 @@ void Inset::FitExtentToFrame() {
     inset_scale_ = ComputeScale();
 }
 
-void Inset::NoteCenter() { center_ = Get(inset_extent_.As<IArea>(), &IArea::GetCentroid); }
+void Inset::NoteCenter() {
+    center_ = Get(inset_extent_.As<IArea>(), &IArea::GetCentroid);
+}
 
 double Inset::ComputeScale() const {
     const auto screen = ScreenTransformationOf(BoundMap());
@@ -168,12 +174,15 @@ double Inset::ComputeScale() const {
 
     double resolution = Get(screen, &IDisplayTransformation::GetResolution);
     if (resolution == 0) resolution = GetDeviceDpiY(ScreenDcHolder().Get());
-    const double ground_inches = ConvertUnits(Get(inset_extent_, &IEnvelope::GetWidth), Get(screen, &IDisplayTransformation::GetUnits), oxarInches);
+    const double ground_inches = ConvertUnits(Get(inset_extent_, &IEnvelope::GetWidth),
+                                              Get(screen, &IDisplayTransformation::GetUnits), oxarInches);
     const double frame_inches = (static_cast<double>(frame_.right) - frame_.left) / resolution;
     return ground_inches / frame_inches;
 }
 
-bool IsPage(IDisplay* display) { return Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::GetIsPage); }
+bool IsPage(IDisplay* display) {
+    return Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::GetIsPage);
+}
 
 void Inset::TakeFrame(IDisplay* display, IEnvelope* bounds) {
     if (IsPage(display)) {
@@ -191,7 +200,8 @@ void Inset::TakeFrame(IDisplay* display, IEnvelope* bounds) {
 
 void Inset::DrawMap(IDisplay* display, ITrackCancel* tracker) {
     constexpr int32_t kDeviceDpi = 0;
-    if (const auto view = MapView()) view->Output(Get(display, &IDisplay::GetDeviceContext), kDeviceDpi, &frame_, inset_extent_, tracker);
+    if (const auto view = MapView())
+        view->Output(Get(display, &IDisplay::GetDeviceContext), kDeviceDpi, &frame_, inset_extent_, tracker);
 }
 
 Inset::ReferenceScaleScope::ReferenceScaleScope(IMap* map, double scale)
@@ -220,7 +230,7 @@ HRESULT Inset::Load(IStream* stream) {
 
 HRESULT Inset::Save(IStream* stream, BOOL clear_dirty) {
     StreamWriter out(stream, clear_dirty);
-    const int16_t version = out.WriteVersion({1, 1, 2});
+    const int16_t version = WriteSurroundVersion(out, {1, 1, 2});
     WriteSurroundPart(out);
     out.Write(mode_, zoom_percent_, inset_scale_, live_, source_extent_, inset_extent_);
     if (version >= kVersionWithLimits) out.Write(reference_scale_, limit_extent_);

@@ -38,7 +38,7 @@ void Scalebar::GetInitialSize(double& width, double& height) {
 
 HRESULT Scalebar::Load(IStream* stream) {
     StreamReader in(stream);
-    in.ReadVersion(kVersion);
+    ReadVersionUpTo(in, kVersion);
     ReadSurroundPart(in);
     for (Setting& setting : settings_) std::visit([&](auto& value) { in.Read(value); }, setting);
     return in.Result();
@@ -46,7 +46,7 @@ HRESULT Scalebar::Load(IStream* stream) {
 
 HRESULT Scalebar::Save(IStream* stream, BOOL clear_dirty) {
     StreamWriter out(stream, clear_dirty);
-    out.WriteVersion({kVersion});
+    WriteSurroundVersion(out, {kVersion});
     WriteSurroundPart(out);
     for (const Setting& setting : settings_) std::visit([&](const auto& value) { out.Write(value); }, setting);
     return out.Result();

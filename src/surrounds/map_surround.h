@@ -252,6 +252,10 @@ public:
 
 /// Reads a 16-bit version without refusing any; E_FAIL when there is none.
 int16_t ReadAnyVersion(StreamReader& in);
+/// The same, with E_FAIL also for a version after `newest`.
+int16_t ReadVersionUpTo(StreamReader& in, int16_t newest);
+/// `StreamWriter::WriteVersion`, with E_FAIL in place of the stream's own failure.
+int16_t WriteSurroundVersion(StreamWriter& out, std::initializer_list<int16_t> versions);
 
 /// A held object's share of `GetSizeMax`: the low 32 bits of its own estimate, 0 for null.
 uint32_t SizeMaxOf(IUnknown* object);

@@ -5,7 +5,9 @@
 
 namespace oxar::carto {
 
-MapTitle::MapTitle(IUnknown* outer) : MapSurround(outer) { name_ = LoadText(TextId::MapTitle); }
+MapTitle::MapTitle(IUnknown* outer) : MapSurround(outer) {
+    name_ = LoadText(TextId::MapTitle);
+}
 
 void MapTitle::GetInitialSize(double& width, double& height) {
     constexpr double kWidthPerHeight = 0.75;
@@ -32,7 +34,7 @@ HRESULT MapTitle::Load(IStream* stream) {
 
 HRESULT MapTitle::Save(IStream* stream, BOOL clear_dirty) {
     StreamWriter out(stream, clear_dirty);
-    out.WriteVersion({1});
+    WriteSurroundVersion(out, {1});
     WriteSurroundPart(out);
     return out.Result();
 }

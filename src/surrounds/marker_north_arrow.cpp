@@ -12,7 +12,9 @@ constexpr int16_t kVersionWithElement = 2;
 
 }  // namespace
 
-MarkerNorthArrow::MarkerNorthArrow(IUnknown* outer) : Implements(outer) { SetDefaultMarker(); }
+MarkerNorthArrow::MarkerNorthArrow(IUnknown* outer) : Implements(outer) {
+    SetDefaultMarker();
+}
 
 void MarkerNorthArrow::SetDefaultMarker() {
     const auto symbol = Create<ICharacterMarkerSymbol>(CLSID_CharacterMarkerSymbol);
@@ -42,7 +44,9 @@ void MarkerNorthArrow::RecomputeAngle() {
     ChangeSymbol(&IMarkerSymbol::SetAngle, angle_);
 }
 
-void MarkerNorthArrow::PutColor(IColor* color) { ChangeSymbol(&IMarkerSymbol::SetColor, color); }
+void MarkerNorthArrow::PutColor(IColor* color) {
+    ChangeSymbol(&IMarkerSymbol::SetColor, color);
+}
 
 HRESULT MarkerNorthArrow::GetSize(double* points) {
     if (!points) return E_POINTER;
@@ -100,7 +104,8 @@ void MarkerNorthArrow::BuildElements(IDisplay* display, IEnvelope* bounds) {
     elements_.push_back(element);
 }
 
-void MarkerNorthArrow::ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to, oxarUnits to_units) {
+void MarkerNorthArrow::ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to,
+                                      oxarUnits to_units) {
     const double sx = to.Width() / from.Width();
     const double sy = to.Height() / from.Height();
     const double factor = std::min(sx, sy);
@@ -140,7 +145,7 @@ HRESULT MarkerNorthArrow::Load(IStream* stream) {
 
 HRESULT MarkerNorthArrow::Save(IStream* stream, BOOL clear_dirty) {
     StreamWriter out(stream, clear_dirty);
-    out.WriteVersion({kVersionWithElement});
+    WriteSurroundVersion(out, {kVersionWithElement});
     WriteArrowPart(out);
     return out.Write(marker_).Result();
 }

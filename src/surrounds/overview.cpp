@@ -98,7 +98,9 @@ HRESULT Overview::SetBackgroundColor(IColor* color) {
     return S_OK;
 }
 
-void Overview::GetInitialSize(double& width, double& height) { width = height = 3 * kPointsPerInch; }
+void Overview::GetInitialSize(double& width, double& height) {
+    width = height = 3 * kPointsPerInch;
+}
 
 ComPtr<IEnvelope> Overview::GetOverviewExtent() const {
     auto extent = Get(As<IActiveView>(BoundMap()), &IActiveView::GetFullExtent);
@@ -117,9 +119,11 @@ HRESULT Overview::Draw(IDisplay* display, ITrackCancel*, IEnvelope* bounds) {
 
     FireBeforeDraw(display);
     const RECT rect = DeviceRectOf(display, bounds);
-    if (const auto transformation = Get(display, &IDisplay::GetTransformation)) transformation->SetBounds(GetOverviewExtent());
+    if (const auto transformation = Get(display, &IDisplay::GetTransformation))
+        transformation->SetBounds(GetOverviewExtent());
     DrawPicture(display, rect);
-    if (const auto view = Get(ScreenTransformationOf(map), &IDisplayTransformation::GetVisibleBounds)) DrawExtentBox(display, view);
+    if (const auto view = Get(ScreenTransformationOf(map), &IDisplayTransformation::GetVisibleBounds))
+        DrawExtentBox(display, view);
     FireAfterDraw(display);
     return S_OK;
 }
@@ -133,7 +137,8 @@ void Overview::DrawPicture(IDisplay* display, const RECT& rect) const {
 
 void Overview::DrawExtentBox(IDisplay* display, IEnvelope* view) {
     const WKSEnvelope box = BoundsOf(view);
-    const double least = Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::FromPoints, kMarkerSize);
+    const double least =
+        Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::FromPoints, kMarkerSize);
     if (box.Width() < least || box.Height() < least) {
         DrawWith(display, marker_, MakePoint(box.Center()));
     } else if (fill_is_filtered_) {
@@ -167,7 +172,8 @@ HRESULT Overview::RenderPicture(int32_t width, int32_t height) {
     PICTDESC description;
     description.hbitmap = bitmap.GetHandle();
     ComPtr<IPicture> picture;
-    if (FAILED(OleCreatePictureIndirect(&description, IPicture::kIid, /*owns_handle=*/TRUE, picture.PutVoid()))) return E_FAIL;
+    if (FAILED(OleCreatePictureIndirect(&description, IPicture::kIid, /*owns_handle=*/TRUE, picture.PutVoid())))
+        return E_FAIL;
     std::ignore = bitmap.Detach();
     return Store(picture_, picture);
 }
@@ -244,7 +250,7 @@ HRESULT Overview::ZoomMapToFeature(int32_t id) {
 
 HRESULT Overview::Load(IStream* stream) {
     StreamReader in(stream);
-    const int16_t version = in.ReadVersion(kVersionWithBackground);
+    const int16_t version = ReadVersionUpTo(in, kVersionWithBackground);
     ReadSurroundPart(in);
     if (const auto fill = in.Get<ComPtr<IFillSymbol>>(); in.Ok()) PutFillSymbol(fill);
     OXAR_RETURN_IF_FAILED(in.Read(layer_, label_symbol_, picture_).Result());
@@ -257,7 +263,7 @@ HRESULT Overview::Load(IStream* stream) {
 
 HRESULT Overview::Save(IStream* stream, BOOL clear_dirty) {
     StreamWriter out(stream, clear_dirty);
-    const int16_t version = out.WriteVersion({1, 2});
+    const int16_t version = WriteSurroundVersion(out, {1, 2});
     WriteSurroundPart(out);
     out.Write(fill_, layer_, label_symbol_, picture_);
     if (version >= kVersionWithBackground) out.Write(background_);

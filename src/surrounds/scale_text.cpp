@@ -13,20 +13,29 @@ constexpr int16_t kVersionWithSeparator = 3;
 /// Stands in for the scale while there is no map, and is about as long as a real one.
 constexpr double kPlaceholderScale = 999999.999999;
 
-String PageUnitLabel(oxarUnits units) { return AsString(units, /*capitalized=*/false, /*plural=*/false); }
+String PageUnitLabel(oxarUnits units) {
+    return AsString(units, /*capitalized=*/false, /*plural=*/false);
+}
 
-String MapUnitLabel(oxarUnits units) { return AsString(units, /*capitalized=*/false, /*plural=*/true); }
+String MapUnitLabel(oxarUnits units) {
+    return AsString(units, /*capitalized=*/false, /*plural=*/true);
+}
 
 String DefaultSeparator(ScaleTextStyle style) {
-    return style == ScaleTextStyle::Absolute ? String(u":") : String::Format(u" %s ", LoadText(TextId::ScaleTextEquals));
+    return style == ScaleTextStyle::Absolute ? String(u":")
+                                             : String::Format(u" %s ", LoadText(TextId::ScaleTextEquals));
 }
 
 /// What must precede a number to keep it in its place in the user's language.
-String NumberMark() { return OXARLocale::IsRightToLeft() ? OXARLocale::GetLeftToRightMark() : String(); }
+String NumberMark() {
+    return OXARLocale::IsRightToLeft() ? OXARLocale::GetLeftToRightMark() : String();
+}
 
 }  // namespace
 
-ScaleText::ScaleText(IUnknown* outer) : SurroundWith(outer) { BuildTextSymbol(); }
+ScaleText::ScaleText(IUnknown* outer) : SurroundWith(outer) {
+    BuildTextSymbol();
+}
 
 void ScaleText::BuildTextSymbol() {
     name_ = LoadText(TextId::ScaleText);
@@ -111,13 +120,17 @@ HRESULT ScaleText::Apply(IUnknown* property, IUnknown** previous) {
     return S_OK;
 }
 
-double ScaleText::Scale() const { return FollowsMap() ? Get(followed_.Get(), &IDisplayTransformation::GetScale) : kPlaceholderScale; }
+double ScaleText::Scale() const {
+    return FollowsMap() ? Get(followed_.Get(), &IDisplayTransformation::GetScale) : kPlaceholderScale;
+}
 
 BString ScaleText::NumberText(double number) const {
     return Get(number_format_ ? number_format_ : MakeDefaultNumberFormat(), &INumberFormat::ValueToString, number);
 }
 
-String ScaleText::AbsoluteScaleText() const { return String::Format(u"%s1%s%s", NumberMark(), separator_, NumberText(Scale())); }
+String ScaleText::AbsoluteScaleText() const {
+    return String::Format(u"%s1%s%s", NumberMark(), separator_, NumberText(Scale()));
+}
 
 String ScaleText::RelativeScaleText(IDisplay* display) const {
     const oxarUnits display_units = GetDisplayUnits(display);
@@ -125,7 +138,8 @@ String ScaleText::RelativeScaleText(IDisplay* display) const {
     const double on_page = ConvertUnits(Scale(), page_units_, display_units);
     const double on_ground = ConvertUnits(on_page, display_units, ground_units);
     const BString distance = NumberText(ConvertUnits(on_ground, ground_units, map_units_));
-    return String::Format(u"%s1 %s%s%s%s %s", NumberMark(), page_unit_label_, separator_, NumberMark(), distance, map_unit_label_);
+    return String::Format(u"%s1 %s%s%s%s %s", NumberMark(), page_unit_label_, separator_, NumberMark(), distance,
+                          map_unit_label_);
 }
 
 WKSEnvelope ScaleText::UpdateText(IDisplay* display) {
@@ -153,7 +167,8 @@ void ScaleText::BuildElements(IDisplay* display, IEnvelope* bounds) {
     elements_.push_back(element);
 }
 
-void ScaleText::ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to, oxarUnits to_units) {
+void ScaleText::ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to,
+                               oxarUnits to_units) {
     const double factor = to.Height() / from.Height();
     if (from_units != to_units || !IsUsableFactor(factor) || factor == 1) return;
     ScaleTextSizes(text_.As<IElement>(), factor);
@@ -176,7 +191,7 @@ HRESULT ScaleText::Load(IStream* stream) {
     BuildTextSymbol();
 
     StreamReader in(stream);
-    const int16_t version = in.ReadVersion(kVersionWithSeparator);
+    const int16_t version = ReadVersionUpTo(in, kVersionWithSeparator);
     ReadSurroundPart(in);
     if (version >= kVersionWithElement) {
         in.Read(style_, free_text_, page_units_, map_units_);

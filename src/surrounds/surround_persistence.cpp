@@ -1,5 +1,6 @@
 /// The part of the stream that all surrounds share, and copying and comparing them without their map.
 
+#include "oxar/com/errors.h"
 #include "surrounds/map_surround.h"
 
 namespace oxar::carto {
@@ -30,7 +31,7 @@ void MapSurround::ReadSurroundPart(StreamReader& in) {
 }
 
 void MapSurround::WriteSurroundPart(StreamWriter& out) {
-    const int16_t version = out.WriteVersion({2, 2, 2, 2, 3});
+    const int16_t version = WriteSurroundVersion(out, {2, 2, 2, 2, 3});
     out.Write(name_, BoundMap(), bounds_flag_);
     if (version >= kVersionWithRequest) out.Write(requested_bounds_);
 }
@@ -103,6 +104,19 @@ void MapSurround::CopyFrom(IMapSurround* source) {
 int16_t ReadAnyVersion(StreamReader& in) {
     int16_t version = 0;
     if (in.Ok() && FAILED(KxStreamRead(in.Stream(), &version, sizeof version))) in.Check(E_FAIL);
+    return version;
+}
+
+int16_t ReadVersionUpTo(StreamReader& in, int16_t newest) {
+    const int16_t version = ReadAnyVersion(in);
+    if (version > newest)
+        in.Check(ReportError(E_FAIL, String::Format(u"a surround has the unknown version %d", version)));
+    return version;
+}
+
+int16_t WriteSurroundVersion(StreamWriter& out, std::initializer_list<int16_t> versions) {
+    const int16_t version = KxStreamGetSaveVersion(out.DocumentVersion(), versions);
+    if (out.Ok() && FAILED(KxStreamWrite(out.Stream(), &version, sizeof version))) out.Check(E_FAIL);
     return version;
 }
 

@@ -4,6 +4,7 @@
 #include "oxar/suite/data_helpers.h"
 #include "oxar/suite/raster.h"
 #include "oxar/suite/renderers.h"
+#include "oxar/suite/time.h"
 #include "platform/kernos/settings.h"
 #include "support/files.h"
 #include "support/page_fixture.h"
@@ -29,7 +30,9 @@ protected:
 
     void PutSource() { EXPECT_OK(inset_->PutSourceExtent(MakeEnvelope({0, 0, 100, 80}))); }
     ComPtr<IEnvelope> Shown() const { return Get(inset_, &IMapInset2::GetInsetExtent); }
-    HRESULT Draw(IDisplay* display) { return inset_.As<IMapSurround>()->Draw(display, nullptr, MakeEnvelope({100, 100, 350, 300})); }
+    HRESULT Draw(IDisplay* display) {
+        return inset_.As<IMapSurround>()->Draw(display, nullptr, MakeEnvelope({100, 100, 350, 300}));
+    }
 
     ComPtr<IMapInset2> inset_;
 };
@@ -51,7 +54,8 @@ TEST_F(InsetTest, OnlyTheMagnifiersZoomIsRemembered) {
     EXPECT_EQ(GetRegInt(kSettings, u"MagnifierZoom", 0), -3);
     inset_->PutZoomPercent(437.5);
     Create<IMapInset>(CLSID_ImageInset)->PutZoomPercent(200);
-    for (const CLSID& id : {CLSID_MapInset, CLSID_ImageInset}) EXPECT_EQ(Get(Create<IMapInset>(id), &IMapInset::GetZoomPercent), 438);
+    for (const CLSID& id : {CLSID_MapInset, CLSID_ImageInset})
+        EXPECT_EQ(Get(Create<IMapInset>(id), &IMapInset::GetZoomPercent), 438);
 }
 
 TEST_F(InsetTest, AViewerIsFittedToItsFrameAndItsLimit) {
@@ -103,11 +107,36 @@ TEST_F(InsetTest, ACopiedViewerShowsTheSamePlaceAtTheSameScale) {
     EXPECT_TRUE(IsBox(window.Ink(), {36, 36, 72, 72}, 1));
 }
 
+TEST_F(InsetTest, AViewerShowsTheTimeOfItsOwnDisplay) {
+    const auto plots =
+        MakeFeatureLayer("plots", MakeFeatureClass(workspace_, u"plots", kWebMercator, {{u"built", FieldType::Date}},
+                                                   {{"POLYGON((0 0, 0 50, 50 50, 50 0, 0 0))", "2020-01-01"},
+                                                    {"POLYGON((50 0, 50 50, 100 50, 100 0, 50 0))", "2021-01-01"}}));
+    plots.As<ITimeTableDefinition>()->put_StartTimeFieldName(BString(u"built"));
+    plots.As<ITimeData2>()->put_UseTime(VARIANT_TRUE);
+    map_->ClearLayers();
+    map_->AddLayer(plots);
+    const auto show_days = [](IUnknown* display, double first, double last) {
+        const auto time = Create<ITimeExtent>(CLSID_TimeExtent);
+        time->SetTimes(first, last);
+        As<IDisplayTime>(display)->SetTimeValue(time);
+    };
+    const auto screen = Get(view_, &IActiveView::GetScreenDisplay);
+    show_days(screen, 43800, 43900);  // Around the start of 2020.
+    show_days(page_, 44150, 44250);   // And of 2021.
+
+    inset_->PutLive(VARIANT_FALSE);
+    inset_->PutInsetExtent(MakeEnvelope({0, 0, 100, 80}));
+    ASSERT_OK(Draw(page_));
+    EXPECT_TRUE(IsBox(page_.Ink(), {225, 100, 350, 225}, 2));
+    EXPECT_EQ(Get(Get(screen.As<IDisplayTime>(), &IDisplayTime::GetTimeValue), &ITimeValue::GetStartTime), 43800);
+}
+
 TEST_F(InsetTest, TakesMissingExtentsForEmptyOnes) {
     ASSERT_OK(LoadBytes(inset_, WrittenBytes([](StreamWriter& out) {
-        WriteOldSurroundPart(out.Write(int16_t{1}));
-        out.Write(0, 200.0, 0.0, 0, ComPtr<IEnvelope>(), ComPtr<IEnvelope>());
-    })));
+                            WriteOldSurroundPart(out.Write(int16_t{1}));
+                            out.Write(0, 200.0, 0.0, 0, ComPtr<IEnvelope>(), ComPtr<IEnvelope>());
+                        })));
     inset_.As<IMapSurround>()->SetMap(map_);
     EXPECT_TRUE(IsEmptyGeometry(Shown()));
     EXPECT_OK(Draw(page_));

@@ -38,11 +38,13 @@ protected:
     }
 
     size_t DarkPixels() {
-        return static_cast<size_t>(std::ranges::count_if(window_.Bitmap().GetPixels(), [](uint32_t pixel) { return (pixel & 0xFF00) < 0x4000; }));
+        return static_cast<size_t>(std::ranges::count_if(window_.Bitmap().GetPixels(),
+                                                         [](uint32_t pixel) { return (pixel & 0xFF00) < 0x4000; }));
     }
 
-    ComPtr<ILayer> land_ = MakeFeatureLayer("land", MakeFeatureClass(workspace_, u"land", kWebMercator, {{u"name"}},
-                                                                      {{"POLYGON((0 0, 0 10000, 10000 0, 0 0))", "Isle"}, {nullptr, "Nowhere"}}));
+    ComPtr<ILayer> land_ = MakeFeatureLayer(
+        "land", MakeFeatureClass(workspace_, u"land", kWebMercator, {{u"name"}},
+                                 {{"POLYGON((0 0, 0 10000, 10000 0, 0 0))", "Isle"}, {nullptr, "Nowhere"}}));
     ComPtr<IOverview2> overview_;
     Sheet window_{200, 200};
 };
@@ -132,13 +134,17 @@ TEST_F(OverviewTest, WorksInTheCoordinatesOfTheMapAndNotOfTheLayer) {
     map_->SetSpatialReference(MakeSpatialReference(kEqualEarth));
     view_->SetExtent(MakeEnvelope({-1e6, 4e6, 5e6, 7e6}));
     overview_->SetOverviewLayer(countries);
-    overview_->SetLabelSymbol(MakeTextSymbol(kBlack, 4));
     ASSERT_OK(overview_->RenderPicture(200, 200));
     ASSERT_OK(Draw());
     KeepPicture(window_, "overview");
     EXPECT_NEAR(BoundsOf(Get(window_.Transformation(), &IDisplayTransformation::GetBounds)).Width(), 34.5e6, 0.5e6);
     EXPECT_EQ(window_.ColorAt(25, 90), kSea);
-    EXPECT_NE(window_.ColorAt(170, 82), kSea) << "Australia";
+    EXPECT_EQ(window_.ColorAt(170, 82), kLand) << "Australia";
+
+    overview_->SetLabelSymbol(MakeTextSymbol(kBlack, 6));
+    ASSERT_OK(overview_->RenderPicture(200, 200));
+    ASSERT_OK(Draw());
+    EXPECT_GT(DarkPixels(), 1500U) << "labels placed in degrees would all lie in the middle";
 
     EXPECT_OK(overview_->ZoomMapToFeature(1));
     EXPECT_GT(BoundsOf(Get(view_, &IActiveView::GetExtent)).Width(), 10'000);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "oxar/carto/insets.h"
+#include "oxar/carto/map_admin.h"
 #include "oxar/carto/north_arrow.h"
 #include "oxar/carto/overview.h"
 #include "oxar/carto/scale_text.h"
@@ -21,6 +22,10 @@ struct SurroundKind {
     /// Changes what the stream holds, beyond the name.
     void (*customize)(IMapSurround*) = [](IMapSurround*) {};
 };
+
+void PrintTo(const SurroundKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
 void CustomizeArrow(IMapSurround* surround) {
     const auto arrow = As<INorthArrow>(surround);
@@ -96,6 +101,8 @@ protected:
 };
 
 TEST_P(EverySurround, TravelsWithItsMapInEveryDocumentVersion) {
+    // Otherwise the oldest documents number the levels of the layers' symbols, which some surrounds' streams hold.
+    Face<IMapState>()->SetStateSwitch(VARIANT_TRUE);
     for (int32_t version = kOldestDocumentVersion; version <= kNewestDocumentVersion; ++version) {
         SCOPED_TRACE(version);
         const std::string own = OwnBytes(surround_, version);
@@ -154,7 +161,8 @@ TEST_P(EverySurround, RefusesCutStreamsAndStaysUsable) {
     std::string bytes = OwnBytes(surround_);
     const auto target = Fresh();
     for (size_t size = 0; size < bytes.size(); ++size) {
-        ASSERT_TRUE(FAILED(LoadBytes(target, std::string_view(bytes).substr(0, size)))) << "loaded from " << size << " bytes";
+        ASSERT_TRUE(FAILED(LoadBytes(target, std::string_view(bytes).substr(0, size))))
+            << "loaded from " << size << " bytes";
         // Drawing after each cut would take long and show no more.
         if (size % 32 == 0) target->Draw(page_, nullptr, MakeEnvelope({0, 0, 100, 100}));
     }
@@ -178,7 +186,8 @@ TEST_P(EverySurround, SurvivesBoundsWithoutASize) {
     EXPECT_RESULT(E_INVALIDARG, surround_->Draw(page_, nullptr, nullptr));
 }
 
-INSTANTIATE_TEST_SUITE_P(Surrounds, EverySurround, testing::ValuesIn(kKinds), [](const auto& kind) { return kind.param.name; });
+INSTANTIATE_TEST_SUITE_P(Surrounds, EverySurround, testing::ValuesIn(kKinds),
+                         [](const auto& kind) { return kind.param.name; });
 
 }  // namespace
 }  // namespace oxar::test
