@@ -6,19 +6,14 @@
 #include "oxar/com/properties.h"
 #include "oxar/suite/legend_info.h"
 #include "oxar/suite/renderers.h"
+#include "platform/lamina/legends.h"
 
 namespace oxar::carto {
 
 std::vector<ComPtr<ISymbol>> LegendSymbols(IUnknown* source) {
     std::vector<ComPtr<ISymbol>> symbols;
-    const auto info = As<ILegendInfo>(source);
-    const int32_t group_count = Get(info, &ILegendInfo::GetLegendGroupCount);
-    for (int32_t group_index = 0; group_index < group_count; ++group_index) {
-        const auto group = Get(info, &ILegendInfo::GetLegendGroup, group_index);
-        const int32_t class_count = Get(group, &ILegendGroup::GetClassCount);
-        for (int32_t index = 0; index < class_count; ++index) {
-            if (auto symbol = Get(Get(group, &ILegendGroup::GetClass, index), &ILegendClass::GetSymbol)) symbols.push_back(std::move(symbol));
-        }
+    for (ILegendClass* legend_class : LegendClassesOf(source)) {
+        if (auto symbol = Get(legend_class, &ILegendClass::GetSymbol)) symbols.push_back(std::move(symbol));
     }
     return symbols;
 }

@@ -13,6 +13,8 @@
 #include "surrounds/marker_north_arrow.h"
 #include "surrounds/overview.h"
 #include "surrounds/map_title.h"
+#include "surrounds/legend/legend.h"
+#include "surrounds/legend/legend_format.h"
 
 namespace oxar::carto {
 
@@ -26,6 +28,8 @@ ObjectMapEntries BuildObjectMap() {
         Entry<MarkerNorthArrow>(),
         Entry<Overview>(),
         Entry<MapTitle>(),
+        Entry<Legend>(),
+        Entry<LegendFormat>(),
         Entry<AOIBookmark>(),
         Entry<FeatureBookmark>(),
         Entry<ActiveViewEventsHelper>(),

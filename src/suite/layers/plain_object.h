@@ -5,6 +5,7 @@
 
 #include "framework/kx_clone.h"
 #include "platform/kernos/streams.h"
+#include "suite/symbols/stream_fields.h"
 
 namespace oxar::suite {
 
@@ -29,7 +30,7 @@ public:
         return in.Ok() ? Loaded() : in.Result();
     }
 
-    HRESULT GetSizeMax(uint64_t*) override { return E_NOTIMPL; }
+    HRESULT GetSizeMax(uint64_t* size) override { return MeasureSavedSize(this, size); }
 
 protected:
     /// Checks what was read, and rebuilds what follows from it.

@@ -4,18 +4,6 @@
 
 namespace oxar::suite {
 
-std::vector<ComPtr<ILegendClass>> LegendClassesOf(IUnknown* owner) {
-    std::vector<ComPtr<ILegendClass>> classes;
-    const auto info = As<ILegendInfo>(owner);
-    const int32_t group_count = Get(info, &ILegendInfo::GetLegendGroupCount);
-    for (int32_t group_index = 0; group_index < group_count; ++group_index) {
-        const auto group = Get(info, &ILegendInfo::GetLegendGroup, group_index);
-        const int32_t count = Get(group, &ILegendGroup::GetClassCount);
-        for (int32_t index = 0; index < count; ++index) classes.push_back(Get(group, &ILegendGroup::GetClass, index));
-    }
-    return classes;
-}
-
 double SymbolReachOf(IUnknown* owner) {
     double reach = 0;
     for (const auto& legend_class : LegendClassesOf(owner)) {

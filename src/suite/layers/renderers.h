@@ -5,12 +5,10 @@
 #include <unordered_map>
 
 #include "oxar/suite/renderers.h"
+#include "platform/lamina/legends.h"
 #include "suite/layers/legend_objects.h"
 
 namespace oxar::suite {
-
-/// The classes of a renderer or layer, through all its groups.
-std::vector<ComPtr<ILegendClass>> LegendClassesOf(IUnknown* owner);
 
 /// How far the symbols of a renderer or layer reach beyond their shapes, in points.
 double SymbolReachOf(IUnknown* owner);

@@ -9,6 +9,7 @@ ObjectMapEntries BasicClasses();
 ObjectMapEntries DisplayClasses();
 ObjectMapEntries LabelingClasses();
 ObjectMapEntries LayerClasses();
+ObjectMapEntries LegendClasses();
 ObjectMapEntries OutputClasses();
 ObjectMapEntries GeometryClasses();
 ObjectMapEntries ElementClasses();

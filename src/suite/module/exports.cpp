@@ -12,6 +12,7 @@ ObjectMapEntries AllClasses() {
     add(DisplayClasses());
     add(LabelingClasses());
     add(LayerClasses());
+    add(LegendClasses());
     add(OutputClasses());
     add(TilingClasses());
     add(GeometryClasses());
