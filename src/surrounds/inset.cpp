@@ -59,7 +59,7 @@ void Inset::RememberZoomPercent(double percent) {
 HRESULT Inset::SetMap(IMap* map) {
     constexpr double kFirstScaleRatio = 0.25;
     if (inset_scale_ == 0) inset_scale_ = Get(map, &IMap::GetMapScale) * kFirstScaleRatio;
-    return MapSurround::SetMap(map);
+    return SurroundWith::SetMap(map);
 }
 
 ComPtr<IActiveView> Inset::MapView() const {

@@ -93,7 +93,7 @@ private:
     void BuildElements(IDisplay*, IEnvelope*) override {}
     void ResizeToBounds(const WKSEnvelope&, oxarUnits, const WKSEnvelope&, oxarUnits) override {}
     /// Leaves the inset scale alone, so that a copy equals its original.
-    void SetMapWhileCopying(IMap* map) override { MapSurround::SetMap(map); }
+    void SetMapWhileCopying(IMap* map) override { SurroundWith::SetMap(map); }
 
     void ExtentFromZoom();
     void ExtentFromScale();

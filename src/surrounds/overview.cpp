@@ -66,7 +66,7 @@ Overview::Overview(IUnknown* outer)
 
 HRESULT Overview::SetMap(IMap* map) {
     if (map && name_.empty()) name_ = String::Format(u"%s %s", Get(map, &IMap::GetName), LoadText(TextId::Overview));
-    MapSurround::SetMap(map);
+    SurroundWith::SetMap(map);
     if (!map || !layer_) layer_ = ChooseLayer(map);
     return S_OK;
 }

@@ -36,7 +36,7 @@ private:
     void BuildElements(IDisplay*, IEnvelope*) override {}
     void ResizeToBounds(const WKSEnvelope&, oxarUnits, const WKSEnvelope&, oxarUnits) override {}
     /// Keeps the chosen layer, which any other unbinding gives up.
-    void SetMapWhileCopying(IMap* map) override { MapSurround::SetMap(map); }
+    void SetMapWhileCopying(IMap* map) override { SurroundWith::SetMap(map); }
 
     /// The map's full extent, cut to that of the layer.
     ComPtr<IEnvelope> GetOverviewExtent() const;

@@ -91,7 +91,9 @@ TEST_F(SurroundTest, SuspendedUpdatesRunOnceWithTheLastBounds) {
     graphics->SuspendGraphicUpdates(VARIANT_TRUE);
     EXPECT_TRUE(IsBox(PlaceSurround(arrow_, page_, {0, 0, 300, 36}), {0, 0, 300, 36}));
     for (const double x : {10.0, 20.0}) {
-        EXPECT_EQ(NextItem(Get(arrow_.As<IGraphicsComposite>(), &IGraphicsComposite::GetGraphics, page_, MakeEnvelope({x, 0, 300, 36}))), nullptr);
+        EXPECT_EQ(NextItem(Get(arrow_.As<IGraphicsComposite>(), &IGraphicsComposite::GetGraphics, page_,
+                               MakeEnvelope({x, 0, 300, 36}))),
+                  nullptr);
     }
     EXPECT_EQ(Get(arrow_, &INorthArrow::GetSize), 72);
     graphics->SuspendGraphicUpdates(VARIANT_FALSE);
@@ -118,7 +120,8 @@ TEST_F(SurroundTest, StaysBoundWhenItsReferencesCannotBeHandedOut) {
         HRESULT LockServer(BOOL) override { return S_OK; }
     };
     DWORD cookie = 0;
-    ASSERT_OK(CoRegisterClassObject(CLSID_ObjectArray, Make<FailingFactory>()->AsUnknown(), CLSCTX_INPROC_SERVER, 0, &cookie));
+    ASSERT_OK(CoRegisterClassObject(CLSID_ObjectArray, Make<FailingFactory>()->AsUnknown(), CLSCTX_INPROC_SERVER, 0,
+                                    &cookie));
     ComPtr<IObjectArray> references;
     EXPECT_RESULT(E_OUTOFMEMORY, admin_->DetachReferences(references.Put()));
     CoRevokeClassObject(cookie);
@@ -151,7 +154,8 @@ TEST_F(SurroundTest, WritesTheRequestedBoundsOnlyForNewDocumentsAndNeverRestores
     title.As<IBoundsProperties>()->SetKeepsProportions(VARIANT_TRUE);
     title->FitToBounds(page_, MakeEnvelope({1, 2, 3, 4}), nullptr);
     const auto head = [](int16_t version) {
-        return WrittenBytes([=](StreamWriter& out) { out.Write(int16_t{1}, version, String(u"T"), ComPtr<IMap>(), VARIANT_TRUE); });
+        return WrittenBytes(
+            [=](StreamWriter& out) { out.Write(int16_t{1}, version, String(u"T"), ComPtr<IMap>(), VARIANT_TRUE); });
     };
     EXPECT_EQ(SaveBytes(title, 3), head(2));
     EXPECT_EQ(SaveBytes(title, 4), head(3) + WrittenBytes([](StreamWriter& out) { out.Write(1.0, 2.0, 3.0, 4.0); }));
@@ -164,6 +168,7 @@ TEST_F(SurroundTest, TitleIsCentredAtTheTopOfItsBounds) {
     SurroundRecorder events(title);
     EXPECT_OK(title->Draw(page_, nullptr, MakeEnvelope({100, 200, 300, 280})));
     EXPECT_EQ(events.Take(), (Texts{"before", "after"}));
+    KeepPicture(page_, "title");
     EXPECT_NEAR(page_.Ink().Center().X, 200, 1);
     EXPECT_NEAR(page_.Ink().YMax, 277, 3);
 }
