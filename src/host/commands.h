@@ -8,5 +8,6 @@ class App;
 namespace oxar::host {
 
 void AddDrawCommand(CLI::App& app);
+void AddCacheCommands(CLI::App& app);
 
 }  // namespace oxar::host

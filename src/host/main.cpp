@@ -23,6 +23,7 @@ int Run(int argc, char** argv) {
         "Run 'oxarmap COMMAND --help' for a command's options and an example.");
     app.require_subcommand(1);
     AddDrawCommand(app);
+    AddCacheCommands(app);
 
     CatchInterrupts();
     try {

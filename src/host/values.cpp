@@ -54,6 +54,21 @@ SIZE ParseSize(const std::string& option, const std::string& text) {
     return {width, height};
 }
 
+std::vector<int32_t> ParseLevels(const std::string& option, const std::string& text) {
+    constexpr int32_t kDeepestLevel = 30;
+    const char* const end = text.data() + text.size();
+    int32_t first = -1;
+    auto read = std::from_chars(text.data(), end, first);
+    int32_t last = first;
+    if (read.ptr != end && *read.ptr == '-') read = std::from_chars(read.ptr + 1, end, last);
+    if (read.ec != std::errc() || read.ptr != end || first < 0 || last < first || last > kDeepestLevel) {
+        throw UsageError(option + " takes A-B, from 0 to " + std::to_string(kDeepestLevel) + ", not '" + text + "'");
+    }
+    std::vector<int32_t> levels;
+    for (int32_t level = first; level <= last; ++level) levels.push_back(level);
+    return levels;
+}
+
 std::optional<OLE_COLOR> ParseColor(const std::string& option, const std::string& text) {
     if (text == "none") return std::nullopt;
     uint32_t rgb = 0;

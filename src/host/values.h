@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "oxar/com/types.h"
 #include "oxar/suite/coordinates.h"
@@ -15,6 +16,8 @@ WKSEnvelope ParseBox(const std::string& option, const std::string& text);
 WKSPoint ParsePoint(const std::string& option, const std::string& text);
 /// "WxH"
 SIZE ParseSize(const std::string& option, const std::string& text);
+/// "A-B" or "A": the levels from A to B.
+std::vector<int32_t> ParseLevels(const std::string& option, const std::string& text);
 /// "#rrggbb", or "none", which gives no value.
 std::optional<OLE_COLOR> ParseColor(const std::string& option, const std::string& text);
 

@@ -15,6 +15,8 @@
 #include "surrounds/map_title.h"
 #include "surrounds/legend/legend.h"
 #include "surrounds/legend/legend_format.h"
+#include "tilecache/map_cooker.h"
+#include "tilecache/tiles_table.h"
 
 namespace oxar::carto {
 
@@ -38,6 +40,8 @@ ObjectMapEntries BuildObjectMap() {
         Entry<MapEvents3Helper>(),
         Entry<DynamicMapEventsHelper>(),
         Entry<InvalidArea>(),
+        Entry<MapCooker>(),
+        Entry<TilesTable>(),
         Entry<TrackCancel>(),
         Entry<PrintAndExport>(),
     };

@@ -3,11 +3,30 @@
 #include "oxar/com/errors.h"
 #include "platform/os/clock.h"
 #include "platform/os/modules.h"
+#include "platform/quire/cache_utils.h"
 
 namespace oxar {
+namespace {
+
+HRESULT OpenExclusively(File& file, DWORD sharing, DWORD flags) {
+    // Somebody who only looks at the file keeps us out for a moment too, and must not be taken for a holder.
+    constexpr int kTries = 1000;
+    for (int tries = 0; tries < kTries; ++tries) {
+        if (file.Open(GENERIC_READ | GENERIC_WRITE, sharing, OPEN_ALWAYS, flags)) return S_OK;
+        if (file.GetStatus() != File::Status::InUse) {
+            ReportFileError(u"create", file.GetPath(), GetLastError());
+            return E_FAIL;
+        }
+        if (CacheLock::IsHeld(file.GetPath())) break;
+        Sleep(tries == 0 ? 0 : 1);
+    }
+    return E_PENDING;
+}
+
+}  // namespace
 
 HRESULT CacheLock::Acquire(const String& path) {
-    const HRESULT opened = OpenExclusively(file_.emplace(path), FILE_FLAG_DELETE_ON_CLOSE);
+    const HRESULT opened = OpenExclusively(file_.emplace(path), 0, FILE_FLAG_DELETE_ON_CLOSE);
     if (FAILED(opened)) file_.reset();
     return opened;
 }
@@ -28,19 +47,34 @@ bool CacheLock::IsHeld(const String& path) {
            probe.GetStatus() == File::Status::InUse;
 }
 
-HRESULT CacheLock::OpenExclusively(File& file, DWORD flags) {
-    // Somebody who only looks at the file keeps us out for a moment too, and must not be taken for a holder.
-    constexpr int kTries = 1000;
-    for (int tries = 0; tries < kTries; ++tries) {
-        if (file.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, flags)) return S_OK;
-        if (file.GetStatus() != File::Status::InUse) {
-            ReportFileError(u"create", file.GetPath(), GetLastError());
+TileClaim::~TileClaim() {
+    if (!taken_) return;
+    DeleteFileW(GetDraftPath().c_str());
+    DeleteFileW(file_.GetPath().c_str());
+}
+
+HRESULT TileClaim::Take() {
+    if (CacheUtils::TileFileExists(file_.GetPath())) return S_FALSE;
+    OXAR_RETURN_IF_FAILED(OpenExclusively(file_, FILE_SHARE_DELETE, 0));
+    // Another writer may have finished the tile meanwhile.
+    taken_ = file_.GetSize() == 0;
+    if (!taken_) file_.Close();
+    return taken_ ? S_OK : S_FALSE;
+}
+
+HRESULT TileClaim::Publish(const String& path) {
+    const auto move = [&] { return MoveFileExW(GetDraftPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING); };
+    if (!move()) {
+        file_.Close();  // not every system replaces a file that is open
+        if (!move()) {
+            ReportFileError(u"write", path, GetLastError());
             return E_FAIL;
         }
-        if (IsHeld(file.GetPath())) break;
-        Sleep(tries == 0 ? 0 : 1);
     }
-    return E_PENDING;
+    if (path != file_.GetPath()) DeleteFileW(file_.GetPath().c_str());
+    file_.Close();
+    taken_ = false;
+    return S_OK;
 }
 
 }  // namespace oxar

@@ -20,11 +20,29 @@ public:
     bool IsAcquired() const { return file_.has_value(); }
 
     static bool IsHeld(const String& path);
-    /// Opens or creates a file for writing and for nobody else; answers as `Acquire` does.
-    static HRESULT OpenExclusively(File& file, DWORD flags = 0);
 
 private:
     std::optional<File> file_;
+};
+
+/// The right to make one tile of an exploded cache: its file, empty and held open. The tile is written beside it as
+/// a draft and then takes its place, so a reader never meets a part of a tile.
+class TileClaim {
+public:
+    explicit TileClaim(const String& tile_path) : file_(tile_path) {}
+    /// A claim that was not published leaves no file behind.
+    ~TileClaim();
+
+    /// S_OK when claimed; S_FALSE when the tile exists; E_PENDING when another writer holds it; else E_FAIL.
+    HRESULT Take();
+    /// It is always the same for a tile, so that the next writer replaces what a killed one left.
+    String GetDraftPath() const { return file_.GetPath() + u".part"; }
+    /// Makes the draft the tile, under the claimed name or under that of its other format.
+    HRESULT Publish(const String& path);
+
+private:
+    File file_;
+    bool taken_ = false;
 };
 
 }  // namespace oxar

@@ -1,4 +1,5 @@
 #include "suite/module/classes.h"
+#include "suite/basics/process_environment.h"
 #include "suite/basics/selection_environment.h"
 
 #include "suite/basics/classes.h"
@@ -11,7 +12,7 @@ ObjectMapEntries BasicClasses() {
         CollectionClasses(),
         StreamClasses(),
         XmlClasses(),
-        {Entry<SelectionEnvironment>()},
+        {Entry<ProcessEnvironment>(), Entry<SelectionEnvironment>()},
     });
 }
 

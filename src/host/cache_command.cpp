@@ -1,0 +1,175 @@
+/// oxarmap cache build, oxarmap cache tile
+#include <CLI/CLI.hpp>
+
+#include "host/commands.h"
+#include "host/failure.h"
+#include "host/map_window.h"
+#include "host/progress.h"
+#include "host/sources.h"
+#include "host/style.h"
+#include "host/values.h"
+#include "oxar/carto/tile_cache.h"
+#include "oxar/com/scope.h"
+#include "oxar/com/text.h"
+#include "oxar/suite/basics.h"
+#include "oxar/suite/display.h"
+#include "oxar/suite/tiling_helpers.h"
+
+namespace oxar::host {
+namespace {
+
+constexpr int32_t kDefaultPacketSize = 128;
+constexpr WKSEnvelope kWorld{-kWebMercatorReach, -kWebMercatorReach, kWebMercatorReach, kWebMercatorReach};
+
+/// Settings that are left empty, or 0, are those of the cache that is there, else the defaults.
+struct BuildOptions {
+    std::vector<std::string> sources;
+    std::string folder;
+    std::string levels;
+    std::string extent;
+    StyleOptions style;
+    std::string storage;
+    std::string format;
+    int32_t packet = 0;
+};
+
+struct TileOptions {
+    std::string folder;
+    int32_t level = 0;
+    int32_t row = 0;
+    int32_t column = 0;
+    std::string output;
+};
+
+std::string UpperCase(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+void DescribeNewCache(IMapCooker2* cooker, const BuildOptions& options) {
+    const bool compact = options.storage == "compact";
+    const int32_t packet = options.packet > 0 ? options.packet : kDefaultPacketSize;
+    const auto storage = MakeCacheStorageInfo(compact ? oxarMapCacheCompact : oxarMapCacheExploded, compact ? packet : options.packet);
+    Check(As<IMapCooker3>(cooker)->putref_CacheStorageInfo(storage), "--storage");
+    if (!options.format.empty()) Check(cooker->put_Format(BString(ToUtf16(UpperCase(options.format)))), "--format");
+}
+
+/// Tiles of two kinds in one cache would hide each other.
+void RequireSameKind(IMapCooker2* cooker, const BuildOptions& options) {
+    const auto refuse = [&](const std::string& option) { throw Failure(options.folder + " holds a cache with another " + option); };
+    const auto storage = Get(As<IMapCooker3>(cooker), &IMapCooker3::get_CacheStorageInfo);
+    const bool compact = Get(storage, &ICacheStorageInfo::GetStorageFormat) == oxarMapCacheCompact;
+    if (!options.storage.empty() && (options.storage == "compact") != compact) refuse("--storage");
+    if (options.packet > 0 && compact && options.packet != Get(storage, &ICacheStorageInfo::GetPacketSize)) refuse("--packet");
+    const std::string format = ToUtf8(Get(cooker, &IMapCooker::get_Format).View());
+    if (!options.format.empty() && UpperCase(options.format) != UpperCase(format)) refuse("--format");
+}
+
+/// A cache has only the levels that were asked for so far; deeper ones continue the halving.
+ComPtr<ITileCacheInfo> SchemeWithLevel(ComPtr<ITileCacheInfo> scheme, int32_t deepest) {
+    if (!scheme) return MakeWebMercatorScheme(deepest + 1);
+    const auto levels = Get(scheme, &ITileCacheInfo::GetLevelInfos);
+    const int32_t last = Get(levels, &ILevelInfos::GetCount) - 1;
+    const auto finest = Get(levels, &ILevelInfos::GetItem, last);
+    for (int32_t level = last + 1; level <= deepest; ++level) {
+        scheme->AddLevel(std::ldexp(Get(finest, &ILevelInfo::GetScale), last - level),
+                         std::ldexp(Get(finest, &ILevelInfo::GetResolution), last - level));
+    }
+    return scheme;
+}
+
+WKSEnvelope ChooseArea(IMap* map, const BuildOptions& options) {
+    WKSEnvelope area = options.extent.empty() ? DataExtent(map) : ParseBox("--extent", options.extent);
+    area.Intersect(kWorld);
+    if (!area.IsEmpty()) return area;
+    if (options.extent.empty()) throw Failure(options.sources.front() + " has nothing to draw");
+    throw UsageError("--extent lies outside the world");
+}
+
+void Build(const BuildOptions& options) {
+    const std::vector<int32_t> levels = ParseLevels("--levels", options.levels);
+    const BString folder(ToUtf16(options.folder));
+    const auto cooker = Require<IMapCooker2>(CLSID_MapCooker);
+    Check(cooker->Connect(nullptr, folder), options.folder);
+    const auto former_scheme = Get(cooker, &IMapCooker::get_TileCacheInfo);
+    former_scheme ? RequireSameKind(cooker, options) : DescribeNewCache(cooker, options);
+    const auto scheme = SchemeWithLevel(former_scheme, levels.back());
+    Check(cooker->putref_TileCacheInfo(scheme), "--levels");
+
+    const double one_pixel = kPointsPerInch / Get(scheme, &ITileCacheInfo::GetDpi);
+    const auto reference = Get(scheme, &ITileCacheInfo::GetSpatialReference);
+    const auto map = OpenMap(options.sources, one_pixel);
+    ApplyStyle(map, options.style, one_pixel);
+    Check(map->SetSpatialReference(reference), options.sources.front());
+    TransformationOf(map)->SetRotation(0);
+
+    // The description covers every build so far; this one stays within its own area.
+    const WKSEnvelope area = ChooseArea(map, options);
+    WKSEnvelope covered = BoundsOf(Get(cooker, &IMapCooker::get_Extent));
+    covered.Union(area);
+    Check(cooker->put_Extent(MakeEnvelope(covered, reference)), "--extent");
+    Check(cooker.As<IMapCooker3>()->WriteTilingSchemeEx(), options.folder);
+    Check(cooker->put_Extent(MakeEnvelope(area, reference)), "--extent");
+
+    const auto display = Get(map.As<IActiveView>(), &IActiveView::GetScreenDisplay);
+    Check(cooker->UpdateCacheEx(map, nullptr, display, nullptr, MakeLevelList(levels), oxarMapCacheFillMissingTiles, MakeTracker()),
+          options.folder);
+}
+
+void CopyTile(const TileOptions& options) {
+    const auto cooker = Require<IMapCooker2>(CLSID_MapCooker);
+    Check(cooker->Connect(nullptr, BString(ToUtf16(options.folder))), options.folder);
+    if (Get(cooker, &IMapCooker::get_NumLevels) == 0) throw Failure(options.folder + " holds no tile cache");
+    // Nothing is drawn, so bundles smaller than the usual render block are no obstacle.
+    cooker.As<IMapCookerImpl>()->PutRenderBlockSize(1);
+
+    SAFEARRAY* bytes = nullptr;
+    Check(cooker->GetTile(nullptr, options.level, options.row, options.column, &bytes), options.folder);
+    const ScopeExit free_bytes([&] { SafeArrayDestroy(bytes); });
+    const auto file = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+    Check(file->LoadBytes(static_cast<const BYTE*>(bytes->pvData), bytes->rgsabound[0].cElements), options.output);
+    Check(file->SaveToFile(ToUtf16(options.output).c_str()), options.output);
+}
+
+void AddBuildCommand(CLI::App& cache) {
+    const auto options = std::make_shared<BuildOptions>();
+    CLI::App& build = *cache.add_subcommand("build", "Build the tiles that a web-mercator cache still lacks");
+    build.footer("Example:\n  oxarmap cache build data/countries.gpkg -o tiles --levels 0-5");
+    build.callback([options] { Build(*options); });
+
+    build.add_option("SOURCE", options->sources, "The layers, top first; the style options apply to the first")->required();
+    build.add_option("-o,--output", options->folder, "The cache; tiles that it holds are kept")->type_name("DIR")->required();
+    build.add_option("--levels", options->levels, "Level 0 shows the world in one tile")->type_name("A-B")->required();
+    build.add_option("--extent", options->extent, "XMIN,YMIN,XMAX,YMAX in metres; by default that of the data")->type_name("BOX");
+    build.add_option("--fill", options->style.fill, "#rrggbb or none")->type_name("C");
+    build.add_option("--stroke", options->style.stroke, "#rrggbb or none")->type_name("C");
+    build.add_option("--storage", options->storage, "A file for each tile (the default), or bundles")
+        ->check(CLI::IsMember({"exploded", "compact"}));
+    build.add_option("--format", options->format, "By default png32; mixed is JPEG where a tile is opaque")
+        ->check(CLI::IsMember({"png8", "png24", "png32", "jpeg", "mixed"}));
+    build.add_option("--packet", options->packet, "Tiles along a bundle's side; by default 128")->check(CLI::Range(8, 1024));
+}
+
+void AddTileCommand(CLI::App& cache) {
+    const auto options = std::make_shared<TileOptions>();
+    CLI::App& tile = *cache.add_subcommand("tile", "Copy one tile out of a cache");
+    tile.footer("Example:\n  oxarmap cache tile tiles 3 2 4 -o europe.png");
+    tile.callback([options] { CopyTile(*options); });
+
+    tile.add_option("DIR", options->folder, "The cache")->required();
+    tile.add_option("LEVEL", options->level, "0 is the coarsest")->required();
+    tile.add_option("ROW", options->row, "From the top")->required();
+    tile.add_option("COLUMN", options->column, "From the left")->required();
+    tile.add_option("-o,--output", options->output, "The image, in the cache's format")->type_name("FILE")->required();
+}
+
+}  // namespace
+
+void AddCacheCommands(CLI::App& app) {
+    CLI::App& cache = *app.add_subcommand("cache", "Build, read, convert, export and import tile caches");
+    cache.require_subcommand(1);
+    AddBuildCommand(cache);
+    AddTileCommand(cache);
+}
+
+}  // namespace oxar::host

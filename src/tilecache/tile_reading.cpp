@@ -1,0 +1,129 @@
+// Reading tiles, and cooking those that are missing.
+#include <bit>
+
+#include "oxar/carto/active_view.h"
+#include "oxar/com/errors.h"
+#include "platform/os/clock.h"
+#include "tilecache/map_cooker.h"
+
+namespace oxar::carto {
+namespace {
+
+HRESULT ReportMissing(TileAddress tile) {
+    return ReportError(E_FAIL, String::Format(u"no tile at level %d, row %d, column %d", tile.level, tile.row, tile.column));
+}
+
+HRESULT ExportBytes(IMemoryBlobStream* stream, SAFEARRAY** bytes) {
+    const auto exporter = As<IBlobVariant>(stream);
+    if (!exporter) return E_FAIL;
+    VARIANT array{};
+    OXAR_RETURN_IF_FAILED(exporter->ExportBytes(&array));
+    return Store(*bytes, array.parray);
+}
+
+}  // namespace
+
+HRESULT MapCooker::GetOrCookTile(ILayer* layer, int32_t level, int32_t row, int32_t column, SAFEARRAY** bytes,
+                                 double* time, oxarTileState* state) {
+    OXAR_CLEAR_OUT(bytes);
+    double unwanted_time = 0;
+    oxarTileState unwanted_state{};
+    if (!time) time = &unwanted_time;
+    if (!state) state = &unwanted_state;
+    *time = std::bit_cast<double>(~uint64_t{0});
+    *state = oxarTileStateUnknown;
+
+    return Guarded([&] {
+        current_layer_cache_ = FindLayerCacheName(layer);
+        if (current_layer_cache_.empty()) return E_FAIL;
+        OXAR_RETURN_IF_FAILED(VerifyLayout());
+        OXAR_RETURN_IF_FAILED(FetchTile(layer, {level, row, column}));
+        ReadTileAttributes(level, row, column, time, state);
+        return ExportBytes(tile_stream_, bytes);
+    });
+}
+
+HRESULT MapCooker::FetchTile(ILayer* layer, TileAddress tile) {
+    if (!layout_.HasTile(tile.level, tile.row, tile.column)) return ReportMissing(tile);
+    ResetStream();
+    if (layout_.IsCompact()) OXAR_RETURN_IF_FAILED(WaitForBundleWriter(tile));
+    HRESULT read = CurrentStore().Read(tile, tile_stream_);
+    // Cooking also replaces a damaged record of a bundle.
+    if (cooks_on_demand_ && (read == E_PENDING || (FAILED(read) && layout_.IsCompact()))) {
+        OXAR_RETURN_IF_FAILED(CookTileOnDemand(layer, tile));
+        read = CurrentStore().Read(tile, tile_stream_);
+    }
+    return read == E_PENDING ? ReportMissing(tile) : read;
+}
+
+HRESULT MapCooker::WaitForBundleWriter(TileAddress tile) const {
+    constexpr int kPolls = 15;
+    constexpr DWORD kPauseMilliseconds = 500;
+    const FileSystemPath lock = GetCompactTileLock(tile);
+    for (int polls = 0; CacheLock::IsHeld(lock); ++polls) {
+        if (polls == kPolls) return ReportError(E_FAIL, u"another writer keeps " + lock);
+        Sleep(kPauseMilliseconds);
+    }
+    return S_OK;
+}
+
+HRESULT MapCooker::CookTileOnDemand(ILayer* layer, TileAddress tile) {
+    const auto screen = Get(map_.As<IActiveView>(), &IActiveView::GetScreenDisplay);
+    if (!screen) return ReportError(E_FAIL, u"the cooker has no map to cook tiles from");
+    const TileRange extent = ExtentTiles(tile.level);
+    if (tile.row > extent.last_row || tile.column > extent.last_column) return ReportMissing(tile);
+
+    PrepareMap(map_);
+    const ScopeExit restore([&] {
+        SetCacheDrawing(map_, false);
+        RemoveTileLock(S_OK);
+    });
+    ReadBackground(map_);
+    OXAR_RETURN_IF_FAILED(SetUpLevelFrame(screen));
+    const TileRange block = TileRange::BlockAt(tile.row, tile.column, RenderBlock());
+    return CookBlockOnDemand(layer, tile, block.Intersection({0, 0, extent.last_column, extent.last_row}));
+}
+
+HRESULT MapCooker::CookBlockOnDemand(ILayer* layer, TileAddress tile, const TileRange& block) {
+    const FileSystemPath folder = CurrentStore().LevelFolder(tile.level);
+    File::CreateDirectoryW(folder);
+    if (layout_.IsCompact()) {
+        const TileRange bounds = layout_.BundleAt(tile.row, tile.column);
+        if (FAILED(bundle_.WaitForUpdateLock(folder, bounds.first_column, bounds.first_row))) return E_FAIL;
+        OXAR_RETURN_IF_FAILED(bundle_.OpenOrCreate(folder, bounds));
+        // Whoever we waited for may have made the tile.
+        if (SUCCEEDED(bundle_.QueryTile(tile.row, tile.column, tile_stream_))) return S_OK;
+    }
+    // Without the lock, the claims on the single tiles still keep writers apart.
+    AcquireSupertileLock(block.first_column, block.first_row, tile.level, true);
+
+    for (int32_t column = block.first_column; column <= block.last_column; ++column) {
+        for (int32_t row = block.first_row; row <= block.last_row; ++row) {
+            uint32_t byte_count = 0;
+            const HRESULT written = WriteTile({map_, layer}, {tile.level, row, column}, byte_count);
+            if (FAILED(written) && written != E_PENDING) return written;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT MapCooker::ReadExplodedTile(ILayer* layer, TileAddress tile, ITrackCancel* tracker) {
+    if (layout_.IsCompact()) return SUCCEEDED(FetchTile(layer, tile)) ? ReadTile() : S_FALSE;
+
+    constexpr int kTries = 100;
+    constexpr DWORD kPauseMilliseconds = 200;
+    const TileStore store = CurrentStore();
+    for (int tries = 0; tries < kTries; ++tries) {
+        if (SUCCEEDED(store.Read(tile, tile_stream_))) return ReadTile();
+        if (!cooks_on_demand_) return S_FALSE;
+        if (!layer) PrepareMap(map_);
+        uint32_t byte_count = 0;
+        const HRESULT written = WriteTile({map_, layer, tracker}, tile, byte_count);
+        if (!layer) SetCacheDrawing(map_, false);
+        OXAR_RETURN_IF_FAILED(written);
+        if (written == S_FALSE) Sleep(kPauseMilliseconds);  // another writer has it
+    }
+    return E_FAIL;
+}
+
+}  // namespace oxar::carto

@@ -1,0 +1,257 @@
+// Drawing tiles, one alone or a render block at a time, and storing them.
+#include <algorithm>
+#include <cstring>
+
+#include "oxar/carto/active_view.h"
+#include "oxar/carto/map_admin.h"
+#include "oxar/carto/map_cache.h"
+#include "oxar/com/errors.h"
+#include "oxar/suite/cancel.h"
+#include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/elements.h"
+#include "oxar/suite/symbol_helpers.h"
+#include "oxar/suite/transformation.h"
+#include "platform/os/modules.h"
+#include "tilecache/byte_sinks.h"
+#include "tilecache/map_cooker.h"
+#include "tilecache/tile_pixels.h"
+
+namespace oxar::carto {
+namespace {
+
+constexpr int32_t kColorDepth = 32;
+constexpr int32_t kMaskDepth = 1;
+constexpr CacheId kFirstCache = 0;
+
+HRESULT EnsureSize(KxBitmap& bitmap, SIZE size, int32_t depth) {
+    if ((bitmap.GetWidth() == size.cx && bitmap.GetHeight() == size.cy) || bitmap.Create(size.cx, size.cy, depth)) return S_OK;
+    return ReportError(E_FAIL, String::Format(u"cannot make a bitmap of %d x %d pixels", size.cx, size.cy));
+}
+
+void Fill(KxBitmap& bitmap, OLE_COLOR color) {
+    const auto pixels = bitmap.GetPixels();
+    std::fill(pixels.begin(), pixels.end(), BackgroundPixel(color));
+}
+
+/// A layer may throw its result code.
+template <class Drawing>
+HRESULT GuardedDrawing(Drawing drawing) {
+    try {
+        return drawing();
+    } catch (const HRESULT code) {
+        ResetFloatingPoint();
+        return code;
+    } catch (...) {
+        ResetFloatingPoint();
+        return E_FAIL;
+    }
+}
+
+HRESULT DrawLayer(ILayer* layer, IDisplay* display, OLE_HANDLE dc, IEnvelope* bounds, ITrackCancel* tracker) {
+    const auto transformation = Get(display, &IDisplay::GetTransformation);
+    if (!transformation) return E_FAIL;
+    OXAR_RETURN_IF_FAILED(transformation->SetVisibleBounds(bounds));
+    OXAR_RETURN_IF_FAILED(display->StartDrawing(dc, kFirstCache));
+    const ScopeExit finish([&] { display->FinishDrawing(); });
+    return layer->Draw(LayerPhase::Geography, display, tracker);
+}
+
+HRESULT CopyToArray(std::span<const uint32_t> pixels, SAFEARRAY** array) {
+    *array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(pixels.size_bytes()));
+    if (!*array) return E_OUTOFMEMORY;
+    std::memcpy((*array)->pvData, pixels.data(), pixels.size_bytes());
+    return S_OK;
+}
+
+}  // namespace
+
+void MapCooker::SetCacheDrawing(IMap* map, bool on) {
+    if (const auto cached = As<ICachedMap>(map)) cached->SetLayerFailureSwitch(ToVariantBool(on));
+}
+
+SIZE MapCooker::RenderSize() const {
+    const TileSpan block = RenderBlock();
+    return {block.columns * layout_.tile_width * Oversampling(), block.rows * layout_.tile_height * Oversampling()};
+}
+
+void MapCooker::PrepareMap(IMap* map) {
+    if (const auto cached = As<ICachedMap>(map)) cached->SetBandSize({RenderSize().cx, RenderSize().cy});
+    SetCacheDrawing(map, true);
+}
+
+void MapCooker::ReadBackground(IMap* map) {
+    const auto background = Get(As<IMapAdmin2>(map), &IMapAdmin2::GetBackground).As<ISymbolBackground>();
+    const auto color = RgbOf(Get(Get(background, &ISymbolBackground::GetFillSymbol), &IFillSymbol::GetColor));
+    if (color) SetTileBackground(*color);
+}
+
+HRESULT MapCooker::PrepareLayer(IMap* map, ILayer* layer) {
+    OXAR_RETURN_IF_FAILED(VerifyConnected());
+    const bool only_whole_map = layer_caches_.empty() || (layer_caches_.size() == 1 && !FindLayerCacheName(nullptr).empty());
+    if (!layer && !only_whole_map) return E_FAIL;
+    OXAR_RETURN_IF_FAILED(SelectLayerCache(layer));
+    ReadBackground(map);
+    return S_OK;
+}
+
+HRESULT MapCooker::PrepareBitmaps(bool render) {
+    const SIZE tile{layout_.tile_width, layout_.tile_height};
+    OXAR_RETURN_IF_FAILED(EnsureSize(tile_bitmap_, tile, kColorDepth));
+    OXAR_RETURN_IF_FAILED(EnsureSize(mask_bitmap_, tile, kMaskDepth));
+    for (const TileKind kind : {TileKind::Usual, TileKind::Opaque}) Writer(kind).SetImageDimensions(tile.cx, tile.cy, 0);
+    if (!render) return S_OK;
+    OXAR_RETURN_IF_FAILED(EnsureSize(render_bitmap_, RenderSize(), kColorDepth));
+    Fill(render_bitmap_, background_);
+    return S_OK;
+}
+
+/// The frame is set up for every operation, so none draws in the frame that another left.
+HRESULT MapCooker::SetUpFrame(IDisplay* display, SIZE size, int32_t dpi) {
+    if (!display) return E_INVALIDARG;
+    if (!tile_display_) return E_FAIL;
+    OXAR_RETURN_IF_FAILED(tile_display_->SetTransformation(Get(display, &IDisplay::GetTransformation)));
+    const auto transformation = Get(tile_display_, &IDisplay::GetTransformation);
+    if (!transformation) return E_FAIL;
+    const RECT frame{0, 0, size.cx, size.cy};
+    transformation->SetDeviceFrame(&frame);
+    transformation->SetBounds(MakeEnvelope(TilingExtent(), CacheReference()));
+    return transformation->SetResolution(dpi);
+}
+
+HRESULT MapCooker::SetUpTileFrame(IDisplay* display) {
+    return SetUpFrame(display, {layout_.tile_width, layout_.tile_height}, layout_.dpi);
+}
+
+HRESULT MapCooker::SetUpLevelFrame(IDisplay* display) {
+    drawn_block_ = {};
+    return SetUpFrame(display, RenderSize(), layout_.dpi * Oversampling());
+}
+
+/// Leaves a map's extent on `bounds`. A drawing that was stopped reports success, so the tracker is asked afterwards.
+HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, const WKSEnvelope& bounds, int32_t dpi) {
+    const auto view = As<IActiveView>(subject.map);
+    const auto envelope = MakeEnvelope(bounds, CacheReference());
+    const OLE_HANDLE dc = ToOleHandle(bitmap.CreateDCW());
+    const ScopeExit release([&] { bitmap.ReleaseDC(); });
+    if (!dc || !envelope || (!view && !subject.layer)) return E_FAIL;
+
+    const HRESULT drawn = GuardedDrawing([&] {
+        if (subject.layer) return DrawLayer(subject.layer, tile_display_, dc, envelope, subject.tracker);
+        const RECT frame{0, 0, bitmap.GetWidth(), bitmap.GetHeight()};
+        view->SetExtent(envelope);
+        return view->Output(dc, dpi, &frame, envelope, subject.tracker);
+    });
+    return SUCCEEDED(drawn) && IsCancelled(subject.tracker) ? E_ABORT : drawn;
+}
+
+HRESULT MapCooker::DrawRenderBlock(const Subject& subject, TileAddress tile) {
+    const TileRange block = TileRange::BlockAt(tile.row, tile.column, RenderBlock());
+    if (block == drawn_block_) return S_OK;
+    drawn_block_ = {};
+    OXAR_RETURN_IF_FAILED(PrepareBitmaps(true));
+
+    const auto view = subject.layer ? nullptr : As<IActiveView>(subject.map);
+    const auto former_extent = Get(view, &IActiveView::GetExtent);
+    const HRESULT drawn = Draw(subject, render_bitmap_, layout_.Grid(tile.level).BoundsOf(block), layout_.dpi * Oversampling());
+    if (former_extent) view->SetExtent(former_extent);
+    if (drawn == S_OK) drawn_block_ = block;
+    return drawn;
+}
+
+MapCooker::TileKind MapCooker::ExtractTile(int32_t column_in_block, int32_t row_in_block) {
+    const size_t block_width = render_bitmap_.GetWidth();
+    const size_t left = static_cast<size_t>(column_in_block) * layout_.tile_width * Oversampling();
+    const size_t top = static_cast<size_t>(row_in_block) * layout_.tile_height * Oversampling();
+    const auto tile = tile_bitmap_.GetPixels();
+    const auto cut = layout_.antialiasing ? AverageTile : CopyTile;
+    cut(render_bitmap_.GetPixels().subspan(top * block_width + left), block_width, tile, layout_.tile_width);
+
+    const bool opaque = layout_.IsMixed() && std::find(tile.begin(), tile.end(), BackgroundPixel(background_)) == tile.end();
+    return opaque ? TileKind::Opaque : TileKind::Usual;
+}
+
+HRESULT MapCooker::WriteTile(const Subject& subject, TileAddress tile, uint32_t& byte_count) {
+    const ScopedValue writing(writing_, true);
+    byte_count = 0;
+    const TileStore store = CurrentStore();
+    const FileSystemPath path = layout_.IsCompact() ? FileSystemPath() : store.TileFile(tile, true);
+    TileClaim claim(path);
+    if (!layout_.IsCompact()) {
+        // Only a claim that a killed writer left beside an opaque tile is worth taking, to be rid of it.
+        const auto is_opaque = [&] { return layout_.IsMixed() && CacheUtils::TileFileExists(store.OpaqueTileFile(tile)); };
+        if (is_opaque() && !FileStat(path).Exists()) return S_FALSE;
+        const HRESULT taken = claim.Take();
+        if (taken == E_PENDING || taken == S_FALSE || is_opaque()) return S_FALSE;
+        OXAR_RETURN_IF_FAILED(taken);
+    }
+    if (const HRESULT drawn = DrawRenderBlock(subject, tile); drawn != S_OK) return drawn;
+
+    const TileKind kind = ExtractTile(tile.column - drawn_block_.first_column, tile.row - drawn_block_.first_row);
+    if (layout_.IsCompact()) return WriteToBundle(kind, tile, byte_count);
+    return WriteToFile(kind, claim, kind == TileKind::Opaque ? store.OpaqueTileFile(tile) : path, byte_count);
+}
+
+HRESULT MapCooker::WriteToBundle(TileKind kind, TileAddress tile, uint32_t& byte_count) {
+    StreamIODataAccess sink(tile_stream_);
+    if (FAILED(Writer(kind).Write(tile_bitmap_.GetPixels(), sink))) return E_FAIL;
+    sink.GetSize(&byte_count);
+    return bundle_.InsertTile(tile.row, tile.column, tile_stream_);
+}
+
+HRESULT MapCooker::WriteToFile(TileKind kind, TileClaim& claim, const String& path, uint32_t& byte_count) {
+    {
+        FileIODataAccess sink;
+        if (!sink.Open(claim.GetDraftPath()) || FAILED(Writer(kind).Write(tile_bitmap_.GetPixels(), sink))) {
+            ReportFileError(u"write", path, GetLastError());
+            return E_FAIL;
+        }
+        sink.GetSize(&byte_count);
+    }
+    return claim.Publish(path);
+}
+
+HRESULT MapCooker::CookTile(IMap* map, ILayer* layer, IDisplay* display, int32_t level, int32_t row, int32_t column,
+                            oxarMapCacheUpdateMode mode, ITrackCancel* tracker, SAFEARRAY** pixels) {
+    if (pixels) *pixels = nullptr;
+    if (path_.empty()) return E_PENDING;
+    if (!layout_.HasLevel(level)) return S_FALSE;
+    if (!map && !layer) return E_INVALIDARG;
+    return Guarded([&] {
+        OXAR_RETURN_IF_FAILED(PrepareLayer(map, layer));
+        if (!layout_.HasLevel(level)) return S_FALSE;  // the scheme was read afresh
+        if (layout_.IsCompact()) return ReportError(E_FAIL, u"single tiles can be cooked only into an exploded cache");
+        OXAR_RETURN_IF_FAILED(SetUpTileFrame(display));
+
+        const TileAddress tile{level, std::max(row, 0), std::max(column, 0)};
+        const TileStore store = CurrentStore();
+        if (mode != oxarMapCacheRebuildTiles && !store.FindTileFile(tile).empty()) {
+            if (pixels) GetTile(layer, tile.level, tile.row, tile.column, pixels);
+            return E_PENDING;
+        }
+
+        // A killed cooker leaves its lock file beside a tile file; a lock file alone is somebody's mark to keep off.
+        const FileSystemPath path = store.TileFile(tile, true);
+        const String lock_path = path + u".lock";
+        if (FileStat(lock_path).Exists() && (!FileStat(path).Exists() || CacheLock::IsHeld(lock_path))) return E_PENDING;
+        if (const FileSystemPath old = store.FindTileFile(tile); mode == oxarMapCacheRebuildTiles && !old.empty()) DeleteFileW(old.c_str());
+
+        TileClaim claim(path);
+        if (const HRESULT taken = claim.Take(); taken != S_OK) return taken == S_FALSE ? E_PENDING : taken;
+        CacheLock lock;
+        OXAR_RETURN_IF_FAILED(lock.Acquire(lock_path));
+        return CookClaimedTile(map ? Subject{map} : Subject{nullptr, layer, tracker}, tile, claim, pixels);
+    });
+}
+
+HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, TileClaim& claim, SAFEARRAY** pixels) {
+    OXAR_RETURN_IF_FAILED(PrepareBitmaps(false));
+    Fill(tile_bitmap_, background_);
+    const WKSEnvelope bounds = layout_.Grid(tile.level).BoundsOf({tile.column, tile.row, tile.column, tile.row});
+    HRESULT result = Draw(subject, tile_bitmap_, bounds, layout_.dpi);
+    if (uint32_t byte_count = 0; result == S_OK) result = WriteToFile(TileKind::Usual, claim, CurrentStore().TileFile(tile), byte_count);
+    OXAR_RETURN_IF_FAILED(result);
+    if (pixels) OXAR_RETURN_IF_FAILED(CopyToArray(tile_bitmap_.GetPixels(), pixels));
+    return result;
+}
+
+}  // namespace oxar::carto
