@@ -17,6 +17,7 @@
 #include "surrounds/legend/legend_format.h"
 #include "tilecache/map_cooker.h"
 #include "tilecache/tiles_table.h"
+#include "surrounds/scalebars/styles.h"
 
 namespace oxar::carto {
 
@@ -32,6 +33,12 @@ ObjectMapEntries BuildObjectMap() {
         Entry<MapTitle>(),
         Entry<Legend>(),
         Entry<LegendFormat>(),
+        Entry<AlternatingScaleBar>(CATID_ScaleBars),
+        Entry<DoubleAlternatingScaleBar>(CATID_ScaleBars),
+        Entry<HollowScaleBar>(CATID_ScaleBars),
+        Entry<SingleDivisionScaleBar>(CATID_ScaleBars),
+        Entry<ScaleLine>(CATID_ScaleBars),
+        Entry<SteppedScaleLine>(CATID_ScaleBars),
         Entry<AOIBookmark>(),
         Entry<FeatureBookmark>(),
         Entry<ActiveViewEventsHelper>(),
