@@ -6,18 +6,18 @@
 #include "map/map.h"
 #include "mapview/invalid_area.h"
 #include "mapview/print_and_export.h"
-#include "surrounds/map_inset.h"
 #include "surrounds/image_inset.h"
 #include "surrounds/legacy_scalebar.h"
-#include "surrounds/scale_text.h"
-#include "surrounds/marker_north_arrow.h"
-#include "surrounds/overview.h"
-#include "surrounds/map_title.h"
 #include "surrounds/legend/legend.h"
 #include "surrounds/legend/legend_format.h"
+#include "surrounds/map_inset.h"
+#include "surrounds/map_title.h"
+#include "surrounds/marker_north_arrow.h"
+#include "surrounds/overview.h"
+#include "surrounds/scale_text.h"
+#include "surrounds/scalebars/styles.h"
 #include "tilecache/map_cooker.h"
 #include "tilecache/tiles_table.h"
-#include "surrounds/scalebars/styles.h"
 
 namespace oxar::carto {
 
@@ -27,18 +27,18 @@ ObjectMapEntries BuildObjectMap() {
         Entry<MapInset>(),
         Entry<ImageInset>(),
         Entry<Scalebar>(),
-        Entry<ScaleText>(),
-        Entry<MarkerNorthArrow>(),
-        Entry<Overview>(),
-        Entry<MapTitle>(),
-        Entry<Legend>(),
-        Entry<LegendFormat>(),
         Entry<AlternatingScaleBar>(CATID_ScaleBars),
         Entry<DoubleAlternatingScaleBar>(CATID_ScaleBars),
         Entry<HollowScaleBar>(CATID_ScaleBars),
         Entry<SingleDivisionScaleBar>(CATID_ScaleBars),
         Entry<ScaleLine>(CATID_ScaleBars),
         Entry<SteppedScaleLine>(CATID_ScaleBars),
+        Entry<ScaleText>(),
+        Entry<MarkerNorthArrow>(),
+        Entry<Overview>(),
+        Entry<MapTitle>(),
+        Entry<Legend>(),
+        Entry<LegendFormat>(),
         Entry<AOIBookmark>(),
         Entry<FeatureBookmark>(),
         Entry<ActiveViewEventsHelper>(),

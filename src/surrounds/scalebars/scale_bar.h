@@ -219,7 +219,4 @@ private:
     FittedBounds fitted_;
 };
 
-/// Reads a 16-bit version; E_FAIL when there is none or it is newer than `newest`.
-int16_t ReadVersionUpTo(StreamReader& in, int16_t newest);
-
 }  // namespace oxar::carto

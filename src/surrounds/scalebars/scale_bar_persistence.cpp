@@ -15,12 +15,6 @@ constexpr uint32_t kFieldsSize = 496;
 
 }  // namespace
 
-int16_t ReadVersionUpTo(StreamReader& in, int16_t newest) {
-    const int16_t version = ReadAnyVersion(in);
-    if (version > newest) in.Check(E_FAIL);
-    return version;
-}
-
 void ScaleBar::ReadScaleBarPart(StreamReader& in) {
     ScaleBarSettings& bar = settings_;
     const int16_t version = ReadVersionUpTo(in, kVersionWithFractions);
