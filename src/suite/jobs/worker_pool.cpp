@@ -1,0 +1,147 @@
+#include "suite/jobs/worker_pool.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "framework/unknown.h"
+#include "platform/kernos/messages.h"
+
+namespace oxar::suite {
+namespace {
+
+constexpr auto kTimeBetweenChecks = std::chrono::milliseconds(20);
+/// One that runs and one that waits, so that no worker idles while the next task is made.
+constexpr size_t kTasksPerWorker = 2;
+
+/// A view of the pool's flag. A map clears its tracker before it draws, which must not take a stop back.
+class WorkerTracker final : public Implements<Unknown, ITrackCancel> {
+public:
+    OXAR_CLASS_NAME(WorkerTracker);
+    explicit WorkerTracker(std::atomic<bool>& cancelled) : cancelled_(cancelled) {}
+
+    HRESULT SetCancelled() override { return Store(cancelled_, true); }
+    HRESULT ClearCancelled() override { return cancelled_ ? S_FALSE : S_OK; }
+    HRESULT CheckContinue(VARIANT_BOOL* go_on) override {
+        OXAR_RETURN_IF_FAILED(CopyOut(!cancelled_, go_on));
+        return *go_on ? S_OK : S_FALSE;
+    }
+
+    // A worker has no user.
+    HRESULT GetProgressor(IProgressor** progressor) override { return CopyOut(nullptr, progressor); }
+    HRESULT SetProgressor(IProgressor*) override { return E_NOTIMPL; }
+    HRESULT GetStopsOnClick(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetStopsOnClick(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT GetStopsOnKey(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetStopsOnKey(VARIANT_BOOL) override { return E_NOTIMPL; }
+
+private:
+    std::atomic<bool>& cancelled_;
+};
+
+void ReportFailures(std::vector<TaskOutcome> failures, std::u16string_view noun) {
+    if (failures.empty()) return;
+    std::ranges::sort(failures, {}, &TaskOutcome::number);
+    ErrorCollectionHelper errors({});
+    for (const TaskOutcome& failure : failures) {
+        const String reason = failure.error_text.empty()
+                                  ? String::Format(u"failed with code 0x%08X", static_cast<uint32_t>(failure.code))
+                                  : failure.error_text;
+        errors.AddError(failure.code, String::Format(u"%s %d: %s", noun, failure.number, reason));
+    }
+    errors.SetErrorInfo();
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(int32_t worker_count) : worker_count_(static_cast<size_t>(std::max(worker_count, 1))) {}
+
+WorkerPool::~WorkerPool() {
+    cancelled_ = true;
+    {
+        const std::scoped_lock lock(mutex_);
+        closing_ = true;
+    }
+    task_waiting_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+HRESULT WorkerPool::Run(const Client& client, std::u16string_view noun) {
+    cancelled_ = false;
+    std::vector<TaskOutcome> failures;
+    const auto must_stop = [&] {
+        if (IsCancelled(client.tracker)) cancelled_ = true;
+        return cancelled_ || (client.failure_limit >= 0 && std::ssize(failures) > client.failure_limit);
+    };
+
+    HRESULT supply = S_OK;
+    int32_t submitted = 0;
+    size_t unfinished = 0;
+    for (;;) {
+        const bool stopping = must_stop();
+        if (stopping) unfinished -= DropWaitingTasks();
+        if (!stopping && supply == S_OK && unfinished < worker_count_ * kTasksPerWorker) {
+            Task task;
+            supply = client.next_task(task);
+            if (supply != S_OK) continue;
+            if (threads_.size() < std::min(worker_count_, unfinished + 1)) threads_.emplace_back([this] { Work(); });
+            Submit({++submitted, std::move(task)});
+            ++unfinished;
+            continue;
+        }
+        if (unfinished == 0) break;
+
+        for (const TaskOutcome& outcome : CollectOutcomes()) {
+            --unfinished;
+            if (FAILED(outcome.code) && !(outcome.code == E_ABORT && cancelled_)) failures.push_back(outcome);
+            client.task_ended(outcome);
+        }
+    }
+
+    ReportFailures(std::move(failures), noun);
+    OXAR_RETURN_IF_FAILED(supply);
+    return cancelled_ ? S_FALSE : S_OK;
+}
+
+void WorkerPool::Submit(NumberedTask task) {
+    const std::scoped_lock lock(mutex_);
+    waiting_.push_back(std::move(task));
+    task_waiting_.notify_one();
+}
+
+size_t WorkerPool::DropWaitingTasks() {
+    const std::scoped_lock lock(mutex_);
+    return std::exchange(waiting_, {}).size();
+}
+
+std::vector<TaskOutcome> WorkerPool::CollectOutcomes() {
+    std::unique_lock lock(mutex_);
+    task_ended_.wait_for(lock, kTimeBetweenChecks, [this] { return !ended_.empty(); });
+    return std::exchange(ended_, {});
+}
+
+void WorkerPool::Work() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ScopeExit leave_apartment(CoUninitialize);
+    Worker worker{Make<WorkerTracker>(cancelled_), {}};
+
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        task_waiting_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+        if (closing_) return;
+        NumberedTask task = std::move(waiting_.front());
+        waiting_.pop_front();
+        lock.unlock();
+
+        TaskOutcome outcome;
+        outcome.number = task.number;
+        outcome.code = Guarded([&] { return task.perform(worker, outcome); });
+        outcome.error_text = ErrorText();
+        task.perform = nullptr;
+
+        lock.lock();
+        ended_.push_back(std::move(outcome));
+        task_ended_.notify_one();
+    }
+}
+
+}  // namespace oxar::suite

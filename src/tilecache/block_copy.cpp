@@ -1,0 +1,203 @@
+#include "tilecache/block_copy.h"
+
+#include <algorithm>
+#include <array>
+
+#include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/geometry_operators.h"
+#include "tilecache/tile_store.h"
+
+namespace oxar::carto {
+namespace {
+
+using CacheUtils::IsPngTile;
+
+/// The side of a supertile: the group of tiles that is tested against the area as one.
+constexpr int32_t kSupertilePixels = 4096;
+
+constexpr std::u16string_view kSkipped = u"Skipped";
+constexpr std::u16string_view kProcessed = u"Processed";
+
+/// How a tile lies to the area.
+enum class Coverage { Untested, Outside, Partial, Whole };
+
+/// Cuts a range along the borders of blocks, and visits the parts row by row until one fails.
+template <class Visit>
+HRESULT ForEachPart(const TileRange& range, TileSpan block, const Visit& visit) {
+    if (range.IsEmpty()) return S_OK;
+    for (int64_t row = range.first_row; row <= range.last_row; row += block.rows - row % block.rows) {
+        for (int64_t column = range.first_column; column <= range.last_column;
+             column += block.columns - column % block.columns) {
+            const TileRange whole = TileRange::BlockAt(static_cast<int32_t>(row), static_cast<int32_t>(column), block);
+            OXAR_RETURN_IF_FAILED(visit(whole.Intersection(range)));
+        }
+    }
+    return S_OK;
+}
+
+bool IsCompact(const CacheLevel& level) {
+    return Get(level.storage, &ICacheStorageInfo::GetStorageFormat) == oxarMapCacheCompact;
+}
+
+/// 0 in exploded storage, whatever its description says.
+int32_t BundleSizeOf(const CacheLevel& level) {
+    return IsCompact(level) ? Get(level.storage, &ICacheStorageInfo::GetPacketSize) : 0;
+}
+
+bool IsPngFormat(std::u16string_view format) {
+    return std::ranges::any_of(std::array{u"PNG", u"PNG8", u"PNG24", u"PNG32"},
+                               [&](const WCHAR* png) { return EqualNoCase(format, png); });
+}
+
+ComPtr<IMemoryBlobStream> MakeTileStream() {
+    return Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+}
+
+class BlockCopy {
+public:
+    BlockCopy(const BlockCopyOrder& order, ITrackCancel* tracker, int32_t& new_tiles)
+        : order_(order), tracker_(tracker), new_tiles_(new_tiles) {}
+
+    HRESULT Run() {
+        if (!source_tile_ || !target_tile_ || !clipped_ || !merged_ || !recompressed_) return E_FAIL;
+        if (order_.area && !relation_) return E_FAIL;
+
+        // Bundle by bundle of the target, so that each is opened and locked once.
+        const int32_t bundle_size = BundleSizeOf(order_.target);
+        const auto copy_bundle = [&](const TileRange& bundle) {
+            return ForEachPart(bundle, supertile_, [&](const TileRange& part) { return CopySupertilePart(part); });
+        };
+        const HRESULT copied =
+            bundle_size > 0 ? ForEachPart(work_, {bundle_size, bundle_size}, copy_bundle) : copy_bundle(work_);
+        const HRESULT finished = target_.Finish();
+        OXAR_RETURN_IF_FAILED(copied);
+        OXAR_RETURN_IF_FAILED(finished);
+        return skipped_some_ ? S_FALSE : S_OK;
+    }
+
+private:
+    HRESULT CopySupertilePart(const TileRange& part) {
+        const TileRange supertile = TileRange::BlockAt(part.first_row, part.first_column, supertile_);
+        const auto shape = order_.area ? ShapeOf(supertile) : MakePolygon({}, order_.reference);
+        VARIANT_BOOL outside = VARIANT_FALSE;
+        if (order_.area) {
+            OXAR_RETURN_IF_FAILED(relation_->Disjoint(shape, &outside));
+            if (!outside) OXAR_RETURN_IF_FAILED(relation_->Touches(shape, &outside));
+        }
+
+        // A supertile that lies in several bundles is recorded with its first part.
+        const TileRange own = supertile.Intersection(work_);
+        if (part.Contains(own.first_row, own.first_column)) {
+            CacheUtils::InsertFeature(order_.supertile_status, shape, order_.level, supertile.first_row,
+                                      supertile.first_column, outside ? kSkipped : kProcessed);
+        }
+        if (outside) return S_OK;
+        return ForEachPart(part.Intersection(area_tiles_), {1, 1},
+                           [&](const TileRange& tile) { return CopyTile(tile.first_row, tile.first_column); });
+    }
+
+    HRESULT CopyTile(int32_t row, int32_t column) {
+        TileRead source = TileRead::NoFile;
+        OXAR_RETURN_IF_FAILED(source_.Read(row, column, source_tile_, source));
+        if (source == TileRead::NoFile) return S_OK;
+
+        const auto shape = tests_tiles_ || order_.tile_status ? ShapeOf({column, row, column, row}) : nullptr;
+        Coverage coverage = Coverage::Untested;
+        if (tests_tiles_) OXAR_RETURN_IF_FAILED(TestCoverage(shape, coverage));
+        if (coverage == Coverage::Outside) return S_OK;
+        if (source != TileRead::Done) {
+            CacheUtils::InsertFeature(order_.tile_status, shape, order_.level, row, column, kSkipped);
+            return Store(skipped_some_, true);
+        }
+
+        TileRead target = TileRead::NoFile;
+        IMemoryBlobStream* tile = source_tile_;
+        OXAR_RETURN_IF_FAILED(target_.Read(row, column, target_tile_, target));
+        OXAR_RETURN_IF_FAILED(Compose(shape, coverage, target == TileRead::Done, tile));
+        OXAR_RETURN_IF_FAILED(target_.Write(row, column, tile));
+        if (target != TileRead::Done) ++new_tiles_;
+        CacheUtils::InsertFeature(order_.tile_status, shape, order_.level, row, column, kProcessed);
+
+        VARIANT_BOOL go_on = VARIANT_TRUE;
+        return tracker_ && SUCCEEDED(tracker_->CheckContinue(&go_on)) && !go_on ? E_ABORT : S_OK;
+    }
+
+    HRESULT TestCoverage(IGeometry* shape, Coverage& coverage) const {
+        VARIANT_BOOL disjoint = VARIANT_FALSE;
+        VARIANT_BOOL contained = VARIANT_FALSE;
+        OXAR_RETURN_IF_FAILED(relation_->Disjoint(shape, &disjoint));
+        if (disjoint) return Store(coverage, Coverage::Outside);
+        OXAR_RETURN_IF_FAILED(relation_->Contains(shape, &contained));
+        return Store(coverage, contained ? Coverage::Whole : Coverage::Partial);
+    }
+
+    /// Clips, merges and recompresses; `tile` moves on to the stream that holds each step's result.
+    HRESULT Compose(IGeometry* shape, Coverage coverage, bool has_target, IMemoryBlobStream*& tile) const {
+        const CopyOptions& options = order_.options;
+        const bool neither_png = has_target && !IsPngTile(source_tile_) && !IsPngTile(target_tile_);
+        bool merge = has_target && !options.replace_tiles;
+        if (coverage == Coverage::Whole && neither_png && !IsPngFormat(order_.format)) merge = false;
+
+        if (coverage == Coverage::Partial) {
+            // A JPEG tile cannot be transparent outside the area, so the clip itself takes the target's pixels there.
+            const bool both_jpeg = BothCachesAre(kJpegFormat) || (BothCachesAre(u"MIXED") && neither_png);
+            const bool combine = has_target && (both_jpeg || options.replace_tiles);
+            OXAR_RETURN_IF_FAILED(CacheUtils::ClipTile(tile, combine ? target_tile_.Get() : nullptr, clipped_, shape,
+                                                       order_.area, order_.format));
+            tile = clipped_;
+            if (combine) merge = false;
+        }
+        if (merge) {
+            OXAR_RETURN_IF_FAILED(CacheUtils::MergeTile(target_tile_, tile, merged_, order_.format));
+            tile = merged_;
+        }
+        if (options.recompress_jpeg && EqualNoCase(order_.format, kJpegFormat)) {
+            OXAR_RETURN_IF_FAILED(CacheUtils::RecompressTile(tile, recompressed_, options.jpeg_quality));
+            tile = recompressed_;
+        }
+        return S_OK;
+    }
+
+    bool BothCachesAre(std::u16string_view format) const {
+        return EqualNoCase(Get(order_.source.image, &ITileImageInfo::GetFormat).View(), format) &&
+               EqualNoCase(Get(order_.target.image, &ITileImageInfo::GetFormat).View(), format);
+    }
+
+    ComPtr<IGeometry> ShapeOf(const TileRange& tiles) const {
+        return MakeRectangle(order_.grid.BoundsOf(tiles), order_.reference);
+    }
+
+    const BlockCopyOrder& order_;
+    ITrackCancel* const tracker_;
+    int32_t& new_tiles_;
+    bool skipped_some_ = false;
+
+    const ComPtr<IRelationalOperator> relation_ = As<IRelationalOperator>(order_.area);
+    const bool tests_tiles_ = order_.area && !order_.options.skip_area_test;
+    const TileSpan supertile_{std::max(kSupertilePixels / order_.grid.tile_width, 1),
+                              std::max(kSupertilePixels / order_.grid.tile_height, 1)};
+    const TileRange area_tiles_ = order_.grid.RangeOfCorners(order_.area_bounds).FromOrigin();
+    /// The block's share of the supertiles under the area.
+    const TileRange work_ =
+        area_tiles_.IsEmpty() ? TileRange() : area_tiles_.WidenedToBlocks(supertile_).Intersection(order_.block);
+
+    TileStore source_{order_.source.folder, order_.format, BundleSizeOf(order_.source), TileStore::Access::Read};
+    TileStore target_{order_.target.folder, order_.format, BundleSizeOf(order_.target), TileStore::Access::Write};
+    const ComPtr<IMemoryBlobStream> source_tile_ = MakeTileStream();
+    const ComPtr<IMemoryBlobStream> target_tile_ = MakeTileStream();
+    const ComPtr<IMemoryBlobStream> clipped_ = MakeTileStream();
+    const ComPtr<IMemoryBlobStream> merged_ = MakeTileStream();
+    const ComPtr<IMemoryBlobStream> recompressed_ = MakeTileStream();
+};
+
+}  // namespace
+
+HRESULT CopyBlock(const BlockCopyOrder& order, ITrackCancel* tracker, int32_t& new_tiles) {
+    for (const CacheLevel* level : {&order.source, &order.target}) {
+        if (IsCompact(*level) && BundleSizeOf(*level) < 1) return E_FAIL;
+    }
+    File::CreateDirectoryW(order.target.folder);
+    return BlockCopy(order, tracker, new_tiles).Run();
+}
+
+}  // namespace oxar::carto

@@ -1,0 +1,76 @@
+#include "tilecache/tile_store.h"
+
+#include "oxar/com/errors.h"
+#include "oxar/com/properties.h"
+
+namespace oxar::carto {
+
+using namespace CacheUtils;
+
+HRESULT OpenTargetBundle(const String& level_folder, const TileRange& bounds, CacheUtils::TilesTable& bundle) {
+    if (!File::CreateDirectoryW(level_folder)) return ReportError(E_FAIL, u"cannot create " + level_folder);
+    OXAR_RETURN_IF_FAILED(bundle.WaitForUpdateLock(level_folder, bounds.first_column, bounds.first_row));
+    return bundle.OpenOrCreate(level_folder, bounds);
+}
+
+HRESULT CloseTargetBundle(CacheUtils::TilesTable& bundle) {
+    const HRESULT flushed = bundle.Flush();
+    bundle.Close();
+    bundle.ReleaseUpdateLock();
+    return flushed;
+}
+
+HRESULT SaveTileFile(const String& level_folder, const String& format, int32_t row, int32_t column,
+                     IMemoryBlobStream* tile) {
+    if (!IsMixedFormat(format)) return tile->SaveToFile(GetTileFile(level_folder, format, row, column, true).c_str());
+
+    const bool png = IsPngTile(tile);
+    OXAR_RETURN_IF_FAILED(
+        tile->SaveToFile(GetTileFile(level_folder, png ? kPngFormat : kJpegFormat, row, column, true).c_str()));
+    DeleteFileW(GetTileFile(level_folder, png ? kJpegFormat : kPngFormat, row, column, false).c_str());
+    return S_OK;
+}
+
+HRESULT TileStore::Read(int32_t row, int32_t column, IMemoryBlobStream* tile, TileRead& outcome) {
+    if (packet_size_ == 0) return Store(outcome, ReadFile(row, column, tile));
+
+    OXAR_RETURN_IF_FAILED(EnterBundleOf(row, column));
+    const HRESULT result = bundle_.IsOpen() ? bundle_.QueryTile(row, column, tile) : E_PENDING;
+    outcome = SUCCEEDED(result) ? TileRead::Done : TileRead::Unavailable;
+    return result == E_PENDING ? S_OK : result;
+}
+
+TileRead TileStore::ReadFile(int32_t row, int32_t column, IMemoryBlobStream* tile) const {
+    const bool mixed = IsMixedFormat(format_);
+    FileSystemPath path = GetTileFile(folder_, mixed ? kPngFormat : std::u16string_view(format_), row, column, false);
+    if (mixed && !TileFileExists(path)) path = GetTileFile(folder_, kJpegFormat, row, column, false);
+    if (!TileFileExists(path)) return TileRead::NoFile;
+    return SUCCEEDED(tile->LoadFromFile(path.c_str())) ? TileRead::Done : TileRead::Unavailable;
+}
+
+HRESULT TileStore::Write(int32_t row, int32_t column, IMemoryBlobStream* tile) {
+    if (packet_size_ == 0) return SaveTileFile(folder_, format_, row, column, tile);
+    OXAR_RETURN_IF_FAILED(EnterBundleOf(row, column));
+    return bundle_.InsertTile(row, column, tile);
+}
+
+HRESULT TileStore::Finish() {
+    entered_ = {};
+    if (access_ == Access::Write) return CloseTargetBundle(bundle_);
+    bundle_.Close();
+    return S_OK;
+}
+
+HRESULT TileStore::EnterBundleOf(int32_t row, int32_t column) {
+    if (entered_.Contains(row, column)) return S_OK;
+    OXAR_RETURN_IF_FAILED(Finish());
+    const TileRange bounds = TileRange::BlockAt(row, column, {packet_size_, packet_size_});
+    if (access_ == Access::Write) {
+        OXAR_RETURN_IF_FAILED(OpenTargetBundle(folder_, bounds, bundle_));
+    } else if (FileStat(FileSystemPath(folder_) / GetBlocksFileName(bounds.first_row, bounds.first_column)).Exists()) {
+        OXAR_RETURN_IF_FAILED(bundle_.Open(folder_, bounds.first_row, bounds.first_column, true));
+    }
+    return Store(entered_, bounds);
+}
+
+}  // namespace oxar::carto
