@@ -18,6 +18,11 @@
 #include "surrounds/scalebars/styles.h"
 #include "tilecache/map_cooker.h"
 #include "tilecache/tiles_table.h"
+#include "tilecache/cache_exporter.h"
+#include "tilecache/conversion_job.h"
+#include "tilecache/exporter_job.h"
+#include "tilecache/multithreaded_cooker.h"
+#include "tilecache/storage_convertor.h"
 
 namespace oxar::carto {
 
@@ -49,8 +54,13 @@ ObjectMapEntries BuildObjectMap() {
         Entry<InvalidArea>(),
         Entry<MapCooker>(),
         Entry<TilesTable>(),
+        Entry<MapCacheStorageFormatConvertor>(),
+        Entry<MapCacheExporter>(),
+        Entry<MapCacheExporterJob>(),
+        Entry<ConvertCacheStorageFormatJob>(),
         Entry<TrackCancel>(),
         Entry<PrintAndExport>(),
+        Entry<MultithreadedMapCooker>(),
     };
 }
 

@@ -7,6 +7,7 @@ namespace oxar::suite {
 
 ObjectMapEntries BasicClasses();
 ObjectMapEntries DisplayClasses();
+ObjectMapEntries JobClasses();
 ObjectMapEntries LabelingClasses();
 ObjectMapEntries LayerClasses();
 ObjectMapEntries LegendClasses();

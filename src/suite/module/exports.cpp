@@ -10,6 +10,7 @@ ObjectMapEntries AllClasses() {
     const auto add = [&](const ObjectMapEntries& entries) { all.insert(all.end(), entries.begin(), entries.end()); };
     add(BasicClasses());
     add(DisplayClasses());
+    add(JobClasses());
     add(LabelingClasses());
     add(LayerClasses());
     add(LegendClasses());

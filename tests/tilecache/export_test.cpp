@@ -1,0 +1,226 @@
+#include <gmock/gmock.h>
+
+#include "oxar/suite/image_codec.h"
+#include "platform/kernos/settings.h"
+#include "platform/quire/tile_image.h"
+#include "support/data_fixtures.h"
+#include "support/stopping_tracker.h"
+#include "tilecache/stored_cache.h"
+
+namespace oxar::test {
+namespace {
+
+using testing::ElementsAre;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kClear = 0;
+
+/// A tile whose upper half has one colour and whose lower half another.
+std::string EncodedTile(uint32_t upper, uint32_t lower, ImageFormat format = ImageFormat::Png32) {
+    std::vector<uint32_t> pixels(256 * 128, upper);
+    pixels.resize(256 * 256, lower);
+    const ImagePixels image{pixels.data(), 256, 256, 256, PixelAlpha::Straight};
+    const ImageEncoding encoding{format};
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    const auto codec = Create<IImageCodec>(CLSID_ImageCodec);
+    EXPECT_OK(codec->Encode(&image, &encoding, &bytes, &size));
+    return {bytes, bytes + size};
+}
+
+/// The middles of the quarters, in reading order, as R, B or a dot for a transparent one.
+std::string QuartersOf(const fs::path& file) {
+    const auto bytes = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+    TileImage image;
+    if (FAILED(bytes->LoadFromFile(file.u16string().c_str())) || FAILED(image.Decode(bytes))) return "none";
+    std::string quarters;
+    for (const size_t at : {64 * 256 + 64, 64 * 256 + 192, 192 * 256 + 64, 192 * 256 + 192}) {
+        const uint32_t strong = image.pixels[at] & 0x80808080;
+        quarters += AlphaOf(strong) == 0 ? '.' : strong == 0x80800000 ? 'R' : strong == 0x80000080 ? 'B' : '?';
+    }
+    return quarters;
+}
+
+class Export : public testing::Test {
+protected:
+    Export() { server_.ServeTo(exporter_); }
+
+    HRESULT ExportTiles(const std::vector<int32_t>& levels, IUnknown* area = nullptr, int32_t packet_size = 0) const {
+        exporter_->SetFolder(TextOf(copy_.Path().parent_path()));
+        return exporter_->ExportTiles(MakeLevelList(levels), area, 4, nullptr, StoredCache::Storage(packet_size));
+    }
+
+    static HRESULT Import(const StoredCache& from, const StoredCache& into, const std::vector<int32_t>& levels) {
+        const auto importer = Create<IMapCacheExporter>(CLSID_MapCacheExporter);
+        into.ServeTo(importer);
+        importer->SetFolder(TextOf(from.Path()));
+        return importer->ImportTiles(MakeLevelList(levels), nullptr, 4, nullptr);
+    }
+
+    /// The export of a whole level, to be executed here.
+    ComPtr<IMapCacheExporterJob> Job(int32_t level) const {
+        auto job = Create<IMapCacheExporterJob>(CLSID_MapCacheExporterJob);
+        job->SetLevel(level);
+        job->SetColumnRange(0, 127);
+        job->SetRowRange(0, 127);
+        job->SetAreaEnvelope(MakeEnvelope(kStoredExtent));
+        job->SetServerLevelPath(TextOf(server_.File(std::to_string(level))));
+        job->SetFolderLevelPath(TextOf(copy_.File(std::to_string(level))));
+        job->SetServerImageInfo(server_.Description().image);
+        job->SetFolderImageInfo(copy_.Description().image);
+        job->SetServerStorageInfo(server_.Description().storage);
+        job->SetFolderStorageInfo(copy_.Description().storage);
+        return job;
+    }
+
+    TempFolder folder_;
+    StoredCache server_{folder_ / "server/world"};
+    StoredCache copy_{folder_ / "out/world"};
+    ComPtr<IMapCacheExporter> exporter_ = Create<IMapCacheExporter>(CLSID_MapCacheExporter);
+};
+
+TEST_F(Export, TilesSurviveAChainOfEveryStorageAndPacketSize) {
+    server_.Describe().Put({"0/0/0.png"});
+    for (int row = 0; row < 64; row += 3) {
+        for (int column = 0; column < 64; column += 7) {
+            server_.Put({"6/" + std::to_string(row) + "/" + std::to_string(column) + ".png"});
+        }
+    }
+    ASSERT_OK(ExportTiles({0, 6, 7}, nullptr, 64));
+    EXPECT_THAT(copy_.FileNames(), ElementsAre("0/0_0.bundle", "6/0_0.bundle"));
+
+    // One job writes many bundles; then many jobs write one; then blocks and bundles are out of step.
+    StoredCache from = copy_;
+    for (const int32_t packet_size : {8, 128, 24, 16, 0}) {
+        StoredCache into(folder_ / std::to_string(packet_size));
+        ASSERT_OK(Import(from, into.Describe(packet_size), {0, 6}));
+        from = into;
+    }
+    EXPECT_EQ(from.Files(), server_.Files());
+}
+
+TEST_F(Export, BlocksFollowThePacketSizesAndTheArea) {
+    const auto blocks = [&](int32_t level, IUnknown* area, int32_t packet_size) {
+        EXPECT_OK(ExportTiles({level}, area, packet_size));
+        return BlocksOf<IMapCacheExporterJob>(exporter_);
+    };
+    server_.Describe();
+    EXPECT_THAT(blocks(7, nullptr, 0), ElementsAre("7:0-127,0-127"));
+    EXPECT_THAT(blocks(7, MakeEnvelope({0, 512, 1024, 1024}), 64), ElementsAre("7:0-63,0-63", "7:64-127,0-63"));
+
+    server_.Describe(16);
+    const auto corner = MakePolygon({{0, 1024}, {1000, 1024}, {0, 100}});
+    EXPECT_THAT(blocks(5, corner, 64), ElementsAre("5:0-15,0-15", "5:16-31,0-15", "5:0-15,16-31"));
+    // An envelope replaces the shape of the call before, and no area keeps the envelope.
+    EXPECT_THAT(blocks(5, MakeEnvelope({600, 0, 700, 100}), 0), ElementsAre("5:16-31,16-31"));
+    EXPECT_THAT(blocks(5, nullptr, 0), ElementsAre("5:16-31,16-31"));
+}
+
+TEST_F(Export, AShapeIsProjectedAndLimitsTheTiles) {
+    server_.Describe().Put({"2/0/0.png", "2/3/1.png", "2/3/3.png"});
+    // 334 to 445 metres east and 111 to 223 north of the origin.
+    ASSERT_OK(ExportTiles({2}, MakeRectangle({0.003, 0.001, 0.004, 0.002}, MakeSpatialReference(4326))));
+    EXPECT_THAT(copy_.FileNames(), ElementsAre("2/3/1.png"));
+}
+
+TEST_F(Export, FailuresAreAnswered) {
+    server_.Describe(16).Put({"1/0_0.bundle"});
+    EXPECT_RESULT(E_INVALIDARG, Import(copy_, server_, {0}));
+    EXPECT_RESULT(E_FAIL, ExportTiles({0}, MakePolygon({})));
+    EXPECT_RESULT(E_INVALIDARG, ExportTiles({0, kStoredLevels}));
+    EXPECT_TRUE(FAILED(ExportTiles({1}))) << "from a damaged bundle";
+    EXPECT_RESULT(E_FAIL, exporter_->ExportTiles(MakeLevelList({0}), nullptr, 1, nullptr,
+                                                 MakeCacheStorageInfo(oxarMapCacheCompact, 0)));
+    EXPECT_RESULT(E_INVALIDARG, exporter_->ExportTiles(nullptr, nullptr, 1, nullptr, StoredCache::Storage(0)));
+    exporter_->SetCacheName(BString(u"../server/world"));
+    EXPECT_RESULT(E_INVALIDARG, ExportTiles({0}));
+}
+
+TEST_F(Export, OptionsDecideHowATileMeetsTheTargetAndTheArea) {
+    server_.Describe().Put({"0/0/0.png"}, EncodedTile(kRed, kClear));
+    const struct {
+        bool has_target, replace, clip;
+        const char* quarters;
+    } cases[] = {
+        {false, false, false, "RR.."}, {true, false, false, "RRBB"}, {true, true, false, "RR.."},
+        {false, false, true, "R..."},  {true, false, true, "RBBB"},  {true, true, true, "RB.B"},
+    };
+    for (const auto& [has_target, replace, clip, quarters] : cases) {
+        fs::remove_all(copy_.Path());
+        copy_.Describe();
+        if (has_target) copy_.Put({"0/0/0.png"}, EncodedTile(kBlue, kBlue));
+        const auto job = Job(0);
+        job->SetAreaGeometry(MakeRectangle({0, 0, 512, 1024}));
+        if (replace) job.As<IMapCacheExporterJobImpl>()->SetReplaceTiles(VARIANT_TRUE);
+        if (clip) job.As<IMapCacheExporterJobImpl>()->SetSkipTileAreaTest(VARIANT_FALSE);
+        EXPECT_OK(job->Execute(nullptr));
+        EXPECT_EQ(QuartersOf(copy_.File("0/0/0.png")), quarters) << has_target << replace << clip;
+        EXPECT_EQ(ResultOf(job), has_target ? 0 : 1);
+    }
+}
+
+TEST_F(Export, JpegTilesAreClippedOntoTheTargetAndRecompressed) {
+    server_.Describe(0, u"JPEG").Put({"0/0/0.jpg"}, EncodedTile(kRed, kRed, ImageFormat::Jpeg));
+    const auto exported = [&](VARIANT_BOOL recompress) {
+        copy_.Describe(0, u"JPEG").Put({"0/0/0.jpg"}, EncodedTile(kBlue, kBlue, ImageFormat::Jpeg));
+        const auto job = Job(0);
+        const auto options = job.As<IMapCacheExporterJobImpl>();
+        job->SetAreaGeometry(MakeRectangle({0, 0, 500, 1024}));
+        options->SetSkipTileAreaTest(VARIANT_FALSE);
+        options->SetRecompressJpeg(recompress);
+        options->SetJpegQuality(20);
+        EXPECT_OK(job->Execute(nullptr));
+        EXPECT_EQ(QuartersOf(copy_.File("0/0/0.jpg")), "RBRB");
+        return fs::file_size(copy_.File("0/0/0.jpg"));
+    };
+    EXPECT_LT(exported(VARIANT_TRUE), exported(VARIANT_FALSE));
+}
+
+TEST_F(Export, AMixedTileReplacesOneOfTheOtherKind) {
+    server_.Describe(0, u"MIXED").Put({"1/0/0.jpg"}, EncodedTile(kRed, kRed, ImageFormat::Jpeg));
+    server_.Put({"1/0/1.png"}, EncodedTile(kRed, kClear));
+    copy_.Describe(0, u"MIXED").Put({"1/0/0.png"}, EncodedTile(kBlue, kClear));
+    ASSERT_OK(ExportTiles({1}));
+    EXPECT_EQ(copy_.Files(), server_.Files());
+}
+
+TEST_F(Export, AStopKeepsWhatWasWrittenAndMissingTilesShowInTheAnswer) {
+    server_.Describe().Put({"1/0/0.png", "1/0/1.png", "1/1/1.png"});
+    copy_.Describe(16);
+    const auto job = Job(1);
+    EXPECT_RESULT(E_ABORT, job->Execute(Make<StoppingTracker>(0)));
+    EXPECT_EQ(ResultOf(job), 1);
+
+    fs::remove_all(server_.File("1"));
+    job->SetMode(oxarCacheImport);
+    EXPECT_RESULT(S_FALSE, job->Execute(nullptr));
+    EXPECT_THAT(server_.FileNames(), ElementsAre("1/0/0.png"));
+}
+
+TEST_F(Export, StatusClassesRecordBlocksSupertilesAndTiles) {
+    const std::u16string status = (folder_ / "status.gpkg").u16string();
+    CRegKey settings;
+    settings.Create(HKEY_CURRENT_USER, u"SOFTWARE\\OXAR\\Pelorin\\Settings");
+    settings.SetValue(u"ExportShapesWorkspace", status);
+    exporter_ = Create<IMapCacheExporter>(CLSID_MapCacheExporter);
+    server_.Describe().ServeTo(exporter_);
+    server_.Put({"5/1/2.png", "5/20/20.png", "6/1/2.png"});
+    EXPECT_OK(ExportTiles({5, 6}, MakePolygon({{0, 1024}, {1000, 1024}, {0, 100}})));
+    settings.SetValue(u"ExportShapesWorkspace", String());
+    exporter_.Reset();  // A connection does not see the classes that others have made since it was opened.
+
+    const auto rows = [&](std::u16string_view name) {
+        ComPtr<ITable> table;
+        EXPECT_OK(OpenTable(status, name, table));
+        return table ? Dump(table, u"TileLevel,TileRow,TileColumn,Status") : "";
+    };
+    EXPECT_EQ(rows(u"Blocks"), "5,0,0,; 6,0,0,");
+    EXPECT_EQ(rows(u"Export_Supertile_5_0_0"), "5,0,0,Processed; 5,0,16,Processed; 5,16,0,Processed; 5,16,16,Skipped");
+    EXPECT_EQ(rows(u"Export5_0_0"), "5,1,2,Processed");
+    EXPECT_EQ(rows(u"Export6_0_0"), "6,1,2,Processed");
+}
+
+}  // namespace
+}  // namespace oxar::test
