@@ -7,6 +7,7 @@
 #include "oxar/carto/map_admin.h"
 #include "oxar/carto/north_arrow.h"
 #include "oxar/carto/overview.h"
+#include "oxar/carto/scale_bar.h"
 #include "oxar/carto/scale_text.h"
 #include "support/page_fixture.h"
 
@@ -62,6 +63,12 @@ const SurroundKind kKinds[] = {
     {"Title", CLSID_MapTitle, {1, 1, 1, 1, 1, 1}, false},
     {"LegacyScalebar", CLSID_LegacyScalebar, {1, 1, 1, 1, 1, 1}, true},
     {"NorthArrow", CLSID_MarkerNorthArrow, {2, 2, 2, 2, 2, 2}, false, CustomizeArrow},
+    {"AlternatingScaleBar", CLSID_AlternatingScaleBar, {1, 1, 1, 1, 1, 1}, true},
+    {"DoubleAlternatingScaleBar", CLSID_DoubleAlternatingScaleBar, {1, 1, 1, 1, 1, 1}, true},
+    {"HollowScaleBar", CLSID_HollowScaleBar, {1, 1, 1, 1, 1, 1}, true},
+    {"SingleDivisionScaleBar", CLSID_SingleDivisionScaleBar, {1, 1, 1, 1, 1, 1}, true},
+    {"ScaleLine", CLSID_ScaleLine, {1, 1, 1, 1, 1, 1}, true},
+    {"SteppedScaleLine", CLSID_SteppedScaleLine, {1, 1, 1, 1, 1, 1}, true},
     {"ScaleText", CLSID_ScaleText, {2, 2, 2, 3, 3, 3}, true, CustomizeScaleText},
     {"Overview", CLSID_Overview, {1, 2, 2, 2, 2, 2}, true, CustomizeOverview},
     {"Magnifier", CLSID_MapInset, {1, 1, 2, 2, 2, 2}, false, CustomizeInset},

@@ -214,7 +214,7 @@ private:
     FollowedTransformation followed_;
     /// The map scale that the bar has last built for or announced.
     double known_scale_ = 0;
-    ComPtr<IDisplay> layout_display_ = Create<IDisplay>(CLSID_PlainDisplay);
+    ComPtr<IDisplay> layout_display_ = MakeMeasuringDisplay();
     Layout layout_;
     FittedBounds fitted_;
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "framework/device.h"
 #include "platform/kernos/units.h"
 #include "surrounds/scalebars/bar_elements.h"
 #include "surrounds/scalebars/scale_bar.h"
@@ -12,24 +11,6 @@ namespace {
 
 /// In points, for a bar that has no scale to go by.
 constexpr double kUnscaledDivisionWidth = 36;
-
-/// Keeps a bar's own display ready for measuring in points.
-class MeasuringScope {
-public:
-    explicit MeasuringScope(IDisplay* display) : display_(display) {
-        constexpr double kPageSide = 1000;
-        if (!display_) return;
-        SetUpMeasuringPage(display_, screen_.Get(), kPageSide);
-        display_->StartDrawing(ToOleHandle(screen_.Get()), kNoCache);
-    }
-    ~MeasuringScope() {
-        if (display_) display_->FinishDrawing();
-    }
-
-private:
-    ScreenDcHolder screen_;
-    IDisplay* display_;
-};
 
 double WidthInPoints(const WKSEnvelope& bounds, IDisplay* display) {
     const double width =
@@ -104,7 +85,6 @@ void ScaleBar::GetInitialSize(double& width, double& height) {
     const double inches = ConvertUnits(settings_.divisions.length, settings_.units, oxarInches);
     const double scale = BoundMap() ? MapScale() : inches;
 
-    const MeasuringScope measuring(layout_display_);
     const WKSEnvelope covered =
         LayoutElements(layout_display_, scale == 0 ? kUnscaledDivisionWidth : inches / scale * kPointsPerInch);
     width = covered.IsEmpty() ? 0 : covered.Width();
@@ -116,7 +96,6 @@ void ScaleBar::BuildElements(IDisplay* display, IEnvelope* bounds) {
     if (BoundMap()) known_scale_ = MapScale();
     if (fitted_.box.IsEmpty()) fitted_ = {frame, GetDisplayUnits(display)};
 
-    const MeasuringScope measuring(layout_display_);
     const auto division_width = RecalculateDivisions(layout_display_, WidthInPoints(frame, display));
     const WKSEnvelope covered = LayoutElements(layout_display_, division_width.value_or(kUnscaledDivisionWidth));
     if (!covered.IsEmpty()) PlaceElementsInBounds(display, elements_, covered, frame);
