@@ -24,6 +24,7 @@ int Run(int argc, char** argv) {
     app.require_subcommand(1);
     AddDrawCommand(app);
     AddCacheCommands(app);
+    AddTableCommand(app);
 
     CatchInterrupts();
     try {

@@ -23,6 +23,7 @@
 #include "tilecache/exporter_job.h"
 #include "tilecache/multithreaded_cooker.h"
 #include "tilecache/storage_convertor.h"
+#include "tables/standalone_table.h"
 
 namespace oxar::carto {
 
@@ -51,6 +52,7 @@ ObjectMapEntries BuildObjectMap() {
         Entry<MapEvents2Helper>(),
         Entry<MapEvents3Helper>(),
         Entry<DynamicMapEventsHelper>(),
+        Entry<StandaloneTable>(),
         Entry<InvalidArea>(),
         Entry<MapCooker>(),
         Entry<TilesTable>(),

@@ -60,6 +60,16 @@ struct IDisplayRelationshipClass : IUnknown {
     virtual HRESULT DisplayRelationshipClass(IRelationshipClass* relationship, int32_t type) = 0;  // 5
 };
 
+/// The definition queries that were in force before joins were made, so that a host can put them back.
+struct IPrevDefExpressionImpl : IUnknown {
+    OXAR_INTERFACE_ID("76D0081C-CFE4-48C4-AA34-EBE36386DE9C");
+
+    virtual HRESULT SavePrevDefExpression(IRelationshipClass* join, BSTR expression) = 0;  // 3
+    /// These two answer S_FALSE when nothing is kept for the join.
+    virtual HRESULT RemovePrevDefExpression(IRelationshipClass* join) = 0;                 // 4
+    virtual HRESULT GetPrevDefExpression(IRelationshipClass* join, BSTR* expression) = 0;  // 5
+};
+
 /// The selected rows of a layer or table.
 struct ITableSelection : IUnknown {
     OXAR_INTERFACE_ID("2C232271-FBAA-11D3-B9D3-00C0F0567A4A");

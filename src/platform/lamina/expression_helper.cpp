@@ -36,6 +36,13 @@ HRESULT ExpressionHelper::GetDefaultDisplayField(ITable* table, BSTR* field) {
     return CopyOut(Get(best, &IField::GetName), field);
 }
 
+HRESULT ExpressionHelper::ValidateDisplayField(ITable* table, BSTR field) {
+    int32_t index = -1;
+    if (!table || FAILED(table->FindField(field, &index)) || index < 0) return E_INVALIDARG;
+    const auto found = Get(Get(table, &ITable::GetFields), &IFields::GetField, index);
+    return FitnessOf(found) == Fitness::Shape ? E_INVALIDARG : S_OK;
+}
+
 BString ExpressionHelper::GetDisplayField(IUnknown* owner) {
     return Get(As<IDisplayFieldNameAdmin>(owner), &IDisplayFieldNameAdmin::GetDisplayField);
 }

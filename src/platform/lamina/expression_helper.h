@@ -13,6 +13,9 @@ public:
     /// the first field that is no shape.
     static HRESULT GetDefaultDisplayField(ITable* table, BSTR* field);
 
+    /// E_INVALIDARG unless the table has a field of that name that is no shape.
+    static HRESULT ValidateDisplayField(ITable* table, BSTR field);
+
     /// The display field of a feature layer or standalone table; empty for anything else.
     static BString GetDisplayField(IUnknown* owner);
 };

@@ -205,4 +205,52 @@ HRESULT TimeDataDisplay::SaveTimeDataDisplay(IStream* stream, BOOL clear_dirty) 
         .Result();
 }
 
+HRESULT TimeDimensionDefinition::get_MultiDimensional(VARIANT_BOOL* multidimensional) {
+    return CopyOut(!dimension_name_.empty(), multidimensional);
+}
+
+HRESULT TimeDimensionDefinition::get_TimeDimensionName(BSTR* name) {
+    return CopyOut(dimension_name_, name);
+}
+
+HRESULT TimeDimensionDefinition::put_TimeDimensionName(BSTR name) {
+    return Store(dimension_name_, name);
+}
+
+HRESULT TimeDimensionDefinition::get_TimeDimensionFormat(BSTR* format) {
+    return CopyOut(dimension_format_, format);
+}
+
+HRESULT TimeDimensionDefinition::put_TimeDimensionFormat(BSTR format) {
+    return Store(dimension_format_, format);
+}
+
+HRESULT TimeDimensionDefinition::get_TimeReference(ITimeReference** reference) {
+    return dimension_zone_.CopyTo(reference);
+}
+
+HRESULT TimeDimensionDefinition::putref_TimeReference(ITimeReference* reference) {
+    return Store(dimension_zone_, reference);
+}
+
+void TimeDimensionDefinition::UpdateDatasourceForTimeDimension(IQueryFilter* filter) const {
+    if (dimension_name_.empty() || !dimension_zone_) return;
+    const auto timed = As<IFilterTime>(filter);
+    // The value is usually a display's, which must stay as it is.
+    const auto time = CloneOf(Get(timed, &IFilterTime::GetTimeValue).As<ITimeValue>());
+    if (time && SUCCEEDED(time->Project(dimension_zone_))) timed->SetTimeValue(time);
+}
+
+HRESULT TimeDimensionDefinition::LoadTimeDimensionDefinition(IStream* stream) {
+    StreamReader in(stream);
+    in.ReadVersion(kStreamVersion);
+    return in.Read(dimension_name_, dimension_format_, dimension_zone_).Result();
+}
+
+HRESULT TimeDimensionDefinition::SaveTimeDimensionDefinition(IStream* stream, BOOL clear_dirty) {
+    return StreamWriter(stream, clear_dirty)
+        .Write(kStreamVersion, dimension_name_, dimension_format_, dimension_zone_)
+        .Result();
+}
+
 }  // namespace oxar

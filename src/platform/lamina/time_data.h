@@ -81,4 +81,27 @@ private:
     oxarTimeUnits offset_units_ = oxarTimeUnitsUnknown;
 };
 
+class TimeDimensionDefinition : public ITimeDimensionDefinition {
+public:
+    /// True once a dimension is named.
+    HRESULT get_MultiDimensional(VARIANT_BOOL* multidimensional) override;
+    HRESULT get_TimeDimensionName(BSTR* name) override;
+    HRESULT put_TimeDimensionName(BSTR name) override;
+    HRESULT get_TimeDimensionFormat(BSTR* format) override;
+    HRESULT put_TimeDimensionFormat(BSTR format) override;
+    HRESULT get_TimeReference(ITimeReference** reference) override;
+    HRESULT putref_TimeReference(ITimeReference* reference) override;
+
+    /// Expresses the time that the filter (or null) carries in the zone of the dimension, when there is one.
+    void UpdateDatasourceForTimeDimension(IQueryFilter* filter) const;
+
+    HRESULT LoadTimeDimensionDefinition(IStream* stream);
+    HRESULT SaveTimeDimensionDefinition(IStream* stream, BOOL clear_dirty);
+
+private:
+    std::u16string dimension_name_;
+    std::u16string dimension_format_;
+    ComPtr<ITimeReference> dimension_zone_;
+};
+
 }  // namespace oxar

@@ -110,7 +110,8 @@ void JoinedTable::Bind() {
 }
 
 SchemaPtr JoinedTable::CurrentSchema() {
-    if (source_.schema != source_.table->CurrentSchema() || destination_.schema != destination_.table->CurrentSchema()) {
+    if (source_.schema != source_.table->CurrentSchema() ||
+        destination_.schema != destination_.table->CurrentSchema()) {
         BuildSchema();
     }
     return schema_;
@@ -137,7 +138,8 @@ void JoinedTable::BuildSchema() {
 
     for (int32_t i = 0; i < source_.schema->Count(); ++i) add(source_, i);
     Query wanted;
-    wanted.columns = ParseColumns(*destination_.schema, ToUtf8(options_.destination_fields), destination_.table->Name());
+    wanted.columns =
+        ParseColumns(*destination_.schema, ToUtf8(options_.destination_fields), destination_.table->Name());
     joined_columns_.clear();
     for (int32_t i = 0; i < destination_.schema->Count(); ++i) {
         if (!wanted.Fetches(i) || destination_.schema->columns[i].type == FieldType::Geometry) continue;
@@ -152,7 +154,8 @@ void JoinedTable::BuildSchema() {
 std::shared_ptr<const KeyIndex> JoinedTable::CurrentIndex() {
     if (index_ && indexed_revision_ == destination_.table->Revision()) return index_;
     const int32_t key = destination_.KeyColumn();
-    const bool numeric = !IsText(destination_.schema->columns[key].type) || !IsText(source_.schema->columns[source_.KeyColumn()].type);
+    const bool numeric =
+        !IsText(destination_.schema->columns[key].type) || !IsText(source_.schema->columns[source_.KeyColumn()].type);
     Query query;
     query.FetchIdsOnly(*destination_.schema);
     query.columns[key] = true;
@@ -167,7 +170,8 @@ Query JoinedTable::SourceQuery(const Query& query, const std::vector<bool>& need
     if (query.area && source.area) source.ids = source_.table->FindIds(source);  // a query has room for one area
     if (query.area) source.area = query.area;
     for (const auto* restriction : {&query.ids, &std::as_const(options_.source_ids)}) {
-        if (*restriction) source.ids = source.ids ? Combined(*source.ids, **restriction, SetOperation::Intersection) : **restriction;
+        if (*restriction)
+            source.ids = source.ids ? Combined(*source.ids, **restriction, SetOperation::Intersection) : **restriction;
     }
     source.columns.assign(needed.begin(), needed.begin() + source_.schema->Count());
     source.columns[source_.KeyColumn()] = true;
@@ -198,9 +202,9 @@ HRESULT JoinedTable::GetFullName(IName** name) {
         ComPtr<IName> relationship;
         const auto dataset = relationship_.As<IDataset>();
         Check(dataset ? dataset->GetFullName(relationship.Put()) : E_NOINTERFACE);
-        return Make<JoinedTableName>(JoinedTableName::Definition{relationship, options_.forward, options_.keep_all_rows,
-                                                                 options_.destination_fields,
-                                                                 Get(options_.source_filter, &IQueryFilter::GetWhereClause).Text()});
+        return Make<JoinedTableName>(JoinedTableName::Definition{
+            relationship, options_.forward, options_.keep_all_rows, options_.destination_fields,
+            Get(options_.source_filter, &IQueryFilter::GetWhereClause).Text()});
     });
 }
 
@@ -213,7 +217,8 @@ HRESULT JoinedTable::GetFieldTable(BSTR field, ITable** table) {
         const Side& side = from_source ? source_ : destination_;
         if (!from_source) column = joined_columns_[column - source_.schema->Count()];
         const auto nested = As<IJoinedFieldSource>(side.table->AsUnknown());
-        return nested ? nested->GetFieldTable(ToBString(side.schema->columns[column].name), table) : side.table.CopyTo(table);
+        return nested ? nested->GetFieldTable(ToBString(side.schema->columns[column].name), table)
+                      : side.table.CopyTo(table);
     });
 }
 
@@ -229,25 +234,53 @@ HRESULT JoinedTable::ChangeVersion(IVersion* old_version, IWorkspace* new_worksp
     return Reported([&] {
         const auto get = [&](auto getter) { return Get(relationship_, getter); };
         bool changed = false;
-        const auto first = InNewVersion(get(&IRelationshipClass::GetFirstClass), old_version, new_workspace, changes, changed);
-        const auto second = InNewVersion(get(&IRelationshipClass::GetSecondClass), old_version, new_workspace, changes, changed);
+        const auto first =
+            InNewVersion(get(&IRelationshipClass::GetFirstClass), old_version, new_workspace, changes, changed);
+        const auto second =
+            InNewVersion(get(&IRelationshipClass::GetSecondClass), old_version, new_workspace, changes, changed);
         if (!changed) return S_FALSE;
         const auto edit = relationship_.As<IRelationshipClassEdit>();
         if (!edit) return E_NOINTERFACE;
-        Check(edit->Redefine(Get(relationship_.As<IDataset>(), &IDataset::GetName), first, get(&IRelationshipClass::GetFirstKey),
-                             second, get(&IRelationshipClass::GetSecondKey), get(&IRelationshipClass::GetFirstLabel),
-                             get(&IRelationshipClass::GetSecondLabel), get(&IRelationshipClass::GetKind)));
+        Check(edit->Redefine(Get(relationship_.As<IDataset>(), &IDataset::GetName), first,
+                             get(&IRelationshipClass::GetFirstKey), second, get(&IRelationshipClass::GetSecondKey),
+                             get(&IRelationshipClass::GetFirstLabel), get(&IRelationshipClass::GetSecondLabel),
+                             get(&IRelationshipClass::GetKind)));
         Bind();
         return S_OK;
     });
 }
 
+HRESULT JoinedTable::Clone(IClone** copy) {
+    return HandOut(copy, [&] { return Make<JoinedTable>(relationship_, options_); });
+}
+
+HRESULT JoinedTable::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+    const auto same = [](const Side& a, const Side& b) {
+        return a.key == b.key && (a.table == b.table || EqualObjects(a.table->AsUnknown(), b.table->AsUnknown()));
+    };
+    const auto rows = [](const JoinOptions& options) {
+        return std::tuple(options.keep_all_rows, options.destination_fields, options.source_ids,
+                          Get(options.source_filter, &IQueryFilter::GetWhereClause).Text());
+    };
+    return HandOut(equal, [&] {
+        const auto table = ImplementationOf<Table>(other);
+        if (!table || !IsJoined(*table)) return VARIANT_FALSE;
+        const auto& twin = static_cast<JoinedTable&>(*table);
+        return ToVariantBool(same(source_, twin.source_) && same(destination_, twin.destination_) &&
+                             rows(options_) == rows(twin.options_));
+    });
+}
+
 HRESULT JoinFactory::Join(IRelationshipClass* relationship, VARIANT_BOOL forward, IQueryFilter* source_filter,
-                          IUnknown* source_selection, BSTR destination_fields, VARIANT_BOOL, VARIANT_BOOL keep_all_rows, ITable** table) {
+                          IUnknown* source_selection, BSTR destination_fields, VARIANT_BOOL, VARIANT_BOOL keep_all_rows,
+                          ITable** table) {
     return HandOut(table, [&] {
         if (!relationship) Check(E_POINTER);
-        JoinOptions options{forward != VARIANT_FALSE, keep_all_rows != VARIANT_FALSE, std::u16string(View(destination_fields)),
-                            CloneOf(source_filter), {}};
+        JoinOptions options{forward != VARIANT_FALSE,
+                            keep_all_rows != VARIANT_FALSE,
+                            std::u16string(View(destination_fields)),
+                            CloneOf(source_filter),
+                            {}};
         if (const auto selection = As<ISelectionSet>(source_selection)) options.source_ids = IdsOf(selection);
         return Make<JoinedTable>(relationship, std::move(options));
     });

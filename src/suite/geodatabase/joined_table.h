@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oxar/com/persistence.h"
 #include "oxar/suite/relationships.h"
 #include "oxar/suite/versions.h"
 #include "suite/geodatabase/key_index.h"
@@ -18,7 +19,7 @@ struct JoinOptions {
 /// A hash join: the destination's rows are indexed in memory, and the source's stream past. The schema and the index
 /// are made anew when either table has changed.
 class JoinedTable final
-    : public Implements<Table, IJoinedTable, IJoinedFieldSource, IJoinedTableSettings, IVersionChange> {
+    : public Implements<Table, IJoinedTable, IJoinedFieldSource, IJoinedTableSettings, IVersionChange, IClone> {
 public:
     OXAR_CLASS_NAME(JoinedTable);
     JoinedTable(IRelationshipClass* relationship, JoinOptions options);
@@ -58,6 +59,16 @@ public:
     HRESULT GetFieldTable(BSTR field, ITable** table) override;
     HRESULT GetSourceFilter(IQueryFilter** filter) override;
     HRESULT ChangeVersion(IVersion* old_version, IWorkspace* new_workspace, IPairListEdit* changes) override;
+
+    HRESULT Clone(IClone** copy) override;
+    HRESULT Assign(IClone*) override {
+        return Reported([&] { FailReadOnly(); });
+    }
+    /// Equal joins show the same rows. Opening the name of a join makes such a twin.
+    HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
+    HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override {
+        return CopyOut(SameObject(AsUnknown(), other), identical);
+    }
 
 private:
     struct Side {

@@ -15,6 +15,7 @@ ObjectMapEntries OutputClasses();
 ObjectMapEntries GeometryClasses();
 ObjectMapEntries ElementClasses();
 ObjectMapEntries GeodatabaseClasses();
+ObjectMapEntries PresentationClasses();
 ObjectMapEntries SymbolClasses();
 ObjectMapEntries TilingClasses();
 

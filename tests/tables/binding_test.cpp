@@ -1,0 +1,190 @@
+/// Binding, joins and relates, and how they follow a new base table.
+#include <dlfcn.h>
+
+#include "support/files.h"
+#include "tables/table_fixture.h"
+
+namespace oxar::test {
+namespace {
+
+class TableBinding : public TableTest {
+protected:
+    ComPtr<ITable> MakeLots(const std::u16string& key = u"owner") {
+        return MakeTable(elsewhere_, u"lots", {{u"name"}, {key, FieldType::Integer}}, {{"x", 2}, {"y", 1}});
+    }
+    static ComPtr<IName> FullName(IUnknown* dataset) { return Get(As<IDataset>(dataset), &IDataset::GetFullName); }
+
+    ScratchWorkspace elsewhere_;
+};
+
+TEST_F(TableBinding, ANewTableIsEmptyAndChecksItsArguments) {
+    table_ = Create<IStandaloneTable>(CLSID_StandaloneTable);
+    table_->SetName(Text("mine"));
+    EXPECT_RESULT(S_FALSE, Face<IPersistStream>()->IsDirty());
+    EXPECT_EQ(Ask(&IDataset::GetName), u"mine");
+    EXPECT_EQ(Ask(&ITableFields::FindField, Text("name")), -1);
+
+    int32_t count = 0;
+    VARIANT_BOOL connected = VARIANT_TRUE;
+    BString text;
+    EXPECT_RESULT(E_FAIL, Face<ITable>()->GetRowCount(nullptr, &count));
+    EXPECT_RESULT(E_FAIL, Select(""));
+    EXPECT_RESULT(E_FAIL, JoinOwners());
+    EXPECT_RESULT(S_FALSE, Face<IDataLayer>()->Connect(nullptr, &connected));
+    EXPECT_FALSE(connected);
+    for (const HRESULT result :
+         {Face<IDataSourceHelperJoins>()->HasJoins(nullptr), Face<IDataSourceHelperRelates>()->HasRelates(nullptr),
+          Face<IDataSourceHelperRelates>()->GetRelateNameCount(nullptr),
+          Face<IOrderedLayerFields>()->GetFieldInfoSet(nullptr), Face<IDisplayString>()->GetDisplayExpression(nullptr),
+          Face<IDisplayString>()->FindDisplayString(nullptr, text.Put())}) {
+        EXPECT_RESULT(E_POINTER, result);
+    }
+    EXPECT_RESULT(DISP_E_BADINDEX, Face<ITableExtensions>()->RemoveExtension(0));
+
+    EXPECT_OK(table_->SetTable(parcels_));
+    EXPECT_EQ(NameOf(table_), "mine");
+    EXPECT_OK(Face<IPersistStream>()->IsDirty());
+}
+
+TEST_F(TableBinding, ATableWithoutANameIsRefusedAndChangesNothing) {
+    EXPECT_RESULT(E_FAIL, table_->SetTable(Create<ITable>(CLSID_StandaloneTable)));
+    EXPECT_EQ(Ask(&IStandaloneTable::GetTable), parcels_);
+    EXPECT_TRUE(EqualObjects(Ask(&IDataLayer::GetDataSourceName), FullName(parcels_)));
+    EXPECT_TRUE(Ask(&IDataLayer2::InWorkspace, workspace_.Get()));
+    EXPECT_FALSE(Ask(&IDataLayer2::InWorkspace, elsewhere_.Get()));
+}
+
+TEST_F(TableBinding, DisconnectingDropsAllButTheSourcesName) {
+    ASSERT_OK(JoinOwners());
+    Select("");
+    EXPECT_OK(Face<IDataLayer2>()->Disconnect());
+    EXPECT_FALSE(Ask(&IStandaloneTable::IsValid) || Shown() || Ask(&IDataSourceHelperJoins::HasJoins));
+    EXPECT_FALSE(Ask(&ITableSelection::GetSelectionSet) || Ask(&ITableSelection2::HasSelection));
+    EXPECT_EQ(Ask(&IStandaloneTable::GetDisplayField), u"");
+
+    EXPECT_TRUE(Ask(&IDataLayer::Connect, nullptr));
+    EXPECT_EQ(Shown(), parcels_);
+    EXPECT_EQ(DisplayString(3), u"b");
+}
+
+TEST_F(TableBinding, JoinsKeepAllRowsOrTheMatchingOnesFromEitherSideAndNest) {
+    ASSERT_OK(JoinOwners(kJoinMatchingRows));
+    EXPECT_EQ(Dump(table_, u"parcels.name,owners.name"), "a,Ann; A,Bo; b,Ann");
+    const auto joined = Shown();
+    EXPECT_OK(JoinOwners(kJoinMatchingRows));
+    EXPECT_EQ(Shown(), joined) << "the same join is not made again";
+
+    ASSERT_OK(Join(Relate(owners_, "id", parcels_, "owner")));
+    ASSERT_OK(Join(Relate(Shown(), "owners.town", towns_, "id")));
+    EXPECT_EQ(Dump(table_, u"parcels.name,towns.title"), "a,Oslo; A,Bergen; b,Oslo; c,null");
+}
+
+TEST_F(TableBinding, AJoinThatCannotBeMadeIsAFailure) {
+    ASSERT_OK(JoinOwners());
+    const auto joined = Shown();
+    const auto joins = Face<IDataSourceHelperJoins>();
+    const auto name = Get(joins, &IDataSourceHelperJoins::GetJoinName);
+    name->SetSecondKey(Text("nothing"));
+    EXPECT_RESULT(E_FAIL, joins->SetJoinName(name));
+    EXPECT_RESULT(E_FAIL, joins->SetJoinName(FullName(owners_)));
+    EXPECT_EQ(Shown(), joined);
+
+    struct EmptyHanded final : CountedObject<IJoinFactory> {
+        HRESULT Join(IRelationshipClass*, VARIANT_BOOL, IQueryFilter*, IUnknown*, BSTR, VARIANT_BOOL, VARIANT_BOOL,
+                     ITable**) override {
+            return S_OK;
+        }
+    };
+    const ReplacedClass factory(CLSID_JoinFactory, [] { return Make<EmptyHanded>(); });
+    EXPECT_RESULT(E_FAIL, JoinOwners(kJoinMatchingRows));
+    EXPECT_EQ(Shown(), parcels_);
+    EXPECT_TRUE(InfoOf("name"));
+}
+
+TEST_F(TableBinding, RelatesAreFoundByRoleAndGoWithAJoin) {
+    const auto to_owners = Relate(parcels_, "owner", owners_, "id");
+    const auto to_towns = Relate(owners_, "town", towns_, "id");
+    EXPECT_OK(AddRelate(to_owners));
+    EXPECT_OK(AddRelate(to_towns));
+    EXPECT_RESULT(S_FALSE, AddRelate(to_owners));
+
+    const auto find = [&](ITable* table, RelationshipRole role) {
+        return Ask(&IRelationshipClassCollection::FindRelationshipClasses, As<IObjectClass>(table), role);
+    };
+    EXPECT_EQ(NextItem(find(owners_, RelationshipRole::First)), to_towns);
+    EXPECT_EQ(NextItem(find(owners_, RelationshipRole::Second)), to_owners);
+    EXPECT_FALSE(find(towns_, RelationshipRole::First));
+
+    EXPECT_OK(Face<IDataSourceHelperRelates>()->SetRelateName(0, FullName(to_towns)));
+    EXPECT_FALSE(find(parcels_, RelationshipRole::Any));
+    EXPECT_RESULT(E_FAIL, Face<IRelationshipClassCollectionEdit>()->RemoveRelate(to_owners));
+    EXPECT_EQ(OpenRelates().size(), 2U);
+    EXPECT_OK(Join(nullptr));
+    EXPECT_FALSE(Ask(&IDataSourceHelperRelates::HasRelates));
+}
+
+TEST_F(TableBinding, NestedJoinsAndTheirRelatesFollowANewBaseTable) {
+    const auto notes = MakeTable(workspace_, u"parcels2", {{u"plot"}, {u"note"}}, {{"x", "wet"}});
+    ASSERT_OK(JoinOwners());
+    ASSERT_OK(Join(Relate(notes, "parcels2.plot", Shown(), "parcels.name")));
+    AddRelate(Relate(Shown(), "parcels.area", towns_, "id"));
+    AddRelate(Relate(Shown(), "parcels.owner", towns_, "id"));
+    AddRelate(Relate(owners_, "town", towns_, "id"));
+    // What a document brings back are equal tables, not the same ones.
+    ASSERT_OK(LoadBytes(table_, SaveBytes(table_)));
+    const auto untouched = OpenRelates().back();
+
+    ASSERT_OK(table_->SetTable(MakeLots()));
+    EXPECT_EQ(Dump(table_, u"lots.name,owners.name,parcels2.note"), "x,Bo,wet; y,Ann,null");
+    EXPECT_TRUE(InfoOf("lots.name"));
+    const auto join = Ask(&IDisplayRelationshipClass::GetJoinRelationshipClass);
+    EXPECT_EQ(Get(join, &IRelationshipClass::GetFirstKey), u"parcels2.plot");
+    EXPECT_EQ(Get(join, &IRelationshipClass::GetSecondKey), u"lots.name");
+
+    const auto relates = OpenRelates();
+    ASSERT_EQ(relates.size(), 2U) << "the new table has no area";
+    EXPECT_TRUE(SameObject(Get(relates[0], &IRelationshipClass::GetFirstClass), Shown()));
+    EXPECT_EQ(Get(relates[0], &IRelationshipClass::GetFirstKey), u"lots.owner");
+    EXPECT_EQ(Get(relates[0], &IRelationshipClass::GetSecondLabel), Text(NameOf(Shown())));
+    EXPECT_EQ(relates[1], untouched);
+}
+
+TEST_F(TableBinding, TheSameTableKeepsTheJoinAndOneWithoutTheKeyLosesIt) {
+    ASSERT_OK(JoinOwners());
+    InfoOf("owners.name")->SetAlias(Text("Owner"));
+    EXPECT_OK(table_->SetTable(parcels_));
+    EXPECT_EQ(AliasOf("owners.name"), u"Owner");
+
+    EXPECT_OK(table_->SetTable(MakeLots(u"holder")));
+    EXPECT_FALSE(Ask(&IDataSourceHelperJoins::HasJoins));
+    EXPECT_EQ(Dump(table_, u"name"), "x; y");
+}
+
+TEST_F(TableBinding, PendingNamesFollowANewBaseTable) {
+    ASSERT_OK(JoinOwners());
+    AddRelate(Relate(parcels_, "parcels.owner", towns_, "id"));
+    const std::string saved = SaveBytes(table_);
+    ASSERT_OK(Face<IDataset>()->Delete());
+    ASSERT_OK(LoadBytes(table_, saved));
+    ASSERT_TRUE(OpenRelates().empty());
+
+    ASSERT_OK(table_->SetTable(MakeLots()));
+    EXPECT_EQ(Dump(table_, u"lots.name,owners.name"), "x,Bo; y,Ann");
+    ASSERT_EQ(OpenRelates().size(), 1U);
+    EXPECT_EQ(Ask(&IDataSourceHelperRelates::GetRelateNameCount), 1);
+    EXPECT_EQ(Get(OpenRelates()[0], &IRelationshipClass::GetFirstKey), u"lots.owner");
+    EXPECT_EQ(Get(OpenRelates()[0], &IRelationshipClass::GetFirstLabel), u"from lots");
+}
+
+TEST(LayerBase, TheComponentExportsItsCopyOperationsAndItsTableOfMethods) {
+    void* const component = dlopen(BuiltFile("lib/liboxarCarto.so").c_str(), RTLD_NOW);
+    ASSERT_TRUE(component);
+    for (const char* symbol : {"_ZN4oxar18CInternalLayerBaseC2ERKS0_", "_ZN4oxar18CInternalLayerBaseaSERKS0_",
+                               "_ZTVN4oxar18CInternalLayerBaseE"}) {
+        EXPECT_TRUE(dlsym(component, symbol)) << symbol;
+    }
+    dlclose(component);
+}
+
+}  // namespace
+}  // namespace oxar::test

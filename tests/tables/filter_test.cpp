@@ -1,0 +1,187 @@
+/// The effective filter, forwarding and the selection.
+#include "map/stand_ins.h"
+#include "oxar/suite/selection.h"
+#include "oxar/suite/time.h"
+#include "tables/table_fixture.h"
+
+namespace oxar::test {
+namespace {
+
+class TableFilter : public TableTest {
+protected:
+    struct Sink final : CountedObject<ISelectionEvents, IDefinitionQueryEvents> {
+        HRESULT OnSelectionChanged() override {
+            ++selections;
+            if (on_selection) on_selection();
+            return S_OK;
+        }
+        HRESULT OnDefinitionQueryChanged(IUnknown* table) override {
+            definitions.push_back(table);
+            return S_OK;
+        }
+
+        int selections = 0;
+        std::vector<IUnknown*> definitions;
+        std::function<void()> on_selection;
+    };
+
+    ComPtr<Sink> Listen() {
+        const auto sink = Make<Sink>();
+        for (const IID& events : {ISelectionEvents::kIid, IDefinitionQueryEvents::kIid}) {
+            DWORD cookie = 0;
+            EXPECT_OK(Ask(&IConnectionPointContainer::FindConnectionPoint, events)->Advise(sink->AsUnknown(), &cookie));
+        }
+        return sink;
+    }
+
+    static ComPtr<ITimeExtent> Year2021() {
+        auto year = Create<ITimeExtent>(CLSID_TimeExtent);
+        year->SetTimes(44197, 44561);
+        return year;
+    }
+
+    bool HasSelection() const { return Ask(&ITableSelection2::HasSelection); }
+};
+
+TEST_F(TableFilter, TheCallersClauseAndTheDefinitionQueryMerge) {
+    const struct {
+        const char *own, *definition;
+        const WCHAR* merged;
+    } cases[] = {
+        {"x = 1", "", u"x = 1"},
+        {"", "x = 1", u"x = 1"},
+        {"R = 'A'", "S = 1", u"( R = 'A' ) AND ( S = 1 )"},
+        {" (status = 1) ", "STATUS = 1", u" (status = 1) "},
+        {"n = 'it''s' and x = 1", "N = 'it''s' AND X = 1", u"n = 'it''s' and x = 1"},
+        {"N='a'", "N='A'", u"( N='a' ) AND ( N='A' )"},
+    };
+    for (const auto& test : cases) {
+        Define(test.definition);
+        const auto filter = Where(test.own);
+        EXPECT_OK(Face<IDisplayTableImpl>()->ApplyDisplayFilter(nullptr, filter));
+        EXPECT_EQ(Get(filter, &IQueryFilter::GetWhereClause), test.merged);
+    }
+}
+
+TEST_F(TableFilter, ClauseDefinitionQueryAndTimeRestrictASearchTogether) {
+    Face<ITimeTableDefinition>()->put_StartTimeFieldName(Text("sold"));
+    Define("owner = 1 OR owner = 9");
+    EXPECT_EQ(Dump(table_, u"name"), "a; b; c");
+
+    const auto timed = Where("area < 35");
+    timed.As<IFilterTime>()->SetTimeValue(Year2021());
+    EXPECT_EQ(Dump(table_, u"name", timed), "b");
+    EXPECT_EQ(Ask(&ITable::GetRowCount, timed), 1);
+    EXPECT_EQ(Get(timed, &IQueryFilter::GetWhereClause), u"area < 35") << "a search works on a copy";
+
+    const auto time = Face<ITimeDisplayTable2>();
+    const auto filter = Where("area < 35");
+    EXPECT_OK(time->RestrictFilterToTime(Year2021(), filter));
+    EXPECT_OK(time->RestrictFilterToTimeFilter(nullptr, filter));
+    EXPECT_EQ(Dump(parcels_, u"name", filter), "a; A; b") << "the table does not use time yet";
+
+    Face<ITimeData>()->put_UseTime(VARIANT_TRUE);
+    EXPECT_RESULT(E_INVALIDARG, time->RestrictFilterToTimeFilter(nullptr, filter));
+    EXPECT_OK(time->RestrictFilterToTime(Year2021(), filter));
+    EXPECT_EQ(Dump(parcels_, u"name", filter), "b");
+
+    Face<ITimeDataDisplay>()->put_TimeDataCumulative(VARIANT_TRUE);
+    EXPECT_EQ(Dump(table_, u"name", timed), "a; b");
+}
+
+TEST_F(TableFilter, WritesObeyTheDefinitionQueryAndCursorsAreTheBaseTables) {
+    Define("owner = 1");
+    EXPECT_OK(Face<ITable>()->DeleteSearchedRows(Where("area > 15")));
+    EXPECT_EQ(Dump(parcels_, u"name"), "a; A; c");
+
+    ASSERT_OK(JoinOwners());
+    const auto cursor = Ask(&ITable::Update, nullptr, VARIANT_FALSE);
+    while (Get(cursor, &ICursor::NextRow)) EXPECT_OK(cursor->DeleteRow());
+    EXPECT_EQ(Dump(parcels_, u"name"), "A; c");
+    EXPECT_TRUE(Ask(&ITable::Insert, VARIANT_FALSE));
+}
+
+TEST_F(TableFilter, AFilterThatCannotBeCopiedReachesNoRow) {
+    const auto filter = As<IQueryFilter>(Make<Without>(CLSID_QueryFilter, std::vector{IClone::kIid}));
+    filter->SetWhereClause(Text("owner = 9"));
+    Select("owner = 1");
+    EXPECT_RESULT(E_FAIL, Face<ITable>()->DeleteSearchedRows(filter));
+    EXPECT_RESULT(E_FAIL, Face<ITableSelection>()->SelectRows(filter, SelectionMethod::New, VARIANT_FALSE));
+    EXPECT_EQ(Dump(parcels_, u"name"), "a; A; b; c");
+    EXPECT_EQ(Selected(), (Ids{1, 3}));
+}
+
+TEST_F(TableFilter, SelectionsCombineByMethod) {
+    const std::pair<SelectionMethod, Ids> cases[] = {
+        {SelectionMethod::New, {2, 3}},    {SelectionMethod::Add, {1, 2, 3}}, {SelectionMethod::Subtract, {1}},
+        {SelectionMethod::Intersect, {2}}, {SelectionMethod::Toggle, {1, 3}}, {SelectionMethod{7}, {1, 2, 3}},
+    };
+    for (const auto& [method, expected] : cases) {
+        Select("area < 25");
+        EXPECT_OK(Select("area IN (20, 30)", method));
+        EXPECT_EQ(Selected(), expected);
+    }
+    EXPECT_OK(Face<ITableSelection>()->SelectRows(nullptr, SelectionMethod::New, VARIANT_TRUE));
+    EXPECT_EQ(Selected(), Ids{1});
+}
+
+TEST_F(TableFilter, ASelectionShowsThroughTheJoinAlreadyInsideItsEvent) {
+    ASSERT_OK(JoinOwners(kJoinMatchingRows));
+    Listen()->on_selection = [] { throw std::runtime_error("a careless sink"); };
+    Texts seen;
+    Listen()->on_selection = [&] {
+        const auto rows =
+            Get(Ask(&IDisplayTable::GetDisplaySelectionSet), &ISelectionSet::Search, nullptr, VARIANT_TRUE);
+        seen.push_back(DumpCursor(rows, u"parcels.name,owners.name") + (HasSelection() ? " had" : ""));
+    };
+
+    EXPECT_OK(Select("owners.name = 'Bo'"));
+    EXPECT_OK(Face<ITableSelection>()->AddRowToSelection(Ask(&ITable::GetRow, 1)));
+    EXPECT_OK(Select("parcels.area = 20", SelectionMethod::Subtract));
+    EXPECT_TRUE(SameObject(Get(Ask(&ITableSelection::GetSelectionSet), &ISelectionSet::GetTable), parcels_));
+    EXPECT_EQ(Ask(&IDisplayTable::GetDisplaySelectionSet), Ask(&IDisplayTable::GetDisplaySelectionSet));
+
+    ASSERT_OK(JoinOwners(kJoinKeepAllRows));
+    EXPECT_TRUE(SameObject(Get(Ask(&IDisplayTable::GetDisplaySelectionSet), &ISelectionSet::GetTable), Shown()));
+    EXPECT_OK(Face<ITableSelection>()->ClearSelection());
+    EXPECT_EQ(seen, (Texts{"A,Bo", "a,Ann; A,Bo had", "a,Ann had", ""}));
+}
+
+TEST_F(TableFilter, ANewDefinitionQueryIsAnnouncedAndNarrowsTheSelection) {
+    ASSERT_OK(JoinOwners());
+    Select("");
+    const auto sink = Listen();
+    Define("parcels.area > 0");
+    Define("parcels.area > 0");
+    EXPECT_EQ(sink->definitions, std::vector{Face<IUnknown>().Get()});
+    EXPECT_EQ(sink->selections, 0);
+
+    Define("owners.name = 'Ann'");
+    EXPECT_EQ(sink->selections, 1);
+    EXPECT_EQ(Selected(), (Ids{1, 3}));
+}
+
+TEST_F(TableFilter, AFailedSearchOrCombinationKeepsTheSelectionUnlessItWasToBeNew) {
+    Select("owner = 1");
+    const auto sink = Listen();
+    ComPtr<ICursor> cursor;
+    EXPECT_TRUE(FAILED(Face<ITable>()->Search(Where("no such = "), VARIANT_TRUE, cursor.Put())));
+    EXPECT_TRUE(FAILED(Select("no such = ", SelectionMethod::Add)));
+    EXPECT_EQ(Selected(), (Ids{1, 3}));
+    EXPECT_EQ(sink->selections, 0);
+
+    // A translator that was never initialised fails whatever is asked of it.
+    const auto broken = Create<ISelectionSet>(CLSID_SelectionTranslator);
+    Face<ITableSelection>()->SetSelectionSet(broken);
+    EXPECT_TRUE(FAILED(Select("owner = 1", SelectionMethod::Add)));
+    EXPECT_EQ(Ask(&ITableSelection::GetSelectionSet), broken);
+    EXPECT_EQ(sink->selections, 1);
+
+    EXPECT_TRUE(FAILED(Select("no such = ")));
+    EXPECT_EQ(Selected(), Ids{});
+    EXPECT_TRUE(HasSelection());
+    EXPECT_EQ(sink->selections, 2);
+}
+
+}  // namespace
+}  // namespace oxar::test
