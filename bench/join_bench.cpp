@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "oxar/carto/standalone_table.h"
+#include "oxar/suite/data_layers.h"
 #include "oxar/suite/relationships.h"
 #include "support/data_fixtures.h"
 #include "support/files.h"
@@ -22,16 +24,20 @@ void JoinRows(benchmark::State& state) {
         csv << int64_t{i} * 7919 % count << ",Owner " << i << '\n';
     }
     csv.close();
-    const auto parcels = MakeTable(workspace, u"parcels", {{u"id", FieldType::Integer}, {u"area", FieldType::Double}}, rows);
+    const auto parcels =
+        MakeTable(workspace, u"parcels", {{u"id", FieldType::Integer}, {u"area", FieldType::Double}}, rows);
 
     for (auto _ : state) {
         ComPtr<ITable> owners;
         OpenTable((folder / "owners.csv").u16string(), {}, owners);
-        const auto link = Get(Create<IRelationshipClassFactory>(CLSID_RelationshipClassFactory), &IRelationshipClassFactory::Create,
-                              nullptr, parcels.As<IObjectClass>(), BString(u"id"), owners.As<IObjectClass>(), BString(u"parcel"),
-                              nullptr, nullptr, RelationshipKind::OneToOne);
-        const auto joined = Get(Create<IJoinFactory>(CLSID_JoinFactory), &IJoinFactory::Join, link, VARIANT_TRUE, nullptr,
-                                nullptr, BString(u"*"), VARIANT_FALSE, VARIANT_FALSE);
+        const auto link =
+            Get(Create<IRelationshipClassFactory>(CLSID_RelationshipClassFactory), &IRelationshipClassFactory::Create,
+                nullptr, parcels.As<IObjectClass>(), BString(u"id"), owners.As<IObjectClass>(), BString(u"parcel"),
+                nullptr, nullptr, RelationshipKind::OneToOne);
+        const auto table = Create<IStandaloneTable>(CLSID_StandaloneTable);
+        table->SetTable(parcels);
+        table.As<IDisplayRelationshipClass>()->DisplayRelationshipClass(link, kJoinMatchingRows);
+        const auto joined = table.As<ITable>();
         const int32_t owner = Get(joined, &IClass::FindField, BString(u"owners.owner"));
         const auto cursor = Get(joined, &ITable::Search, nullptr, VARIANT_TRUE);
         int32_t matched = 0;

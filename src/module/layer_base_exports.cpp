@@ -6,5 +6,7 @@ namespace oxar {
 
 CInternalLayerBase::CInternalLayerBase(const CInternalLayerBase&) = default;
 CInternalLayerBase& CInternalLayerBase::operator=(const CInternalLayerBase&) = default;
+// The table of methods is emitted beside the destructor.
+CInternalLayerBase::~CInternalLayerBase() = default;
 
 }  // namespace oxar

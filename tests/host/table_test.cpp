@@ -13,30 +13,25 @@ protected:
 
 TEST_F(TableCommand, PrintsCsvWithoutShapes) {
     EXPECT_EQ(Succeeds("table notes.csv --where \"country <> 'Nepal'\""),
-              "fid,country,note\n1,Norway,\"cold, \"\"long\"\"\"\n4,Atlantis,lost\n");
-    EXPECT_EQ(Succeeds("table countries.gpkg --where \"name = ''\""), "fid,name,code,map_color\n");
+              "FID,country,note\n1,Norway,\"cold, \"\"long\"\"\"\n4,Atlantis,lost\n");
+    EXPECT_EQ(Succeeds("table countries.gpkg --where \"name = ''\""), "fid,name,code,map_color,region\n");
 }
 
 TEST_F(TableCommand, AJoinGivesTheRowsOfTheSameJoinInSql) {
     const std::string joined =
         Succeeds("table countries.gpkg --join notes.csv --on name=country --where \"countries.name LIKE 'N%'\"");
     const std::string sql =
-        "CREATE TABLE notes(fid INTEGER PRIMARY KEY, country, note);"
-        "INSERT INTO notes(country, note) SELECT * FROM imported;"
-        "SELECT c.fid, c.name, c.code, c.map_color, n.* FROM countries c LEFT JOIN notes n ON c.name = n.country "
-        "WHERE c.name LIKE 'N%' ORDER BY c.fid, n.fid";
-    const CommandResult expected = Shell("sqlite3 -csv countries.gpkg '.import notes.csv imported' \"" + sql + '"');
-    ASSERT_EQ(expected.exit_code, 0) << expected.output;
-
-    // The two differ in what they quote.
-    const auto unquoted = [](std::string text) {
-        std::erase_if(text, [](char letter) { return letter == '"' || letter == '\r'; });
-        return text;
-    };
-    EXPECT_THAT(expected.output, testing::HasSubstr("steep"));
-    EXPECT_EQ(unquoted(joined),
-              "countries.fid,countries.name,countries.code,countries.map_color,notes.fid,notes.country,notes.note\n" +
-                  unquoted(expected.output));
+        "SELECT c.fid + 0 AS id, c.name, c.code, c.map_color, c.region, n.fid + 0 AS note_id, n.country, n.note "
+        "FROM countries c LEFT JOIN notes n ON c.name = n.country WHERE c.name LIKE 'N%' ORDER BY c.fid, n.fid";
+    const CommandResult expected = Shell(
+        "ogr2ogr -update countries.gpkg notes.csv && "
+        "ogr2ogr -f CSV -lco STRING_QUOTING=IF_NEEDED /vsistdout/ countries.gpkg -sql \"" +
+        sql + "\" | tail -n +2");
+    ASSERT_THAT(expected.output, testing::HasSubstr("steep"));
+    EXPECT_EQ(joined,
+              "countries.fid,countries.name,countries.code,countries.map_color,countries.region,notes.FID,notes."
+              "country,notes.note\n" +
+                  expected.output);
 }
 
 TEST_F(TableCommand, NamesWhatIsWrong) {

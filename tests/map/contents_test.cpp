@@ -3,6 +3,7 @@
 #include "arrangements.h"
 #include "oxar/carto/map_contents.h"
 #include "oxar/carto/map_time.h"
+#include "oxar/suite/data_layers.h"
 #include "oxar/suite/labeling.h"
 #include "stand_ins.h"
 
@@ -52,7 +53,7 @@ TEST_F(MapContents, SurroundsAreBoundOnlyWhileTheMapHoldsThem) {
 TEST_F(MapContents, TablesAreDuplicatesOnlyByNameWithinOneWorkspace) {
     const ScratchWorkspace elsewhere;
     const auto add = [&](const WCHAR* name, ITable* base) {
-        return tables_->AddStandaloneTable(Make<NamedTable>(name, base));
+        return tables_->AddStandaloneTable(NamedTable(name, base));
     };
     const auto base = Table(u"base");
     EventRecorder events(map_);
@@ -72,11 +73,24 @@ TEST_F(MapContents, TablesAreDuplicatesOnlyByNameWithinOneWorkspace) {
     EXPECT_EQ(CountListeners(elsewhere), 0);
 }
 
+TEST_F(MapContents, APlainTableIsWrappedAndItsSelectionClearedWithTheMaps) {
+    const auto base = MakeTable(workspace_, u"plain", {{u"name"}}, {{"a"}});
+    EventRecorder events(map_);
+    ASSERT_OK(Face<ITableCollection>()->AddTable(base));
+    EXPECT_EQ(events.Take(), Texts{"added plain"});
+    EXPECT_EQ(Get(Face<ITableCollection>(), &ITableCollection::GetTable, 0), base);
+
+    const auto selection = Get(tables_, &IStandaloneTableCollection::GetStandaloneTable, 0).As<ITableSelection>();
+    ASSERT_OK(selection->SelectRows(nullptr, SelectionMethod::New, VARIANT_FALSE));
+    EXPECT_OK(map_->ClearSelection());
+    EXPECT_TRUE(SelectedIds(Get(selection, &ITableSelection::GetSelectionSet)).empty());
+}
+
 TEST_F(MapContents, ListensToAWorkspaceWhileAnythingUsesIt) {
     const auto a = AddBox("a");
     const auto group = Group("g", {Box("b")});
     map_->AddLayer(group);
-    const auto table = Make<NamedTable>(u"t", Table(u"t"));
+    const auto table = NamedTable(u"t", Table(u"t"));
     tables_->AddStandaloneTable(table);
     map_->DeleteLayer(a);
     tables_->RemoveStandaloneTable(table);
@@ -94,9 +108,9 @@ TEST_F(MapContents, ADeletedDatasetTakesItsLayersAndTablesOutOfTheMap) {
     const auto dataset = DatasetOf(doomed);
     map_->AddLayer(Group("g", {MakeFeatureLayer("again", dataset.As<IFeatureClass>()), Box("rivers")}));
     map_->AddLayer(MakeBoxLayer(elsewhere, "roads"));
-    tables_->AddStandaloneTable(Make<NamedTable>(u"one", dataset.As<ITable>()));
-    tables_->AddStandaloneTable(Make<NamedTable>(u"kept", Table(u"kept")));
-    tables_->AddStandaloneTable(Make<NamedTable>(u"two", dataset.As<ITable>()));
+    tables_->AddStandaloneTable(NamedTable(u"one", dataset.As<ITable>()));
+    tables_->AddStandaloneTable(NamedTable(u"kept", Table(u"kept")));
+    tables_->AddStandaloneTable(NamedTable(u"two", dataset.As<ITable>()));
 
     ASSERT_OK(dataset->Delete());
     EXPECT_EQ(LayerTree(map_), "roads g(rivers)");

@@ -90,29 +90,12 @@ private:
     IMap* map_ = nullptr;
 };
 
-/// A name over a real table, or over none.
-class NamedTable final : public CountedObject<IStandaloneTable, IDataset> {
-public:
-    NamedTable(std::u16string name, ITable* table) : name_(std::move(name)), table_(table) {}
-
-    HRESULT GetName(BSTR* name) override { return CopyOut(name_, name); }
-    HRESULT GetTable(ITable** table) override { return table_.CopyTo(table); }
-    HRESULT IsValid(VARIANT_BOOL* valid) override { return CopyOut(table_ != nullptr, valid); }
-    HRESULT GetWorkspace(IWorkspace** workspace) override {
-        return table_ ? table_.As<IDataset>()->GetWorkspace(workspace) : E_FAIL;
-    }
-    HRESULT SetName(BSTR) override { return E_NOTIMPL; }
-    HRESULT SetTable(ITable*) override { return E_NOTIMPL; }
-    HRESULT GetDisplayField(BSTR*) override { return E_NOTIMPL; }
-    HRESULT SetDisplayField(BSTR) override { return E_NOTIMPL; }
-    HRESULT GetFullName(IName**) override { return E_NOTIMPL; }
-    HRESULT GetSecondName(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetDatasetType(DatasetType*) override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-
-private:
-    std::u16string name_;
-    ComPtr<ITable> table_;
-};
+/// A standalone table over a real table, or over none.
+inline ComPtr<IStandaloneTable> NamedTable(const WCHAR* name, ITable* base) {
+    auto table = Create<IStandaloneTable>(CLSID_StandaloneTable);
+    table->SetName(BString(name));
+    EXPECT_OK(table->SetTable(base));
+    return table;
+}
 
 }  // namespace oxar::test

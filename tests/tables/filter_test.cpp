@@ -1,5 +1,4 @@
 /// The effective filter, forwarding and the selection.
-#include "map/stand_ins.h"
 #include "oxar/suite/selection.h"
 #include "oxar/suite/time.h"
 #include "tables/table_fixture.h"

@@ -1,8 +1,7 @@
 /// A standalone table over a few parcels, with tables to join and relate to it.
 #pragma once
 
-#include <functional>
-
+#include "map/stand_ins.h"
 #include "oxar/carto/standalone_table.h"
 #include "oxar/suite/data_layers.h"
 #include "oxar/suite/expressions.h"
@@ -47,31 +46,6 @@ inline ComPtr<ITable> MakeOwners(IWorkspace* workspace) {
 inline ComPtr<ITable> MakeTowns(IWorkspace* workspace) {
     return MakeTable(workspace, u"towns", {{u"id", FieldType::Integer}, {u"title"}}, {{7, "Oslo"}, {8, "Bergen"}});
 }
-
-/// Makes something else of a class, for as long as it lives.
-class ReplacedClass {
-public:
-    /// `make` gives null for a class that cannot be created.
-    ReplacedClass(REFCLSID id, std::function<ComPtr<IUnknown>()> make) {
-        EXPECT_OK(CoRegisterClassObject(id, Make<Factory>(std::move(make)), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                        &cookie_));
-    }
-    ~ReplacedClass() { CoRevokeClassObject(cookie_); }
-
-private:
-    struct Factory final : CountedObject<IClassFactory> {
-        explicit Factory(std::function<ComPtr<IUnknown>()> maker) : make(std::move(maker)) {}
-        HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override {
-            const auto made = make();
-            return made ? made->QueryInterface(iid, object) : E_FAIL;
-        }
-        HRESULT LockServer(BOOL) override { return S_OK; }
-
-        std::function<ComPtr<IUnknown>()> make;
-    };
-
-    DWORD cookie_ = 0;
-};
 
 /// Short ways to use a standalone table.
 class TableTestBase : public testing::Test {

@@ -35,7 +35,7 @@ public:
     CInternalLayerBase() = default;
     CInternalLayerBase(const CInternalLayerBase& other);
     CInternalLayerBase& operator=(const CInternalLayerBase& other);
-    virtual ~CInternalLayerBase() = default;
+    virtual ~CInternalLayerBase();
 
     HRESULT SavePrevDefExpression(IRelationshipClass* join, BSTR expression) override {
         return pre_join_def_expressions_.Put(join, expression);
