@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "oxar/carto/insets.h"
+#include "oxar/carto/legend.h"
 #include "oxar/carto/map_admin.h"
 #include "oxar/carto/north_arrow.h"
 #include "oxar/carto/overview.h"
 #include "oxar/carto/scale_bar.h"
 #include "oxar/carto/scale_text.h"
+#include "oxar/suite/legend_items.h"
 #include "support/page_fixture.h"
 
 namespace oxar::test {
@@ -59,6 +61,16 @@ void CustomizeInset(IMapSurround* surround) {
     inset->PutLive(VARIANT_FALSE);
 }
 
+void CustomizeLegend(IMapSurround* surround) {
+    const auto legend = As<ILegend3>(surround);
+    legend->SetTitle(BString(u"Key"));
+    legend->SetFlowsLeftToRight(VARIANT_FALSE);
+    legend->SetUsesReferenceScale(VARIANT_TRUE);
+    legend->SetFitsFrame(VARIANT_TRUE);
+    Get(legend, &ILegend::GetFormat)->SetPatchWidth(30);
+    Get(legend, &ILegend::GetItem, 0)->SetColumnCount(2);
+}
+
 const SurroundKind kKinds[] = {
     {"Title", CLSID_MapTitle, {1, 1, 1, 1, 1, 1}, false},
     {"LegacyScalebar", CLSID_LegacyScalebar, {1, 1, 1, 1, 1, 1}, true},
@@ -70,6 +82,7 @@ const SurroundKind kKinds[] = {
     {"ScaleLine", CLSID_ScaleLine, {1, 1, 1, 1, 1, 1}, true},
     {"SteppedScaleLine", CLSID_SteppedScaleLine, {1, 1, 1, 1, 1, 1}, true},
     {"ScaleText", CLSID_ScaleText, {2, 2, 2, 3, 3, 3}, true, CustomizeScaleText},
+    {"Legend", CLSID_Legend, {3, 4, 4, 4, 4, 5}, true, CustomizeLegend},
     {"Overview", CLSID_Overview, {1, 2, 2, 2, 2, 2}, true, CustomizeOverview},
     {"Magnifier", CLSID_MapInset, {1, 1, 2, 2, 2, 2}, false, CustomizeInset},
     {"ImageInset", CLSID_ImageInset, {1, 1, 2, 2, 2, 2}, false, CustomizeInset},

@@ -59,7 +59,7 @@ HRESULT LegendFormat::Save(IStream* stream, BOOL clear_dirty) {
 
 HRESULT LegendFormat::Load(IStream* stream) {
     StreamReader in(stream);
-    const int16_t version = in.ReadVersion(kVersionWithFixedFrame);
+    const int16_t version = ReadVersionUpTo(in, kVersionWithFixedFrame);
     VisitFields([&](auto&... fields) { in.Read(fields...); });
     if (version >= kVersionWithFixedFrame) {
         in.Read(frame_width_, frame_height_);

@@ -46,7 +46,7 @@ HRESULT Legend::Load(IStream* stream) {
 }
 
 void Legend::ReadFields(StreamReader& in) {
-    const int16_t version = in.ReadVersion(kVersionWithFitting);
+    const int16_t version = ReadVersionUpTo(in, kVersionWithFitting);
     ReadSurroundPart(in);
     if (!in.Ok()) return;
 
