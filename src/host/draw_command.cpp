@@ -6,6 +6,7 @@
 #include "host/failure.h"
 #include "host/map_window.h"
 #include "host/progress.h"
+#include "host/sheet.h"
 #include "host/sources.h"
 #include "host/style.h"
 #include "host/values.h"
@@ -29,6 +30,7 @@ struct DrawOptions {
     StyleOptions style;
     std::string select;
     std::string save;
+    SurroundOptions surrounds;
 };
 
 ComPtr<IExporter> ExporterFor(const std::string& path) {
@@ -75,12 +77,15 @@ WKSEnvelope ChooseExtent(IMap* map, const DrawOptions& options) {
     return WithRoomToTurn(all, options.rotation.value_or(0));
 }
 
-/// A picture of the extent's shape, unless that is very narrow.
-SIZE NaturalSize(const WKSEnvelope& extent) {
+/// A picture whose map has the extent's shape, unless that is very narrow.
+SIZE NaturalSize(const WKSEnvelope& extent, const DrawOptions& options) {
     constexpr double kLongSide = 1600;
     const double aspect = std::clamp(extent.Width() / extent.Height(), 0.25, 4.0);
-    return {static_cast<LONG>(std::lround(kLongSide * std::min(aspect, 1.0))),
-            static_cast<LONG>(std::lround(kLongSide / std::max(aspect, 1.0)))};
+    const WKSPoint room = RoomForSurrounds(options.surrounds);
+    const auto side = [&](double share, double points) {
+        return static_cast<LONG>(std::lround(kLongSide * std::min(share, 1.0) + points * options.dpi / kPointsPerInch));
+    };
+    return {side(aspect, room.X), side(1 / aspect, room.Y)};
 }
 
 void Draw(const DrawOptions& options) {
@@ -92,9 +97,10 @@ void Draw(const DrawOptions& options) {
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
 
     const WKSEnvelope extent = ChooseExtent(map, options);
-    const SIZE size = options.size.empty() ? NaturalSize(extent) : ParseSize("--size", options.size);
+    const SIZE size = options.size.empty() ? NaturalSize(extent, options) : ParseSize("--size", options.size);
     const auto reference = Get(map, &IMap::GetSpatialReference);
-    const MapWindow window(map, size, options.dpi);
+    const Sheet sheet(size, options.dpi, options.surrounds);
+    const MapWindow window(map, sheet.MapPixels(), options.dpi);
     if (options.rotation) TransformationOf(map)->SetRotation(*options.rotation);
     Check(view->SetExtent(MakeEnvelope(extent, reference)), "--extent");
     if (!options.select.empty()) {
@@ -105,9 +111,23 @@ void Draw(const DrawOptions& options) {
 
     exporter->SetPixelBounds(MakeEnvelope({0, 0, static_cast<double>(size.cx), static_cast<double>(size.cy)}));
     exporter->SetResolution(options.dpi);
-    Check(Require<IPrintAndExport>(CLSID_PrintAndExport)->Export(view, exporter, nullptr, 0, MakeTracker()),
+    const auto service = Require<IPrintAndExport>(CLSID_PrintAndExport);
+    Check(options.surrounds.HasAny() ? sheet.Export(map, exporter, MakeTracker())
+                                     : service->Export(view, exporter, nullptr, 0, MakeTracker()),
           options.output);
     if (!options.save.empty() && !WasInterrupted()) SaveMap(map, options.save);
+}
+
+void AddSurroundOptions(CLI::App& draw, SurroundOptions& surrounds) {
+    draw.option_defaults()->group("Surrounds");
+    draw.add_option("--title", surrounds.title, "A title above the map");
+    draw.add_flag("--legend", surrounds.legend, "Explain the symbols in view");
+    draw.add_option("--scale-bar", surrounds.scale_bar, "A scale bar of this style")->check(CLI::IsMember(ScaleBarStyles()));
+    draw.add_flag("--scale-text", surrounds.scale_text, "The scale as a ratio");
+    draw.add_flag("--north-arrow", surrounds.north_arrow, "True north at the centre of the map");
+    draw.add_flag("--overview", surrounds.overview, "Where the map lies within its bottom layer");
+    const auto magnify = [&surrounds](const std::string& text) { surrounds.magnifier = ParsePoint("--magnifier", text); };
+    draw.add_option_function<std::string>("--magnifier", magnify, "Enlarge the area about a point")->type_name("X,Y");
 }
 
 }  // namespace
@@ -124,7 +144,7 @@ void AddDrawCommand(CLI::App& app) {
     draw.add_option("-o,--output", options->output, "The picture: .png, .jpg, .pdf or .svg")
         ->type_name("FILE")
         ->required();
-    draw.add_option("--size", options->size, "In pixels; by default 1600 along the longer side")->type_name("WxH");
+    draw.add_option("--size", options->size, "In pixels; by default the map's longer side has 1600")->type_name("WxH");
     draw.add_option("--dpi", options->dpi, "Pixels per inch; by default 96")->check(CLI::Range(10, 4800));
     draw.add_option("--crs", options->crs, "By default that of the first layer")->type_name("EPSG:N");
     draw.add_option("--extent", options->extent, "XMIN,YMIN,XMAX,YMAX in the map's coordinates")->type_name("BOX");
@@ -140,6 +160,7 @@ void AddDrawCommand(CLI::App& app) {
     draw.add_option("--where", options->style.where, "Draw only these features")->type_name("SQL");
     draw.add_option("--select", options->select, "Highlight the features that meet a box")->type_name("BOX");
     draw.add_option("--save", options->save, "Also save the map")->type_name("FILE.oxm");
+    AddSurroundOptions(draw, options->surrounds);
 }
 
 }  // namespace oxar::host
