@@ -83,7 +83,11 @@ ComPtr<INumberFormat> GroupedNumbers(NumberRounding rounding, int32_t digits) {
 class Sheet::Painter {
 public:
     Painter(const Sheet& sheet, IMap* map, OLE_HANDLE dc, ITrackCancel* tracker)
-        : sheet_(sheet), map_(map), dc_(dc), tracker_(tracker), page_(dc, {0, 0, sheet.pixels_.cx, sheet.pixels_.cy}, sheet.dpi_) {
+        : sheet_(sheet),
+          map_(map),
+          dc_(dc),
+          tracker_(tracker),
+          page_(dc, {0, 0, sheet.pixels_.cx, sheet.pixels_.cy}, sheet.dpi_) {
         const auto transformation = page_.Transformation();
         transformation->SetIsPage(VARIANT_TRUE);
         transformation->SetUnits(oxarPoints);
@@ -129,6 +133,8 @@ private:
         LOGFONTW description{};
         description.lfHeight = -static_cast<LONG>(std::lround(kTitlePoints / ToPoints(1)));
         description.lfWeight = FW_BOLD;
+        const auto usual_font = Get(MakeTextSymbol(kInk, kTitlePoints), &ITextSymbol::GetFont).As<IFont>();
+        Get(usual_font, &IFont::GetName).View().copy(description.lfFaceName, std::size(description.lfFaceName) - 1);
         const UniqueFont font(CreateFontIndirectW(&description));
         HDC dc = FromOleHandle<HDC>(dc_);
         const ScopedSelection selection(dc, font.get());

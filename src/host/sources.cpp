@@ -132,7 +132,9 @@ ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points
             continue;
         }
         const auto layer = OpenFeaturesOrRaster(source);
-        if (const auto features = layer.As<ILabelledLayer>()) ApplyDefaultStyle(features, layers.size(), line_points);
+        if (const auto features = layer.As<ILabelledLayer>()) {
+            ApplyDefaultStyle(features, layers.size(), &source == &sources.back(), line_points);
+        }
         layers.push_back(layer);
     }
 

@@ -24,16 +24,25 @@ constexpr std::array kTints = {
     MakeRgb(178, 216, 205), MakeRgb(246, 208, 222), MakeRgb(226, 209, 180), MakeRgb(182, 207, 232),
     MakeRgb(244, 243, 181), MakeRgb(186, 214, 160), MakeRgb(247, 197, 146), MakeRgb(214, 214, 214),
 };
+constexpr OLE_COLOR kBackdrop = MakeRgb(238, 238, 236);
 constexpr OLE_COLOR kOutline = MakeRgb(96, 96, 96);
 constexpr OLE_COLOR kLabelInk = MakeRgb(40, 40, 40);
 constexpr double kMarkerPoints = 5;
 constexpr double kLabelPoints = 9;
 constexpr double kHaloPoints = 1;
 
-/// A tint is too pale for a thin line or a small dot.
-constexpr OLE_COLOR Deepen(OLE_COLOR tint) {
-    const auto channel = [&](int shift) { return static_cast<BYTE>(std::max(0, 2 * int(tint >> shift & 0xFF) - 300)); };
+/// Moves a colour `factor` times as far from white.
+OLE_COLOR Deepen(OLE_COLOR color, double factor) {
+    const auto channel = [&](int shift) {
+        return static_cast<BYTE>(std::max(0.0, 255 - factor * (255 - (color >> shift & 0xFF))));
+    };
     return MakeRgb(channel(0), channel(8), channel(16));
+}
+
+/// After each round through the tints comes a deeper one, so that several dozen classes can be told apart.
+OLE_COLOR Tint(size_t number) {
+    constexpr std::array kDepths = {1.0, 1.7, 0.5, 2.4};
+    return Deepen(kTints[number % kTints.size()], kDepths[number / kTints.size() % kDepths.size()]);
 }
 
 /// Makes the symbols of one layer.
@@ -43,8 +52,8 @@ public:
         : type_(Get(Get(layer, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeType)), width_(line_points) {}
 
     /// Colours that `style` gives hold over the tint and the usual outline.
-    ComPtr<ISymbol> Make(size_t tint_number, const StyleOptions& style) const {
-        const OLE_COLOR tint = kTints[tint_number % kTints.size()];
+    ComPtr<ISymbol> Make(OLE_COLOR tint, const StyleOptions& style) const {
+        const OLE_COLOR strong = Deepen(tint, 3);  // A tint is too pale for a thin line or a small dot.
         const auto fill = [&](Color usual) { return style.fill.empty() ? usual : ParseColor("--fill", style.fill); };
         const auto stroke = [&](Color usual) {
             return style.stroke.empty() ? usual : ParseColor("--stroke", style.stroke);
@@ -52,8 +61,8 @@ public:
         switch (type_) {
             case GeometryType::Point:
             case GeometryType::Multipoint:
-                return MakeMarkerSymbol(fill(Deepen(tint)), kMarkerPoints, stroke(kOutline), width_).As<ISymbol>();
-            case GeometryType::Polyline: return MakeLineSymbol(stroke(Deepen(tint)), width_).As<ISymbol>();
+                return MakeMarkerSymbol(fill(strong), kMarkerPoints, stroke(kOutline), width_).As<ISymbol>();
+            case GeometryType::Polyline: return MakeLineSymbol(stroke(strong), width_).As<ISymbol>();
             default: return MakeFillSymbol(fill(tint), stroke(kOutline), width_).As<ISymbol>();
         }
     }
@@ -92,7 +101,8 @@ void ColorByField(ILabelledLayer* layer, const StyleOptions& style, const Symbol
     const auto renderer = Require<IUniqueValueRenderer>(CLSID_UniqueValueRenderer);
     renderer->SetClassField(BString(ToUtf16(style.color_by)));
     for (size_t number = 0; const auto& value : DistinctValues(layer, style.color_by)) {
-        renderer->AddValue(BString(value), BString(value.empty() ? u"no value" : value), symbols.Make(number++, style));
+        renderer->AddValue(BString(value), BString(value.empty() ? u"no value" : value),
+                           symbols.Make(Tint(number++), style));
     }
     layer->SetRenderer(renderer.As<IFeatureRenderer>());
 }
@@ -110,8 +120,9 @@ void LabelByField(ILabelledLayer* layer, const std::string& field) {
 
 }  // namespace
 
-void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, double line_points) {
-    DrawAllAlike(layer, SymbolMaker(layer, line_points).Make(position, {}));
+void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, double line_points) {
+    const bool backdrop = is_bottom && position > 0;
+    DrawAllAlike(layer, SymbolMaker(layer, line_points).Make(backdrop ? kBackdrop : Tint(position), {}));
 }
 
 void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
@@ -127,7 +138,7 @@ void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
     if (!style.color_by.empty()) {
         ColorByField(layer, style, symbols);
     } else if (!style.fill.empty() || !style.stroke.empty()) {
-        DrawAllAlike(layer, symbols.Make(0, style));
+        DrawAllAlike(layer, symbols.Make(Tint(0), style));
     }
     if (!style.label.empty()) LabelByField(layer, style.label);
 }

@@ -17,8 +17,8 @@ struct StyleOptions {
     std::string where;
 };
 
-/// One symbol for all features, in a colour that differs from those of the layer's neighbours in the map.
-void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, double line_points);
+/// One symbol for all features: a colour for each position in the map, and grey for the bottom one of several layers.
+void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, double line_points);
 
 /// Applies the options to the map's top layer.
 void ApplyStyle(IMap* map, const StyleOptions& style, double line_points);

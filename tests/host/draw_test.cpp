@@ -46,6 +46,23 @@ TEST_F(Draw, WritesEachFormatWithTextAsText) {
     EXPECT_THAT(ReadBytes(folder_ / "a.svg"), HasSubstr("Brazil"));
 }
 
+TEST_F(Draw, SurroundsTellWhatIsInViewAndAtWhichScale) {
+    // 1,000 km across a map that is 500 points wide, between the margins and the column of 192 points.
+    const std::string sheet =
+        "draw countries.gpkg --dpi 72 --size 692x500 --crs EPSG:3035 --extent 3500000,2700000,4500000,2800000 "
+        "--color-by region --title Alps --legend --north-arrow --scale-text --overview --magnifier 4000000,2750000 ";
+    for (const char* style :
+         {"alternating", "double-alternating", "hollow", "single-division", "line", "stepped-line"}) {
+        Succeeds(sheet + "-o a.pdf --scale-bar " + style);
+        const std::string text = Shell("pdftotext a.pdf -").output;
+        EXPECT_THAT(text, testing::AllOf(HasSubstr("Alps"), HasSubstr("Western Europe"), HasSubstr("km"),
+                                         HasSubstr("1:5,670,000"), testing::Not(HasSubstr("Polynesia"))))
+            << style;
+    }
+    ExpectRefusal("draw countries.gpkg -o b.png --size 200x100 --legend", 2, "--size");
+    ExpectRefusal("draw countries.gpkg -o b.png --scale-bar wavy", 2, "--scale-bar");
+}
+
 TEST_F(Draw, ASavedMapDrawsTheSamePixels) {
     Succeeds(
         "draw countries.gpkg --crs EPSG:8857 --rotation 15 --color-by map_color --label name "
