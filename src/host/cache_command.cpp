@@ -1,6 +1,7 @@
 /// oxarmap cache build, oxarmap cache tile
 #include <CLI/CLI.hpp>
 
+#include "host/cache_job_commands.h"
 #include "host/commands.h"
 #include "host/failure.h"
 #include "host/map_window.h"
@@ -31,6 +32,7 @@ struct BuildOptions {
     std::string storage;
     std::string format;
     int32_t packet = 0;
+    int32_t jobs = 1;
 };
 
 struct TileOptions {
@@ -49,18 +51,22 @@ std::string UpperCase(std::string text) {
 void DescribeNewCache(IMapCooker2* cooker, const BuildOptions& options) {
     const bool compact = options.storage == "compact";
     const int32_t packet = options.packet > 0 ? options.packet : kDefaultPacketSize;
-    const auto storage = MakeCacheStorageInfo(compact ? oxarMapCacheCompact : oxarMapCacheExploded, compact ? packet : options.packet);
+    const auto storage =
+        MakeCacheStorageInfo(compact ? oxarMapCacheCompact : oxarMapCacheExploded, compact ? packet : options.packet);
     Check(As<IMapCooker3>(cooker)->putref_CacheStorageInfo(storage), "--storage");
     if (!options.format.empty()) Check(cooker->put_Format(BString(ToUtf16(UpperCase(options.format)))), "--format");
 }
 
 /// Tiles of two kinds in one cache would hide each other.
 void RequireSameKind(IMapCooker2* cooker, const BuildOptions& options) {
-    const auto refuse = [&](const std::string& option) { throw Failure(options.folder + " holds a cache with another " + option); };
+    const auto refuse = [&](const std::string& option) {
+        throw Failure(options.folder + " holds a cache with another " + option);
+    };
     const auto storage = Get(As<IMapCooker3>(cooker), &IMapCooker3::get_CacheStorageInfo);
     const bool compact = Get(storage, &ICacheStorageInfo::GetStorageFormat) == oxarMapCacheCompact;
     if (!options.storage.empty() && (options.storage == "compact") != compact) refuse("--storage");
-    if (options.packet > 0 && compact && options.packet != Get(storage, &ICacheStorageInfo::GetPacketSize)) refuse("--packet");
+    if (options.packet > 0 && compact && options.packet != Get(storage, &ICacheStorageInfo::GetPacketSize))
+        refuse("--packet");
     const std::string format = ToUtf8(Get(cooker, &IMapCooker::get_Format).View());
     if (!options.format.empty() && UpperCase(options.format) != UpperCase(format)) refuse("--format");
 }
@@ -111,8 +117,10 @@ void Build(const BuildOptions& options) {
     Check(cooker.As<IMapCooker3>()->WriteTilingSchemeEx(), options.folder);
     Check(cooker->put_Extent(MakeEnvelope(area, reference)), "--extent");
 
+    if (options.jobs > 1) return BuildInParallel(map, cooker, levels, options.jobs);
     const auto display = Get(map.As<IActiveView>(), &IActiveView::GetScreenDisplay);
-    Check(cooker->UpdateCacheEx(map, nullptr, display, nullptr, MakeLevelList(levels), oxarMapCacheFillMissingTiles, MakeTracker()),
+    Check(cooker->UpdateCacheEx(map, nullptr, display, nullptr, MakeLevelList(levels), oxarMapCacheFillMissingTiles,
+                                MakeTracker()),
           options.folder);
 }
 
@@ -137,17 +145,23 @@ void AddBuildCommand(CLI::App& cache) {
     build.footer("Example:\n  oxarmap cache build data/countries.gpkg -o tiles --levels 0-5");
     build.callback([options] { Build(*options); });
 
-    build.add_option("SOURCE", options->sources, "The layers, top first; the style options apply to the first")->required();
-    build.add_option("-o,--output", options->folder, "The cache; tiles that it holds are kept")->type_name("DIR")->required();
+    build.add_option("SOURCE", options->sources, "The layers, top first; the style options apply to the first")
+        ->required();
+    build.add_option("-o,--output", options->folder, "The cache; tiles that it holds are kept")
+        ->type_name("DIR")
+        ->required();
     build.add_option("--levels", options->levels, "Level 0 shows the world in one tile")->type_name("A-B")->required();
-    build.add_option("--extent", options->extent, "XMIN,YMIN,XMAX,YMAX in metres; by default that of the data")->type_name("BOX");
+    build.add_option("--extent", options->extent, "XMIN,YMIN,XMAX,YMAX in metres; by default that of the data")
+        ->type_name("BOX");
     build.add_option("--fill", options->style.fill, "#rrggbb or none")->type_name("C");
     build.add_option("--stroke", options->style.stroke, "#rrggbb or none")->type_name("C");
     build.add_option("--storage", options->storage, "A file for each tile (the default), or bundles")
         ->check(CLI::IsMember({"exploded", "compact"}));
     build.add_option("--format", options->format, "By default png32; mixed is JPEG where a tile is opaque")
         ->check(CLI::IsMember({"png8", "png24", "png32", "jpeg", "mixed"}));
-    build.add_option("--packet", options->packet, "Tiles along a bundle's side; by default 128")->check(CLI::Range(8, 1024));
+    build.add_option("--packet", options->packet, "Tiles along a bundle's side; by default 128")
+        ->check(CLI::Range(8, 1024));
+    AddJobsOption(build, options->jobs);
 }
 
 void AddTileCommand(CLI::App& cache) {
@@ -170,6 +184,7 @@ void AddCacheCommands(CLI::App& app) {
     cache.require_subcommand(1);
     AddBuildCommand(cache);
     AddTileCommand(cache);
+    AddCacheJobCommands(cache);
 }
 
 }  // namespace oxar::host

@@ -5,7 +5,7 @@
 
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/geometry_operators.h"
-#include "tilecache/tile_store.h"
+#include "tilecache/level_tiles.h"
 
 namespace oxar::carto {
 namespace {
@@ -181,8 +181,8 @@ private:
     const TileRange work_ =
         area_tiles_.IsEmpty() ? TileRange() : area_tiles_.WidenedToBlocks(supertile_).Intersection(order_.block);
 
-    TileStore source_{order_.source.folder, order_.format, BundleSizeOf(order_.source), TileStore::Access::Read};
-    TileStore target_{order_.target.folder, order_.format, BundleSizeOf(order_.target), TileStore::Access::Write};
+    LevelTiles source_{order_.source.folder, order_.format, BundleSizeOf(order_.source), LevelTiles::Access::Read};
+    LevelTiles target_{order_.target.folder, order_.format, BundleSizeOf(order_.target), LevelTiles::Access::Write};
     const ComPtr<IMemoryBlobStream> source_tile_ = MakeTileStream();
     const ComPtr<IMemoryBlobStream> target_tile_ = MakeTileStream();
     const ComPtr<IMemoryBlobStream> clipped_ = MakeTileStream();

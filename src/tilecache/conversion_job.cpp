@@ -1,9 +1,10 @@
 #include "tilecache/conversion_job.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "oxar/com/errors.h"
-#include "tilecache/tile_store.h"
+#include "tilecache/level_tiles.h"
 
 namespace oxar::carto {
 namespace {
@@ -15,6 +16,25 @@ String CompanionNameOf(String bundle_name) {
     std::replace(bundle_name.begin() + unchanged, bundle_name.end(), u'e', u'x');
     return bundle_name;
 }
+
+/// Spares asking for every tile of a row that has no folder, as most rows of a block may be.
+class RowFolders {
+public:
+    explicit RowFolders(const String& level_folder) : level_folder_(level_folder) {}
+
+    bool Has(int32_t row) {
+        if (row_ != row) {
+            present_ = FileStat(CacheUtils::GetTileFile(level_folder_, kPngFormat, row, 0, false).GetParent()).Exists();
+        }
+        row_ = row;
+        return present_;
+    }
+
+private:
+    const String& level_folder_;
+    std::optional<int32_t> row_;
+    bool present_ = false;
+};
 
 HRESULT DeleteIfPresent(const String& path) {
     if (!FileStat(path).Exists() || DeleteFileW(path.c_str())) return S_OK;
@@ -63,7 +83,9 @@ HRESULT ConvertCacheStorageFormatJob::Compress(ITrackCancel* tracker) {
     // The bundle is made for its first tile, so an empty block gets none. One that an interrupted conversion has left
     // is filled again.
     CacheUtils::TilesTable bundle;
+    RowFolders rows(exploded_folder_);
     const HRESULT packed = ForEachTile(tracker, [&](int32_t row, int32_t column) {
+        if (!rows.Has(row)) return S_FALSE;
         const FileSystemPath path = FindTileFile(row, column);
         if (!CacheUtils::TileFileExists(path)) return S_FALSE;
         OXAR_RETURN_IF_FAILED(tile->LoadFromFile(path.c_str()));
@@ -75,7 +97,9 @@ HRESULT ConvertCacheStorageFormatJob::Compress(ITrackCancel* tracker) {
 }
 
 HRESULT ConvertCacheStorageFormatJob::DeleteTileFiles(ITrackCancel* tracker) {
+    RowFolders rows(exploded_folder_);
     return ForEachTile(tracker, [&](int32_t row, int32_t column) {
+        if (!rows.Has(row)) return S_OK;
         const FileSystemPath path = FindTileFile(row, column);
         // The row's folder goes with its last file.
         if (DeleteFileW(path.c_str()) || column == block_.last_column) RemoveDirectoryW(path.GetParent().c_str());

@@ -1,4 +1,4 @@
-#include "tilecache/tile_store.h"
+#include "tilecache/level_tiles.h"
 
 #include "oxar/com/errors.h"
 #include "oxar/com/properties.h"
@@ -31,7 +31,7 @@ HRESULT SaveTileFile(const String& level_folder, const String& format, int32_t r
     return S_OK;
 }
 
-HRESULT TileStore::Read(int32_t row, int32_t column, IMemoryBlobStream* tile, TileRead& outcome) {
+HRESULT LevelTiles::Read(int32_t row, int32_t column, IMemoryBlobStream* tile, TileRead& outcome) {
     if (packet_size_ == 0) return Store(outcome, ReadFile(row, column, tile));
 
     OXAR_RETURN_IF_FAILED(EnterBundleOf(row, column));
@@ -40,7 +40,7 @@ HRESULT TileStore::Read(int32_t row, int32_t column, IMemoryBlobStream* tile, Ti
     return result == E_PENDING ? S_OK : result;
 }
 
-TileRead TileStore::ReadFile(int32_t row, int32_t column, IMemoryBlobStream* tile) const {
+TileRead LevelTiles::ReadFile(int32_t row, int32_t column, IMemoryBlobStream* tile) const {
     const bool mixed = IsMixedFormat(format_);
     FileSystemPath path = GetTileFile(folder_, mixed ? kPngFormat : std::u16string_view(format_), row, column, false);
     if (mixed && !TileFileExists(path)) path = GetTileFile(folder_, kJpegFormat, row, column, false);
@@ -48,20 +48,20 @@ TileRead TileStore::ReadFile(int32_t row, int32_t column, IMemoryBlobStream* til
     return SUCCEEDED(tile->LoadFromFile(path.c_str())) ? TileRead::Done : TileRead::Unavailable;
 }
 
-HRESULT TileStore::Write(int32_t row, int32_t column, IMemoryBlobStream* tile) {
+HRESULT LevelTiles::Write(int32_t row, int32_t column, IMemoryBlobStream* tile) {
     if (packet_size_ == 0) return SaveTileFile(folder_, format_, row, column, tile);
     OXAR_RETURN_IF_FAILED(EnterBundleOf(row, column));
     return bundle_.InsertTile(row, column, tile);
 }
 
-HRESULT TileStore::Finish() {
+HRESULT LevelTiles::Finish() {
     entered_ = {};
     if (access_ == Access::Write) return CloseTargetBundle(bundle_);
     bundle_.Close();
     return S_OK;
 }
 
-HRESULT TileStore::EnterBundleOf(int32_t row, int32_t column) {
+HRESULT LevelTiles::EnterBundleOf(int32_t row, int32_t column) {
     if (entered_.Contains(row, column)) return S_OK;
     OXAR_RETURN_IF_FAILED(Finish());
     const TileRange bounds = TileRange::BlockAt(row, column, {packet_size_, packet_size_});

@@ -18,14 +18,14 @@ enum class TileRead {
     Unavailable,  ///< The tile is in no bundle, or its file cannot be loaded.
 };
 
-/// In compact storage one bundle is open at a time. A store that writes holds that bundle's update lock, and never
-/// two, so stores cannot wait for each other in a circle.
-class TileStore {
+/// For runs of many tiles: in compact storage a bundle stays open until a tile of another is wanted. A writer holds
+/// that bundle's update lock, and never two, so writers cannot wait for each other in a circle.
+class LevelTiles {
 public:
     enum class Access { Read, Write };
 
     /// A packet size of 0 means exploded storage.
-    TileStore(String level_folder, String format, int32_t packet_size, Access access)
+    LevelTiles(String level_folder, String format, int32_t packet_size, Access access)
         : folder_(std::move(level_folder)), format_(std::move(format)), packet_size_(packet_size), access_(access) {}
 
     /// Fails for a bundle that is there but cannot be read.

@@ -1,0 +1,282 @@
+/// oxarmap cache convert, export and import, and the parallel build
+#include "host/cache_job_commands.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <numeric>
+
+#include "host/failure.h"
+#include "host/progress.h"
+#include "host/sources.h"
+#include "host/values.h"
+#include "oxar/carto/cache_jobs.h"
+#include "oxar/carto/map.h"
+#include "oxar/com/errors.h"
+#include "oxar/suite/geometry_operators.h"
+#include "oxar/suite/server.h"
+#include "oxar/suite/tiling_helpers.h"
+
+namespace oxar::host {
+namespace {
+
+constexpr int32_t kMostJobs = 256;
+constexpr int32_t kDefaultPacketSize = 128;
+/// Without bundles, a worker's share can be as small as what the cooker draws in one pass.
+constexpr int32_t kExplodedShare = 8;
+
+struct JobOptions {
+    std::string source;
+    std::string target;
+    std::string storage;
+    std::string levels;
+    std::string area;
+    int32_t packet = 0;
+    int32_t jobs = 1;
+};
+
+/// What a folder's description says.
+struct Cache {
+    ComPtr<ITileCacheInfo> scheme;
+    ComPtr<ICacheStorageInfo> storage;
+    BString format;
+    WKSEnvelope extent;
+
+    bool IsCompact() const { return Get(storage, &ICacheStorageInfo::GetStorageFormat) == oxarMapCacheCompact; }
+    int32_t PacketSize() const { return Get(storage, &ICacheStorageInfo::GetPacketSize); }
+    int32_t LevelCount() const { return Get(Get(scheme, &ITileCacheInfo::GetLevelInfos), &ILevelInfos::GetCount); }
+};
+
+Cache DescriptionOf(IMapCooker* cooker) {
+    return {Get(cooker, &IMapCooker::get_TileCacheInfo),
+            Get(As<IMapCooker3>(cooker), &IMapCooker3::get_CacheStorageInfo), Get(cooker, &IMapCooker::get_Format),
+            BoundsOf(Get(cooker, &IMapCooker::get_Extent))};
+}
+
+/// The cooker has no scheme when the folder holds no cache.
+ComPtr<IMapCooker> ConnectTo(const std::string& folder) {
+    auto cooker = Require<IMapCooker>(CLSID_MapCooker);
+    Check(cooker->Connect(nullptr, BString(ToUtf16(folder))), folder);
+    return cooker;
+}
+
+Cache RequireCache(const std::string& folder) {
+    Cache cache = DescriptionOf(ConnectTo(folder));
+    if (!cache.scheme) throw Failure(folder + " holds no tile cache");
+    return cache;
+}
+
+/// Points an exporter or a convertor at a cache, through a service of the in-process server.
+template <class Client>
+ComPtr<Client> ClientFor(REFCLSID id, const std::string& folder) {
+    const BString host(kLocalHost);
+    const BString service(u"oxarmap");
+    const auto connection = Require<IServerConnection>(CLSID_ServerConnection);
+    ComPtr<IServerObjectAdmin> admin;
+    Check(connection->Connect(host), folder);
+    Check(connection->GetObjectAdmin(admin.Put()), folder);
+    Check(admin->AddService(service, BString(kMapServiceType), BString(ToUtf16(folder))), folder);
+
+    auto client = Require<Client>(id);
+    client->SetHost(host);
+    client->SetService(service);
+    return client;
+}
+
+/// A full disk fails every job, so only the first failure is spelled out.
+void CheckJobs(HRESULT result, const std::string& subject) {
+    ComPtr<IErrorInfo> error;
+    GetErrorInfo(0, error.Put());
+    const auto failures = error.As<IErrorCollection>();
+    if (const int32_t count = Get(failures, &IErrorCollection::GetErrorCount); count > 1) {
+        const std::string first = ToUtf8(Get(failures, &IErrorCollection::GetErrorDescription, 0).View());
+        ReportError(result, first + " (and " + std::to_string(count - 1) + " more)");
+    } else {
+        SetErrorInfo(0, error);
+    }
+    Check(result, subject);
+}
+
+ComPtr<ITrackCancel> TrackerSaying(const WCHAR* message) {
+    auto tracker = MakeTracker();
+    Get(tracker, &ITrackCancel::GetProgressor)->SetMessage(BString(message));
+    return tracker;
+}
+
+void Convert(const JobOptions& options) {
+    const Cache cache = RequireCache(options.source);
+    const bool compress = options.storage == "compact";
+    if (options.packet > 0 && !compress) throw UsageError("--packet goes with --to compact");
+    if (cache.IsCompact() && options.packet > 0 && options.packet != cache.PacketSize()) {
+        throw Failure(options.source + " has bundles of another --packet; convert it to exploded first");
+    }
+    if (cache.IsCompact() == compress) return;
+
+    using Convertor = IMapCacheStorageFormatConvertor;
+    const auto convertor = ClientFor<Convertor>(CLSID_MapCacheStorageFormatConvertor, options.source);
+    convertor->SetPacketSize(options.packet > 0 ? options.packet : kDefaultPacketSize);
+    const auto convert = compress ? &Convertor::CompressTiles : &Convertor::DecompressTiles;
+    CheckJobs((*convertor.*convert)(options.jobs, nullptr, TrackerSaying(u"Converting tiles"), VARIANT_TRUE),
+              options.source);
+}
+
+std::vector<int32_t> ChooseLevels(const JobOptions& options, const Cache& source) {
+    std::vector<int32_t> levels(static_cast<size_t>(source.LevelCount()));
+    std::iota(levels.begin(), levels.end(), 0);
+    if (!options.levels.empty()) levels = ParseLevels("--levels", options.levels);
+    if (levels.empty() || levels.back() >= source.LevelCount()) {
+        throw Failure("--levels: " + options.source + " has " + std::to_string(source.LevelCount()) + " levels");
+    }
+    return levels;
+}
+
+/// The union of the polygons of --area, else the source's extent.
+ComPtr<IGeometry> ChooseArea(const JobOptions& options, const Cache& source) {
+    const auto reference = Get(source.scheme, &ITileCacheInfo::GetSpatialReference);
+    if (options.area.empty()) return MakeEnvelope(source.extent, reference);
+
+    const auto features = Get(OpenSourceLayer(options.area), &IFeatureLayer::GetFeatureClass);
+    const auto shapes = Require<IGeometryCollection>(CLSID_GeometryCollector);
+    ComPtr<IFeatureCursor> cursor;
+    Check(features->SearchFeatures(nullptr, VARIANT_FALSE, cursor.Put()), options.area);
+    for (ComPtr<IFeature> feature;;) {
+        Check(cursor->NextFeature(feature.Put()), options.area);
+        if (!feature) break;
+        const auto shape = CloneOf(Get(feature, &IFeature::GetShape));
+        if (!Supports<IPolygon>(shape)) continue;
+        Check(shape->Project(reference), options.area);
+        Check(shapes->AddGeometry(shape, nullptr, nullptr), options.area);
+    }
+    const auto area = MakePolygon({}, reference);
+    Check(area.As<ITopologicalOperator>()->ConstructUnion(shapes.As<IGeometrySource>()), options.area);
+    if (IsEmptyGeometry(area)) throw Failure("--area: " + options.area + " has no polygons");
+    return area;
+}
+
+/// Tiles keep their bytes and their numbers, so both must mean the same in the two caches.
+void RequireSameKind(const Cache& source, const Cache& target, const JobOptions& options) {
+    const auto grid_of = [levels = std::min(source.LevelCount(), target.LevelCount())](const Cache& cache) {
+        const WKSPoint origin = CoordsOf(Get(cache.scheme, &ITileCacheInfo::GetOrigin));
+        std::vector<double> grid{origin.X, origin.Y};
+        grid.push_back(Get(cache.scheme, &ITileCacheInfo::GetTileWidth));
+        grid.push_back(Get(cache.scheme, &ITileCacheInfo::GetTileHeight));
+        const auto infos = Get(cache.scheme, &ITileCacheInfo::GetLevelInfos);
+        for (int32_t level = 0; level < levels; ++level) {
+            grid.push_back(Get(Get(infos, &ILevelInfos::GetItem, level), &ILevelInfo::GetResolution));
+        }
+        return grid;
+    };
+    const auto refuse = [&](const std::string& what) {
+        throw Failure(options.target + " has another " + what + " than " + options.source);
+    };
+    if (grid_of(source) != grid_of(target)) refuse("tiling scheme");
+    if (source.format != target.format) refuse("tile format");
+}
+
+/// Makes the target's description cover the levels and the area that are coming, so that later commands find them.
+void MakeRoom(IMapCooker* target, const Cache& source, int32_t deepest, WKSEnvelope area, const std::string& folder) {
+    Cache cache = DescriptionOf(target);
+    const auto source_levels = Get(source.scheme, &ITileCacheInfo::GetLevelInfos);
+    for (int32_t level = cache.LevelCount(); level <= deepest; ++level) {
+        const auto info = Get(source_levels, &ILevelInfos::GetItem, level);
+        cache.scheme->AddLevel(Get(info, &ILevelInfo::GetScale), Get(info, &ILevelInfo::GetResolution));
+    }
+    area.Intersect(source.extent);
+    area.Union(cache.extent);
+    Check(target->putref_TileCacheInfo(cache.scheme), folder);
+    Check(target->put_Extent(MakeEnvelope(area, Get(cache.scheme, &ITileCacheInfo::GetSpatialReference))), folder);
+    Check(As<IMapCooker3>(target)->WriteTilingSchemeEx(), folder);
+}
+
+void Import(const JobOptions& options) {
+    const Cache source = RequireCache(options.source);
+    RequireSameKind(source, RequireCache(options.target), options);
+    if (std::filesystem::equivalent(options.source, options.target)) {
+        throw UsageError(options.source + " cannot be copied into itself");
+    }
+    const std::vector<int32_t> levels = ChooseLevels(options, source);
+    const auto area = ChooseArea(options, source);
+    MakeRoom(ConnectTo(options.target), source, levels.back(), BoundsOf(area), options.target);
+
+    const auto importer = ClientFor<IMapCacheExporter>(CLSID_MapCacheExporter, options.target);
+    importer->SetFolder(BString(ToUtf16(options.source)));
+    CheckJobs(importer->ImportTiles(MakeLevelList(levels), area, options.jobs, TrackerSaying(u"Copying tiles")),
+              options.target);
+}
+
+void Export(const JobOptions& options) {
+    const Cache source = RequireCache(options.source);
+    // An export would replace the description of a cache that is there, and so hide some of its tiles.
+    if (DescriptionOf(ConnectTo(options.target)).scheme) return Import(options);
+
+    const auto levels = MakeLevelList(ChooseLevels(options, source));
+    const auto area = ChooseArea(options, source);
+    const auto exporter = ClientFor<IMapCacheExporter>(CLSID_MapCacheExporter, options.source);
+    exporter->SetFolder(BString(ToUtf16(options.target)));
+    CheckJobs(exporter->ExportTiles(levels, area, options.jobs, TrackerSaying(u"Copying tiles"), source.storage),
+              options.target);
+}
+
+CLI::App& AddCommand(CLI::App& cache, const std::string& name, const std::string& purpose, const std::string& example,
+                     const std::shared_ptr<JobOptions>& options, void (*body)(const JobOptions&)) {
+    CLI::App& command = *cache.add_subcommand(name, purpose);
+    command.footer("Example:\n  oxarmap cache " + name + " " + example);
+    command.callback([options, body] { body(*options); });
+    command.add_option("DIR", options->source, "The cache")->required();
+    return command;
+}
+
+void AddCopyOptions(CLI::App& command, JobOptions& options) {
+    command.add_option("--levels", options.levels, "By default all")->type_name("A-B");
+    command.add_option("--area", options.area, "Only the tiles around these polygons")->type_name("SOURCE");
+    AddJobsOption(command, options.jobs);
+}
+
+}  // namespace
+
+void AddJobsOption(CLI::App& command, int32_t& jobs) {
+    command.add_option("--jobs", jobs, "Threads; a bundle is the work of one")
+        ->type_name("N")
+        ->check(CLI::Range(1, kMostJobs));
+}
+
+void AddCacheJobCommands(CLI::App& cache) {
+    const auto options = std::make_shared<JobOptions>();
+    CLI::App& convert = AddCommand(cache, "convert", "Change how a cache stores its tiles, in place",
+                                   "tiles --to compact --jobs 4", options, Convert);
+    convert.add_option("--to", options->storage, "A file for each tile, or bundles")
+        ->check(CLI::IsMember({"exploded", "compact"}))
+        ->required();
+    convert.add_option("--packet", options->packet, "Tiles along a bundle's side; by default 128")
+        ->check(CLI::Range(8, 1024));
+    AddJobsOption(convert, options->jobs);
+
+    CLI::App& copy_out = AddCommand(cache, "export", "Copy tiles into a new cache of the same kind",
+                                    "tiles -o overview --levels 0-3", options, Export);
+    copy_out.add_option("-o,--output", options->target, "The new cache; one that is there is added to")
+        ->type_name("DIR")
+        ->required();
+    AddCopyOptions(copy_out, *options);
+
+    CLI::App& copy_in = AddCommand(cache, "import", "Lay the tiles of a cache over those of another",
+                                   "overview --into tiles", options, Import);
+    copy_in.add_option("--into", options->target, "The cache that takes the tiles")->type_name("DIR")->required();
+    AddCopyOptions(copy_in, *options);
+}
+
+void BuildInParallel(IMap* map, IMapCooker* cooker, const std::vector<int32_t>& levels, int32_t jobs) {
+    const BString folder = Get(cooker, &IMapCooker::get_Path);
+    if (!DescriptionOf(cooker).IsCompact()) {
+        As<IMapCooker3>(cooker)->putref_CacheStorageInfo(MakeCacheStorageInfo(oxarMapCacheExploded, kExplodedShare));
+    }
+    const auto planner = Require<IMultithreadedMapCooker>(CLSID_MultithreadedMapCooker);
+    planner->SetMap(map);
+    planner->SetSourceCooker(cooker);
+    planner->SetCachePath(folder);
+    planner->SetArea(Get(cooker, &IMapCooker::get_Extent));
+    planner->SetLevels(MakeLevelList(levels));
+    planner->SetMode(oxarMapCacheFillMissingTiles);
+    planner->SetWorkerCount(jobs);
+    CheckJobs(planner->Run(MakeTracker()), ToUtf8(folder.View()));
+}
+
+}  // namespace oxar::host

@@ -1,0 +1,19 @@
+/// The work on caches that several threads can share.
+#pragma once
+
+#include <vector>
+
+#include "host/commands.h"
+#include "oxar/carto/tile_cache.h"
+
+namespace oxar::host {
+
+/// Adds convert, export and import to the cache command.
+void AddCacheJobCommands(CLI::App& cache);
+
+void AddJobsOption(CLI::App& command, int32_t& jobs);
+
+/// Builds the missing tiles in the cooker's extent. The cache's description must be on disk.
+void BuildInParallel(IMap* map, IMapCooker* cooker, const std::vector<int32_t>& levels, int32_t jobs);
+
+}  // namespace oxar::host

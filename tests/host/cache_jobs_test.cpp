@@ -1,0 +1,83 @@
+#include "host/host_test.h"
+
+namespace oxar::test {
+namespace {
+
+class CacheJobs : public HostTest {
+protected:
+    void Build(const std::string& options) const { Succeeds("cache build countries.gpkg " + options); }
+
+    void ExpectSameFiles(const std::string& a, const std::string& b) const {
+        const CommandResult difference = Shell("diff -r " + a + " " + b);
+        EXPECT_EQ(difference.exit_code, 0) << difference.output;
+    }
+
+    std::string FilesIn(const std::string& cache) const {
+        return Shell("cd " + cache + "/_alllayers && find * -type f | sort | tr '\\n' ' '").output;
+    }
+};
+
+TEST_F(CacheJobs, AParallelBuildEqualsASerialOne) {
+    for (const std::string storage : {"exploded", "compact --packet 8"}) {
+        const std::string options = " --levels 3-4 --fill '#d9e6c3' --extent=-6e6,-3e6,6e6,9e6 --storage " + storage;
+        Shell("rm -rf serial parallel");
+        Build("-o serial" + options);
+        Build("-o parallel --jobs 4" + options);
+        ExpectSameFiles("serial", "parallel");
+    }
+}
+
+TEST_F(CacheJobs, ConversionKeepsEveryByteOrDeletesNothing) {
+    Build("-o tiles --levels 0-2 --format mixed");
+    Shell("cp -r tiles original");
+    for (const std::string packet : {"", " --packet 16"}) {
+        Succeeds("cache convert tiles --to compact --jobs 3" + packet);
+        EXPECT_EQ(FilesIn("tiles"), "0/0_0.bundle 1/0_0.bundle 2/0_0.bundle ");
+        Succeeds("cache convert tiles --to compact");
+        Succeeds("cache convert tiles --to exploded");
+        ExpectSameFiles("tiles", "original");
+    }
+
+    Succeeds("cache convert tiles --to compact");
+    Shell("truncate -s 20 tiles/_alllayers/[12]/0_0.bundle");
+    ExpectRefusal("cache convert tiles --to exploded", 1, "1/0_0.bundle");
+    EXPECT_EQ(FilesIn("tiles"), "0/0/0.png 0/0_0.bundle 1/0_0.bundle 2/0_0.bundle ");
+    Succeeds("cache tile tiles 0 0 0 -o world.png");
+}
+
+TEST_F(CacheJobs, ExportThenImportGivesTheSameTiles) {
+    Build("-o tiles --levels 0-3");
+    Succeeds("cache export tiles -o copy --levels 1-3 --jobs 2");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "copy/_alllayers/0"));
+
+    // The target lacks the deeper levels, and covers less.
+    Build("-o other --levels 0 --extent 0,0,9,9 --storage compact --packet 8");
+    Succeeds("cache import copy --into other --jobs 2");
+    Succeeds("cache import copy --into other");
+    Succeeds("cache convert other --to exploded");
+    ExpectSameFiles("tiles/_alllayers", "other/_alllayers");
+}
+
+TEST_F(CacheJobs, AnAreaLimitsTheExport) {
+    Build("-o tiles --levels 2");
+    WriteBytes(folder_ / "area.geojson", R"({"type": "Polygon", "coordinates": [[[5,40], [15,40], [15,70], [5,40]]]})");
+    Succeeds("cache export tiles -o part --area area.geojson");
+    EXPECT_EQ(FilesIn("part"), "2/0/2.png 2/1/2.png ");
+}
+
+TEST_F(CacheJobs, MistakesAreNamed) {
+    Build("-o tiles --levels 0");
+    Build("-o photos --levels 0 --format jpeg");
+    ExpectRefusal("cache convert nowhere --to compact", 1, "nowhere holds no tile cache");
+    ExpectRefusal("cache export tiles -o out --levels 0-4", 1, "--levels");
+    ExpectRefusal("cache export tiles -o out --area missing.gpkg", 1, "missing.gpkg");
+    ExpectRefusal("cache export tiles -o ./tiles", 2, "itself");
+    ExpectRefusal("cache export tiles -o countries.gpkg/out", 1, "countries.gpkg/out");
+    ExpectRefusal("cache import tiles --into photos", 1, "tile format");
+    ExpectRefusal("cache import tiles --into out", 1, "out holds no tile cache");
+    ExpectRefusal("cache build countries.gpkg -o out --levels 0 --jobs 0", 2, "--jobs");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "out"));
+}
+
+}  // namespace
+}  // namespace oxar::test

@@ -1,0 +1,138 @@
+#include <gmock/gmock.h>
+
+#include "oxar/com/errors.h"
+#include "oxar/suite/display.h"
+#include "support/map_fixture.h"
+#include "support/stopping_tracker.h"
+#include "support/value_checks.h"
+#include "tilecache/stored_cache.h"
+
+namespace oxar::test {
+namespace {
+
+using testing::ElementsAre;
+namespace fs = std::filesystem;
+
+/// Around Denmark, and across the borders of blocks from level 5 on.
+constexpr WKSEnvelope kArea{-700'000, 6'000'000, 2'100'000, 10'500'000};
+
+class ParallelBuild : public testing::Test {
+protected:
+    ParallelBuild() {
+        map_->AddLayer(MakeFeatureLayer("countries", OpenCountries()));
+        map_->SetSpatialReference(MakeSpatialReference(kWebMercatorCode));
+    }
+
+    ComPtr<IMapCooker2> NewCache(const std::string& name, oxarMapCacheStorageFormat storage, int32_t packet_size,
+                                 int32_t level_count = 8) const {
+        auto cooker = Create<IMapCooker2>(CLSID_MapCooker);
+        EXPECT_OK(cooker->Connect(nullptr, TextOf(folder_ / name)));
+        cooker->putref_TileCacheInfo(MakeWebMercatorScheme(level_count));
+        cooker->put_Extent(MakeEnvelope(kArea));
+        cooker.As<IMapCooker3>()->putref_CacheStorageInfo(MakeCacheStorageInfo(storage, packet_size));
+        EXPECT_OK(cooker.As<IMapCooker3>()->WriteTilingSchemeEx());
+        return cooker;
+    }
+
+    ComPtr<IMultithreadedMapCooker> Planner(IMapCooker* cooker, const std::vector<int32_t>& levels,
+                                            IGeometry* area = MakeEnvelope(kArea)) const {
+        auto planner = Create<IMultithreadedMapCooker>(CLSID_MultithreadedMapCooker);
+        planner->SetMap(map_);
+        planner->SetSourceCooker(cooker);
+        planner->SetCachePath(Get(cooker, &IMapCooker::get_Path));
+        planner->SetArea(area);
+        planner->SetLevels(MakeLevelList(levels));
+        planner->SetWorkerCount(4);
+        return planner;
+    }
+
+    TempFolder folder_;
+    ComPtr<IMap> map_ = Create<IMap>(CLSID_Map);
+};
+
+TEST_F(ParallelBuild, GivesTheFilesOfASerialBuild) {
+    const auto triangle = MakePolygon({{kArea.XMin, kArea.YMin}, {kArea.XMin, kArea.YMax}, {kArea.XMax, kArea.YMin}});
+    const auto display = Get(map_.As<IActiveView>(), &IActiveView::GetScreenDisplay);
+    const std::pair<oxarMapCacheStorageFormat, ComPtr<IGeometry>> cases[] = {{oxarMapCacheCompact, MakeEnvelope(kArea)},
+                                                                             {oxarMapCacheExploded, triangle}};
+    for (const auto& [storage, area] : cases) {
+        fs::remove_all(folder_ / "serial");
+        fs::remove_all(folder_ / "parallel");
+        ASSERT_OK(
+            NewCache("serial", storage, 8)
+                ->UpdateCache(map_, nullptr, display, area, MakeLevelList({0, 7}), oxarMapCacheRebuildTiles, nullptr));
+        ASSERT_OK(Planner(NewCache("parallel", storage, 8), {0, 7}, area)->Run(nullptr));
+        EXPECT_GT(FilesUnder(folder_ / "serial").size(), 6U);
+        EXPECT_TRUE(FilesUnder(folder_ / "parallel") == FilesUnder(folder_ / "serial")) << storage;
+    }
+}
+
+TEST_F(ParallelBuild, BuildsEachKnownLevelOnceInOrderFromASavedMap) {
+    const auto bytes = BytesOfObject(map_);
+    WriteBytes(folder_ / "world.oxm", std::string(bytes.begin(), bytes.end()));
+    const auto cooker = NewCache("tiles", oxarMapCacheExploded, 0);
+    const auto planner = Create<IMultithreadedMapCooker>(CLSID_MultithreadedMapCooker);
+    EXPECT_RESULT(E_FAIL, planner->Run(nullptr));
+    planner->SetMSDPath(TextOf(folder_ / "world.oxm"));
+    planner->SetSourceCooker(cooker);
+    planner->SetCachePath(TextOf(folder_ / "tiles"));
+    planner->SetArea(MakeEnvelope(kArea));
+    planner->SetLevels(MakeLevelList({1, 8, 0, -1, 1}));
+
+    const auto tracker = Make<StoppingTracker>();
+    ASSERT_OK(planner->Run(tracker));
+    EXPECT_THAT(tracker->messages,
+                ElementsAre("Generating tiles for level 0 of 7", "Generating tiles for level 1 of 7"));
+    EXPECT_THAT(StoredCache(folder_ / "tiles").FileNames(), ElementsAre("0/0/0.png", "1/0/0.png", "1/0/1.png"));
+}
+
+TEST_F(ParallelBuild, EndsAtAFailureOrAStop) {
+    const auto cooker = NewCache("tiles", oxarMapCacheCompact, 8);
+    const StoredCache cache(folder_ / "tiles");
+    EXPECT_RESULT(E_ABORT, Planner(cooker, {0, 1})->Run(Make<StoppingTracker>(0)));
+    EXPECT_THAT(cache.FileNames(), ElementsAre());
+
+    cache.Put({"0/0_0.bundle"});
+    const auto planner = Planner(cooker, {0, 1});
+    planner->SetMode(oxarMapCacheFillMissingTiles);
+    EXPECT_TRUE(FAILED(planner->Run(nullptr)));
+    EXPECT_THAT(ToUtf8(ErrorText()), testing::HasSubstr("0/0_0.bundle"));
+    EXPECT_THAT(cache.FileNames(), ElementsAre("0/0_0.bundle"));
+
+    AddHalvingLevels(Get(cooker, &IMapCooker::get_TileCacheInfo), kMaxTileLevels, 1, 1);
+    EXPECT_RESULT(E_FAIL, Planner(cooker, {1})->Run(nullptr));
+}
+
+TEST_F(ParallelBuild, FailsWhenAWorkerCannotOpenTheData) {
+    {
+        const ScratchWorkspace workspace(folder_ / "gone.gpkg");
+        map_->AddLayer(MakeBoxLayer(workspace, "box"));
+    }
+    fs::remove(folder_ / "gone.gpkg");
+    EXPECT_TRUE(FAILED(Planner(NewCache("tiles", oxarMapCacheExploded, 0), {0})->Run(nullptr)));
+    EXPECT_THAT(ToUtf8(ErrorText()), testing::HasSubstr("box"));
+}
+
+/// Pixel offsets need more than 32 bits there.
+TEST_F(ParallelBuild, FindsTheBlocksOfADeepLevel) {
+    constexpr int32_t kLevel = 25;
+    constexpr int32_t kFirst = 30'000'007;
+    const double side = std::ldexp(2 * kWebMercatorReach, -kLevel);
+    const double near = (kFirst + 0.5) * side - kWebMercatorReach;
+    const auto area = MakeEnvelope({near, -near - side, near + 9 * side, -near});
+    const auto cooker = NewCache("tiles", oxarMapCacheCompact, 8, kLevel + 1);
+    cooker->put_Extent(area);
+    ASSERT_OK(cooker.As<IMapCooker3>()->WriteTilingSchemeEx());
+    ASSERT_OK(Planner(cooker, {kLevel}, area)->Run(nullptr));
+
+    for (int32_t row = kFirst; row <= kFirst + 1; ++row) {
+        for (int32_t column = kFirst; column <= kFirst + 9; ++column) {
+            CacheUtils::TilesTable bundle;
+            ASSERT_OK(bundle.Open((folder_ / "tiles/_alllayers/25").u16string(), row / 8 * 8, column / 8 * 8, true));
+            EXPECT_TRUE(bundle.Exists(row, column)) << row << ' ' << column;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace oxar::test
