@@ -10,5 +10,6 @@ namespace oxar::host {
 void AddDrawCommand(CLI::App& app);
 void AddCacheCommands(CLI::App& app);
 void AddTableCommand(CLI::App& app);
+void AddBufferCommand(CLI::App& app);
 
 }  // namespace oxar::host

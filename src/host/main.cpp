@@ -25,6 +25,7 @@ int Run(int argc, char** argv) {
     AddDrawCommand(app);
     AddCacheCommands(app);
     AddTableCommand(app);
+    AddBufferCommand(app);
 
     CatchInterrupts();
     try {

@@ -1,5 +1,6 @@
 #include "module/carto_classes.h"
 
+#include "datatools/buffer/feature_cursor_buffer.h"
 #include "framework/track_cancel.h"
 #include "map/bookmarks.h"
 #include "map/event_helpers.h"
@@ -16,14 +17,14 @@
 #include "surrounds/overview.h"
 #include "surrounds/scale_text.h"
 #include "surrounds/scalebars/styles.h"
-#include "tilecache/map_cooker.h"
-#include "tilecache/tiles_table.h"
 #include "tilecache/cache_exporter.h"
 #include "tilecache/conversion_job.h"
 #include "tilecache/exporter_job.h"
+#include "tilecache/map_cooker.h"
 #include "tilecache/multithreaded_cooker.h"
 #include "tilecache/storage_convertor.h"
 #include "tables/standalone_table.h"
+#include "tilecache/tiles_table.h"
 
 namespace oxar::carto {
 
@@ -47,6 +48,7 @@ ObjectMapEntries BuildObjectMap() {
         Entry<LegendFormat>(),
         Entry<AOIBookmark>(),
         Entry<FeatureBookmark>(),
+        Entry<FeatureCursorBuffer>(),
         Entry<ActiveViewEventsHelper>(),
         Entry<MapEventsHelper>(),
         Entry<MapEvents2Helper>(),

@@ -1,0 +1,52 @@
+/// One run of the buffer tool, and its steps in their order. A step that is cancelled answers E_ABORT.
+#pragma once
+
+#include "datatools/buffer/buffer_progress.h"
+#include "datatools/buffer/buffer_settings.h"
+#include "datatools/buffer/shape_operations.h"
+
+namespace oxar::carto {
+
+/// A run works on its own copy of the settings, so nothing that it decides reaches the next one.
+struct BufferRun : BufferSettings {
+    explicit BufferRun(const BufferSettings& settings) : BufferSettings(settings), progress(tracker, progressor) {}
+
+    /// Place 0 holds a shape's largest ring. Without rings it is the only place.
+    ComPtr<IGeometry>& BufferAt(size_t shape, size_t place) { return buffers[shape * distances.ring_count + place]; }
+    /// For each shape its buffer at that place, or null.
+    ShapeList BuffersAt(size_t place) const;
+
+    /// Whether rings are built around the outlines of polygons, and so reach to both sides.
+    bool RingsFollowBoundaries() const {
+        return side == BufferSide::Both && (input_type == GeometryType::Polygon || input_type == GeometryType::Mixed);
+    }
+
+    BufferProgress progress;
+    bool skip_input_projection = false;
+    bool skip_output_projection = false;
+    bool references_known = true;
+
+    GeometryType input_type = GeometryType::None;
+    ShapeList shapes;
+    /// One for each shape, when distances come from a field.
+    std::vector<double> field_distances;
+    /// How many shapes were lost by merging the input.
+    size_t merged_input_count = 0;
+    ShapeList buffers;
+};
+
+/// Fills the shapes, ready to be buffered in the processing reference; E_ABORT when there are none.
+HRESULT ReadBufferInput(BufferRun& run);
+
+/// Makes, clips and dissolves the buffers by the four steps below, as the settings ask.
+HRESULT BuildBuffers(BufferRun& run);
+
+HRESULT BufferEachShape(BufferRun& run);
+HRESULT BufferRings(BufferRun& run);
+/// Turns rings into bands. Before a dissolve it also cuts from a band what is nearer to another shape.
+HRESULT ClipRings(BufferRun& run);
+/// Merges the polygons of a list that meet. Each group ends up in the entry of its last member, and leaves null in
+/// the others; a group that cannot be merged stays as it is.
+HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& progress);
+
+}  // namespace oxar::carto

@@ -1,0 +1,81 @@
+/// Rings that exclude each other.
+#include <algorithm>
+
+#include "datatools/buffer/buffer_run.h"
+#include "datatools/buffer/envelope_tree.h"
+
+namespace oxar::carto {
+namespace {
+
+/// For each shape, the ground that the other shapes' bands of one place must leave to it.
+class ClipList {
+public:
+    explicit ClipList(ShapeList shapes) : shapes_(std::move(shapes)), bounds_(BoundsOfEach(shapes_)), tree_(bounds_) {}
+
+    void Clip(ComPtr<IGeometry>& band, size_t owner, bool already_simplified) const {
+        std::vector<size_t> neighbours = tree_.Search(BoundsOf(band));
+        std::sort(neighbours.begin(), neighbours.end());
+        for (const size_t other : neighbours) {
+            // The band may have shrunk since the search.
+            if (other == owner || !BoundsOf(band).Intersects(bounds_[other])) continue;
+            if (auto rest = ClipAgainstShape(band, shapes_[other], already_simplified)) band = std::move(rest);
+        }
+    }
+
+private:
+    ShapeList shapes_;
+    std::vector<WKSEnvelope> bounds_;
+    EnvelopeTree tree_;
+};
+
+bool IsInward(const BufferRun& run) {
+    return run.distances.ring_distance < 0;
+}
+
+/// For each shape, the ring that is one step nearer to it than the one at `place`. Nearest of all is the shape itself.
+ShapeList NearerRings(const BufferRun& run, size_t place) {
+    if (RingNumber(run.distances, place) == 1) return run.shapes;
+    return run.BuffersAt(IsInward(run) ? place - 1 : place + 1);
+}
+
+ShapeList CollectRingClipShapes(const BufferRun& run, size_t place) {
+    if (!run.dissolve) return {};
+    if (RingNumber(run.distances, place) == 1 && run.side != BufferSide::Outside) return {};
+    ShapeList claimed = NearerRings(run, place);
+    if (IsInward(run) && place > 0) {
+        // An inward ring is what remains of its polygon; the nearer bands are the rest.
+        for (size_t i = 0; i < claimed.size(); ++i) claimed[i] = SubtractInnerShape(run.shapes[i], claimed[i]);
+    }
+    return claimed;
+}
+
+void MakeBand(ComPtr<IGeometry>& ring, IGeometry* nearer, bool inward) {
+    if (!IsPolygon(nearer)) return;
+    if (auto band = inward ? SubtractInnerShape(nearer, ring) : SubtractInnerShape(ring, nearer))
+        ring = std::move(band);
+}
+
+}  // namespace
+
+HRESULT ClipRings(BufferRun& run) {
+    run.progress.NameStep(LoadText(TextId::ClippingBuffers));
+    const size_t ring_count = run.distances.ring_count, shape_count = run.shapes.size();
+    // The farthest rings go first, so that the nearer ones are still whole when they are subtracted.
+    for (size_t pass = 0; pass < ring_count; ++pass) {
+        const size_t place = IsInward(run) ? ring_count - 1 - pass : pass;
+        const ShapeList nearer = NearerRings(run, place);
+        const ClipList clip_list(CollectRingClipShapes(run, place));
+        for (size_t shape = 0; shape < shape_count; ++shape) {
+            // All passes together count one item for each shape.
+            if ((pass * shape_count + shape) % ring_count == 0)
+                OXAR_RETURN_IF_FAILED(run.progress.NextItem(shape_count));
+            ComPtr<IGeometry>& ring = run.BufferAt(shape, place);
+            if (!ring) continue;
+            MakeBand(ring, nearer[shape], IsInward(run));
+            clip_list.Clip(ring, shape, run.always_simplify);
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace oxar::carto

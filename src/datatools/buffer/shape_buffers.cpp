@@ -1,0 +1,99 @@
+/// The buffer, or the rings, of each shape.
+#include <cmath>
+
+#include "datatools/buffer/buffer_references.h"
+#include "datatools/buffer/temporary_systems.h"
+#include "oxar/com/persistence.h"
+
+namespace oxar::carto {
+namespace {
+
+BufferSide OppositeOf(BufferSide side) {
+    switch (side) {
+        case BufferSide::Outside: return BufferSide::Inside;
+        case BufferSide::Inside: return BufferSide::Outside;
+        case BufferSide::Grown: return BufferSide::Shrunk;
+        case BufferSide::Shrunk: return BufferSide::Grown;
+        default: return side;
+    }
+}
+
+ComPtr<IGeometry> BufferPolygon(IGeometry* polygon, double distance, BufferSide side) {
+    switch (side) {
+        case BufferSide::Both: return BufferOf(BoundaryOf(polygon), distance);
+        case BufferSide::Outside: return SubtractInnerShape(BufferOf(polygon, distance), polygon);
+        case BufferSide::Inside: return SubtractInnerShape(polygon, BufferOf(polygon, -distance));
+        case BufferSide::Grown: return BufferOf(polygon, distance);
+        case BufferSide::Shrunk: return BufferOf(polygon, -distance);
+        default: return nullptr;
+    }
+}
+
+ComPtr<IGeometry> BufferShape(IGeometry* shape, double distance, BufferSide side) {
+    if (distance == 0) return nullptr;
+    if (IsPolygon(shape)) return BufferPolygon(shape, std::abs(distance), distance < 0 ? OppositeOf(side) : side);
+    return distance > 0 ? BufferOf(shape, distance) : nullptr;
+}
+
+/// The ring at one place. The largest comes first: the farthest of outward rings, the nearest of inward ones.
+ComPtr<IGeometry> BuildShapeRing(const BufferRun& run, IGeometry* shape, double distance, size_t place) {
+    if (distance == 0) return CloneOf(shape);
+    if (distance < 0 && !IsPolygon(shape)) return nullptr;
+    auto ring = BufferOf(shape, distance * static_cast<double>(RingNumber(run.distances, place)));
+    if (run.always_simplify) ForceSimplify(ring);
+    return ring;
+}
+
+/// Readies a shape for buffering, and gives `distance` in the units that the shape is then in.
+double PrepareShape(const BufferRun& run, IGeometry* shape, double distance) {
+    ComPtr<ISpatialReference> processing = run.references.processing;
+    if (run.references.projection == BufferProjection::PerShape) {
+        shape->Project(CreateAziEquiSystem(shape));
+        processing = Get(shape, &IGeometry::GetSpatialReference);
+    }
+    if (run.always_simplify) ForceSimplify(shape);
+    return DistanceInReferenceUnits(distance, processing, run.references);
+}
+
+void ProjectToOutput(const BufferRun& run, IGeometry* shape) {
+    if (run.skip_output_projection) return;
+    shape->Project(run.references.output);
+    SimplifyIfNeeded(shape, run.always_simplify);
+}
+
+void AddBuffer(BufferRun& run, const ComPtr<IGeometry>& buffer, double distance) {
+    run.buffers.push_back(buffer);
+    if (!buffer) return;
+    if (run.densify || !run.skip_output_projection) DensifyBuffer(buffer, distance);
+    ProjectToOutput(run, buffer);
+}
+
+}  // namespace
+
+HRESULT BufferEachShape(BufferRun& run) {
+    const bool from_field = run.distances.mode == BufferMode::Field;
+    for (size_t i = 0; i < run.shapes.size(); ++i) {
+        // The shape is needed no longer, and the input may be large.
+        const ComPtr<IGeometry> shape = std::move(run.shapes[i]);
+        const double distance = PrepareShape(run, shape, from_field ? run.field_distances[i] : run.distances.distance);
+        AddBuffer(run, BufferShape(shape, distance, run.side), distance);
+        OXAR_RETURN_IF_FAILED(run.progress.NextItem(run.shapes.size()));
+    }
+    return S_OK;
+}
+
+HRESULT BufferRings(BufferRun& run) {
+    run.progress.NameStep(LoadText(TextId::BufferingFeatures));
+    for (const auto& shape : run.shapes) {
+        OXAR_RETURN_IF_FAILED(run.progress.NextItem(run.shapes.size()));
+        const double distance = PrepareShape(run, shape, run.distances.ring_distance);
+        for (size_t place = 0; place < run.distances.ring_count; ++place) {
+            AddBuffer(run, BuildShapeRing(run, shape, distance, place), distance);
+        }
+        // Clipping cuts the shape out of its rings, so it goes where they go.
+        ProjectToOutput(run, shape);
+    }
+    return S_OK;
+}
+
+}  // namespace oxar::carto

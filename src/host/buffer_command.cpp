@@ -1,0 +1,120 @@
+/// oxarmap buffer
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <optional>
+
+#include "host/commands.h"
+#include "host/data_output.h"
+#include "host/failure.h"
+#include "host/progress.h"
+#include "host/sources.h"
+#include "oxar/carto/buffer_tool.h"
+#include "oxar/com/errors.h"
+#include "oxar/com/properties.h"
+#include "oxar/suite/geometry.h"
+
+namespace oxar::host {
+namespace {
+
+constexpr int32_t kMostRings = 1000;
+
+struct BufferOptions {
+    std::string source;
+    DataOutput output;
+    std::optional<double> distance;
+    std::optional<int32_t> rings;
+    std::optional<std::string> field;
+    bool dissolve = false;
+};
+
+void CheckUsage(const BufferOptions& options) {
+    if (!options.distance && !options.field) throw UsageError("--distance or --field is required");
+    if (options.distance && (*options.distance == 0 || !std::isfinite(*options.distance))) {
+        throw UsageError("--distance takes a number of metres other than 0");
+    }
+}
+
+/// Projected data is buffered as it is. Degrees are no length, so there each shape gets a projection of its own.
+void SetReferences(IFeatureCursorBuffer2* tool, ISpatialReference* reference) {
+    tool->PutInputSpatialReference(reference);
+    tool->PutProcessingSpatialReference(reference);
+    tool->PutOutputSpatialReference(reference);
+    if (Supports<IGeographicSystem>(reference)) {
+        As<IBufferProcessingParameter>(tool)->PutProjectionOption(BufferProjection::PerShape);
+    }
+}
+
+/// Rings are bands that leave out the shape and each other.
+void SetRings(IFeatureCursorBuffer2* tool, const BufferOptions& options, ISpatialReference* reference) {
+    const auto parameters = As<IBufferProcessingParameter>(tool);
+    tool->SetRings(*options.rings, *options.distance);
+    tool->PutSideOption(BufferSide::Outside);
+    parameters->PutClipRings(VARIANT_TRUE);
+    // Merging the shapes first saves most of the clipping, but a continent is too large for one temporary projection.
+    parameters->PutApplySideOptionToRings(
+        ToVariantBool(*options.distance > 0 && !Supports<IGeographicSystem>(reference)));
+}
+
+void Buffer(const BufferOptions& options) {
+    CheckUsage(options);
+    const auto layer = OpenSourceLayer(options.source);
+    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+    const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
+    if (!features) throw Failure(options.source + " holds no features");
+    if (options.distance.value_or(0) < 0 && Get(features, &IFeatureClass::GetShapeType) != GeometryType::Polygon) {
+        throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");
+    }
+    ComPtr<IFeatureCursor> cursor;
+    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
+
+    const auto tool = Require<IFeatureCursorBuffer2>(CLSID_FeatureCursorBuffer);
+    tool->PutInputCursor(cursor);
+    tool->PutCancelTracker(MakeTracker());
+    tool->PutDissolve(ToVariantBool(options.dissolve));
+    tool->PutSideOption(BufferSide::Grown);
+    SetReferences(tool, reference);
+    if (options.field) {
+        RequireField(features, "--field", *options.field);
+        tool->SetDistanceField(BString(ToUtf16(*options.field)));
+    } else if (options.rings) {
+        SetRings(tool, options, reference);
+    } else {
+        tool->SetBufferDistance(*options.distance);
+    }
+
+    WriteDataOutput(options.output, CLSID_FeatureClassName, [&](IDatasetName* name) {
+        const HRESULT result = tool->Buffer(As<IName>(name));
+        if (result == E_ABORT) Check(result, options.source);
+        // The tool has then taken the degrees for metres.
+        if (result == S_FALSE && Supports<IGeographicSystem>(reference)) {
+            throw Failure(options.source + " has longitudes or latitudes that lie off the earth");
+        }
+        return result;
+    });
+}
+
+}  // namespace
+
+void AddBufferCommand(CLI::App& app) {
+    const auto options = std::make_shared<BufferOptions>();
+    CLI::App& buffer = *app.add_subcommand("buffer", "Make the areas within a distance of features");
+    buffer.footer(
+        "Distances are true for longitude-latitude data; projected data is measured on its map.\n"
+        "Example:\n  oxarmap buffer data/countries.gpkg -o zones.gpkg --distance 200000 --rings 2 --dissolve");
+    buffer.callback([options] { Buffer(*options); });
+
+    buffer.add_option("SOURCE", options->source, "The features")->required();
+    AddDataOutputOptions(buffer, options->output);
+    auto* distance =
+        buffer.add_option("--distance", options->distance, "A negative one goes into polygons")->type_name("METRES");
+    buffer.add_option("--rings", options->rings, "So many bands, each as wide as the distance")
+        ->type_name("N")
+        ->check(CLI::Range(1, kMostRings))
+        ->needs(distance);
+    buffer.add_option("--field", options->field, "Holds each feature's distance in metres")
+        ->type_name("FIELD")
+        ->excludes(distance);
+    buffer.add_flag("--dissolve", options->dissolve, "Merge the buffers that meet");
+}
+
+}  // namespace oxar::host

@@ -1,0 +1,179 @@
+/// A run as a whole: its results, progress, cancelling and failures.
+#include "buffer_fixture.h"
+#include "oxar/com/errors.h"
+
+namespace oxar::test {
+namespace {
+
+using BufferPipeline = BufferTest;
+
+constexpr HRESULT kInjected = E_UNEXPECTED;
+
+/// Notes the messages, and cancels its tracker at one of them.
+class Messages final : public CountedObject<IProgressor> {
+public:
+    explicit Messages(ITrackCancel* tracker) : tracker_(tracker) {}
+
+    HRESULT SetMessage(BSTR message) override {
+        shown.push_back(ToUtf8(View(message)));
+        return shown.back() == cancel_at ? tracker_->SetCancelled() : S_OK;
+    }
+
+    std::vector<std::string> shown;
+    std::string cancel_at;
+
+private:
+    ITrackCancel* tracker_;
+};
+
+/// A real cursor that fails where it should end, and when it is flushed.
+class FailingCursor final : public CountedObject<IFeatureCursor, Inherited<ICursor>> {
+public:
+    explicit FailingCursor(IFeatureCursor* real) : real_(real) {}
+
+    HRESULT NextFeature(IFeature** feature) override { return real_->NextFeature(feature) == S_OK ? S_OK : kInjected; }
+    HRESULT Flush() override { return kInjected; }
+
+    HRESULT GetFields(IFields** fields) override { return real_->GetFields(fields); }
+    HRESULT InsertFeature(IFeatureBuffer* buffer, VARIANT* id) override { return real_->InsertFeature(buffer, id); }
+    HRESULT FindField(BSTR, int32_t*) override { return E_NOTIMPL; }
+    HRESULT NextRow(IRow**) override { return E_NOTIMPL; }
+    HRESULT InsertRow(IRow*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT UpdateRow(IRow*) override { return E_NOTIMPL; }
+    HRESULT DeleteRow() override { return E_NOTIMPL; }
+
+private:
+    ComPtr<IFeatureCursor> real_;
+};
+
+/// A real class, under a name of its own, whose insert cursors fail to flush.
+class UnflushableClass final : public CountedObject<IFeatureClass, Inherited<IClass>, IName> {
+public:
+    explicit UnflushableClass(IFeatureClass* real) : real_(real) {}
+
+    HRESULT Open(IUnknown** object) override { return CopyOut(AsUnknown(), object); }
+    HRESULT InsertFeatures(VARIANT_BOOL buffered, IFeatureCursor** cursor) override {
+        return Make<FailingCursor>(Get(real_, &IFeatureClass::InsertFeatures, buffered)).CopyTo(cursor);
+    }
+
+    HRESULT FindField(BSTR name, int32_t* index) override { return real_->FindField(name, index); }
+    HRESULT GetFields(IFields** fields) override { return real_->GetFields(fields); }
+    HRESULT CreateFeatureBuffer(IFeatureBuffer** buffer) override { return real_->CreateFeatureBuffer(buffer); }
+    HRESULT HasObjectIds(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetObjectIdFieldName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT AddField(IField*) override { return E_NOTIMPL; }
+    HRESULT DeleteField(IField*) override { return E_NOTIMPL; }
+    HRESULT AddIndex(IIndex*) override { return E_NOTIMPL; }
+    HRESULT GetFeatureCount(IQueryFilter*, int32_t*) override { return E_NOTIMPL; }
+    HRESULT SearchFeatures(IQueryFilter*, VARIANT_BOOL, IFeatureCursor**) override { return E_NOTIMPL; }
+    HRESULT GetClassExtension(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT GetFeatures(VARIANT, VARIANT_BOOL, IFeatureCursor**) override { return E_NOTIMPL; }
+    HRESULT Select(IQueryFilter*, SelectionType, SelectionOption, IWorkspace*, ISelectionSet**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT GetShapeType(GeometryType*) override { return E_NOTIMPL; }
+    HRESULT GetShapeFieldName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetFeature(int32_t, IFeature**) override { return E_NOTIMPL; }
+
+private:
+    ComPtr<IFeatureClass> real_;
+};
+
+ComPtr<IName> NameOf(IUnknown* dataset) {
+    return Get(As<IDataset>(dataset), &IDataset::GetFullName);
+}
+
+TEST_F(BufferPipeline, RefusesWhatIsMissing) {
+    EXPECT_RESULT(E_POINTER, tool_->Buffer(nullptr));
+    EXPECT_RESULT(E_FAIL, tool_->Buffer(NewOutput()));
+    EXPECT_RESULT(E_FAIL, tool_->PutInputSpatialReference(nullptr));
+    EXPECT_RESULT(S_FALSE, tool_->PutOutputSpatialReference(nullptr));
+    EXPECT_RESULT(E_FAIL, tool_->SetRings(0, 10));
+    EXPECT_RESULT(E_NOINTERFACE, tool_.As<IFeatureCursorBuffer>()->PutInputGraphics(tool_, VARIANT_FALSE));
+
+    UseInput({{nullptr, 1}});
+    tool_->SetBufferDistance(10);
+    EXPECT_RESULT(E_ABORT, tool_->Buffer(NewOutput()));
+    EXPECT_RESULT(E_ABORT, Buffer());
+    EXPECT_FALSE(Output());
+
+    UseShapes({kSquare});
+    EXPECT_RESULT(E_FAIL, Buffer(NameOf(MakeTable(workspace_, u"no_shapes", {{u"a"}}, {}))));
+    tool_->SetDistanceField(BString(u"width"));
+    EXPECT_EQ(Buffer(), E_FAIL);
+    EXPECT_THAT(ToUtf8(ErrorText()), testing::HasSubstr("width"));
+}
+
+TEST_F(BufferPipeline, AppendsToAnExistingClass) {
+    const auto existing = MakeFeatureClass(workspace_, u"zones", kUtm, {{u"name"}}, {{kSquare, "old"}});
+    UseShapes({"POINT (0 0)"});
+    for (const double distance : {1.0, 2.0}) {
+        tool_->SetBufferDistance(distance);
+        ASSERT_OK(Buffer(NameOf(existing)));
+    }
+    EXPECT_EQ(Dump(existing, u"name,BufferDist"), "old,null; null,1; null,2");
+}
+
+TEST_F(BufferPipeline, AFailedReadWriteOrFlushFailsTheRun) {
+    UseShapes({"POINT (0 0)"});
+    tool_->SetBufferDistance(10);
+    tool_->PutInputCursor(Make<FailingCursor>(InputCursor()));
+    EXPECT_RESULT(kInjected, tool_->Buffer(NewOutput()));
+
+    const auto points = MakeFeatureClass(workspace_, u"points", kUtm, {}, {{"POINT (0 0)"}});
+    EXPECT_RESULT(E_INVALIDARG, Buffer(NameOf(points)));
+
+    ASSERT_OK(Buffer());
+    EXPECT_RESULT(kInjected, Buffer(Make<UnflushableClass>(Output())));
+}
+
+TEST_F(BufferPipeline, UsesFineBuffersAndPutsTheSettingBack) {
+    const auto environment = Create<IGeometrySettings>(CLSID_GeometryEnvironment);
+    environment->SetFineBuffers(VARIANT_FALSE);
+    UseShapes({"POINT (0 0)"});
+    tool_->SetBufferDistance(10);
+    EXPECT_OK(Buffer());
+    EXPECT_THAT(Areas(), AreNear({Disc(10)}));
+    EXPECT_FALSE(Get(environment, &IGeometrySettings::GetFineBuffers));
+    environment->SetFineBuffers(VARIANT_TRUE);
+}
+
+TEST_F(BufferPipeline, ShowsEachStepAndACancelledRunLeavesNothingBehind) {
+    const auto tracker = Create<ITrackCancel>(CLSID_DisplayCancelTracker);
+    const auto messages = Make<Messages>(tracker);
+    tracker->SetProgressor(messages);
+    tool_->PutCancelTracker(tracker);
+    UseShapes({"POINT (0 0)", "POINT (15 0)"});
+    tool_->PutDissolve(VARIANT_TRUE);
+    options_->PutClipRings(VARIANT_TRUE);
+
+    const auto check_run = [&](const std::vector<std::string>& steps, const std::string& distances,
+                               const WCHAR* field) {
+        for (const std::string& step : steps) {
+            if (step.find('(') == std::string::npos) continue;
+            messages->cancel_at = step;
+            EXPECT_RESULT(E_ABORT, Buffer()) << step;
+            EXPECT_EQ(messages->shown.back(), step);
+            EXPECT_EQ(Dump(Output(), field), "");
+        }
+        messages->cancel_at.clear();
+        messages->shown.clear();
+        ASSERT_OK(Buffer());
+        EXPECT_EQ(messages->shown, steps);
+        EXPECT_EQ(Dump(Output(), field), distances);
+    };
+    tool_->SetRings(2, 10);
+    check_run({"Reading input features ...", "Buffering features ...", "Buffering features (1/2) ...",
+               "Buffering features (2/2) ...", "Clipping buffers (1/2) ...", "Clipping buffers (2/2) ...",
+               "Dissolving ring 1 ...", "Dissolving ring 1 (1/2) ...", "Dissolving ring 2 ...",
+               "Dissolving ring 2 (1/2) ...", "Storing the buffered shapes ..."},
+              "20; 10", u"ToBufDist");
+    tool_->SetBufferDistance(1);
+    check_run({"Reading input features ...", "Buffering features ...", "Buffering features (1/2) ...",
+               "Buffering features (2/2) ...", "Dissolving buffers ...", "Dissolving buffers (1/2) ...",
+               "Storing the buffered shapes ..."},
+              "1; 1", u"BufferDist");
+}
+
+}  // namespace
+}  // namespace oxar::test

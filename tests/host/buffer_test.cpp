@@ -1,0 +1,70 @@
+#include <numbers>
+
+#include "host_test.h"
+
+namespace oxar::test {
+namespace {
+
+class HostBuffer : public HostTest {
+protected:
+    void WritePoint(const std::string& file, const std::string& position) const {
+        WriteBytes(folder_ / file, R"({"type": "Feature", "properties": {"reach": 20000},
+                                       "geometry": {"type": "Point", "coordinates": [)" +
+                                       position + "]}}");
+    }
+
+    /// The numbers in the rows that GDAL finds.
+    std::vector<double> Query(const std::string& file, const std::string& sql) const {
+        std::istringstream text(Shell("ogrinfo -q " + file + " -sql '" + sql + "' | sed -n 's/.*) = //p'").output);
+        return {std::istream_iterator<double>(text), {}};
+    }
+};
+
+TEST_F(HostBuffer, MeasuresLongitudeLatitudeDataInMetres) {
+    WritePoint("north.geojson", "10, 60");
+    const std::string radius_squared =
+        "SELECT ST_Area(ST_Transform(Shape, 6933)) / " + std::to_string(std::numbers::pi) + " / 1e6 FROM out";
+    const struct {
+        const char* options;
+        std::vector<double> square_kilometers;
+    } cases[] = {
+        {"--distance 50000", {2500}}, {"--field reach", {400}}, {"--distance 10000 --rings 3", {500, 300, 100}}};
+    for (const auto& [options, expected] : cases) {
+        Succeeds(std::string("buffer north.geojson -o out.gpkg --overwrite ") + options);
+        EXPECT_THAT(Query("out.gpkg", radius_squared), testing::Pointwise(testing::DoubleNear(3), expected)) << options;
+    }
+}
+
+TEST_F(HostBuffer, DissolvedBuffersOfRealDataAgreeWithSql) {
+    Shell(
+        "ogr2ogr south.gpkg countries.gpkg -t_srs EPSG:8857 -where \"region = 'South America'\" -lco "
+        "GEOMETRY_NAME=geom");
+    Succeeds("buffer south.gpkg -o out.gpkg --distance 30000 --dissolve");
+    const auto expected = Query(
+        "south.gpkg",
+        "SELECT ST_NumGeometries(u), ST_Area(u) FROM (SELECT ST_Union(ST_Buffer(geom, 30000)) AS u FROM countries)");
+    const auto found =
+        Query("out.gpkg", "SELECT sum(ST_NumGeometries(geom)), sum(ST_Area(geom)), min(ST_IsValid(geom)) FROM out");
+    ASSERT_EQ(expected.size(), 2U);
+    EXPECT_THAT(found, testing::ElementsAre(expected[0], testing::DoubleNear(expected[1], expected[1] * 1e-9), 1));
+}
+
+TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
+    WritePoint("north.geojson", "10, 60");
+    WritePoint("off.geojson", "190, 60");
+    WriteBytes(folder_ / "empty.geojson", R"({"type": "FeatureCollection", "features": []})");
+    WriteBytes(folder_ / "out.gpkg", "earlier");
+    const std::string command = "buffer -o out.gpkg --overwrite ";
+    ExpectRefusal(command + "north.geojson", 2, "--distance");
+    ExpectRefusal(command + "north.geojson --distance 0", 2, "--distance");
+    ExpectRefusal(command + "north.geojson --field reach --rings 2", 2, "--rings");
+    ExpectRefusal(command + "north.geojson --field width", 1, "width");
+    ExpectRefusal(command + "north.geojson --distance=-5", 1, "polygons");
+    ExpectRefusal(command + "off.geojson --distance 5", 1, "off.geojson");
+    ExpectRefusal(command + "empty.geojson --distance 5", 1, "empty.geojson");
+    ExpectRefusal("buffer -o out.gpkg north.geojson --distance 5", 1, "--overwrite");
+    EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), "earlier");
+}
+
+}  // namespace
+}  // namespace oxar::test
