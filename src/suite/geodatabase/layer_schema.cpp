@@ -190,10 +190,12 @@ void CreateLayer(Connection& connection, const std::string& table, const std::ve
     OGRLayer* layer = dataset.CreateLayer(table.c_str(), shape ? &reference : nullptr, type, options.List());
     if (!layer) Fail(messages.Explain(failure));
     ScopeExit forget([&] { dataset.DeleteLayer(dataset.GetLayerCount() - 1); });
+    // GDAL complains of a projection that only the newer well-known text can express, but stores it all the same.
+    const GdalMessages later_messages;
     for (const FieldState& field : fields) {
         if (&field != id && field.type != FieldType::Geometry) CreateField(*layer, field);
     }
-    if (layer->SyncToDisk() != OGRERR_NONE || messages.Failed()) Fail(messages.Explain(failure));
+    if (layer->SyncToDisk() != OGRERR_NONE || later_messages.Failed()) Fail(later_messages.Explain(failure));
     if (const Aliases aliases = AliasesOf(fields); !aliases.empty()) WriteAliases(connection, table, aliases);
     forget.Dismiss();
     connection.Commit();
