@@ -1,7 +1,6 @@
 #include "tilecache/conversion_job.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "oxar/com/errors.h"
 #include "tilecache/level_tiles.h"
@@ -32,7 +31,7 @@ public:
 
 private:
     const String& level_folder_;
-    std::optional<int32_t> row_;
+    int64_t row_ = INT64_MIN;
     bool present_ = false;
 };
 
