@@ -100,7 +100,7 @@ void AddBufferCommand(CLI::App& app) {
     CLI::App& buffer = *app.add_subcommand("buffer", "Make the areas within a distance of features");
     buffer.footer(
         "Distances are true for longitude-latitude data; projected data is measured on its map.\n"
-        "Example:\n  oxarmap buffer data/countries.gpkg -o zones.gpkg --distance 200000 --rings 2 --dissolve");
+        "Example:\n  oxarmap buffer data/countries.gpkg -o zones.gpkg --distance 200000 --dissolve");
     buffer.callback([options] { Buffer(*options); });
 
     buffer.add_option("SOURCE", options->source, "The features")->required();
