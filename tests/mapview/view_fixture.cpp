@@ -25,20 +25,6 @@ int32_t Picture::Differences(const Picture& other, int tolerance) const {
     return count;
 }
 
-HRESULT WatchedLayer::Draw(LayerPhase phase, IDisplay* display, ITrackCancel* tracker) {
-    if (phase == LayerPhase::Geography) {
-        ++draws;
-        if (before_drawing) OXAR_RETURN_IF_FAILED(before_drawing(display, tracker));
-    }
-    return real_->Draw(phase, display, tracker);
-}
-
-HRESULT WatchedLayer::Notice(int32_t change) {
-    open_notices += change;
-    if (on_notice) on_notice();
-    return S_OK;
-}
-
 ViewTest::~ViewTest() {
     if (view_) view_->DeactivateView();
 }

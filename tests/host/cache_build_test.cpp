@@ -1,0 +1,115 @@
+#include "host/host_test.h"
+
+namespace oxar::test {
+namespace {
+
+using testing::HasSubstr;
+
+const std::string kBuild = "cache build countries.gpkg ";
+const std::string kWorld = "-20037508.342789244 -20037508.342789244 20037508.342789244 20037508.342789244";
+
+class CacheBuild : public HostTest {
+protected:
+    static std::string Program() { return "'" + BuiltFile("bin/oxarmap").string() + "' "; }
+
+    /// The bytes of one band of a level of the cache "tiles", as GDAL's client for web maps puts it together.
+    std::string BandOfLevel(int level, int band) const {
+        WriteBytes(folder_ / "client.xml",
+                   "<GDAL_WMS><Service name='TMS'><ServerUrl>file://" + (folder_ / "tiles").string() +
+                       "/_alllayers/${z}/${y}/${x}.png</ServerUrl></Service><DataWindow>"
+                       "<UpperLeftX>-20037508.34</UpperLeftX><UpperLeftY>20037508.34</UpperLeftY>"
+                       "<LowerRightX>20037508.34</LowerRightX><LowerRightY>-20037508.34</LowerRightY><TileLevel>" +
+                       std::to_string(level) + "</TileLevel><TileCountX>1</TileCountX><TileCountY>1</TileCountY>"
+                       "<YOrigin>top</YOrigin></DataWindow><BlockSizeX>256</BlockSizeX><BlockSizeY>256</BlockSizeY>"
+                       "<BandsCount>4</BandsCount></GDAL_WMS>");
+        const CommandResult read = Shell("gdal_translate -q -of EHdr -b " + std::to_string(band) + " client.xml band.bil");
+        EXPECT_EQ(read.exit_code, 0) << read.output;
+        return ReadBytes(folder_ / "band.bil");
+    }
+
+    /// A kill while the description is written leaves its draft, which is no part of the cache.
+    void ExpectSameCache(const std::string& a, const std::string& b) const {
+        EXPECT_EQ(Shell("diff -r -x 'conf.xml.*.part' " + a + ' ' + b).output, "");
+    }
+};
+
+// Level 4 has four render blocks, so a seam between tiles or between blocks would show.
+TEST_F(CacheBuild, TheTilesJoinIntoThePictureThatGdalRasterises) {
+    constexpr size_t kSide = 4096;
+    Succeeds(kBuild + "-o tiles --levels 4 --stroke none");
+    const std::string ours = BandOfLevel(4, 4);
+    Shell("ogr2ogr -t_srs EPSG:3857 -clipsrc -180 -85.06 180 85.06 flat.gpkg countries.gpkg && "
+          "gdal_rasterize -q -burn 255 -ot Byte -of EHdr -ts 4096 4096 -te " + kWorld + " flat.gpkg land.bil");
+    const std::string theirs = ReadBytes(folder_ / "land.bil");
+    ASSERT_EQ(ours.size(), kSide * kSide);
+    ASSERT_EQ(theirs.size(), kSide * kSide);
+
+    size_t land = 0;
+    size_t wrong = 0;
+    size_t on_tile_edges = 0;
+    size_t thin_on_tile_edges = 0;
+    for (size_t at = 0; at < ours.size(); ++at) {
+        const bool is_land = theirs[at] != 0;
+        const auto alpha = static_cast<uint8_t>(ours[at]);
+        land += is_land;
+        wrong += is_land != (alpha >= 128);
+        const bool on_edge = (at % kSide + 1) % 256 < 2 || (at / kSide + 1) % 256 < 2;
+        on_tile_edges += is_land && on_edge;
+        thin_on_tile_edges += is_land && on_edge && alpha < 255;
+    }
+    EXPECT_GT(land, ours.size() / 4);
+    EXPECT_LT(wrong, land / 500);  // a shift of one pixel makes it a hundredth
+    EXPECT_LT(thin_on_tile_edges, on_tile_edges / 20);  // coasts and borders cross there too
+}
+
+TEST_F(CacheBuild, KilledAtAnyMomentOrRacingAnotherItGivesTheSameFiles) {
+    for (const std::string storage : {"--storage exploded --format mixed", "--storage compact --packet 8"}) {
+        SCOPED_TRACE(storage);
+        const std::string build = Program() + kBuild + "--levels 3-4 " + storage + " -o ";
+        ASSERT_EQ(Shell("rm -rf calm killed raced; " + build + "calm").exit_code, 0);
+
+        // Each run is killed as soon as it has made the cache grow by some more kilobytes.
+        for (const int kilobytes : {1, 20, 40, 60, 80, 100}) {
+            Shell("size() { du -bs killed 2>/dev/null | cut -f1 | grep . || echo 0; }; goal=$(( $(size) + " + std::to_string(kilobytes * 1000) +
+                  " )); " + build + "killed & while [ $(size) -lt $goal ] && grep -qv ') Z' /proc/$!/stat; do :; done; kill -KILL $!; wait");
+        }
+        EXPECT_NE(Shell("diff -r calm killed").exit_code, 0) << "no run was cut short";
+        EXPECT_EQ(Shell(build + "killed").exit_code, 0);
+        ExpectSameCache("calm", "killed");
+
+        EXPECT_EQ(Shell(build + "raced & " + build + "raced && wait $!").exit_code, 0);
+        ExpectSameCache("calm", "raced");
+    }
+}
+
+TEST_F(CacheBuild, AFullDiskIsAnErrorThatSpoilsNothing) {
+    for (const std::string storage : {"exploded", "compact"}) {
+        const std::string build = kBuild + "--levels 2 --packet 8 --storage " + storage + " -o " + storage;
+        const CommandResult full = Shell("trap '' XFSZ; ulimit -f 16; " + Program() + build);
+        EXPECT_EQ(full.exit_code, 1);
+        EXPECT_THAT(full.output, HasSubstr("cannot write " + storage + "/_alllayers/2/"));
+        Succeeds(build);
+        Succeeds(build + "-roomy");
+        ExpectSameCache(storage, storage + "-roomy");
+    }
+}
+
+TEST_F(CacheBuild, ACacheGrowsByLevelsGivesItsTilesAndRefusesWhatDoesNotFit) {
+    Succeeds(kBuild + "-o loose --levels 2 --format png8");
+    Succeeds(kBuild + "-o packed --levels 0 --format png8 --storage compact");
+    Succeeds(kBuild + "-o packed --levels 2");
+    Succeeds("cache tile packed 2 1 3 -o tile.png");
+    EXPECT_TRUE(ReadBytes(folder_ / "tile.png") == ReadBytes(folder_ / "loose/_alllayers/2/1/3.png"));
+
+    ExpectRefusal("cache tile packed 1 0 0 -o tile.png", 1, "no tile at level 1");
+    ExpectRefusal("cache tile nowhere 1 0 0 -o tile.png", 1, "nowhere");
+    ExpectRefusal(kBuild + "-o packed --levels 1 --storage exploded", 1, "--storage");
+    ExpectRefusal(kBuild + "-o packed --levels 1 --format jpeg", 1, "--format");
+    ExpectRefusal(kBuild + "-o packed --levels 3-1", 2, "--levels");
+    std::filesystem::resize_file(folder_ / "packed/_alllayers/2/0_0.bundle", 140'000);
+    ExpectRefusal("cache tile packed 2 3 3 -o tile.png", 1, "0_0.bundle is damaged");
+    ExpectRefusal(kBuild + "-o packed --levels 2", 1, "0_0.bundle is damaged");
+}
+
+}  // namespace
+}  // namespace oxar::test

@@ -1,0 +1,152 @@
+#include "platform/egress/image_io.h"
+#include "tilecache/byte_sinks.h"
+#include "tilecache/cooker_fixture.h"
+
+namespace oxar::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Bundle : public testing::Test {
+protected:
+    Bundle() { EXPECT_OK(table_->Create(name_, nullptr, 128, 255, 256, 383)); }
+
+    std::string Tile(int32_t row, int32_t column) const { return BytesIn(Get(table_, &ITilesTable::GetTile, row, column)); }
+    HRESULT Reopen(VARIANT_BOOL read_only = VARIANT_FALSE) { return table_->Open(name_, 256, 128, read_only); }
+
+    TempFolder folder_;
+    BString name_{ToUtf16(folder_.Path().string())};
+    fs::path file_ = folder_ / "256_128.bundle";
+    ComPtr<ITilesTable> table_ = Create<ITilesTable>(CLSID_TilesTable);
+};
+
+TEST_F(Bundle, KeepsTilesWithinItsBoundsAndGoesWithTheLastOne) {
+    ASSERT_OK(table_->PutTile(256, 129, BlobOf("first")));
+    ASSERT_OK(table_->PutTile(383, 255, BlobOf("replaced")));
+    ASSERT_OK(table_->PutTile(383, 255, BlobOf("last")));
+    EXPECT_RESULT(E_FAIL, table_->PutTile(384, 128, BlobOf("would be the record of the first")));
+    EXPECT_RESULT(E_FAIL, table_->DeleteTile(nullptr, 0, 384, 128));
+    EXPECT_RESULT(E_FAIL, table_->Create(name_, nullptr, 128, 129, 256, 257));
+    EXPECT_EQ(ReadBytes(file_).substr(8, 16), std::string("\0\1\0\0\x7F\1\0\0\x80\0\0\0\xFF\0\0\0", 16));
+
+    table_ = Create<ITilesTable>(CLSID_TilesTable);
+    ASSERT_OK(Reopen(VARIANT_TRUE));
+    EXPECT_EQ(Get(table_, &ITilesTable::GetRecordId, 257, 128), 4);
+    EXPECT_EQ(Get(table_, &ITilesTable::GetRecordId, 256, 129), 512);
+    EXPECT_EQ(Tile(256, 129) + Tile(384, 128) + Tile(300, 200) + Tile(383, 255), "firstlast");
+    EXPECT_RESULT(E_FAIL, table_->PutTile(256, 128, BlobOf("read-only")));
+
+    ASSERT_OK(Reopen());
+    EXPECT_OK(table_->DeleteTile(nullptr, 0, 256, 129));
+    EXPECT_RESULT(E_FAIL, table_->DeleteTile(nullptr, 0, 256, 129));
+    EXPECT_OK(table_->DeleteTile(nullptr, 0, 383, 255));
+    EXPECT_TRUE(fs::is_empty(folder_.Path()));
+    EXPECT_OK(table_->DeleteTile(nullptr, 0, 383, 255));
+    EXPECT_RESULT(E_FAIL, table_->PutTile(256, 128, BlobOf("no file")));
+}
+
+TEST_F(Bundle, AHalfWrittenRecordIsCutOffAndDamageIsNeverTakenForATile) {
+    ASSERT_OK(table_->PutTile(256, 128, BlobOf("a whole tile")));
+    table_->Close();
+    const std::string whole = ReadBytes(file_);
+    WriteBytes(file_, whole + "half a reco");
+    ASSERT_OK(Reopen());
+    table_->Close();
+    EXPECT_TRUE(ReadBytes(file_) == whole);
+
+    constexpr size_t kIndex = 32;
+    const size_t record = whole.size() - 24;
+    std::vector<std::string> damaged = {"", whole.substr(0, 1000), whole.substr(0, whole.size() - 1)};
+    for (const size_t at : {size_t{0}, size_t{9}, size_t{26}, kIndex, kIndex + 7, record, record + 7, record + 8, whole.size() - 1}) {
+        damaged.emplace_back(whole)[at] ^= 0x40;
+    }
+    for (const std::string& bytes : damaged) {
+        WriteBytes(file_, bytes);
+        CacheUtils::TilesTable reader;
+        const HRESULT opened = reader.Open(name_, 256, 128, true);
+        EXPECT_RESULT(E_FAIL, FAILED(opened) ? opened : reader.QueryTile(256, 128, BlobOf("")));
+        EXPECT_RESULT(E_FAIL, Reopen());
+        EXPECT_TRUE(ReadBytes(file_) == bytes);
+    }
+}
+
+TEST(ByteSinks, AFileRewindsWhereAStreamMovesOn) {
+    const TempFolder folder;
+    WriteBytes(folder / "tile", "an older and longer tile");
+    const auto blob = BlobOf("an older and longer tile");
+    {
+        carto::FileIODataAccess file;
+        EXPECT_FALSE(file.Write("abc", 3));
+        ASSERT_TRUE(file.Open(ToUtf16((folder / "tile").string())));
+        carto::StreamIODataAccess stream(blob);
+        for (ImageIODataAccess* sink : std::array<ImageIODataAccess*, 2>{&file, &stream}) {
+            EXPECT_TRUE(sink->Write("abc", 3) && sink->Reposition(2) && sink->Write("X", 1) && sink->Flush());
+        }
+    }
+    EXPECT_EQ(ReadBytes(folder / "tile"), "Xbc");
+    EXPECT_EQ(BytesIn(blob), std::string("abc\0\0X", 6));
+}
+
+/// A PNG of 16 x 16 pixels that were drawn, with this coverage and colour, on black.
+ComPtr<IMemoryBlobStream> SolidTile(uint32_t pixel) {
+    const auto blob = BlobOf("");
+    ImageIO writer;
+    writer.SetImageDimensions(16, 16, 0);
+    writer.SetBackground(0);
+    carto::StreamIODataAccess sink(blob);
+    EXPECT_OK(writer.Write(std::vector<uint32_t>(16 * 16, pixel), sink));
+    return blob;
+}
+
+TEST(TileEditing, ClipsMergesAndRecompressesRealPixels) {
+    using namespace CacheUtils;
+    const auto red = SolidTile(kRedPixel);
+    const auto blue = SolidTile(kBluePixel);
+    const auto result = BlobOf("");
+    const auto shape = MakeRectangle({100, 100, 116, 116});
+    const auto area = ShapeFromWkt("POLYGON ((90 108,90 120,112 120,112 108,90 108),(102 112,104 112,104 114,102 114,102 112))");
+
+    ASSERT_OK(ClipTile(red, nullptr, result, shape, area, u"MIXED"));
+    const std::string clipped = BytesIn(result);
+    EXPECT_EQ(PixelOf(clipped, 11, 7), kRedPixel);
+    for (const auto& [x, y] : {std::pair{12, 7}, {11, 8}, {2, 2}}) EXPECT_EQ(PixelOf(clipped, x, y), 0U);
+    ASSERT_OK(ClipTile(red, blue, result, shape, area, u"PNG32"));
+    EXPECT_EQ(PixelOf(BytesIn(result), 2, 2), kBluePixel);
+
+    ASSERT_OK(MergeTile(blue, SolidTile(0x80800000), result, u"PNG32"));
+    EXPECT_EQ(PixelOf(BytesIn(result)), 0xFF80007F);
+    ASSERT_OK(MergeTile(blue, BlobOf(clipped), result, u"MIXED"));
+    EXPECT_FALSE(IsPngTile(result));
+    ASSERT_OK(MergeTile(blue, red, result, u"PNG8"));
+    EXPECT_EQ(BytesIn(result), BytesIn(red));
+    EXPECT_RESULT(E_FAIL, MergeTile(blue, BlobOf("no image"), result, u"PNG32"));
+
+    ASSERT_OK(RecompressTile(blue, result, 50));
+    EXPECT_FALSE(IsPngTile(result));
+    EXPECT_EQ(PixelOf(BytesIn(result)) & 0xF0F0F0, 0xF0U);
+}
+
+TEST(CacheConfiguration, ComesBackAsItWasWrittenOrNotAtAll) {
+    const TempFolder folder;
+    const String path = ToUtf16((folder / "conf.xml").string());
+    const CacheDescription written{MakeWebMercatorScheme(5), MakeTileImageInfo(u"JPEG"), MakeCacheStorageInfo(oxarMapCacheCompact, 16)};
+    written.scheme->SetTileHeight(512);
+    written.image->SetCompressionQuality(33);
+    written.image->SetAntialiasing(VARIANT_TRUE);
+    ASSERT_OK(CacheUtils::WriteCacheConfiguration(path, written));
+    CacheDescription read;
+    ASSERT_OK(CacheUtils::ReadCacheConfiguration(path, read));
+    EXPECT_TRUE(EqualObjects(CloneOf(read.scheme), written.scheme));
+    EXPECT_TRUE(EqualObjects(read.image, written.image));
+    EXPECT_TRUE(EqualObjects(read.storage, written.storage));
+
+    const std::string xml = ReadBytes(folder / "conf.xml");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{">5<", ">2000000000<"}, {">compact<", ">loose<"},
+                                   {">512<", ">nan<"}, {"Resolution>", "Resolution>-"}, {"</Object>", ""}}) {
+        WriteBytes(folder / "conf.xml", std::string(xml).replace(xml.find(from), from.size(), to));
+        EXPECT_RESULT(E_FAIL, CacheUtils::ReadCacheConfiguration(path, read)) << to;
+    }
+}
+
+}  // namespace
+}  // namespace oxar::test

@@ -1,0 +1,150 @@
+#include <cmath>
+
+#include "platform/os/clock.h"
+#include "tilecache/cooker_fixture.h"
+
+namespace oxar::test {
+
+namespace fs = std::filesystem;
+
+TEST_P(CookerInEachStorage, AMissingTileIsCookedWithItsBlockOnDemand) {
+    SAFEARRAY* bytes = nullptr;
+    EXPECT_RESULT(E_FAIL, cooker_->GetTile(nullptr, 1, 0, 0, &bytes));
+    cooker_->put_Format(BString(u"MIXED"));
+    cooker_->put_CacheOnDemand(VARIANT_TRUE);
+    for (const auto& [level, row, column] : {std::array{2, 0, 0}, {-1, 0, 0}, {1, -1, 0}, {1, 0, -1}, {1, 16, 0}}) {
+        EXPECT_RESULT(E_FAIL, cooker_->GetTile(nullptr, level, row, column, &bytes));
+    }
+    EXPECT_EQ(CountFiles(), 0);
+
+    EXPECT_EQ(PixelOf(Tile(3, 8), 0, 0), kRedPixel);
+    EXPECT_EQ(PixelOf(Tile(15, 15)) & 0xF0F0F0, 0xF0U);
+    EXPECT_EQ(PixelOf(Tile(1, 2, 0), 0, 0), kRedPixel);
+    cooker_->put_CacheOnDemand(VARIANT_FALSE);
+    EXPECT_EQ(CountTiles(), 128);
+    EXPECT_EQ(red_->draws, 3);
+}
+
+TEST_P(CookerInEachStorage, TilesThatArePutComeBackWithTheirAttributes) {
+    cooker_->put_Format(BString(u"MIXED"));
+    ASSERT_OK(Impl()->PutTileData(nullptr, 1, 9, 2, BlobOf("\x89PNG and more")));
+    ASSERT_OK(Impl()->PutTileData(nullptr, 1, 9, 2, BlobOf("opaque")));
+    const auto read = [&] {
+        SAFEARRAY* bytes = nullptr;
+        std::pair<double, oxarTileState> attributes;
+        EXPECT_OK(cooker_.As<ITileReader>()->ReadTileBytesEx(nullptr, 1, 9, 2, &bytes, &attributes.first, &attributes.second));
+        EXPECT_EQ(TakeBytes(bytes), "opaque");
+        return attributes;
+    };
+    EXPECT_TRUE(std::isnan(read().first));
+    ASSERT_OK(cooker_.As<ITileAttributeInfo>()->WriteTileAttributes(1, 9, 2, 4.5, oxarTileStateOutdated));
+    EXPECT_EQ(read(), std::pair(4.5, oxarTileStateOutdated));
+    ASSERT_OK(Update(oxarMapCacheDeleteOnly));
+    EXPECT_EQ(CountFiles(), 0);
+}
+
+TEST_F(CookerTest, AReaderWaitsForABundlesWriterButNotForEver) {
+    UseBundles(8);
+    ASSERT_OK(Update());
+    struct : Clock {
+        DWORD Ticks() override { return now; }
+        void Wait(DWORD milliseconds) override {
+            if ((now += milliseconds) == 9000) writer.Release();
+        }
+        DWORD now = 0;
+        CacheLock writer;
+    } clock;
+    Clock* const real = ReplaceClock(&clock);
+    EXPECT_OK(clock.writer.Acquire(Wide(InLevel1("8_0.bundle.lock"))));
+    EXPECT_EQ(Tile(9, 1), "");
+    EXPECT_EQ(clock.now, 7500U);
+    EXPECT_NE(Tile(9, 1), "");
+    EXPECT_EQ(clock.now, 9000U);
+    ReplaceClock(real);
+}
+
+TEST_P(CookerInEachStorage, DrawingFromTheCacheShowsTheTilesAndKeepsWhatIsBehindThem) {
+    cooker_->put_Format(BString(u"MIXED"));
+    cooker_->put_CacheOnDemand(VARIANT_TRUE);
+    for (const int32_t draws : {4, 0}) {  // cooked on the way, then only read
+        Sheet sheet(120, 120);
+        ShowArea(sheet, {104, 40, 224, 160}, nullptr);
+        std::ranges::fill(sheet.Bitmap().GetPixels(), 0xFF00FF00);
+        ASSERT_OK(cooker_->DrawFromCache(nullptr, sheet, nullptr));
+        EXPECT_EQ(sheet.ColorAt(31, 88), kRed);
+        EXPECT_EQ(sheet.ColorAt(32, 88), kGreen);
+        EXPECT_EQ(sheet.ColorAt(31, 87), kGreen);
+        EXPECT_EQ(sheet.ColorAt(0, 119) & 0xF0F0F0, kRed & 0xF0F0F0);
+        EXPECT_EQ(sheet.ColorAt(88, 23) & 0xF0F0F0, kBlue & 0xF0F0F0);
+        EXPECT_EQ(std::exchange(red_->draws, 0), draws);
+    }
+    EXPECT_RESULT(S_FALSE, cooker_->DrawFromCache(red_, Sheet(), nullptr));
+}
+
+TEST_P(CookerInEachStorage, DrawnAsARasterTheCacheFitsAnyScale) {
+    const auto layer = LayerOver(MakeFeatureClass(workspace_, u"park", kWebMercator, {}, {{BoxWkt(30, 60, 150, 180)}}), Fill(kGreen));
+    ASSERT_OK(cooker_->WriteTilingScheme(nullptr, layer, Screen(), nullptr));
+    Impl()->EnableRasterDrawing(VARIANT_TRUE);
+    Sheet sheet(200, 200);
+    ShowArea(sheet, {0, 0, 300, 300}, nullptr);
+    ASSERT_OK(cooker_->DrawFromCache(layer, sheet, nullptr));
+    EXPECT_TRUE(IsBox(sheet.Ink(), {20, 40, 100, 120}, 1));
+    EXPECT_EQ(sheet.ColorAt(50, 50), kGreen);
+}
+
+class SingleTile : public CookerTest {
+protected:
+    HRESULT Cook(int32_t row, int32_t column, oxarMapCacheUpdateMode mode = oxarMapCacheFillMissingTiles, ILayer* layer = nullptr) {
+        SAFEARRAY* array = nullptr;
+        const HRESULT result = cooker_.As<ITileCooker>()->CookTile(layer ? nullptr : map_.Get(), layer, Screen(), 1, row, column, mode, tracker_, &array);
+        handed_out_ = TakeBytes(array);
+        return result;
+    }
+
+    std::string handed_out_;
+};
+
+TEST_F(SingleTile, ANewTileGivesItsPixelsAndAnOldOneItsFile) {
+    ASSERT_OK(Cook(-3, 8));
+    ASSERT_EQ(handed_out_.size(), 16U * 16 * 4);
+    EXPECT_EQ(handed_out_.substr(7 * 4, 8), std::string("\0\0\xFF\xFF\xFF\xFF\xFF\0", 8));
+    EXPECT_RESULT(E_PENDING, Cook(0, 8));
+    EXPECT_EQ(handed_out_, ReadBytes(InLevel1("0/8.png")));
+    EXPECT_OK(Cook(0, 8, oxarMapCacheRebuildTiles));
+    EXPECT_EQ(CountFiles(), 1);
+    EXPECT_RESULT(S_FALSE, cooker_.As<ITileCooker>()->CookTile(map_, nullptr, Screen(), 2, 0, 0, {}, nullptr, nullptr));
+
+    ASSERT_OK(Update(oxarMapCacheDeleteOnly));
+    EXPECT_EQ(CountFiles(), 0) << "cooking a tile was taken for an interrupted build";
+}
+
+TEST_F(SingleTile, KeepsOffOtherWritersButNotOffADeadOne) {
+    fs::create_directories(InLevel1("0"));
+    WriteBytes(InLevel1("0/0.png.lock"), "");
+    EXPECT_RESULT(E_PENDING, Cook(0, 0));
+    EXPECT_EQ(CountFiles(), 1);
+    {
+        TileClaim other_writer(Wide(InLevel1("0/1.png")));
+        ASSERT_OK(other_writer.Take());
+        EXPECT_RESULT(E_PENDING, Cook(0, 1));
+        EXPECT_EQ(Tile(0, 1), "");
+    }
+    WriteBytes(InLevel1("0/0.png"), "");
+    EXPECT_OK(Cook(0, 0));
+    EXPECT_EQ(CountFiles(), 1);
+}
+
+TEST_F(SingleTile, ALayerThatThrowsOrIsStoppedLeavesNothingAndNoFrameBehind) {
+    OnNextDraw([]() -> HRESULT { throw E_INVALIDARG; });
+    EXPECT_RESULT(E_INVALIDARG, Cook(0, 0, {}, red_));
+    OnNextDraw([]() -> HRESULT { throw std::runtime_error("broken"); });
+    EXPECT_RESULT(E_FAIL, Cook(0, 0, {}, red_));
+    OnNextDraw([&] { return tracker_->SetCancelled(); });
+    EXPECT_RESULT(E_ABORT, Cook(0, 0, {}, red_));
+    EXPECT_EQ(CountFiles(), 0);
+
+    cooker_->put_CacheOnDemand(VARIANT_TRUE);
+    EXPECT_EQ(PixelOf(Tile(7, 7, 1, red_)), kRedPixel);
+}
+
+}  // namespace oxar::test
