@@ -3,7 +3,8 @@
 namespace oxar::carto {
 
 bool FileIODataAccess::Open(const String& path) {
-    return file_.emplace(path).Open(GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    file_ = &own_file_.emplace(path);
+    return file_->Open(GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
 bool FileIODataAccess::GetSize(uint32_t* size) {

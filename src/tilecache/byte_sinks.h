@@ -9,6 +9,10 @@ namespace oxar::carto {
 
 class FileIODataAccess final : public ImageIODataAccess {
 public:
+    FileIODataAccess() = default;
+    /// Borrows a file that is open.
+    explicit FileIODataAccess(File& file) : file_(&file) {}
+
     /// Creates the file, or empties it, for this sink alone.
     bool Open(const String& path);
 
@@ -22,7 +26,8 @@ public:
 private:
     bool IsOpen() const { return file_ && file_->IsOpen(); }
 
-    std::optional<File> file_;
+    std::optional<File> own_file_;
+    File* file_ = nullptr;
 };
 
 class StreamIODataAccess final : public ImageIODataAccess {

@@ -43,7 +43,8 @@ public:
           block_(cooker.RenderBlock()),
           stages_(cooker.local_staging_ && layout_.IsCompact() && !cooker.staging_path_.empty()),
           store_(stages_ ? cooker.staging_path_ : cooker.current_layer_cache_, layout_),
-          status_(cooker.status_workspace_, cooker.description_.scheme, cooker.ExtentEnvelope(), position_.level, layout_.IsCompact()),
+          status_(cooker.status_workspace_, cooker.description_.scheme, cooker.ExtentEnvelope(), position_.level,
+                  layout_.IsCompact()),
           progress_(Get(request.subject.tracker, &ITrackCancel::GetProgressor).As<IStepProgressor>()) {}
 
     HRESULT Run() {
@@ -51,7 +52,8 @@ public:
         for (; position_.level < layout_.LevelCount(); ++position_.level) {
             const int32_t level = position_.level;
             if (!request_.levels[level] || IsLeftOut(request_.subject.layer, layout_.levels[level].scale)) continue;
-            if (const HRESULT walked = WalkLevel(level); walked != S_OK) return FAILED(walked) ? walked : FirstBundleFailureOr(walked);
+            if (const HRESULT walked = WalkLevel(level); walked != S_OK)
+                return FAILED(walked) ? walked : FirstBundleFailureOr(walked);
         }
         SetCacheDrawing(request_.subject.map, false);
         position_ = kNoPosition;
@@ -66,7 +68,8 @@ private:
         extent_ = cooker_.ExtentTiles(level);
         folder_ = store_.LevelFolder(level);
         File::CreateDirectoryW(folder_);
-        const TileRange range = area.WidenedToBlocks(layout_.IsCompact() ? TileSpan{layout_.packet_size, layout_.packet_size} : block_);
+        const TileRange range =
+            area.WidenedToBlocks(layout_.IsCompact() ? TileSpan{layout_.packet_size, layout_.packet_size} : block_);
         tiles_expected_ = range.Intersection(extent_).Count();
         tiles_passed_ = 0;
 
@@ -82,9 +85,11 @@ private:
     HRESULT WalkBlocks(const TileRange& range) {
         int32_t& row = position_.row;
         int32_t& column = position_.column;
-        for (row = ResumeAt(row, range.first_row, range.last_row, block_.rows); row <= range.last_row; row += block_.rows) {
+        for (row = ResumeAt(row, range.first_row, range.last_row, block_.rows); row <= range.last_row;
+             row += block_.rows) {
             column = ResumeAt(column, range.first_column, range.last_column, block_.columns);
-            for (; column <= range.last_column; column += block_.columns) OXAR_RETURN_UNLESS_OK(BuildBlock(row, column));
+            for (; column <= range.last_column; column += block_.columns)
+                OXAR_RETURN_UNLESS_OK(BuildBlock(row, column));
             column = 0;
         }
         row = 0;
@@ -102,7 +107,8 @@ private:
     }
 
     bool OpenBundle(const TileRange& bounds) {
-        const bool exists = FileStat(folder_ / CacheUtils::GetBlocksFileName(bounds.first_row, bounds.first_column)).Exists();
+        const bool exists =
+            FileStat(folder_ / CacheUtils::GetBlocksFileName(bounds.first_row, bounds.first_column)).Exists();
         if (exists && CacheUtils::TilesTable::LockExists(folder_, bounds.first_column, bounds.first_row)) {
             status_.Record(Unit::Bundle, level_, bounds, Event::Skipped);
             return false;
@@ -122,7 +128,8 @@ private:
 
         status_.Record(Unit::Bundle, level_, bounds, Event::Finished);
         OXAR_RETURN_IF_FAILED(cooker_.RemoveTileLock(cooker_.bundle_.MarkAsDone() ? S_OK : E_FAIL));
-        return !stages_ || SUCCEEDED(cooker_.MoveBundleFromLocalStagingToActiveCachePath(level_, bounds)) ? S_OK : E_FAIL;
+        return !stages_ || SUCCEEDED(cooker_.MoveBundleFromLocalStagingToActiveCachePath(level_, bounds)) ? S_OK
+                                                                                                          : E_FAIL;
     }
 
     /// Column by column for an envelope, row by row for any other area.
@@ -143,7 +150,8 @@ private:
         const TileRange tiles = block.Intersection(extent_);
         ReportProgress(tiles);
         if (outline_) {
-            const auto shape = MakeEnvelope(layout_.Grid(level_).BoundsOf(block), Get(request_.area, &IGeometry::GetSpatialReference));
+            const auto shape =
+                MakeEnvelope(layout_.Grid(level_).BoundsOf(block), Get(request_.area, &IGeometry::GetSpatialReference));
             VARIANT_BOOL apart = VARIANT_FALSE;
             OXAR_RETURN_IF_FAILED(outline_->Disjoint(shape, &apart));
             if (apart) return S_OK;
@@ -156,7 +164,8 @@ private:
         const double bytes_before = cooker_.bytes_written_;
         OXAR_RETURN_IF_FAILED(BuildTiles(tiles));
         status_.Record(Unit::Supertile, level_, block, Event::Finished);
-        cooker_.ReleaseSupertileLock();
+        // Single tiles share the lock of their block, so the next one most likely needs the same.
+        if (!cooker_.draws_single_tiles_) cooker_.ReleaseSupertileLock();
 
         // Tiles that were found cooked count too, so a block without a new one must not stop a resumed build.
         const bool over_maximum = cooker_.max_tile_count_ > 0 && cooker_.tiles_cooked_ > cooker_.max_tile_count_;

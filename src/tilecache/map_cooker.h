@@ -10,8 +10,8 @@ namespace oxar::carto {
 
 /// Several cookers, in one process or in many, may share a cache; docs/tile-cache.md tells how.
 class MapCooker final : public Implements<Unknown, Mixin<BasicMapCooker>, Inherited<IMapCooker2>, Inherited<IMapCooker>,
-                                          Inherited<IMapCooker3>, Inherited<IMapCookerImpl>, Inherited<ITileReader>, ITileCooker,
-                                          Inherited<ITileAttributeInfo>, ITileCacheStats> {
+                                          Inherited<IMapCooker3>, Inherited<IMapCookerImpl>, Inherited<ITileReader>,
+                                          ITileCooker, Inherited<ITileAttributeInfo>, ITileCacheStats> {
 public:
     OXAR_CLASS(MapCooker, CLSID_MapCooker);
     using Implements::Implements;
@@ -21,12 +21,14 @@ public:
                         oxarMapCacheUpdateMode mode, ITrackCancel* tracker) override;
     HRESULT UpdateCacheEx(IMap* map, ILayer* layer, IDisplay* display, IGeometry* area, ILevelList* levels,
                           oxarMapCacheUpdateMode mode, ITrackCancel* tracker) override;
-    HRESULT DeleteCachedTiles(IMap* map, ILayer* layer, IGeometry* area, ILevelList* levels, ITrackCancel* tracker) override;
+    HRESULT DeleteCachedTiles(IMap* map, ILayer* layer, IGeometry* area, ILevelList* levels,
+                              ITrackCancel* tracker) override;
     HRESULT WriteTilingScheme(IMap* map, ILayer* layer, IDisplay* display, ITrackCancel* tracker) override;
-    HRESULT WriteTilingSchemeToFolder(ITileCacheInfo* scheme, ITileImageInfo* image, BSTR folder, BSTR layer_name) override;
+    HRESULT WriteTilingSchemeToFolder(ITileCacheInfo* scheme, ITileImageInfo* image, BSTR folder,
+                                      BSTR layer_name) override;
     HRESULT HasCount(VARIANT_BOOL* has) override { return CopyOut(!layer_caches_.empty(), has); }
-    HRESULT GetTileRange(int32_t level, IGeometry* area, int32_t* first_column, int32_t* first_row, int32_t* last_column,
-                         int32_t* last_row) override;
+    HRESULT GetTileRange(int32_t level, IGeometry* area, int32_t* first_column, int32_t* first_row,
+                         int32_t* last_column, int32_t* last_row) override;
 
     // Drawing one tile (tile_rendering.cpp).
     HRESULT CookTile(IMap* map, ILayer* layer, IDisplay* display, int32_t level, int32_t row, int32_t column,
@@ -97,7 +99,8 @@ private:
     HRESULT Draw(const Subject& subject, KxBitmap& bitmap, const WKSEnvelope& bounds, int32_t dpi);
     HRESULT DrawRenderBlock(const Subject& subject, TileAddress tile);
     TileKind ExtractTile(int32_t column_in_block, int32_t row_in_block);
-    /// S_FALSE when an exploded tile exists or another writer holds it. In a compact cache the tile's bundle must be open.
+    /// S_FALSE when an exploded tile exists or another writer holds it. In a compact cache the tile's bundle must be
+    /// open.
     HRESULT WriteTile(const Subject& subject, TileAddress tile, uint32_t& byte_count);
     HRESULT WriteToBundle(TileKind kind, TileAddress tile, uint32_t& byte_count);
     HRESULT WriteToFile(TileKind kind, TileClaim& claim, const String& path, uint32_t& byte_count);
@@ -108,7 +111,10 @@ private:
     HRESULT FetchTile(ILayer* layer, TileAddress tile);
     HRESULT WaitForBundleWriter(TileAddress tile) const;
     HRESULT CookTileOnDemand(ILayer* layer, TileAddress tile);
-    HRESULT CookBlockOnDemand(ILayer* layer, TileAddress tile, const TileRange& block);
+    HRESULT CookBlockOnDemand(ILayer* layer, TileAddress tile);
+    /// The tile's render block, as far as the extent reaches to the right and down.
+    TileRange CookableBlockAt(TileAddress tile) const;
+    HRESULT WriteBlockAt(const Subject& subject, TileAddress tile);
     /// Puts the tile into the tile bitmap and the mask; S_FALSE when it is missing.
     HRESULT ReadExplodedTile(ILayer* layer, TileAddress tile, ITrackCancel* tracker);
 

@@ -10,7 +10,8 @@ namespace oxar::carto {
 namespace {
 
 HRESULT ReportMissing(TileAddress tile) {
-    return ReportError(E_FAIL, String::Format(u"no tile at level %d, row %d, column %d", tile.level, tile.row, tile.column));
+    return ReportError(E_FAIL,
+                       String::Format(u"no tile at level %d, row %d, column %d", tile.level, tile.row, tile.column));
 }
 
 HRESULT ExportBytes(IMemoryBlobStream* stream, SAFEARRAY** bytes) {
@@ -70,8 +71,7 @@ HRESULT MapCooker::WaitForBundleWriter(TileAddress tile) const {
 HRESULT MapCooker::CookTileOnDemand(ILayer* layer, TileAddress tile) {
     const auto screen = Get(map_.As<IActiveView>(), &IActiveView::GetScreenDisplay);
     if (!screen) return ReportError(E_FAIL, u"the cooker has no map to cook tiles from");
-    const TileRange extent = ExtentTiles(tile.level);
-    if (tile.row > extent.last_row || tile.column > extent.last_column) return ReportMissing(tile);
+    if (!CookableBlockAt(tile).Contains(tile.row, tile.column)) return ReportMissing(tile);
 
     PrepareMap(map_);
     const ScopeExit restore([&] {
@@ -80,11 +80,16 @@ HRESULT MapCooker::CookTileOnDemand(ILayer* layer, TileAddress tile) {
     });
     ReadBackground(map_);
     OXAR_RETURN_IF_FAILED(SetUpLevelFrame(screen));
-    const TileRange block = TileRange::BlockAt(tile.row, tile.column, RenderBlock());
-    return CookBlockOnDemand(layer, tile, block.Intersection({0, 0, extent.last_column, extent.last_row}));
+    return CookBlockOnDemand(layer, tile);
 }
 
-HRESULT MapCooker::CookBlockOnDemand(ILayer* layer, TileAddress tile, const TileRange& block) {
+TileRange MapCooker::CookableBlockAt(TileAddress tile) const {
+    const TileRange extent = ExtentTiles(tile.level);
+    return TileRange::BlockAt(tile.row, tile.column, RenderBlock())
+        .Intersection({0, 0, extent.last_column, extent.last_row});
+}
+
+HRESULT MapCooker::CookBlockOnDemand(ILayer* layer, TileAddress tile) {
     const FileSystemPath folder = CurrentStore().LevelFolder(tile.level);
     File::CreateDirectoryW(folder);
     if (layout_.IsCompact()) {
@@ -95,12 +100,16 @@ HRESULT MapCooker::CookBlockOnDemand(ILayer* layer, TileAddress tile, const Tile
         if (SUCCEEDED(bundle_.QueryTile(tile.row, tile.column, tile_stream_))) return S_OK;
     }
     // Without the lock, the claims on the single tiles still keep writers apart.
-    AcquireSupertileLock(block.first_column, block.first_row, tile.level, true);
+    AcquireSupertileLock(tile.column, tile.row, tile.level, true);
+    return WriteBlockAt({map_, layer}, tile);
+}
 
+HRESULT MapCooker::WriteBlockAt(const Subject& subject, TileAddress tile) {
+    const TileRange block = CookableBlockAt(tile);
     for (int32_t column = block.first_column; column <= block.last_column; ++column) {
         for (int32_t row = block.first_row; row <= block.last_row; ++row) {
             uint32_t byte_count = 0;
-            const HRESULT written = WriteTile({map_, layer}, {tile.level, row, column}, byte_count);
+            const HRESULT written = WriteTile(subject, {tile.level, row, column}, byte_count);
             if (FAILED(written) && written != E_PENDING) return written;
         }
     }
@@ -117,8 +126,11 @@ HRESULT MapCooker::ReadExplodedTile(ILayer* layer, TileAddress tile, ITrackCance
         if (SUCCEEDED(store.Read(tile, tile_stream_))) return ReadTile();
         if (!cooks_on_demand_) return S_FALSE;
         if (!layer) PrepareMap(map_);
+        const Subject subject{map_, layer, tracker};
         uint32_t byte_count = 0;
-        const HRESULT written = WriteTile({map_, layer, tracker}, tile, byte_count);
+        const HRESULT written = WriteTile(subject, tile, byte_count);
+        // The block is drawn now; its other tiles would otherwise have it drawn again for each row.
+        if (written == S_OK) WriteBlockAt(subject, tile);
         if (!layer) SetCacheDrawing(map_, false);
         OXAR_RETURN_IF_FAILED(written);
         if (written == S_FALSE) Sleep(kPauseMilliseconds);  // another writer has it

@@ -7,8 +7,8 @@
 #include "oxar/carto/map_cache.h"
 #include "oxar/com/errors.h"
 #include "oxar/suite/cancel.h"
-#include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/elements.h"
+#include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/symbol_helpers.h"
 #include "oxar/suite/transformation.h"
 #include "platform/os/modules.h"
@@ -24,7 +24,8 @@ constexpr int32_t kMaskDepth = 1;
 constexpr CacheId kFirstCache = 0;
 
 HRESULT EnsureSize(KxBitmap& bitmap, SIZE size, int32_t depth) {
-    if ((bitmap.GetWidth() == size.cx && bitmap.GetHeight() == size.cy) || bitmap.Create(size.cx, size.cy, depth)) return S_OK;
+    if ((bitmap.GetWidth() == size.cx && bitmap.GetHeight() == size.cy) || bitmap.Create(size.cx, size.cy, depth))
+        return S_OK;
     return ReportError(E_FAIL, String::Format(u"cannot make a bitmap of %d x %d pixels", size.cx, size.cy));
 }
 
@@ -87,7 +88,8 @@ void MapCooker::ReadBackground(IMap* map) {
 
 HRESULT MapCooker::PrepareLayer(IMap* map, ILayer* layer) {
     OXAR_RETURN_IF_FAILED(VerifyConnected());
-    const bool only_whole_map = layer_caches_.empty() || (layer_caches_.size() == 1 && !FindLayerCacheName(nullptr).empty());
+    const bool only_whole_map =
+        layer_caches_.empty() || (layer_caches_.size() == 1 && !FindLayerCacheName(nullptr).empty());
     if (!layer && !only_whole_map) return E_FAIL;
     OXAR_RETURN_IF_FAILED(SelectLayerCache(layer));
     ReadBackground(map);
@@ -98,7 +100,8 @@ HRESULT MapCooker::PrepareBitmaps(bool render) {
     const SIZE tile{layout_.tile_width, layout_.tile_height};
     OXAR_RETURN_IF_FAILED(EnsureSize(tile_bitmap_, tile, kColorDepth));
     OXAR_RETURN_IF_FAILED(EnsureSize(mask_bitmap_, tile, kMaskDepth));
-    for (const TileKind kind : {TileKind::Usual, TileKind::Opaque}) Writer(kind).SetImageDimensions(tile.cx, tile.cy, 0);
+    for (const TileKind kind : {TileKind::Usual, TileKind::Opaque})
+        Writer(kind).SetImageDimensions(tile.cx, tile.cy, 0);
     if (!render) return S_OK;
     OXAR_RETURN_IF_FAILED(EnsureSize(render_bitmap_, RenderSize(), kColorDepth));
     Fill(render_bitmap_, background_);
@@ -152,7 +155,8 @@ HRESULT MapCooker::DrawRenderBlock(const Subject& subject, TileAddress tile) {
 
     const auto view = subject.layer ? nullptr : As<IActiveView>(subject.map);
     const auto former_extent = Get(view, &IActiveView::GetExtent);
-    const HRESULT drawn = Draw(subject, render_bitmap_, layout_.Grid(tile.level).BoundsOf(block), layout_.dpi * Oversampling());
+    const HRESULT drawn =
+        Draw(subject, render_bitmap_, layout_.Grid(tile.level).BoundsOf(block), layout_.dpi * Oversampling());
     if (former_extent) view->SetExtent(former_extent);
     if (drawn == S_OK) drawn_block_ = block;
     return drawn;
@@ -166,7 +170,8 @@ MapCooker::TileKind MapCooker::ExtractTile(int32_t column_in_block, int32_t row_
     const auto cut = layout_.antialiasing ? AverageTile : CopyTile;
     cut(render_bitmap_.GetPixels().subspan(top * block_width + left), block_width, tile, layout_.tile_width);
 
-    const bool opaque = layout_.IsMixed() && std::find(tile.begin(), tile.end(), BackgroundPixel(background_)) == tile.end();
+    const bool opaque =
+        layout_.IsMixed() && std::find(tile.begin(), tile.end(), BackgroundPixel(background_)) == tile.end();
     return opaque ? TileKind::Opaque : TileKind::Usual;
 }
 
@@ -177,9 +182,10 @@ HRESULT MapCooker::WriteTile(const Subject& subject, TileAddress tile, uint32_t&
     const FileSystemPath path = layout_.IsCompact() ? FileSystemPath() : store.TileFile(tile, true);
     TileClaim claim(path);
     if (!layout_.IsCompact()) {
-        // Only a claim that a killed writer left beside an opaque tile is worth taking, to be rid of it.
-        const auto is_opaque = [&] { return layout_.IsMixed() && CacheUtils::TileFileExists(store.OpaqueTileFile(tile)); };
-        if (is_opaque() && !FileStat(path).Exists()) return S_FALSE;
+        const auto is_opaque = [&] {
+            return layout_.IsMixed() && CacheUtils::TileFileExists(store.OpaqueTileFile(tile));
+        };
+        if (is_opaque()) return S_FALSE;
         const HRESULT taken = claim.Take();
         if (taken == E_PENDING || taken == S_FALSE || is_opaque()) return S_FALSE;
         OXAR_RETURN_IF_FAILED(taken);
@@ -199,14 +205,12 @@ HRESULT MapCooker::WriteToBundle(TileKind kind, TileAddress tile, uint32_t& byte
 }
 
 HRESULT MapCooker::WriteToFile(TileKind kind, TileClaim& claim, const String& path, uint32_t& byte_count) {
-    {
-        FileIODataAccess sink;
-        if (!sink.Open(claim.GetDraftPath()) || FAILED(Writer(kind).Write(tile_bitmap_.GetPixels(), sink))) {
-            ReportFileError(u"write", path, GetLastError());
-            return E_FAIL;
-        }
-        sink.GetSize(&byte_count);
+    FileIODataAccess sink(claim.Draft());
+    if (FAILED(Writer(kind).Write(tile_bitmap_.GetPixels(), sink))) {
+        ReportFileError(u"write", path, GetLastError());
+        return E_FAIL;
     }
+    sink.GetSize(&byte_count);
     return claim.Publish(path);
 }
 
@@ -229,13 +233,14 @@ HRESULT MapCooker::CookTile(IMap* map, ILayer* layer, IDisplay* display, int32_t
             return E_PENDING;
         }
 
-        // A killed cooker leaves its lock file beside a tile file; a lock file alone is somebody's mark to keep off.
+        // A killed cooker leaves its lock file beside a tile or a draft; a lock file alone is a mark to keep off.
         const FileSystemPath path = store.TileFile(tile, true);
         const String lock_path = path + u".lock";
-        if (FileStat(lock_path).Exists() && (!FileStat(path).Exists() || CacheLock::IsHeld(lock_path))) return E_PENDING;
-        if (const FileSystemPath old = store.FindTileFile(tile); mode == oxarMapCacheRebuildTiles && !old.empty()) DeleteFileW(old.c_str());
-
         TileClaim claim(path);
+        const bool has_company = FileStat(path).Exists() || FileStat(claim.Draft().GetPath()).Exists();
+        if (has_company ? CacheLock::IsHeld(lock_path) : FileStat(lock_path).Exists()) return E_PENDING;
+        if (mode == oxarMapCacheRebuildTiles) DeleteFileW(store.FindTileFile(tile).c_str());
+
         if (const HRESULT taken = claim.Take(); taken != S_OK) return taken == S_FALSE ? E_PENDING : taken;
         CacheLock lock;
         OXAR_RETURN_IF_FAILED(lock.Acquire(lock_path));
@@ -248,7 +253,8 @@ HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, Til
     Fill(tile_bitmap_, background_);
     const WKSEnvelope bounds = layout_.Grid(tile.level).BoundsOf({tile.column, tile.row, tile.column, tile.row});
     HRESULT result = Draw(subject, tile_bitmap_, bounds, layout_.dpi);
-    if (uint32_t byte_count = 0; result == S_OK) result = WriteToFile(TileKind::Usual, claim, CurrentStore().TileFile(tile), byte_count);
+    if (uint32_t byte_count = 0; result == S_OK)
+        result = WriteToFile(TileKind::Usual, claim, CurrentStore().TileFile(tile), byte_count);
     OXAR_RETURN_IF_FAILED(result);
     if (pixels) OXAR_RETURN_IF_FAILED(CopyToArray(tile_bitmap_.GetPixels(), pixels));
     return result;

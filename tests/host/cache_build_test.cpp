@@ -19,10 +19,12 @@ protected:
                        "/_alllayers/${z}/${y}/${x}.png</ServerUrl></Service><DataWindow>"
                        "<UpperLeftX>-20037508.34</UpperLeftX><UpperLeftY>20037508.34</UpperLeftY>"
                        "<LowerRightX>20037508.34</LowerRightX><LowerRightY>-20037508.34</LowerRightY><TileLevel>" +
-                       std::to_string(level) + "</TileLevel><TileCountX>1</TileCountX><TileCountY>1</TileCountY>"
+                       std::to_string(level) +
+                       "</TileLevel><TileCountX>1</TileCountX><TileCountY>1</TileCountY>"
                        "<YOrigin>top</YOrigin></DataWindow><BlockSizeX>256</BlockSizeX><BlockSizeY>256</BlockSizeY>"
                        "<BandsCount>4</BandsCount></GDAL_WMS>");
-        const CommandResult read = Shell("gdal_translate -q -of EHdr -b " + std::to_string(band) + " client.xml band.bil");
+        const CommandResult read =
+            Shell("gdal_translate -q -of EHdr -b " + std::to_string(band) + " client.xml band.bil");
         EXPECT_EQ(read.exit_code, 0) << read.output;
         return ReadBytes(folder_ / "band.bil");
     }
@@ -38,8 +40,10 @@ TEST_F(CacheBuild, TheTilesJoinIntoThePictureThatGdalRasterises) {
     constexpr size_t kSide = 4096;
     Succeeds(kBuild + "-o tiles --levels 4 --stroke none");
     const std::string ours = BandOfLevel(4, 4);
-    Shell("ogr2ogr -t_srs EPSG:3857 -clipsrc -180 -85.06 180 85.06 flat.gpkg countries.gpkg && "
-          "gdal_rasterize -q -burn 255 -ot Byte -of EHdr -ts 4096 4096 -te " + kWorld + " flat.gpkg land.bil");
+    Shell(
+        "ogr2ogr -t_srs EPSG:3857 -clipsrc -180 -85.06 180 85.06 flat.gpkg countries.gpkg && "
+        "gdal_rasterize -q -burn 255 -ot Byte -of EHdr -ts 4096 4096 -te " +
+        kWorld + " flat.gpkg land.bil");
     const std::string theirs = ReadBytes(folder_ / "land.bil");
     ASSERT_EQ(ours.size(), kSide * kSide);
     ASSERT_EQ(theirs.size(), kSide * kSide);
@@ -52,13 +56,13 @@ TEST_F(CacheBuild, TheTilesJoinIntoThePictureThatGdalRasterises) {
         const bool is_land = theirs[at] != 0;
         const auto alpha = static_cast<uint8_t>(ours[at]);
         land += is_land;
-        wrong += is_land != (alpha >= 128);
+        wrong += alpha == (is_land ? 0 : 255);
         const bool on_edge = (at % kSide + 1) % 256 < 2 || (at / kSide + 1) % 256 < 2;
         on_tile_edges += is_land && on_edge;
         thin_on_tile_edges += is_land && on_edge && alpha < 255;
     }
     EXPECT_GT(land, ours.size() / 4);
-    EXPECT_LT(wrong, land / 500);  // a shift of one pixel makes it a hundredth
+    EXPECT_LT(wrong, 100U);                             // a shift of one pixel makes it tens of thousands
     EXPECT_LT(thin_on_tile_edges, on_tile_edges / 20);  // coasts and borders cross there too
 }
 
@@ -70,8 +74,10 @@ TEST_F(CacheBuild, KilledAtAnyMomentOrRacingAnotherItGivesTheSameFiles) {
 
         // Each run is killed as soon as it has made the cache grow by some more kilobytes.
         for (const int kilobytes : {1, 20, 40, 60, 80, 100}) {
-            Shell("size() { du -bs killed 2>/dev/null | cut -f1 | grep . || echo 0; }; goal=$(( $(size) + " + std::to_string(kilobytes * 1000) +
-                  " )); " + build + "killed & while [ $(size) -lt $goal ] && grep -qv ') Z' /proc/$!/stat; do :; done; kill -KILL $!; wait");
+            Shell("size() { du -bs killed 2>/dev/null | cut -f1 | grep . || echo 0; }; goal=$(( $(size) + " +
+                  std::to_string(kilobytes * 1000) + " )); " + build +
+                  "killed & while [ $(size) -lt $goal ] && grep -qv ') Z' /proc/$!/stat; do :; done; kill -KILL $!; "
+                  "wait");
         }
         EXPECT_NE(Shell("diff -r calm killed").exit_code, 0) << "no run was cut short";
         EXPECT_EQ(Shell(build + "killed").exit_code, 0);

@@ -44,7 +44,8 @@ TEST_P(CookerInEachStorage, APolygonLimitsBuildingToBlocksAndDeletingToTiles) {
     EXPECT_EQ(CountTiles(), 3 * 64);
     EXPECT_EQ(Tile(8, 8), "");
 
-    ASSERT_OK(cooker_->DeleteCachedTiles(map_, nullptr, MakePolygon({{1, 255}, {25, 255}, {1, 231}}), nullptr, nullptr));
+    ASSERT_OK(
+        cooker_->DeleteCachedTiles(map_, nullptr, MakePolygon({{1, 255}, {25, 255}, {1, 231}}), nullptr, nullptr));
     EXPECT_EQ(CountTiles(), 3 * 64 - 3);
     EXPECT_NE(Tile(1, 1), "");
     ASSERT_OK(Update(oxarMapCacheDeleteOnly));
@@ -68,7 +69,8 @@ TEST_P(CookerInEachStorage, AStoppedOrFailedDrawingStoresNothingAndTheBuildResum
 
 TEST_P(CookerInEachStorage, ALayerThatIsNotReadyLeavesNoBlankTiles) {
     OnNextDraw([] { return E_PENDING; });
-    ASSERT_OK(cooker_->UpdateCacheEx(nullptr, red_, Screen(), nullptr, MakeLevelList({1}), oxarMapCacheRebuildTiles, nullptr));
+    ASSERT_OK(cooker_->UpdateCacheEx(nullptr, red_, Screen(), nullptr, MakeLevelList({1}), oxarMapCacheRebuildTiles,
+                                     nullptr));
     EXPECT_EQ(Tile(0, 0, 1, red_), "");
     EXPECT_EQ(PixelOf(Tile(0, 1, 1, red_)), kRedPixel);
     EXPECT_EQ(PixelOf(Tile(15, 15, 1, red_)), 0U);
@@ -90,14 +92,17 @@ TEST_P(CookerInEachStorage, AMaximumBelowOneBlockStillMakesProgress) {
 TEST_P(CookerInEachStorage, LeavesWhatOthersHoldAndTakesOverWhatNobodyHolds) {
     const bool compact = GetParam() == oxarMapCacheCompact;
     fs::create_directories(InLevel1("0"));
-    for (const auto* left_behind : compact ? std::array{"0_0.bundle.lock", "0_0.bundle.part"} : std::array{"0_0.block.lock", "0/0.png"}) {
+    for (const auto* left_behind :
+         compact ? std::array{"0_0.bundle.lock", "0_0.bundle.part"} : std::array{"0_0.block.lock", "0/0.png"}) {
         WriteBytes(InLevel1(left_behind), "");
     }
+    if (!compact) WriteBytes(InLevel1("0/0.png.part"), std::string(9000, 'x'));
     CacheLock other_cooker;
     ASSERT_OK(other_cooker.Acquire(Wide(InLevel1(compact ? "8_8.bundle.lock" : "8_8.block.lock"))));
     ASSERT_OK(Update());
     other_cooker.Release();
     EXPECT_EQ(CountTiles(), 3 * 64);
+    EXPECT_EQ(Tile(0, 0), Tile(0, 1));
     EXPECT_EQ(CountFiles(), compact ? 3 : 3 * 64);
 }
 
@@ -107,14 +112,15 @@ TEST_P(CookerInEachStorage, FormatsKeepTheBackgroundOutWhereTheyCan) {
         bool covered_is_png;
         uint32_t background;
     };
-    for (const Case& c : {Case{u"PNG8", true, 0}, {u"png24", true, 0}, {u"JPEG", false, 0xFFFFFFFF}, {u"Mixed", false, 0}}) {
+    for (const Case& c :
+         {Case{u"PNG8", true, 0}, {u"png24", true, 0}, {u"JPEG", false, 0xFFFFFFFF}, {u"Mixed", false, 0}}) {
         SCOPED_TRACE(ToUtf8(c.format));
         ASSERT_OK(cooker_->ClearAll());
         ASSERT_OK(cooker_->put_Format(BString(c.format)));
         ASSERT_OK(Update());
         EXPECT_EQ(CacheUtils::IsPngTile(BlobOf(Tile(0, 0))), c.covered_is_png);
         EXPECT_EQ(PixelOf(Tile(0, 0)) & 0xFFF0F0F0, 0xFFF00000);
-        EXPECT_EQ(PixelOf(Tile(0, 9)), c.background);
+        EXPECT_EQ(LayOver(PixelOf(Tile(0, 9)), 0), c.background);
         EXPECT_EQ(AlphaOf(PixelOf(Tile(0, 8), 15, 0)), AlphaOf(c.background));
         EXPECT_EQ(std::exchange(red_->draws, 0), 4);
         if (GetParam() == oxarMapCacheExploded) {
@@ -179,7 +185,8 @@ TEST_F(CookerTest, StagedBundlesJoinTheLiveOnesAndLeaveNothingBehind) {
 
     ASSERT_OK(Update(oxarMapCacheFillMissingTiles, MakeRectangle({200, 10, 210, 20})));
     OnNextDraw([&] {
-        EXPECT_THAT(fs::directory_iterator(staging.Path())->path().filename().string(), testing::MatchesRegex("L[0-9A-F]+[{].{36}[}]"));
+        EXPECT_THAT(fs::directory_iterator(staging.Path())->path().filename().string(),
+                    testing::MatchesRegex("L[0-9A-F]+[{].{36}[}]"));
         return tracker_->SetCancelled();
     });
     EXPECT_RESULT(E_ABORT, Update());
@@ -228,7 +235,8 @@ TEST_F(CookerTest, WhatCannotBeBuiltIsAnErrorAndLeavesNoFile) {
         EXPECT_EQ(Tile(0, 0), "");
     }
     UseBundles(8);
-    EXPECT_RESULT(E_INVALIDARG, cooker_->UpdateCache(map_, nullptr, Screen(), nullptr, nullptr, oxarMapCacheRebuildTiles, nullptr));
+    EXPECT_RESULT(E_INVALIDARG,
+                  cooker_->UpdateCache(map_, nullptr, Screen(), nullptr, nullptr, oxarMapCacheRebuildTiles, nullptr));
     EXPECT_RESULT(E_FAIL, cooker_->putref_TileCacheInfo(MakeWebMercatorScheme(41)));
     scheme_->SetSpatialReference(MakeSpatialReference(kLongitudeLatitude));
     EXPECT_RESULT(E_INVALIDARG, Update());
@@ -240,12 +248,14 @@ TEST_F(CookerTest, NamesCannotLeadOutOfTheirFolder) {
         red_->SetName(BString(name));
         EXPECT_RESULT(E_INVALIDARG, cooker_->DeleteCachedTiles(map_, red_, MakeEnvelope(kExtent), nullptr, nullptr));
         map_->SetName(BString(name));
-        EXPECT_RESULT(E_INVALIDARG, cooker_->WriteTilingSchemeToFolder(nullptr, nullptr, BString(Wide(cache_)), nullptr));
+        EXPECT_RESULT(E_INVALIDARG,
+                      cooker_->WriteTilingSchemeToFolder(nullptr, nullptr, BString(Wide(cache_)), nullptr));
     }
     EXPECT_TRUE(fs::is_empty(folder_.Path()));
 
     map_->SetName(BString(u"World"));
-    EXPECT_RESULT(E_FAIL, cooker_->WriteTilingSchemeToFolder(nullptr, nullptr, BString(Wide(cache_)), BString(u"green")));
+    EXPECT_RESULT(E_FAIL,
+                  cooker_->WriteTilingSchemeToFolder(nullptr, nullptr, BString(Wide(cache_)), BString(u"green")));
     EXPECT_EQ(CountFiles(), 0);
     EXPECT_OK(cooker_->WriteTilingSchemeToFolder(nullptr, nullptr, BString(Wide(cache_)), BString(u"BLUE")));
     EXPECT_TRUE(fs::exists(cache_ / "World/conf.xml"));

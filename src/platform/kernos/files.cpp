@@ -117,7 +117,7 @@ bool File::CreateDirectoryW(const String& path) {
 
 HRESULT File::ReadAll(const String& path, std::vector<BYTE>& bytes) {
     File file(path);
-    if (!file.Open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING))
+    if (!file.Open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING))
         return ReportFileError(u"read", path, GetLastError());
     const uint64_t size = file.GetSize();
     if (size > UINT32_MAX) return ReportError(E_OUTOFMEMORY, String::Format(u"cannot read %s: it is too large", path));

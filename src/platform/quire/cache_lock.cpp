@@ -26,6 +26,7 @@ HRESULT OpenExclusively(File& file, DWORD sharing, DWORD flags) {
 }  // namespace
 
 HRESULT CacheLock::Acquire(const String& path) {
+    if (file_ && file_->GetPath() == path) return S_OK;
     const HRESULT opened = OpenExclusively(file_.emplace(path), 0, FILE_FLAG_DELETE_ON_CLOSE);
     if (FAILED(opened)) file_.reset();
     return opened;
@@ -43,37 +44,31 @@ HRESULT CacheLock::WaitFor(const String& path) {
 
 bool CacheLock::IsHeld(const String& path) {
     File probe(path);
-    return !probe.Open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING) &&
+    return !probe.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING) &&
            probe.GetStatus() == File::Status::InUse;
 }
 
 TileClaim::~TileClaim() {
-    if (!taken_) return;
-    DeleteFileW(GetDraftPath().c_str());
-    DeleteFileW(file_.GetPath().c_str());
+    if (draft_.IsOpen()) DeleteFileW(draft_.GetPath().c_str());
 }
 
 HRESULT TileClaim::Take() {
-    if (CacheUtils::TileFileExists(file_.GetPath())) return S_FALSE;
-    OXAR_RETURN_IF_FAILED(OpenExclusively(file_, FILE_SHARE_DELETE, 0));
-    // Another writer may have finished the tile meanwhile.
-    taken_ = file_.GetSize() == 0;
-    if (!taken_) file_.Close();
-    return taken_ ? S_OK : S_FALSE;
+    if (CacheUtils::TileFileExists(tile_path_)) return S_FALSE;
+    // Readers are let in because the file is still open for a moment when it has become the tile.
+    OXAR_RETURN_IF_FAILED(OpenExclusively(draft_, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
+    if (FileStat(tile_path_).Exists()) {
+        if (CacheUtils::TileFileExists(tile_path_)) return S_FALSE;  // another writer finished it meanwhile
+        if (!DeleteFileW(tile_path_.c_str()) && CacheLock::IsHeld(tile_path_)) return E_PENDING;
+    }
+    return draft_.GetSize() == 0 || draft_.CutAt(0) ? S_OK : E_FAIL;
 }
 
 HRESULT TileClaim::Publish(const String& path) {
-    const auto move = [&] { return MoveFileExW(GetDraftPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING); };
-    if (!move()) {
-        file_.Close();  // not every system replaces a file that is open
-        if (!move()) {
-            ReportFileError(u"write", path, GetLastError());
-            return E_FAIL;
-        }
+    if (!MoveFileExW(draft_.GetPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ReportFileError(u"write", path, GetLastError());
+        return E_FAIL;
     }
-    if (path != file_.GetPath()) DeleteFileW(file_.GetPath().c_str());
-    file_.Close();
-    taken_ = false;
+    draft_.Close();
     return S_OK;
 }
 

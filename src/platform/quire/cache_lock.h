@@ -11,7 +11,8 @@ namespace oxar {
 /// nothing. Threads of one process exclude each other as processes do.
 class CacheLock {
 public:
-    /// Never waits. S_OK when taken; E_PENDING when another holds it; another failure when the file cannot be made.
+    /// Gives up the lock held before, unless it is the same. Never waits. S_OK when taken; E_PENDING when another holds
+    /// it; another failure when the file cannot be made.
     HRESULT Acquire(const String& path);
     /// The same, tried twice a second for some minutes.
     HRESULT WaitFor(const String& path);
@@ -25,24 +26,24 @@ private:
     std::optional<File> file_;
 };
 
-/// The right to make one tile of an exploded cache: its file, empty and held open. The tile is written beside it as
-/// a draft and then takes its place, so a reader never meets a part of a tile.
+/// The right to make one tile of an exploded cache: a draft beside the tile's place, held open. The draft gets the
+/// tile's name when it is whole, so a reader never meets a part of a tile.
 class TileClaim {
 public:
-    explicit TileClaim(const String& tile_path) : file_(tile_path) {}
+    explicit TileClaim(const String& tile_path) : tile_path_(tile_path), draft_(tile_path + u".part") {}
     /// A claim that was not published leaves no file behind.
     ~TileClaim();
 
     /// S_OK when claimed; S_FALSE when the tile exists; E_PENDING when another writer holds it; else E_FAIL.
     HRESULT Take();
-    /// It is always the same for a tile, so that the next writer replaces what a killed one left.
-    String GetDraftPath() const { return file_.GetPath() + u".part"; }
+    /// Its name is always the same for a tile, so that the next writer takes over what a killed one left.
+    File& Draft() { return draft_; }
     /// Makes the draft the tile, under the claimed name or under that of its other format.
     HRESULT Publish(const String& path);
 
 private:
-    File file_;
-    bool taken_ = false;
+    String tile_path_;
+    File draft_;
 };
 
 }  // namespace oxar

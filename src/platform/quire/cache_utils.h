@@ -40,7 +40,7 @@ FileSystemPath GetTileFile(const String& level_folder, std::u16string_view forma
 String GetBlocksFileName(int32_t first_row, int32_t first_column);
 String GetBundleLockName(int32_t first_row, int32_t first_column);
 
-/// Whether a tile's file holds a tile. An empty file is only a writer's claim, and counts as missing.
+/// Whether a tile's file holds a tile. An empty file counts as missing.
 bool TileFileExists(const String& path);
 
 // The description. Reading hands out all four parts or fails.
