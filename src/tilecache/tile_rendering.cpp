@@ -31,7 +31,10 @@ HRESULT EnsureSize(KxBitmap& bitmap, SIZE size, int32_t depth) {
 
 void Fill(KxBitmap& bitmap, OLE_COLOR color) {
     const auto pixels = bitmap.GetPixels();
-    std::fill(pixels.begin(), pixels.end(), BackgroundPixel(color));
+    const auto first_row = pixels.first(bitmap.GetWidth());
+    std::fill(first_row.begin(), first_row.end(), BackgroundPixel(color));
+    for (size_t at = first_row.size(); at < pixels.size(); at += first_row.size())
+        std::copy(first_row.begin(), first_row.end(), &pixels[at]);
 }
 
 /// A layer may throw its result code.
