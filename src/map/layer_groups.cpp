@@ -225,6 +225,11 @@ void Map::CarryOutMove(const LayerMove& move, ILayer* target_group, int32_t posi
         InsertIntoTargetGroup(move, position);
         MaskInTargetGroup(move, target_group);
     }
+    if (!move.source) {
+        // Leaving the top level has cut the layer's events off, though it is still in the map.
+        RegisterGraphicsLayer(move.layer, /*attach=*/true);
+        RegisterLayerWorkspaces(move.layer);
+    }
 
     AssignLayerCaches();
     MarkFirstTwentyLayers();

@@ -133,6 +133,7 @@ HRESULT Map::RemoveLayer(ILayer* layer, bool detach) {
     ClearMasking(layer);
     RemoveMaskingLayer(layer);
     if (top_level) RemoveEntry(index);
+    if (detach) ForgetInGroups(layer);
 
     if (extents_.visible) UpdateStoredExtent(/*force=*/false);
     RecalcFullExtent();
@@ -140,6 +141,17 @@ HRESULT Map::RemoveLayer(ILayer* layer, bool detach) {
     NotifyItemDeleted(layer);
     if (SameObject(graphics_.active, layer)) graphics_.active = graphics_.basic;
     return S_OK;
+}
+
+void Map::ForgetInGroups(ILayer* layer) {
+    if (FindTopLevelLayerIndex(layer) >= 0) return;  // The map held it twice.
+    UnregisterGraphicsLayer(layer, /*detach=*/true);
+    if (FindLayerInGroup(graphics_.active.As<ILayer>(), layer, /*look_through=*/true) >= 0) {
+        graphics_.active = graphics_.basic;
+    }
+    for (const auto& group : CollectMatchingLayers(ILayerMaskingAdmin::kIid)) {
+        group.As<ILayerMaskingAdmin>()->RemoveMaskingLayer(layer);
+    }
 }
 
 HRESULT Map::MoveLayer(ILayer* layer, int32_t position) {

@@ -1,6 +1,8 @@
 /// The map: one COM object that is both a document (src/map) and a view of it (src/mapview).
 #pragma once
 
+#include <set>
+
 #include "framework/connection_points.h"
 #include "framework/weak_ptr.h"
 #include "map/document_state.h"
@@ -565,6 +567,8 @@ private:
     // map/layer_list.cpp
     /// `detach` unbinds the basemap layers in it; a layer that only moves stays bound.
     HRESULT RemoveLayer(ILayer* layer, bool detach);
+    /// Cuts the ties that a deleted layer has through groups: as a member, as a holder of graphics and as a mask.
+    void ForgetInGroups(ILayer* layer);
     bool AdoptIfFirstLayer(ILayer* layer);
     /// The layer itself, or in dynamic mode its substitute.
     ComPtr<ILayer> LayerToStore(ILayer* layer);
@@ -649,7 +653,8 @@ private:
     /// Stops listening to the workspace unless a layer or table still uses it.
     void ReleaseWorkspaceIfUnused(IWorkspace* workspace);
     void PruneWorkspaceConnections(bool keep_used);
-    bool UsesWorkspace(IUnknown* workspace) const;
+    /// The identities of the workspaces that layers and tables read from; only to be compared.
+    std::set<IUnknown*> UsedWorkspaces() const;
     void ClearAnnotationTargets(IAnnotationContainer* container);
 
     // map/graphics_container.cpp

@@ -50,22 +50,24 @@ void Map::AddWorkspaceConnection(IWorkspace* workspace) {
 }
 
 void Map::ReleaseWorkspaceIfUnused(IWorkspace* workspace) {
-    if (!workspace || UsesWorkspace(workspace)) return;
+    if (!workspace || UsedWorkspaces().contains(As<IUnknown>(workspace))) return;
     for (ConnectionTable& table : workspaces_.connections) table.Disconnect(workspace);
 }
 
 void Map::PruneWorkspaceConnections(bool keep_used) {
+    const auto kept = keep_used ? UsedWorkspaces() : std::set<IUnknown*>();
     for (ConnectionTable& table : workspaces_.connections) {
         for (IUnknown* workspace : table.Sources()) {
-            if (!keep_used || !UsesWorkspace(workspace)) table.Disconnect(workspace);
+            if (!kept.contains(workspace)) table.Disconnect(workspace);
         }
     }
 }
 
-bool Map::UsesWorkspace(IUnknown* workspace) const {
-    const LayerList layers = CollectMatchingLayers(IDataLayer::kIid);
-    return std::any_of(layers.begin(), layers.end(), [&](ILayer* layer) { return SameObject(GetLayerWorkspace(layer), workspace); }) ||
-           std::any_of(tables_.begin(), tables_.end(), [&](IStandaloneTable* table) { return SameObject(WorkspaceOf(BaseTableOf(table)), workspace); });
+std::set<IUnknown*> Map::UsedWorkspaces() const {
+    std::set<IUnknown*> used;
+    for (ILayer* layer : CollectMatchingLayers(IDataLayer::kIid)) used.insert(GetLayerWorkspace(layer).As<IUnknown>());
+    for (IStandaloneTable* table : tables_) used.insert(WorkspaceOf(BaseTableOf(table)).As<IUnknown>());
+    return used;
 }
 
 HRESULT Map::OnDatasetCreated(IDataset*) { return S_OK; }

@@ -94,7 +94,7 @@ void Map::DrawMaskedLayer(int32_t index, ILayer* layer, int32_t level, DrawPass&
         return;
     }
 
-    const bool masked = MaskLayer(layer, pass.display, reference_.current, pass.tracker, pass.go);
+    const bool masked = MaskLayer(layer, level, pass.display, reference_.current, pass.tracker, pass.go);
     const ScopeExit unmask([&] {
         if (masked) CleanupMasking(layer, pass.display);
     });

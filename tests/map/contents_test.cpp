@@ -228,6 +228,11 @@ TEST_F(MapContents, TheTimeExtentFollowsTheModeAndTheLayers) {
     EXPECT_EQ(days_in(TimeExtentMode::VisibleLayers), std::pair(5, 20));
     EXPECT_EQ(days_in(TimeExtentMode::OneLayer), std::pair(1, 10));
 
+    const auto fixed = Create<ITimeExtent>(CLSID_TimeExtent);
+    fixed->SetTimes(36527, 36528);
+    time->SetFixedTimeExtent(fixed);
+    EXPECT_EQ(days_in(TimeExtentMode::Fixed), std::pair(2, 3));
+
     map_->ClearLayers();
     EXPECT_FALSE(Get(time, &IMapTimeDisplay::HasTimeData));
 }

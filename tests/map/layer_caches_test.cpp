@@ -1,4 +1,6 @@
 #include "arrangements.h"
+#include "oxar/carto/map_contents.h"
+#include "oxar/carto/map_time.h"
 #include "oxar/suite/display.h"
 #include "platform/os/windows.h"
 #include "stand_ins.h"
@@ -64,6 +66,38 @@ TEST_F(LayerCaches, ASharedCacheOutlivesALayerThatWouldNowGetItsOwn) {
     map_->SetSharedCache(VARIANT_FALSE);
     map_->DeleteLayer(a);
     EXPECT_EQ(Sharing(), "aa");
+}
+
+TEST_F(LayerCaches, ANewTimeDirtiesOnlyTheLayersThatUseTime) {
+    Face<IViewManager>()->SetLayerCaching(VARIANT_FALSE);
+    const auto timeless = AddBox("timeless");
+    const auto timed = AddBox("timed");
+    timed.As<ITimeData>()->put_UseTime(VARIANT_TRUE);
+    const auto is_dirty = [&](ILayer* layer) {
+        return Get(screen_, &IScreenDisplay::IsCacheDirty,
+                   Get(view_, &IActiveView::GetPhaseCacheId, ViewPhase::Geography, layer));
+    };
+    view_->Draw(0, nullptr);
+    ASSERT_FALSE(is_dirty(timed));
+
+    EXPECT_OK(Face<ITimeRefreshImpl>()->RefreshTimeLayers());
+    EXPECT_TRUE(is_dirty(timed));
+    EXPECT_FALSE(is_dirty(timeless));
+}
+
+using ActiveMap = LayerCaches;
+
+TEST_F(ActiveMap, DrawingPutsItsDatumTransformationsIntoForce) {
+    const auto factory = Create<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory);
+    const auto shared = Get(factory, &ISpatialReferenceFactory::GetSharedTransformations);
+    AddBox("land");
+    Get(Face<IMapGeographicTransformations>(), &IMapGeographicTransformations::GetGeographicTransformations)
+        ->Add(TransformDirection::Forward, Get(factory, &ISpatialReferenceFactory::CreateGeographicTransformation, 1195));
+
+    EXPECT_EQ(Get(shared, &IGeographicTransformationSet::GetCount), 0);
+    view_->Draw(0, nullptr);
+    EXPECT_EQ(Get(shared, &IGeographicTransformationSet::GetCount), 1);
+    shared->RemoveAll();
 }
 
 }  // namespace

@@ -111,6 +111,23 @@ TEST_F(LayerList, DeletingDropsMaskingAndBindingUnlessTheGroupRefuses) {
     EXPECT_EQ(bound_map(), nullptr);
 }
 
+TEST_F(LayerList, ADeletedLayerKeepsNoTiesThroughGroups) {
+    const auto mask = Box("mask"), land = Box("land");
+    const auto notes = Graphics("notes"), sketches = Graphics("sketches");
+    const auto group = Group("g", {land, notes}), folder = Group("folder", {sketches});
+    map_->AddLayers(Sequence({mask, group, folder}), VARIANT_FALSE);
+    Mask(group, land, mask);
+    map_->SetActiveGraphicsLayer(sketches);
+    AddMarker(notes, {5, 5});
+
+    for (ILayer* layer : {mask, notes, folder}) EXPECT_OK(map_->DeleteLayer(layer));
+    EXPECT_EQ(MaskOf(group, land), nullptr);
+    EXPECT_EQ(ActiveLayerName(map_), "<Default>");
+    EventRecorder events(map_);
+    notes.As<IGraphicsContainerSelect>()->SelectAllElements();
+    EXPECT_EQ(events.Take(), Texts{});
+}
+
 TEST_F(LayerList, IsShownWithinItsScaleLimitsAndVisibleGroups) {
     const auto layer = Box("a");
     const auto group = Group("g", {layer});
@@ -148,15 +165,11 @@ TEST_F(LayerList, EnumeratesByInterfaceAndDepth) {
 }
 
 TEST_F(LayerList, OnlyTheTopTwentyLayersMayStartDrawingEarly) {
-    struct HintedLayer final : CountedObject<ILayerDrawHint> {
-        HintedLayer() { CoCreateInstance(CLSID_GroupLayer, AsUnknown(), CLSCTX_ALL, IUnknown::kIid, inner.PutVoid()); }
-        HRESULT QueryInterface(REFIID iid, void** object) override {
-            return CountedObject::QueryInterface(iid, object) == S_OK ? S_OK : inner->QueryInterface(iid, object);
-        }
+    struct HintedLayer final : Extended<ILayerDrawHint> {
+        HintedLayer() : Extended(CLSID_GroupLayer) {}
         HRESULT GetDrawHint(VARIANT_BOOL* value) override { return CopyOut(hint, value); }
         HRESULT SetDrawHint(VARIANT_BOOL value) override { return Store(hint, value); }
         HRESULT StartEarly(LayerPhase, IDisplay*, ITrackCancel*) override { return E_NOTIMPL; }
-        ComPtr<IUnknown> inner;
         VARIANT_BOOL hint = VARIANT_TRUE;
     };
     const auto hints = [&] {
@@ -229,6 +242,23 @@ TEST_P(LayerGroups, MovesRaiseOneEventAndCarryTheMasking) {
     EXPECT_EQ(LayerTree(map_), "top g(c b a)");
     EXPECT_TRUE(SameObject(MaskOf(map_, top_), c_));
     EXPECT_EQ(events.Take(), (Texts{"moved a 2", "moved c 0", "moved top 3", "moved top 0"}));
+}
+
+TEST_P(LayerGroups, ALayerMovedIntoAGroupIsStillHeard) {
+    const ScratchWorkspace elsewhere;
+    const auto roads = MakeBoxLayer(elsewhere, "roads");
+    const auto notes = Graphics("notes");
+    for (ILayer* layer : {roads, notes}) {
+        map_->AddLayer(layer);
+        EXPECT_OK(layers_->MoveLayerEx(nullptr, group_, layer, 0));
+    }
+    AddMarker(notes, {5, 5});
+
+    EventRecorder events(map_);
+    notes.As<IGraphicsContainerSelect>()->SelectAllElements();
+    EXPECT_EQ(events.Take(), Texts{"selection"});
+    Get(roads.As<IFeatureLayer>(), &IFeatureLayer::GetFeatureClass).As<IDataset>()->Delete();
+    EXPECT_EQ(LayerTree(map_), "top g(notes a b c)");
 }
 
 TEST_P(LayerGroups, RefusesCyclesNestedBasemapsAndWrongSources) {

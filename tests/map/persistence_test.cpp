@@ -3,6 +3,7 @@
 #include "oxar/carto/map_admin.h"
 #include "oxar/carto/map_contents.h"
 #include "oxar/carto/map_time.h"
+#include "oxar/carto/scale_bar.h"
 #include "oxar/carto/view_options.h"
 #include "oxar/suite/basemap_layers.h"
 #include "oxar/suite/labeling.h"
@@ -139,6 +140,30 @@ TEST_F(MapStream, ALayerThatCannotBeLoadedIsSkippedWithWhatRefersToIt) {
     MakeUnknown(bytes, CLSID_ProjectedSystem, 0);
     ASSERT_OK(LoadBytes(copy_, bytes));
     EXPECT_EQ(LayerTree(copy_), LayerTree(map_));
+}
+
+TEST_F(MapStream, ASurroundThatCannotBeReadIsKeptThoughTheLoadFails) {
+    ASSERT_TRUE(Get(map_, &IMap::CreateMapSurround, MakeUid(CLSID_ScaleLine), nullptr));
+    std::string bytes = SaveBytes(map_);
+    const std::string_view bar(reinterpret_cast<const char*>(&CLSID_ScaleLine), sizeof(CLSID));
+    const size_t version = bytes.find(SaveBytes(Get(map_, &IMap::GetMapSurround, 0)).substr(0, 2), bytes.find(bar) + bar.size());
+    bytes.at(version) = 99;
+
+    EXPECT_TRUE(FAILED(LoadBytes(copy_, bytes)));
+    EXPECT_EQ(Get(Get(copy_, &IMap::GetMapSurround, 0), &IMapSurround::GetMap), copy_);
+}
+
+TEST_F(MapStream, TheMapThatAnotherFollowsIsSavedWithIt) {
+    const auto detail = Create<IMap>(CLSID_Map);
+    detail->AddLayer(Box("streets"));
+    Face<IMapClipOptions>()->SetClipMap(detail);
+    Face<IMapAutoExtentOptions>()->SetAutoExtentSourceMap(detail);
+
+    ASSERT_OK(LoadBytes(copy_, SaveBytes(map_)));
+    const auto loaded = Get(copy_.As<IMapClipOptions>(), &IMapClipOptions::GetClipMap);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(LayerTree(loaded), "streets");
+    EXPECT_EQ(Get(copy_.As<IMapAutoExtentOptions>(), &IMapAutoExtentOptions::GetAutoExtentSourceMap), loaded);
 }
 
 TEST_F(MapStream, NothingOfTheFormerDocumentStaysBehind) {

@@ -28,6 +28,27 @@ private:
     ComPtr<IUnknown> inner_;
 };
 
+/// A real object of some class, with further interfaces or with some of its own replaced.
+template <class... Interfaces>
+class Extended : public CountedObject<Interfaces...> {
+public:
+    explicit Extended(REFCLSID id) {
+        EXPECT_OK(CoCreateInstance(id, this->AsUnknown(), CLSCTX_ALL, IUnknown::kIid, inner_.PutVoid()));
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        const HRESULT own = CountedObject<Interfaces...>::QueryInterface(iid, object);
+        return own == S_OK || !inner_ ? own : inner_->QueryInterface(iid, object);
+    }
+
+protected:
+    /// The inner object takes references while it goes away.
+    ~Extended() override { this->AddRef(); }
+
+private:
+    ComPtr<IUnknown> inner_;
+};
+
 /// Answers for a class while it lives, with what `make` gives; null is a failure.
 class ReplacedClass {
 public:

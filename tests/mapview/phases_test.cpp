@@ -131,6 +131,26 @@ TEST_P(Phases, OrderSymbolLevelsAcrossLayers) {
     EXPECT_EQ(plain->draws, 1) << "a layer without levels lies below them all";
 }
 
+TEST_P(Phases, MaskOnlyTheListedSymbolLevels) {
+    const auto road = Boxes("road", kRed, {{0, 40, 200, 60}});
+    const auto symbol = MakeFillSymbol(kRed);
+    symbol.As<IDrawingLevel>()->SetLevel(2);
+    SetSymbol(road, symbol);
+    const auto mask = Boxes("mask", kBlack, {{90, 0, 110, 100}});
+    mask->SetVisible(VARIANT_FALSE);
+    map_->AddLayer(road);
+    map_->AddLayer(mask);
+    map_->SetSharedCache(VARIANT_TRUE);
+    Activate();
+    Face<ILayerMasking>()->put_UseMasking(VARIANT_TRUE);
+    Face<ILayerMasking>()->put_MaskingLayers(road, SetOf(mask));
+
+    Face<ILevelMasking>()->AddMaskedLevel(road, 1);
+    EXPECT_EQ(Render().At(100, 50), kRed);
+    Face<ILevelMasking>()->AddMaskedLevel(road, 2);
+    EXPECT_EQ(Render().At(100, 50), kWhite);
+}
+
 TEST_P(Phases, LabelVisibleLayersWithinTheirClassesScales) {
     const auto land = Boxes("land", kWhite, {{20, 20, 180, 80}}).As<ILabelledLayer>();
     const auto group = MakeLayer(CLSID_GroupLayer, "group", {land});

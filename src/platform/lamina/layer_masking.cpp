@@ -8,6 +8,7 @@
 #include "oxar/suite/geodatabase.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/geometry_operators.h"
+#include "oxar/suite/renderers.h"
 #include "platform/kernos/streams.h"
 #include "platform/quire/layer_search.h"
 
@@ -200,10 +201,11 @@ HRESULT LayerMasking::GetMaskedLayer(int32_t index, ILayer** masked) {
     return index >= 0 && index < std::ssize(masked_layers_) ? masked_layers_[index].layer.CopyTo(masked) : E_INVALIDARG;
 }
 
-bool LayerMasking::MaskLayer(ILayer* layer, IDisplay* display, ISpatialReference* reference, ITrackCancel* tracker,
+bool LayerMasking::MaskLayer(ILayer* layer, int32_t level, IDisplay* display, ISpatialReference* reference, ITrackCancel* tracker,
                              VARIANT_BOOL& go) {
     const MaskedLayer* entry = use_masking_ && display ? FindMasked(layer) : nullptr;
     if (!entry) return false;
+    if (level != kAllDrawingLevels && !Get(this, &ILevelMaskingController::IsLevelMasked, layer, level)) return false;
     const auto area = VisibleArea(display, reference);
     const auto shapes = Create<IGeometryCollection>(CLSID_GeometryCollector);
     if (IsEmptyGeometry(area) || !shapes) return false;

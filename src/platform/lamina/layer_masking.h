@@ -36,9 +36,10 @@ public:
     HRESULT GetMaskedLayerCount(int32_t* count) override;
     HRESULT GetMaskedLayer(int32_t index, ILayer** masked) override;
 
-    /// Cuts the polygons of the layer's masks out of the display's clip. True when it did, and CleanupMasking must
-    /// follow the layer's draw. `go` is cleared when the tracker says stop.
-    bool MaskLayer(ILayer* layer, IDisplay* display, ISpatialReference* reference, ITrackCancel* tracker,
+    /// Cuts the polygons of the layer's masks out of the display's clip, unless one `level` is being drawn and that
+    /// is not masked. True when it did, and CleanupMasking must follow the layer's draw. `go` is cleared when the
+    /// tracker says stop.
+    bool MaskLayer(ILayer* layer, int32_t level, IDisplay* display, ISpatialReference* reference, ITrackCancel* tracker,
                    VARIANT_BOOL& go);
     /// Puts the display's clip back.
     void CleanupMasking(ILayer* layer, IDisplay* display);

@@ -194,9 +194,7 @@ HRESULT GroupLayer::DrawMember(ILayer* member, LayerPhase phase, int32_t level, 
     }
 
     VARIANT_BOOL go = VARIANT_TRUE;
-    const bool wants_mask =
-        level == kAllDrawingLevels || Get(this, &ILevelMaskingController::IsLevelMasked, member, level);
-    const bool masked = wants_mask && MaskLayer(member, display, ReferenceFor(display), tracker, go);
+    const bool masked = MaskLayer(member, level, display, ReferenceFor(display), tracker, go);
     const ScopeExit cleanup([&] {
         if (masked) CleanupMasking(member, display);
         if (const auto levelled = As<IDrawingLevel>(member)) levelled->SetLevel(kAllDrawingLevels);
