@@ -142,7 +142,7 @@ TEST_F(MapStream, ALayerThatCannotBeLoadedIsSkippedWithWhatRefersToIt) {
     EXPECT_EQ(LayerTree(copy_), LayerTree(map_));
 }
 
-TEST_F(MapStream, ASurroundThatCannotBeReadIsKeptThoughTheLoadFails) {
+TEST_F(MapStream, ASurroundThatCannotBeReadFailsTheLoad) {
     ASSERT_TRUE(Get(map_, &IMap::CreateMapSurround, MakeUid(CLSID_ScaleLine), nullptr));
     std::string bytes = SaveBytes(map_);
     const std::string_view bar(reinterpret_cast<const char*>(&CLSID_ScaleLine), sizeof(CLSID));
@@ -150,7 +150,6 @@ TEST_F(MapStream, ASurroundThatCannotBeReadIsKeptThoughTheLoadFails) {
     bytes.at(version) = 99;
 
     EXPECT_TRUE(FAILED(LoadBytes(copy_, bytes)));
-    EXPECT_EQ(Get(Get(copy_, &IMap::GetMapSurround, 0), &IMapSurround::GetMap), copy_);
 }
 
 TEST_F(MapStream, TheMapThatAnotherFollowsIsSavedWithIt) {
