@@ -8,6 +8,8 @@ class App;
 namespace oxar::host {
 
 void AddDrawCommand(CLI::App& app);
+/// dissolve, combine, overlay and nearest
+void AddDataCommands(CLI::App& app);
 void AddCacheCommands(CLI::App& app);
 void AddTableCommand(CLI::App& app);
 void AddBufferCommand(CLI::App& app);

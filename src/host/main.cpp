@@ -26,6 +26,7 @@ int Run(int argc, char** argv) {
     AddCacheCommands(app);
     AddTableCommand(app);
     AddBufferCommand(app);
+    AddDataCommands(app);
 
     CatchInterrupts();
     try {

@@ -1,6 +1,10 @@
 #include "module/carto_classes.h"
 
 #include "datatools/buffer/feature_cursor_buffer.h"
+#include "datatools/basic_geoprocessor.h"
+#include "datatools/change_database_version.h"
+#include "datatools/feature_find_data.h"
+#include "datatools/feature_index.h"
 #include "framework/track_cancel.h"
 #include "map/bookmarks.h"
 #include "map/event_helpers.h"
@@ -49,12 +53,15 @@ ObjectMapEntries BuildObjectMap() {
         Entry<AOIBookmark>(),
         Entry<FeatureBookmark>(),
         Entry<FeatureCursorBuffer>(),
+        Entry<FeatureIndex>(),
         Entry<ActiveViewEventsHelper>(),
         Entry<MapEventsHelper>(),
         Entry<MapEvents2Helper>(),
         Entry<MapEvents3Helper>(),
         Entry<DynamicMapEventsHelper>(),
         Entry<StandaloneTable>(),
+        Entry<BasicGeoprocessor>(),
+        Entry<FeatureFindData>(),
         Entry<InvalidArea>(),
         Entry<MapCooker>(),
         Entry<TilesTable>(),
@@ -63,6 +70,7 @@ ObjectMapEntries BuildObjectMap() {
         Entry<MapCacheExporterJob>(),
         Entry<ConvertCacheStorageFormatJob>(),
         Entry<TrackCancel>(),
+        Entry<ChangeDatabaseVersion>(),
         Entry<PrintAndExport>(),
         Entry<MultithreadedMapCooker>(),
     };

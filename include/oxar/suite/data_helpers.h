@@ -1,6 +1,8 @@
 /// Short ways to reach data by path. Failures leave error text that names the file or layer.
 #pragma once
 
+#include <vector>
+
 #include "oxar/com/errors.h"
 #include "oxar/com/properties.h"
 #include "oxar/com/runtime.h"
@@ -60,6 +62,20 @@ inline ComPtr<IQueryFilter> MakeQueryFilter(std::u16string_view where_clause) {
     auto filter = Create<IQueryFilter>(CLSID_QueryFilter);
     if (filter) filter->SetWhereClause(BString(where_clause));
     return filter;
+}
+
+/// None for a null collection.
+inline std::vector<ComPtr<IField>> ListFields(IFields* fields) {
+    std::vector<ComPtr<IField>> list(Get(fields, &IFields::GetFieldCount));
+    for (int32_t index = 0; auto& field : list) field = Get(fields, &IFields::GetField, index++);
+    return list;
+}
+
+/// A field's position in a table, a cursor or a collection of fields; -1 when it cannot be found.
+template <class Pointer>
+int32_t IndexOfField(const Pointer& owner, std::u16string_view name) {
+    int32_t index = -1;
+    return owner && SUCCEEDED(owner->FindField(BString(name), &index)) ? index : -1;
 }
 
 inline ComPtr<IFieldEdit> MakeField(std::u16string_view name, FieldType type) {

@@ -12,6 +12,7 @@ ObjectMapEntries LabelingClasses();
 ObjectMapEntries LayerClasses();
 ObjectMapEntries LegendClasses();
 ObjectMapEntries OutputClasses();
+ObjectMapEntries OverlayClasses();
 ObjectMapEntries GeometryClasses();
 ObjectMapEntries ElementClasses();
 ObjectMapEntries GeodatabaseClasses();

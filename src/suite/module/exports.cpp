@@ -18,6 +18,7 @@ ObjectMapEntries AllClasses() {
     add(TilingClasses());
     add(GeometryClasses());
     add(GeodatabaseClasses());
+    add(OverlayClasses());
     add(PresentationClasses());
     add(SymbolClasses());
     add(ElementClasses());

@@ -1,0 +1,186 @@
+/// The dissolve: the rows are sorted by a key, and each run of equal keys becomes one row.
+#include "datatools/basic_geoprocessor.h"
+#include "datatools/group_summary.h"
+#include "datatools/inputs.h"
+#include "datatools/output_class.h"
+#include "datatools/shape_field.h"
+#include "datatools/tool_progress.h"
+#include "oxar/suite/data_layers.h"
+#include "platform/kernos/values.h"
+#include "platform/quire/map_queries.h"
+
+namespace oxar::carto {
+namespace {
+
+struct DissolveInput {
+    ITable* table = nullptr;
+    BSTR key_field = nullptr;
+    int32_t key_index = -1;
+    /// Null stands for all rows.
+    ComPtr<ISelectionSet> selection;
+    std::optional<int32_t> row_count;
+};
+
+HRESULT DescribeInput(ITable* table, bool use_selection, BSTR key_field, DissolveInput& input) {
+    input.table = table;
+    input.key_field = key_field;
+    input.key_index = IndexOfField(table, View(key_field));
+    if (input.key_index < 0) return ReportError(E_INVALIDARG, String::Format(u"the input has no field '%s'", View(key_field)));
+    if (use_selection) {
+        input.selection = Get(As<IDisplayTable>(table), &IDisplayTable::GetDisplaySelectionSet);
+        if (!input.selection) return ReportError(E_FAIL, u"the input has no selection");
+    }
+    if (CanGetRowCount(table)) {
+        input.row_count = use_selection ? Get(input.selection, &ISelectionSet::GetCount) : Get(table, &ITable::GetRowCount, nullptr);
+    }
+    return S_OK;
+}
+
+HRESULT CreateDissolveOutput(const GeoprocessingContext& context, ITable* input, IFields* fields, IDatasetName* name,
+                             ToolOutput& output) {
+    output.dataset = OpenExistingOutput(name);
+    if (output.dataset) return Supports<ITable>(output.dataset) ? S_OK : E_NOINTERFACE;
+    ComPtr<IWorkspace> workspace;
+    OXAR_RETURN_IF_FAILED(OpenOutputWorkspace(name, workspace));
+
+    if (Supports<IFeatureClassName>(name)) {
+        const auto features = ResolveInputFeatureClass(input);
+        if (!features) return ReportError(E_INVALIDARG, u"the input has no features");
+        if (!LayerClassOf(input)) return ReportError(E_FAIL, u"only a layer can be dissolved into features");
+        OXAR_RETURN_IF_FAILED(PromotePointShapeField(features, FindShapeField(fields)));
+        return CreateFeatureClass(context, name, workspace, features, fields, output);
+    }
+    const auto datasets = workspace.As<IFeatureWorkspace>();
+    if (!datasets) return E_FAIL;
+    ComPtr<ITable> table;
+    OXAR_RETURN_IF_FAILED(datasets->CreateTable(Get(name, &IDatasetName::GetName), fields, MakeUid(CLSID_Row), nullptr,
+                                                BString(u""), table.Put()));
+    output.dataset = table;
+    output.created = true;
+    return S_OK;
+}
+
+/// Sums up the rows of the open group, and inserts one row when the group is closed.
+class GroupWriter {
+public:
+    HRESULT Open(ITable* output) {
+        OXAR_RETURN_IF_FAILED(output->CreateRowBuffer(buffer_.Put()));
+        OXAR_RETURN_IF_FAILED(output->Insert(VARIANT_TRUE, cursor_.Put()));
+        syntax_ = Get(As<IDataset>(output), &IDataset::GetWorkspace).As<ISQLSyntax>();
+        return cursor_ && buffer_ ? S_OK : E_FAIL;
+    }
+
+    /// Finds the summary's field in the output, and gives it its alias.
+    HRESULT AddSummary(const SummaryField& summary) {
+        const auto fields = Get(cursor_, &ICursor::GetFields);
+        int32_t index = -1;
+        if (const auto finder = fields.As<IQualifiedFields>()) {
+            finder->FindFieldIgnoringQualifier(BString(summary.output_name), syntax_, &index);
+        }
+        if (index < 0) return ReportError(E_ABORT, u"the output has no field '" + summary.output_name + u"'");
+        if (const auto field = Get(fields, &IFields::GetField, index).As<IFieldEdit>()) field->SetAliasName(BString(summary.alias));
+        summaries_.emplace_back(summary, index);
+        return S_OK;
+    }
+
+    HRESULT AddRow(IRow* row, Variant key) {
+        if (key_ && *key_ != key) OXAR_RETURN_IF_FAILED(CloseGroup());
+        key_ = std::move(key);
+        for (GroupSummary& summary : summaries_) OXAR_RETURN_IF_FAILED(summary.Add(row));
+        return S_OK;
+    }
+
+    bool HasRows() const { return key_.has_value(); }
+
+    HRESULT Finish() {
+        const HRESULT written = CloseGroup();
+        const HRESULT flushed = cursor_->Flush();
+        return FAILED(written) ? written : flushed;
+    }
+
+private:
+    HRESULT CloseGroup() {
+        for (GroupSummary& summary : summaries_) {
+            OXAR_RETURN_IF_FAILED(summary.WriteTo(buffer_));
+            summary.Reset();
+        }
+        Variant id;
+        return cursor_->InsertRow(buffer_, id.Put());
+    }
+
+    ComPtr<IRow> buffer_;
+    ComPtr<ICursor> cursor_;
+    ComPtr<ISQLSyntax> syntax_;
+    std::vector<GroupSummary> summaries_;
+    std::optional<Variant> key_;
+};
+
+HRESULT SortRows(const DissolveInput& input, const ToolProgress& progress, ComPtr<ICursor>& rows) {
+    const auto sort = Create<ITableSort>(CLSID_TableSort);
+    if (!sort) return E_FAIL;
+    sort->SetTable(input.table);
+    sort->SetFields(input.key_field);
+    sort->SetAscending(input.key_field, VARIANT_TRUE);
+    if (input.selection) sort->SetSelectionSet(input.selection);
+    progress.ShowMessage(TextId::Sorting);
+    return FAILED(sort->Sort(progress.Tracker())) ? E_ABORT : sort->GetRows(rows.Put());
+}
+
+/// Leaves the last group open.
+HRESULT AccumulateGroups(const DissolveInput& input, const SummarySchema& schema, const ToolProgress& progress,
+                         GroupWriter& writer) {
+    for (const SummaryField& summary : schema.summaries) OXAR_RETURN_IF_FAILED(writer.AddSummary(summary));
+    ComPtr<ICursor> rows;
+    OXAR_RETURN_IF_FAILED(SortRows(input, progress, rows));
+
+    progress.ShowMessage(TextId::Dissolving);
+    if (progress.HasSteps()) {
+        progress.Tracker()->ClearCancelled();
+        progress.SetPosition(0);
+        progress.ExpectCount(input.row_count);
+    }
+    while (true) {
+        ComPtr<IRow> row;
+        OXAR_RETURN_IF_FAILED(rows->NextRow(row.Put()));
+        if (!row) return writer.HasRows() ? S_OK : ReportError(E_FAIL, u"the input has no rows");
+        Variant key;
+        OXAR_RETURN_IF_FAILED(row->GetValue(input.key_index, key.Put()));
+        OXAR_RETURN_IF_FAILED(writer.AddRow(row, std::move(key)));
+        OXAR_RETURN_IF_FAILED(progress.CheckContinue());
+    }
+}
+
+}  // namespace
+
+HRESULT BasicGeoprocessor::Dissolve(ITable* table, VARIANT_BOOL use_selection, BSTR field, BSTR summaries,
+                                    IDatasetName* name, ITable** result) {
+    if (result) *result = nullptr;
+    if (!table || !name) return E_POINTER;
+    if (!Get(table, &IClass::HasObjectIds)) return E_FAIL;
+    return Guarded([&] {
+        OXAR_RETURN_IF_FAILED(context_.AddInput(table));
+        const ToolProgress progress(context_.tracker);
+        DissolveInput input;
+        OXAR_RETURN_IF_FAILED(DescribeInput(table, use_selection, field, input));
+        progress.ExpectCount(input.row_count);
+
+        SummarySchema schema;
+        OXAR_RETURN_IF_FAILED(ParseSummaryFields(table, name, View(field), View(summaries), schema));
+        ToolOutput output;
+        OXAR_RETURN_IF_FAILED(CreateDissolveOutput(context_, table, schema.fields, name, output));
+
+        std::optional<GroupWriter> writer(std::in_place);
+        OXAR_RETURN_IF_FAILED(writer->Open(output.dataset.As<ITable>()));
+        const HRESULT accumulated = AccumulateGroups(input, schema, progress, *writer);
+        const HRESULT finished = SUCCEEDED(accumulated) ? writer->Finish() : accumulated;
+        writer.reset();
+        if (FAILED(accumulated)) return DeleteFailedOutput(output, accumulated);
+
+        // When only the last group could not be written, the caller still gets the others.
+        AddShapeFieldIndex(output.dataset.As<IFeatureClass>());
+        if (result) output.dataset.As<ITable>().CopyTo(result);
+        return finished;
+    });
+}
+
+}  // namespace oxar::carto

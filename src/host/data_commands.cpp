@@ -1,0 +1,197 @@
+/// oxarmap dissolve, combine, overlay and nearest
+#include <CLI/CLI.hpp>
+#include <iomanip>
+
+#include "host/commands.h"
+#include "host/data_output.h"
+#include "host/failure.h"
+#include "host/progress.h"
+#include "host/sources.h"
+#include "host/values.h"
+#include "oxar/carto/feature_index.h"
+#include "oxar/carto/geoprocessor.h"
+#include "oxar/suite/basics.h"
+#include "oxar/suite/data_helpers.h"
+#include "oxar/suite/geometry_helpers.h"
+#include "platform/os/windows.h"
+
+namespace oxar::host {
+namespace {
+
+constexpr std::string_view kStatistics[] = {"Count",  "Average",  "Sum",   "Minimum", "Maximum",
+                                            "StdDev", "Variance", "First", "Last"};
+constexpr const char* kStatisticList = "Count, Average, Sum, Minimum, Maximum, StdDev or Variance";
+
+struct DissolveOptions {
+    std::string source;
+    DataOutput output;
+    std::string key;
+    std::vector<std::string> statistics;
+};
+
+struct CombineOptions {
+    std::vector<std::string> sources;
+    DataOutput output;
+};
+
+struct OverlayOptions {
+    std::string operation;
+    std::string input;
+    std::string overlay;
+    DataOutput output;
+};
+
+struct NearestOptions {
+    std::string source;
+    std::string place;
+};
+
+ComPtr<ITrackCancel> MakeTrackerSaying(std::u16string_view activity) {
+    auto tracker = MakeTracker();
+    Get(tracker, &ITrackCancel::GetProgressor)->SetMessage(BString(activity));
+    return tracker;
+}
+
+ComPtr<IBasicGeoprocessor> MakeGeoprocessor(std::u16string_view activity) {
+    // What its message box says is also in the one line that reports the failure.
+    ReplaceMessageBoxHandler([](std::u16string_view, std::u16string_view, UINT) {});
+    auto geoprocessor = Require<IBasicGeoprocessor>(CLSID_BasicGeoprocessor);
+    geoprocessor->SetCancelTracker(MakeTrackerSaying(activity));
+    return geoprocessor;
+}
+
+/// An item of a summary list.
+std::string Summary(ITable* input, const std::string& option, const std::string& statistic, const std::string& field) {
+    RequireField(input, option, field);
+    if (field.find(',') != std::string::npos) throw Failure(option + ": the name '" + field + "' has a comma in it");
+    return statistic + '.' + field;
+}
+
+std::string SummaryOfStatOption(ITable* input, const std::string& text) {
+    using CLI::detail::to_lower;
+    const size_t point = text.rfind('.');
+    const std::string word = point == std::string::npos ? "" : text.substr(point + 1);
+    const auto is_word = [&](std::string_view known) { return to_lower(std::string(known)) == to_lower(word); };
+    if (std::ranges::none_of(kStatistics, is_word)) {
+        throw UsageError("--stat takes FIELD.STATISTIC with " + std::string(kStatisticList) + ", not '" + text + "'");
+    }
+    return Summary(input, "--stat", word, text.substr(0, point));
+}
+
+void Dissolve(const DissolveOptions& options) {
+    auto input = OpenSourceTable(options.source);
+    std::string summaries;
+    const auto features = input.As<IFeatureClass>();
+    if (features) {
+        input = OpenSourceLayer(options.source).As<ITable>();
+        const auto shape = Get(Get(input, &IClass::GetFields), &IFields::GetField,
+                               IndexOfField(features, Get(features, &IFeatureClass::GetShapeFieldName).View()));
+        summaries = "Dissolve." + ToUtf8(Get(shape, &IField::GetName).View()) + ',';
+    }
+    summaries += Summary(input, "--by", "Minimum", options.key);
+    for (const std::string& text : options.statistics) summaries += ',' + SummaryOfStatOption(input, text);
+
+    WriteDataOutput(options.output, features ? CLSID_FeatureClassName : CLSID_TableName, [&](IDatasetName* name) {
+        return MakeGeoprocessor(u"Dissolving...")
+            ->Dissolve(input, VARIANT_FALSE, BString(ToUtf16(options.key)), BString(ToUtf16(summaries)), name, nullptr);
+    });
+}
+
+void Combine(const CombineOptions& options) {
+    const auto layers = Require<IObjectArray>(CLSID_ObjectArray);
+    for (const std::string& source : options.sources) layers->Add(OpenSourceLayer(source));
+    const auto schema = Get(layers, &IObjectArray::GetItem, 0).As<ITable>();
+    WriteDataOutput(options.output, CLSID_FeatureClassName, [&](IDatasetName* name) {
+        return MakeGeoprocessor(u"Combining...")->CombineTables(layers, schema, As<IFeatureClassName>(name), nullptr);
+    });
+}
+
+void Overlay(const OverlayOptions& options) {
+    constexpr double kNoSnapping = 0;
+    const auto operation = options.operation == "clip"        ? &IBasicGeoprocessor::OverlayInputFields
+                           : options.operation == "intersect" ? &IBasicGeoprocessor::OverlayBothFieldsByShapeType
+                                                              : &IBasicGeoprocessor::OverlayBothFields;
+    const auto input = OpenSourceLayer(options.input).As<ITable>();
+    const auto overlay = OpenSourceLayer(options.overlay).As<ITable>();
+    WriteDataOutput(options.output, CLSID_FeatureClassName, [&](IDatasetName* name) {
+        ComPtr<IFeatureClass> output;
+        return std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), input, VARIANT_FALSE, overlay, VARIANT_FALSE,
+                           kNoSnapping, As<IFeatureClassName>(name), output.Put());
+    });
+}
+
+void Nearest(const NearestOptions& options) {
+    const WKSPoint place = ParsePoint("X,Y", options.place);
+    const auto layer = OpenSourceLayer(options.source);
+    const auto index = Require<IFeatureIndex>(CLSID_FeatureIndex);
+    Check(index->SetFeatureClass(Get(layer, &IFeatureLayer::GetFeatureClass)), options.source);
+    ComPtr<IFeatureCursor> shown;
+    Check(layer->Search(nullptr, VARIANT_TRUE, shown.Put()), options.source);
+    index->SetFeatureCursor(shown);
+
+    // A search reaches as far as the indexed extent is large, so that has to take in the place.
+    const auto reach = MakeEnvelope({place.X, place.Y, place.X, place.Y});
+    const HRESULT built = index->BuildIndex(MakeTrackerSaying(u"Indexing..."), reach);
+    Check(built, options.source);
+    if (built != S_OK) throw Failure(options.source + " has no shapes");
+
+    int32_t id = 0;
+    double distance = 0;
+    const HRESULT found = index.As<IIndexQuery>()->NearestFeature(MakePoint(place), &id, &distance);
+    Check(found, options.source);
+    if (found != S_OK) throw Failure(options.source + " has no shapes");
+    std::cout << id << ' ' << std::setprecision(std::numeric_limits<double>::digits10) << distance << '\n';
+}
+
+void AddDissolveCommand(CLI::App& app) {
+    const auto options = std::make_shared<DissolveOptions>();
+    CLI::App& command = *app.add_subcommand("dissolve", "Merge the features that share a value");
+    command.footer("Example:\n  oxarmap dissolve data/countries.gpkg -o groups.gpkg --by map_color --stat name.Count");
+    command.callback([options] { Dissolve(*options); });
+    command.add_option("SOURCE", options->source, "Features, or a table")->required();
+    AddDataOutputOptions(command, options->output);
+    command.add_option("--by", options->key, "The field whose values form the groups")->type_name("FIELD")->required();
+    command.add_option("--stat", options->statistics, kStatisticList)->type_name("FIELD.STATISTIC");
+}
+
+void AddCombineCommand(CLI::App& app) {
+    const auto options = std::make_shared<CombineOptions>();
+    CLI::App& command = *app.add_subcommand("combine", "Copy the features of several sources into one");
+    command.footer("Example:\n  oxarmap combine north.gpkg south.geojson -o all.gpkg");
+    command.callback([options] { Combine(*options); });
+    command.add_option("SOURCE", options->sources, "The first gives the fields and the coordinate system")->required();
+    AddDataOutputOptions(command, options->output);
+}
+
+void AddOverlayCommand(CLI::App& app) {
+    const auto options = std::make_shared<OverlayOptions>();
+    CLI::App& command = *app.add_subcommand("overlay", "Clip, intersect or unite two sources");
+    command.footer("Example:\n  oxarmap overlay intersect roads.gpkg data/countries.gpkg -o roads_by_country.gpkg");
+    command.callback([options] { Overlay(*options); });
+    command.add_option("OPERATION", options->operation, "Only clip leaves out the fields of the overlay")
+        ->check(CLI::IsMember({"clip", "intersect", "union"}))
+        ->required();
+    command.add_option("SOURCE", options->input, "The features to cut; they give the coordinate system")->required();
+    command.add_option("OVERLAY", options->overlay, "The SOURCE to cut them with")->required();
+    AddDataOutputOptions(command, options->output);
+}
+
+void AddNearestCommand(CLI::App& app) {
+    const auto options = std::make_shared<NearestOptions>();
+    CLI::App& command = *app.add_subcommand("nearest", "Print the id of the feature nearest to a place, and its distance");
+    command.footer("Example:\n  oxarmap nearest data/countries.gpkg -30,45");
+    command.callback([options] { Nearest(*options); });
+    command.add_option("SOURCE", options->source, "The features")->required();
+    command.add_option("PLACE", options->place, "In the source's coordinates, as is the distance")->type_name("X,Y")->required();
+}
+
+}  // namespace
+
+void AddDataCommands(CLI::App& app) {
+    AddDissolveCommand(app);
+    AddCombineCommand(app);
+    AddOverlayCommand(app);
+    AddNearestCommand(app);
+}
+
+}  // namespace oxar::host

@@ -1,0 +1,121 @@
+#include "tool_test.h"
+
+namespace oxar::test {
+namespace {
+
+using Areas = std::vector<double>;
+
+class DissolveTest : public ToolTest {
+protected:
+    HRESULT Dissolve(ITable* input, std::u16string_view summaries, IDatasetName* name, bool selected = false) {
+        return tool_->Dissolve(input, ToVariantBool(selected), BString(u"state"), BString(summaries), name, nullptr);
+    }
+
+    ComPtr<IFeatureClass> counties_ =
+        MakeFeatureClass(workspace_, u"counties", kWebMercator, {{u"state"}, {u"name"}, {u"pop", FieldType::SmallInteger}},
+                         {{BoxWkt(0, 0, 2, 2), "A", "pine", 4},
+                          {BoxWkt(10, 0, 11, 1), "C", "", 7},
+                          {BoxWkt(1, 0, 3, 2), "A", "Elm", 2},
+                          {nullptr, "B", nullptr, nullptr},
+                          {BoxWkt(20, 0, 21, 1), "C", "ash", nullptr},
+                          {BoxWkt(3, 0, 4, 2), "A", "Yew", 9}});
+    ComPtr<ITable> layer_ = Layer(counties_);
+};
+
+TEST_F(DissolveTest, SumsUpEachGroupInTheOrderOfTheKeys) {
+    ASSERT_OK(Dissolve(counties_.As<ITable>(),
+                       u" Minimum.state , count.pop,SUM.pop,Average.pop,First.pop,Last.pop,Variance.pop,StdDev.pop,"
+                       u"Minimum.name,Maximum.name,Sum.name,Average.name",
+                       TableName()));
+    EXPECT_EQ(Dump(Stored(), u"state,Cnt_pop,Sum_pop,Ave_pop,First_pop,Last_pop"), "A,3,15,5,2,9; B,0,0,0,null,null; C,1,7,7,7,7");
+    // Texts compare without case, an empty one is a value like any other, and their sum is their count.
+    EXPECT_EQ(Dump(Stored(), u"Min_name,Max_name,Sum_name"), "Elm,Yew,3; ,,0; ,ash,2");
+    EXPECT_EQ(Dump(Stored(), u"state", MakeQueryFilter(u"abs(Var_pop - 13) + abs(SD_pop - 3.605551275) < 1e-8")), "A");
+    EXPECT_EQ(Dump(Stored(), u"state", MakeQueryFilter(u"Var_pop = 0 AND SD_pop = 0")), "B; C");
+    EXPECT_EQ(FieldTexts(Stored(), &IField::GetAliasName),
+              "fid state Count_pop Sum_pop Average_pop First_pop Last_pop Variance_pop StdDev_pop First_name Last_name _name _name");
+    const auto sum = Get(Get(Stored(), &IClass::GetFields), &IFields::GetField, IndexOfField(Stored(), u"Sum_pop"));
+    EXPECT_EQ(Get(sum, &IField::GetType), FieldType::Integer);
+}
+
+TEST_F(DissolveTest, MergesShapesAndGivesNoneToAGroupWithout) {
+    const auto watcher = Watch();
+    ASSERT_OK(Dissolve(layer_, u"Dissolve.geom,First.name,Sum.pop", ClassName()));
+    EXPECT_EQ(AreasOf(Stored()), (Areas{8, -1, 2}));
+    EXPECT_EQ(Get(ShapesOf(Stored()).front().As<IPartCollection>(), &IPartCollection::GetPartCount), 1);
+    EXPECT_EQ(FieldTexts(Stored()), "fid geom First_name Sum_pop");
+    EXPECT_EQ(FieldTexts(Stored(), &IField::GetAliasName), "fid Dissolve_geom name Sum_pop");
+    EXPECT_EQ(watcher->log, (Texts{"of 6", "Sorting...", "Dissolving...", "clear", "at 0", "of 6"}));
+    EXPECT_EQ(AreasOf(counties_), (Areas{4, 1, 4, -1, 1, 2}));
+}
+
+TEST_F(DissolveTest, MergesALargeGroupOfPointsIntoOneMultipoint) {
+    Rows rows;
+    for (int i = 0; i < 1200; ++i) rows.push_back({"POINT (" + std::to_string(i) + " 5)", "A"});
+    ASSERT_OK(Dissolve(NewLayer(u"wells", {{u"state"}}, rows), u"Dissolve.geom", ClassName()));
+    EXPECT_EQ(Get(Stored().As<IFeatureClass>(), &IFeatureClass::GetShapeType), GeometryType::Multipoint);
+    EXPECT_EQ(VerticesOf(ShapesOf(Stored()).at(0)).size(), 1200U);
+}
+
+TEST_F(DissolveTest, RepairsCrossingRings) {
+    const auto input = NewLayer(u"ties", {{u"state"}}, {{"POLYGON ((0 0,2 2,2 0,0 2,0 0))", "A"}, {BoxWkt(1, 0, 3, 2), "A"}});
+    ASSERT_OK(Dissolve(input, u"Dissolve.geom", ClassName()));
+    EXPECT_EQ(AreasOf(Stored()), Areas{5});
+}
+
+TEST_F(DissolveTest, TakesTheSelectionOfAJoinedLayerUnderPlainNames) {
+    const auto regions = MakeTable(workspace_, u"regions", {{u"state"}, {u"region"}}, {{"A", "west"}, {"C", "west"}});
+    Select(layer_, u"pop > 3");
+    Join(layer_, counties_, regions, u"state");
+    const auto watcher = Watch();
+    ASSERT_OK(tool_->Dissolve(layer_, VARIANT_TRUE, BString(u"regions.region"),
+                              BString(u"Dissolve.counties.geom,First.regions.region,Sum.counties.pop"), ClassName(), nullptr));
+    EXPECT_EQ(Dump(Stored(), u"region,Sum_pop"), "west,20");
+    EXPECT_EQ(AreasOf(Stored()), Areas{7});
+    EXPECT_EQ(watcher->log.front(), "of ?");
+}
+
+TEST_F(DissolveTest, RefusesBadRequestsAndLeavesNothingBehind) {
+    for (const auto* list : {u"", u" , ,", u"pop", u".pop", u"Sum.area", u"Ave.pop", u"Sum.pop,Median.pop"}) {
+        EXPECT_RESULT(E_FAIL, Dissolve(layer_, list, TableName())) << ToUtf8(list);
+    }
+    const auto table = MakeTable(workspace_, u"table", {{u"state"}}, {{"A"}});
+    EXPECT_RESULT(E_POINTER, Dissolve(nullptr, u"Sum.pop", TableName()));
+    EXPECT_RESULT(E_POINTER, Dissolve(layer_, u"Sum.pop", nullptr));
+    EXPECT_RESULT(E_INVALIDARG, Dissolve(MakeTable(workspace_, u"keyless", {{u"a"}}, {{"A"}}), u"Count.a", TableName()));
+    EXPECT_RESULT(E_INVALIDARG, Dissolve(table, u"Count.state", ClassName()));
+    EXPECT_RESULT(E_FAIL, Dissolve(table, u"Dissolve.state", TableName()));
+    EXPECT_RESULT(E_FAIL, Dissolve(counties_.As<ITable>(), u"Dissolve.geom", ClassName()));
+    EXPECT_RESULT(E_FAIL, Dissolve(layer_, u"Sum.pop", TableName(), true));
+    EXPECT_RESULT(E_FAIL, Dissolve(NewLayer(u"empty", {{u"state"}}, {}), u"Dissolve.geom", ClassName()));
+    EXPECT_RESULT(E_ABORT, Dissolve(WithFault(table, Fault::SecondRead), u"Count.state", TableName()));
+    EXPECT_FALSE(Stored());
+}
+
+TEST_F(DissolveTest, AStopRemovesANewOutputButNotOneThatWasThere) {
+    constexpr int kChecksOfTheSort = 6;
+    for (const int checks : {2, kChecksOfTheSort + 3}) {
+        Watch(checks);
+        EXPECT_RESULT(E_ABORT, Dissolve(layer_, u"First.state", TableName()));
+        EXPECT_FALSE(Stored());
+    }
+    Watch();
+    ASSERT_OK(Dissolve(layer_, u"First.state", TableName()));
+    Watch(kChecksOfTheSort + 3);
+    EXPECT_RESULT(E_ABORT, Dissolve(layer_, u"First.state", TableName()));
+    EXPECT_RESULT(E_ABORT, Dissolve(layer_, u"Sum.pop", TableName()));
+    EXPECT_EQ(Dump(Stored(), u"state"), "A; B; C; A");
+}
+
+TEST_F(DissolveTest, AFailedWriteIsAFailureAndARefusedValueIsNull) {
+    const auto numbers = MakeTable(workspace_, u"out", {{u"Max_name", FieldType::Integer}}, {});
+    const auto input = MakeTable(workspace_, u"codes", {{u"state"}, {u"name"}}, {{"A", "12"}, {"B", "twelve"}});
+    ASSERT_OK(Dissolve(input, u"Maximum.name", TableName()));
+    EXPECT_EQ(Dump(numbers, u"Max_name"), "12; null");
+    for (const Fault fault : {Fault::FirstInsert, Fault::Flush}) {
+        EXPECT_RESULT(kInjected, Dissolve(input, u"Maximum.name", NameOfFaulty(numbers, fault)));
+    }
+}
+
+}  // namespace
+}  // namespace oxar::test

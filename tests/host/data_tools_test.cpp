@@ -1,0 +1,63 @@
+#include "host_test.h"
+#include "support/data_fixtures.h"
+
+namespace oxar::test {
+namespace {
+
+class DataCommandsTest : public HostTest {
+protected:
+    DataCommandsTest() {
+        WriteBytes(folder_ / "box.geojson", R"({"type": "Feature", "properties": {"name": "Alps"},
+            "geometry": {"type": "Polygon", "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}})");
+        WriteBytes(folder_ / "sales.csv", "region,sum\nwest,1\neast,5\nwest,2\n");
+    }
+
+    std::string Read(const std::string& file, std::u16string_view fields, std::u16string_view where = {}) const {
+        ComPtr<ITable> table;
+        EXPECT_OK(OpenTable((folder_ / file).u16string(), {}, table));
+        return table ? Dump(table, fields, MakeQueryFilter(where)) : "";
+    }
+};
+
+TEST_F(DataCommandsTest, DissolvesFeaturesAndTables) {
+    Succeeds("dissolve countries.gpkg -o groups.gpkg --by map_color --stat name.Count");
+    EXPECT_EQ(Read("groups.gpkg", u"map_color"), "1; 2; 3; 4; 5; 6; 7");
+    EXPECT_EQ(Read("groups.gpkg", u"map_color", u"map_color = 1 AND (SELECT sum(Cnt_name) FROM groups) = 241"), "1");
+    Succeeds("dissolve sales.csv -o totals.gpkg --by region --stat sum.Sum sum.average");
+    EXPECT_EQ(Read("totals.gpkg", u"region,Sum_sum,Ave_sum"), "east,5,5; west,3,1.5");
+}
+
+TEST_F(DataCommandsTest, CombinesOverlaysAndFindsTheNearest) {
+    Succeeds("combine countries.gpkg box.geojson -o all.gpkg");
+    EXPECT_EQ(Read("all.gpkg", u"name,code", u"fid > 241"), "Alps,null");
+    Succeeds("overlay clip box.geojson countries.gpkg -o clip.gpkg");
+    EXPECT_EQ(Read("clip.gpkg", u"name"), "Alps");
+    Succeeds("overlay intersect box.geojson countries.gpkg -o common.gpkg");
+    EXPECT_EQ(Read("common.gpkg", u"name", u"name_1 IN ('Switzerland', 'Italy', 'Spain')"), "Alps; Alps");
+    Succeeds("overlay union box.geojson countries.gpkg -o union.gpkg");
+    EXPECT_EQ(Read("union.gpkg", u"name", u"name_1 = 'Spain'"), "null");
+
+    EXPECT_EQ(Succeeds("nearest box.geojson -30,46.7"), "0 37\n");
+    EXPECT_EQ(Succeeds("nearest countries.gpkg -4,40"), Read("countries.gpkg", u"fid", u"name = 'Spain'") + " 0\n");
+}
+
+TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
+    Succeeds("combine box.geojson -o out.gpkg");
+    WriteBytes(folder_ / "well.geojson", R"({"type": "Point", "coordinates": [1, 2]})");
+    const std::string before = ReadBytes(folder_ / "out.gpkg");
+    ExpectRefusal("combine countries.gpkg -o out.gpkg", 1, "--overwrite");
+    ExpectRefusal("combine box.geojson well.geojson -o out.gpkg --overwrite", 1, "another type");
+    ExpectRefusal("overlay union box.geojson well.geojson -o out.gpkg --overwrite", 1, "one kind of shape");
+    ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by size", 1, "'size'");
+    ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by name --stat name.Median", 2, "--stat");
+    ExpectRefusal("combine countries.gpkg -o out.shp", 2, "out.shp");
+    ExpectRefusal("combine countries.gpkg -o missing/out.gpkg", 1, "missing/out.gpkg");
+    EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), before);
+    EXPECT_EQ(Shell("ls -A | grep oxarmap").output, "");
+
+    Succeeds("combine out.gpkg out.gpkg -o out.gpkg --overwrite");
+    EXPECT_EQ(Read("out.gpkg", u"name"), "Alps; Alps");
+}
+
+}  // namespace
+}  // namespace oxar::test
