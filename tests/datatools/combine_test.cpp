@@ -64,7 +64,7 @@ TEST_F(CombineTest, CopiesValuesByNameAndShapesInTheOutputsReference) {
     const auto shapes = ShapesOf(Stored());
     EXPECT_FALSE(shapes.at(1));
     EXPECT_TRUE(SameBounds(shapes.at(2), {111319.4908, 0, 111319.4908, 0}, 1e-3));
-    EXPECT_EQ(watcher->log, Texts{"of 4"});
+    EXPECT_EQ(watcher->expected, 4);
 
     ASSERT_OK(Combine({north_}, ClassName()));
     EXPECT_EQ(Dump(Stored(), u"name"), "Alta; Bodo; Como; Dax; Alta; Bodo");
@@ -75,7 +75,7 @@ TEST_F(CombineTest, AJoinedLayerFeedsFieldsByTheirPlainNames) {
     const auto watcher = Watch();
     ASSERT_OK(Combine({north_, south_}, ClassName()));
     EXPECT_EQ(Dump(Stored(), u"name,rank"), "Alta,1; Bodo,2; Como,null; Dax,7");
-    EXPECT_EQ(watcher->log, Texts{"of ?"});
+    EXPECT_EQ(watcher->expected, 0);
 }
 
 TEST_F(CombineTest, GridAndDomainAreInTheOutputsCoordinatesAndCoverEarlierInputs) {

@@ -45,7 +45,8 @@ TEST_F(DissolveTest, MergesShapesAndGivesNoneToAGroupWithout) {
     EXPECT_EQ(Get(ShapesOf(Stored()).front().As<IPartCollection>(), &IPartCollection::GetPartCount), 1);
     EXPECT_EQ(FieldTexts(Stored()), "fid geom First_name Sum_pop");
     EXPECT_EQ(FieldTexts(Stored(), &IField::GetAliasName), "fid Dissolve_geom name Sum_pop");
-    EXPECT_EQ(watcher->log, (Texts{"of 6", "Sorting...", "Dissolving...", "clear", "at 0", "of 6"}));
+    EXPECT_EQ(watcher->messages, (Texts{"Sorting...", "Dissolving..."}));
+    EXPECT_EQ(watcher->expected, 6);
     EXPECT_EQ(AreasOf(counties_), (Areas{4, 1, 4, -1, 1, 2}));
 }
 
@@ -72,7 +73,7 @@ TEST_F(DissolveTest, TakesTheSelectionOfAJoinedLayerUnderPlainNames) {
                               BString(u"Dissolve.counties.geom,First.regions.region,Sum.counties.pop"), ClassName(), nullptr));
     EXPECT_EQ(Dump(Stored(), u"region,Sum_pop"), "west,20");
     EXPECT_EQ(AreasOf(Stored()), Areas{7});
-    EXPECT_EQ(watcher->log.front(), "of ?");
+    EXPECT_EQ(watcher->expected, 0);
 }
 
 TEST_F(DissolveTest, RefusesBadRequestsAndLeavesNothingBehind) {

@@ -153,7 +153,7 @@ TEST_F(FeatureIndexTest, AnUnfinishedBuildAnswersNoQueries) {
     EXPECT_RESULT(S_FALSE, query_->NearestFeature(Create<IGeometry>(CLSID_Point), &id_, &distance_));
     EXPECT_RESULT(E_FAIL, query_->NearestFeature(Create<IGeometry>(CLSID_GeometryCollector), &id_, &distance_));
 
-    EXPECT_RESULT(S_FALSE, Build(features, Make<Watcher>(1)));
+    EXPECT_RESULT(S_FALSE, Build(features, Make<StoppingTracker>(1)));
     EXPECT_RESULT(E_FAIL, Nearest({0, 0}));
     EXPECT_RESULT(E_FAIL, query_->IntersectedFeatureIds(MakePoint({0, 0}), ids_.Put()));
 }

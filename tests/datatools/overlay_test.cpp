@@ -34,8 +34,8 @@ TEST_F(OverlayTest, ClipKeepsOnePieceOfEachFeature) {
     EXPECT_EQ(FieldTexts(output_), "fid geom name");
     EXPECT_EQ(Dump(output_, u"name"), "long; within");
     EXPECT_EQ(AreasOf(output_), (Areas{7, 1}));
-    EXPECT_EQ(watcher->log.front(), "of 7");
-    EXPECT_EQ(watcher->log.back(), "at 7");
+    EXPECT_EQ(watcher->expected, 7);
+    EXPECT_EQ(watcher->position, 7);
 }
 
 TEST_F(OverlayTest, IntersectionHasTheFieldsOfBothAlsoWhenItAppends) {

@@ -1,4 +1,4 @@
-/// A geoprocessor with somewhere to write, and stand-ins that watch it or make its data fail.
+/// A geoprocessor with somewhere to write, and stand-ins that make its data fail.
 #pragma once
 
 #include "oxar/carto/geoprocessor.h"
@@ -6,43 +6,9 @@
 #include "oxar/suite/relationships.h"
 #include "support/layer_fixtures.h"
 #include "support/map_fixture.h"
+#include "support/stopping_tracker.h"
 
 namespace oxar::test {
-
-/// Writes down the progress that it is told of, and says stop once it has been asked often enough.
-class Watcher final : public CountedObject<ITrackCancel, IStepProgressor, Inherited<IProgressor>> {
-public:
-    explicit Watcher(int checks_to_pass = INT32_MAX) : checks_left_(checks_to_pass) {}
-
-    HRESULT CheckContinue(VARIANT_BOOL* go_on) override {
-        CopyOut(checks_left_-- > 0, go_on);
-        return *go_on ? S_OK : S_FALSE;
-    }
-    HRESULT GetProgressor(IProgressor** progressor) override { return CopyOut(this, progressor); }
-    HRESULT ClearCancelled() override { return Note("clear"); }
-    HRESULT SetMessage(BSTR message) override { return Note(ToUtf8(View(message))); }
-    HRESULT DeclareCountUnknown() override { return Note("of ?"); }
-    HRESULT SetExpectedCount(int32_t count) override { return Note("of " + std::to_string(count)); }
-    HRESULT SetPosition(int32_t position) override { return Note("at " + std::to_string(position)); }
-
-    HRESULT GetPosition(int32_t*) override { return E_NOTIMPL; }
-    HRESULT SetProgressor(IProgressor*) override { return E_NOTIMPL; }
-    HRESULT SetCancelled() override { return E_NOTIMPL; }
-    HRESULT GetStopsOnClick(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetStopsOnClick(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT GetStopsOnKey(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetStopsOnKey(VARIANT_BOOL) override { return E_NOTIMPL; }
-
-    Texts log;
-
-private:
-    HRESULT Note(std::string text) {
-        log.push_back(std::move(text));
-        return S_OK;
-    }
-
-    int checks_left_;
-};
 
 enum class Fault { Search, SecondRead, FirstInsert, Flush };
 inline constexpr HRESULT kInjected = STG_E_MEDIUMFULL;
@@ -89,8 +55,8 @@ protected:
                             int32_t system = kWebMercator) const {
         return Layer(MakeFeatureClass(workspace_, name, system, fields, rows));
     }
-    ComPtr<Watcher> Watch(int checks_to_pass = INT32_MAX) const {
-        auto watcher = Make<Watcher>(checks_to_pass);
+    ComPtr<StoppingTracker> Watch(int checks_to_pass = INT32_MAX) const {
+        auto watcher = Make<StoppingTracker>(checks_to_pass);
         tool_->SetCancelTracker(watcher);
         return watcher;
     }
