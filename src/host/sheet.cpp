@@ -29,6 +29,7 @@ constexpr OLE_COLOR kAccent = MakeRgb(190, 45, 35);
 constexpr double kFramePoints = 0.75;
 constexpr double kTitlePoints = 20;
 constexpr double kTextPoints = 9;
+constexpr double kColumnGapPoints = 14;
 constexpr double kBarShareOfBox = 0.8;  // The rest is for the name of the units.
 
 const std::map<std::string, CLSID> kScaleBars = {
@@ -154,6 +155,7 @@ private:
                 item->SetCountsInView(VARIANT_TRUE);
             }
         }
+        Get(legend, &ILegend::GetFormat)->SetHorizontalItemGap(kColumnGapPoints);
         legend->SetFitsFrame(VARIANT_TRUE);
         legend->SetReflowsColumns(VARIANT_TRUE);
         legend->SetShrinksContents(VARIANT_TRUE);

@@ -507,7 +507,7 @@ public:
     HRESULT GetContentsPage(IUnknown** page) override;
     HRESULT GetView(IActiveView** view) override;
 
-    // mapview/dynamic_mode.cpp
+    // mapview/cached_map.cpp
     HRESULT GetCachedMapDrawer(IMapCooker** drawer) override;
     HRESULT SetCachedMapDrawer(IMapCooker* drawer) override;
     HRESULT SetBandSize(BandSize size) override;
@@ -516,6 +516,8 @@ public:
     HRESULT SetLayerFailureSwitch(VARIANT_BOOL on) override;
     HRESULT GetBaseMapDrawingSwitch(int16_t* mode) override;
     HRESULT SetBaseMapDrawingSwitch(int16_t mode) override;
+
+    // mapview/dynamic_mode.cpp
     HRESULT GetDynamicMode(VARIANT_BOOL* on) override;
     HRESULT SetDynamicMode(VARIANT_BOOL on) override;
     HRESULT GetDynamicInterval(int32_t* milliseconds) override;
@@ -759,7 +761,6 @@ private:
     LayerRange AllLayers() const { return {LayerCount() - 1, 0}; }
     /// Throws `DrawFailure` when the layer fails under the layer failure switch.
     void DrawLayer(int32_t index, ILayer* layer, LayerPhase phase, DrawPass& pass);
-    bool IsDrawnByCachedMap(ILayer* layer, const DrawPass& pass) const;
     LayerList LayersWantingDrawNotices();
     bool StopsOnLayerFailure() const { return draw_.layer_failure_switch == VARIANT_TRUE; }
     /// False when the map's clip leaves nothing to be seen.
@@ -773,6 +774,7 @@ private:
     void DrawGeography(DrawPass& pass, LayerRange range);
     bool NeedsGeographyDraw(IDisplay* display) const;
     void DrawLayersIntoCaches(DrawPass& pass, LayerRange range, bool exempt_only);
+    void CopyCleanBackground(IDisplay* display) const;
     void StartLayersEarly(const DrawPass& pass, LayerRange range);
     void DrawLayerGeography(int32_t index, ILayer* layer, DrawPass& pass);
     void DrawMaskedLayer(int32_t index, ILayer* layer, int32_t level, DrawPass& pass);
@@ -883,7 +885,12 @@ private:
     // mapview/map_cache.cpp
     void AutoBuildMapCache(IDisplay* display);
 
+    // mapview/cached_map.cpp
+    bool IsDrawnByCachedMap(ILayer* layer, const DrawPass& pass) const;
+
     // mapview/dynamic_mode.cpp
+    HRESULT StartDynamicMode();
+    HRESULT StopDynamicMode();
     void SubstituteAllBasemapLayers();
 
     // mapview/overlays.cpp

@@ -1,4 +1,5 @@
-/// The two ways of drawing a map other than through its screen caches: from tiles, and by a dynamic display.
+// Dynamic mode: the map hands its window to a display that redraws continuously.
+
 #include "map/map.h"
 #include "mapview/map_overlay.h"
 #include "oxar/suite/basemap_layers.h"
@@ -7,8 +8,15 @@ namespace oxar::carto {
 namespace {
 
 HRESULT EnsureDynamicDisplay(DynamicModeState& dynamic) {
-    if (!dynamic.display) OXAR_RETURN_IF_FAILED(Create(CLSID_DynamicDisplay, dynamic.display));
-    return dynamic.display ? S_OK : E_FAIL;
+    if (dynamic.display) return S_OK;
+    OXAR_RETURN_IF_FAILED(Create(CLSID_DynamicDisplay, dynamic.display));
+    if (!dynamic.display) return E_FAIL;
+    if (dynamic.navigator) dynamic.display->SetNavigator(dynamic.navigator);
+    return S_OK;
+}
+
+bool IsRunning(IDynamicDisplay* display) {
+    return Get(display, &IDynamicDisplay::GetRunning) == VARIANT_TRUE;
 }
 
 /// The dynamic display shows every overlay but the time text.
@@ -24,7 +32,7 @@ void ShowOverlays(IDynamicDisplay* display, const OverlayState& overlays, bool s
     }
 }
 
-void CreateNavigator(DynamicModeState& dynamic, IActiveView* view) {
+void CreateNavigator(IDynamicDisplay* display, DynamicModeState& dynamic, IActiveView* view) {
     dynamic.navigator = Create<INavigator>(CLSID_Navigator);
     if (const auto navigator = dynamic.navigator) {
         navigator->Bind(view, 0, 0, 0);
@@ -32,11 +40,11 @@ void CreateNavigator(DynamicModeState& dynamic, IActiveView* view) {
             settings->SetActive(VARIANT_FALSE);
             settings->SetVisible(dynamic.show_navigator);
         }
-        dynamic.display->SetNavigator(navigator);
+        display->SetNavigator(navigator);
         navigator->SetPlacement(dynamic.navigator_placement);
         navigator->Update();
     }
-    if (const auto frames = dynamic.display.As<IDynamicFrames>()) frames->DrawFrame();
+    if (const auto frames = As<IDynamicFrames>(display)) frames->DrawFrame();
 }
 
 }  // namespace
@@ -44,37 +52,40 @@ void CreateNavigator(DynamicModeState& dynamic, IActiveView* view) {
 HRESULT Map::SetDynamicMode(VARIANT_BOOL on) {
     if (!on && !dynamic_.display) return S_OK;
     OXAR_RETURN_IF_FAILED(EnsureDynamicDisplay(dynamic_));
-    const auto display = dynamic_.display;
+    return Guarded([&] { return on == VARIANT_TRUE ? StartDynamicMode() : StopDynamicMode(); });
+}
 
-    HRESULT result = S_OK;
-    if (on == VARIANT_TRUE) {
-        SubstituteAllBasemapLayers();
-        result = display->Start(this);
-        if (FAILED(result)) {
-            dynamic_.display.Reset();
-            return result;
-        }
-        BuildMapOverlayTexts(true);
-        ShowOverlays(display, overlays_, true);
-        if (!dynamic_.navigator) CreateNavigator(dynamic_, this);
-    } else {
-        ShowOverlays(display, overlays_, false);
-        result = display->Stop();
+HRESULT Map::StartDynamicMode() {
+    const auto display = dynamic_.display;
+    SubstituteAllBasemapLayers();
+    const HRESULT started = display->Start(this);
+    if (FAILED(started)) {
+        dynamic_.display.Reset();
+        return started;
     }
-    dynamic_.on = Get(display, &IDynamicDisplay::GetRunning) == VARIANT_TRUE;
-    return result;
+    // Before the first frame, in which the map would otherwise draw the overlays a second time.
+    dynamic_.on = IsRunning(display);
+    BuildMapOverlayTexts(/*force=*/true);
+    ShowOverlays(display, overlays_, true);
+    if (!dynamic_.navigator) CreateNavigator(display, dynamic_, this);
+    return started;
+}
+
+HRESULT Map::StopDynamicMode() {
+    const auto display = dynamic_.display;
+    ShowOverlays(display, overlays_, false);
+    const HRESULT stopped = display->Stop();
+    dynamic_.on = IsRunning(display);
+    return stopped;
 }
 
 void Map::SubstituteAllBasemapLayers() {
-    const bool delayed = std::exchange(events_.delay, VARIANT_TRUE);
+    const EventBatch batch(*this);
     for (const auto& layer : CollectMatchingLayers(IBasemapLayer::kIid)) {
         const auto substitute = SubstituteBasemapLayer(layer);
         const int32_t index = substitute ? FindTopLevelLayerIndex(layer) : -1;
-        if (index < 0) continue;
-        InsertLayer(substitute, VARIANT_FALSE, index);
-        RemoveLayer(layer, /*detach=*/true);
+        if (index >= 0 && SUCCEEDED(InsertLayer(substitute, VARIANT_FALSE, index))) RemoveLayer(layer, /*detach=*/true);
     }
-    if (!delayed) FlushQueuedEvents(VARIANT_FALSE);
 }
 
 HRESULT Map::GetDynamicMode(VARIANT_BOOL* on) {
@@ -136,38 +147,6 @@ HRESULT Map::SetNavigator(IUnknown* navigator) {
     dynamic_.navigator = As<INavigator>(navigator);
     if (dynamic_.display) dynamic_.display->SetNavigator(dynamic_.navigator);
     return S_OK;
-}
-
-HRESULT Map::GetCachedMapDrawer(IMapCooker** drawer) {
-    return draw_.cached_map_drawer.CopyTo(drawer);
-}
-
-HRESULT Map::SetCachedMapDrawer(IMapCooker* drawer) {
-    return Store(draw_.cached_map_drawer, drawer);
-}
-
-HRESULT Map::SetBandSize(BandSize size) {
-    return Store(output_.band_size, size);
-}
-
-HRESULT Map::GetBandSize(BandSize* size) {
-    return CopyOut(output_.band_size, size);
-}
-
-HRESULT Map::GetLayerFailureSwitch(VARIANT_BOOL* on) {
-    return CopyOut(draw_.layer_failure_switch, on);
-}
-
-HRESULT Map::SetLayerFailureSwitch(VARIANT_BOOL on) {
-    return Store(draw_.layer_failure_switch, on);
-}
-
-HRESULT Map::GetBaseMapDrawingSwitch(int16_t* mode) {
-    return CopyOut(draw_.base_map_drawing_switch, mode);
-}
-
-HRESULT Map::SetBaseMapDrawingSwitch(int16_t mode) {
-    return Store(draw_.base_map_drawing_switch, mode);
 }
 
 }  // namespace oxar::carto

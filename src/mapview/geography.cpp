@@ -20,7 +20,7 @@ void Map::DrawGeography(DrawPass& pass, LayerRange range) {
         const SavedClip frame_clip(pass.display, frame_.admin_geometry);
         const bool needed = NeedsGeographyDraw(pass.display);
         const bool exempt_only = needed && !ApplyDisplayClip(pass.display);
-        if (exempt_only && !HasClipLayers()) return;
+        if (exempt_only && !HasClipLayers()) return CopyCleanBackground(pass.display);
 
         SetErrorInfo(0, nullptr);  // so that what the layers report is all there is
         if (Supports<IScreenDisplay>(pass.display)) {
@@ -54,18 +54,28 @@ void Map::DrawLayersIntoCaches(DrawPass& pass, LayerRange range, bool exempt_onl
 
     CacheId copied = kNoCache;
     ForEachLayer(range, pass, [&](int32_t index, ILayer* layer) {
-        if (exempt_only && !IsClipLayer(layer)) return;
+        const bool clipped_away = exempt_only && !IsClipLayer(layer);
         const CacheId cache = LayerCacheId(index);
         if (IsCacheDirty(cache)) {
+            if (clipped_away) return;
             if (OpenCacheOf(screen) != cache) SwitchDrawing(screen, pass.dc, cache);
             DrawLayerGeography(index, layer, pass);
-        } else if (cache != copied && (cache == BackgroundCacheId() || IsLayerShownAtScale(layer, pass.scale))) {
-            // The bottom cache also holds the background, so it is copied even when its layers are hidden.
+        return;
+        }
+        // The bottom cache also holds the background, so it is copied even when none of its layers shows.
+        const bool shows = cache == BackgroundCacheId() || (!clipped_away && IsLayerShownAtScale(layer, pass.scale));
+        if (shows && cache != copied) {
             CloseOpenCache(screen, pass.dc);
             CopyCache(screen, cache, composite_dc);
             copied = cache;
         }
     });
+}
+
+void Map::CopyCleanBackground(IDisplay* display) const {
+    const auto screen = As<IScreenDisplay>(display);
+    const CacheId cache = BackgroundCacheId();
+    if (screen && !IsCacheDirty(cache)) CopyCache(screen, cache, CompositeDeviceContext(screen));
 }
 
 void Map::StartLayersEarly(const DrawPass& pass, LayerRange range) {

@@ -78,12 +78,6 @@ void Map::DrawLayer(int32_t index, ILayer* layer, LayerPhase phase, DrawPass& pa
     }
 }
 
-bool Map::IsDrawnByCachedMap(ILayer* layer, const DrawPass& pass) const {
-    const auto drawer = draw_.cached_map_drawer;
-    if (!drawer || draw_.base_map_drawing_switch == kIgnoreCachedMap) return false;
-    return draw_.base_map_drawing_switch != kTryCachedMapFirst || drawer->DrawFromCache(layer, pass.display, pass.tracker) == S_OK;
-}
-
 LayerList Map::LayersWantingDrawNotices() {
     LayerList layers;
     const auto found = Get(this, &IBasemapLayerContainer::GetBasemapLayers, MakeUid(IDrawNotices::kIid), VARIANT_TRUE, VARIANT_TRUE);

@@ -126,10 +126,13 @@ HRESULT Map::BuildMapCache() {
     // A fill may dispatch messages that empty the set, so a copy is walked.
     for (const auto& workspace : Workspaces(map_cache_.workspaces)) {
         if (tracker) tracker->ClearCancelled();
-        const HRESULT filled = BuildWorkspaceCache(workspace, Transformation(), CollectMatchingLayers(IDataLayer::kIid),
-                                                   tracker, map_cache_);
+        const HRESULT filled = Guarded([&] {
+            return BuildWorkspaceCache(workspace, Transformation(), CollectMatchingLayers(IDataLayer::kIid), tracker, map_cache_);
+        });
         if (FAILED(filled)) WarnOfFailedFill();
-        if (FAILED(filled) || !HasValidCache(workspace)) {
+        // What was filled after such an emptying is out of date, and no later one would reach it.
+        if (map_cache_.workspaces.empty()) workspace.As<IWorkspaceCache>()->EmptyCache();
+        if (FAILED(filled) || map_cache_.workspaces.empty() || !HasValidCache(workspace)) {
             EmptyMapCache();
             break;
         }

@@ -200,12 +200,12 @@ void MapOverlay::DrawCredits(IDisplay* display) {
     const auto element = UsesTextElement() ? text_element_ : element_;
     if (!element) return;
     element->Activate(display);
+    const ScopeExit deactivate([&] { element->Deactivate(); });
     if (Supports<ITextElement>(element)) {
         DrawText(element, display);
     } else if (Supports<IPictureElement>(element)) {
         DrawLogo(element, display);
     }
-    element->Deactivate();
     if (MapDrawGuard() == DrawGuard::CachedDraw) device_rect_ = LayoutOverlay(element, display);
 }
 

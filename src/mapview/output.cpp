@@ -180,10 +180,14 @@ void Map::DrawPhases(const OutputRequest& request, OutputPart part) {
     if (tries_cache && IsDrawnByCachedMap(nullptr, pass)) return;
 
     if (selected(ViewPhase::Geography)) {
-        const int32_t only = FindTopLevelLayerIndex(request.layer);
-        if (!request.layer) caches_.full_redraw = true;
+        LayerRange layers = LayersOfPart(part, boundary, LayerCount());
+        if (request.layer) {
+            layers = layers.Only(FindTopLevelLayerIndex(request.layer));
+        } else {
+            caches_.full_redraw = true;
+        }
         const auto log = LogDrawStep(kGeographyStep);
-        DrawGeography(pass, request.layer ? LayerRange{only, only} : LayersOfPart(part, boundary, LayerCount()));
+        DrawGeography(pass, layers);
     }
     if (selected(ViewPhase::Graphics)) {
         const auto log = LogDrawStep(kAnnotationStep);

@@ -73,7 +73,11 @@ HRESULT Map::DrawScreenOverlays(int32_t index, OLE_HANDLE dc) {
     display->SetTransformation(Transformation());
     if (FAILED(display->StartDrawing(dc, kNoCache))) return S_OK;
     const ScopeExit finish([&] { display->FinishDrawing(); });
-    DrawOverlays(display, index);
+    // An element that throws costs the window its overlays, but not its map.
+    Guarded([&] {
+        DrawOverlays(display, index);
+        return S_OK;
+    });
     return S_OK;
 }
 

@@ -59,6 +59,11 @@ void NoteDate(IActiveView* view, HRESULT (IActiveViewAdmin::*note)()) {
     if (const auto admin = As<IActiveViewAdmin>(view)) (admin->*note)();
 }
 
+/// What a view throws counts as its failure, so that the printer or exporter is still told to give up.
+HRESULT OutputView(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& pixels, IEnvelope* visible_bounds, ITrackCancel* tracker) {
+    return Guarded([&] { return view->Output(dc, dpi, &pixels, visible_bounds, tracker); });
+}
+
 /// Where one sheet lies on the printer's device and, for a page layout, on the page.
 struct Sheet {
     RECT frame{};
@@ -95,7 +100,7 @@ HRESULT PrintSheet(IActiveView* view, IPrinter* printer, const Sheet& sheet, HDC
 
     NoteDate(view, &IActiveViewAdmin::NotePrintDate);
     const HRESULT drawn =
-        view->Output(dc, Get(printer, &IPrinter::GetResolution), &sheet.frame, sheet.visible_bounds, tracker);
+        OutputView(view, dc, Get(printer, &IPrinter::GetResolution), sheet.frame, sheet.visible_bounds, tracker);
     if (SUCCEEDED(drawn) && !IsCancelled(tracker)) return document ? document->FinishPage() : printer->FinishPrinting();
 
     const auto abortable = As<IAbortablePrinter>(printer);
@@ -157,7 +162,7 @@ HRESULT RunExport(IActiveView* view, IExporter* exporter, IEnvelope* visible_bou
     const auto dpi = static_cast<int32_t>(Get(exporter, &IExporter::GetResolution));
     if (tracker) tracker->ClearCancelled();
     NoteDate(view, &IActiveViewAdmin::NoteExportDate);
-    const HRESULT drawn = view->Output(dc, dpi, &pixels, visible_bounds, tracker);
+    const HRESULT drawn = OutputView(view, dc, dpi, pixels, visible_bounds, tracker);
     if (SUCCEEDED(drawn) && !IsCancelled(tracker)) return exporter->FinishExporting();
 
     const HRESULT cleaned = exporter->Cleanup();

@@ -1,6 +1,9 @@
 #include "oxar/carto/map_cache.h"
 
+#include "oxar/com/errors.h"
 #include "oxar/suite/data_helpers.h"
+#include "platform/os/windows.h"
+#include "stand_ins.h"
 #include "support/files.h"
 #include "support/map_fixture.h"
 
@@ -74,6 +77,39 @@ TEST_F(MapCache, TheAutomaticCacheFillsWhenTheViewLeavesItAndTheScaleAllows) {
     view_->SetExtent(MakeEnvelope({-100, 0, 100, 80}));
     cache_->PutAutoCache(VARIANT_TRUE);
     EXPECT_EQ(fills_->begun, 2);
+}
+
+TEST_F(MapCache, AFailedFillIsShownAndLeavesNoCache) {
+    cache_->BuildMapCache();
+    const test::ReplacedClass names(CLSID_NameList, [] {
+        ReportError(E_OUTOFMEMORY, u"no room");
+        return ComPtr<IUnknown>();
+    });
+    std::u16string warning;
+    const auto former = ReplaceMessageBoxHandler([&](std::u16string_view text, auto, UINT) { warning = text; });
+    EXPECT_OK(cache_->BuildMapCache());
+    ReplaceMessageBoxHandler(former);
+
+    EXPECT_EQ(ToUtf8(warning), "no room");
+    EXPECT_EQ(fills_->ended, 2);
+    EXPECT_FALSE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
+    EXPECT_TRUE(IsEmptyGeometry(CachedExtent()));
+}
+
+TEST_F(MapCache, EmptyingDuringAFillHoldsAndTheNextFillWorks) {
+    {
+        const auto real = Create<IUnknown>(CLSID_NameList);
+        const test::ReplacedClass names(CLSID_NameList, [&] {
+            cache_->EmptyMapCache();
+            return real;
+        });
+        EXPECT_OK(cache_->BuildMapCache());
+    }
+    EXPECT_TRUE(IsEmptyGeometry(CachedExtent()));
+    EXPECT_FALSE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
+
+    cache_->BuildMapCache();
+    EXPECT_TRUE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
 }
 
 }  // namespace

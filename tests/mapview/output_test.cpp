@@ -5,6 +5,7 @@
 #include "oxar/com/scope.h"
 #include "oxar/suite/elements.h"
 #include "platform/kernos/messages.h"
+#include "stand_ins.h"
 #include "view_fixture.h"
 
 namespace oxar::test {
@@ -13,22 +14,6 @@ namespace {
 using carto::BandLayout;
 using carto::OutputPart;
 using carto::RasterBoundary;
-
-/// While it lives, objects of a class cannot be made.
-class MissingClass {
-public:
-    explicit MissingClass(REFCLSID id) {
-        CoRegisterClassObject(id, Make<Refusal>(), CLSCTX_ALL, REGCLS_MULTIPLEUSE, &cookie_);
-    }
-    ~MissingClass() { CoRevokeClassObject(cookie_); }
-
-private:
-    struct Refusal : CountedObject<IClassFactory> {
-        HRESULT CreateInstance(IUnknown*, REFIID, void**) override { return E_OUTOFMEMORY; }
-        HRESULT LockServer(BOOL) override { return S_OK; }
-    };
-    DWORD cookie_ = 0;
-};
 
 class MapOutput : public ViewTest {
 protected:
@@ -105,7 +90,7 @@ TEST_F(MapOutput, PutsEverythingBackAfterAFailure) {
         return view_->Output(picture.Dc(), 0, &kWindowFrame, MakeEnvelope({0, 0, 50, 50}), nullptr);
     };
     {
-        const MissingClass missing(CLSID_PlainDisplay);
+        const ReplacedClass missing(CLSID_PlainDisplay);
         EXPECT_RESULT(E_OUTOFMEMORY, output());
         ExpectIdle();
     }
@@ -205,6 +190,16 @@ TEST_F(MapOutput, DrawsEveryLayerWhateverTheRasterBoundary) {
         EXPECT_EQ(Output(frame).Differences(direct, 40), 0)
             << static_cast<int>(boundary.phase) << ' ' << boundary.layer;
     }
+}
+
+TEST_F(MapOutput, DrawsASingleLayerOnlyOnItsSideOfTheRasterBoundary) {
+    PresetRasterBoundary({ViewPhase::Geography, 1});
+    manager_->SetOutputBandSize(1 << 20);
+    const RECT frame = LargeFrame();
+    for (const auto& layer : layers_) {
+        EXPECT_OK(admin_->OutputMapToDC(ViewPhase::All, layer.As<IUnknown>(), Picture(frame).Dc(), 0, &frame, nullptr, nullptr));
+    }
+    EXPECT_EQ(TakeDraws(), (Counts{1, 1, 1}));
 }
 
 TEST_F(MapOutput, UsesBandsOnlyForLargePicturesWithSeeThroughLayers) {

@@ -7,6 +7,8 @@
 #include "oxar/suite/layer_options.h"
 #include "platform/os/gdi.h"
 #include "platform/os/windows.h"
+#include "oxar/suite/basemap_layers.h"
+#include "stand_ins.h"
 #include "support/map_fixture.h"
 #include "support/sheet.h"
 
@@ -39,19 +41,34 @@ TEST(OverlayLayout, PlacesAtEachAnchorWithAMarginOfThreePoints) {
     }
 }
 
-/// An empty group that also answers as a service with credits.
-class ServiceLayer final : public CountedObject<IServiceLayer> {
-public:
-    ServiceLayer() { CoCreateInstance(CLSID_GroupLayer, AsUnknown(), CLSCTX_ALL, IUnknown::kIid, group_.PutVoid()); }
+/// The service whose provider wants its logo shown.
+struct ProviderService final : CountedObject<IPersistStream> {
+    HRESULT GetClassID(CLSID* id) override { return CopyOut(ParseGuid("1CE3AC83-26E0-42CD-AF4D-213B72CEB864"), id); }
+    HRESULT IsDirty() override { return S_FALSE; }
+    HRESULT Load(IStream*) override { return E_NOTIMPL; }
+    HRESULT Save(IStream*, BOOL) override { return E_NOTIMPL; }
+    HRESULT GetSizeMax(uint64_t*) override { return E_NOTIMPL; }
+};
 
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        return CountedObject::QueryInterface(iid, object) == S_OK ? S_OK : group_->QueryInterface(iid, object);
+/// A group that also answers as a service with credits.
+struct ServiceLayer final : test::Extended<IServiceLayer> {
+    ServiceLayer() : Extended(CLSID_GroupLayer) {}
+    HRESULT GetService(IUnknown** out) override { return service.CopyTo(out); }
+    HRESULT GetCredits(BSTR* out) override { return CopyOut(credits, out); }
+
+    ComPtr<IUnknown> service;
+    BString credits{u"Survey Office"};
+};
+
+/// A basemap layer that has another layer to stand for it in dynamic mode.
+struct DynamicBasemap final : test::Extended<IBasemapSubstituteSource> {
+    explicit DynamicBasemap(ComPtr<ILayer> layer) : Extended(CLSID_BasemapLayer), substitute(std::move(layer)) {}
+    HRESULT GetBasemapProperty(int32_t, VARIANT* value) override {
+        value->vt = VT_UNKNOWN;
+        return substitute.CopyTo(&value->punkVal);
     }
-    HRESULT GetService(IUnknown** service) override { return CopyOut(nullptr, service); }
-    HRESULT GetCredits(BSTR* credits) override { return CopyOut(u"Survey Office", credits); }
 
-private:
-    ComPtr<IUnknown> group_;
+    ComPtr<ILayer> substitute;
 };
 
 class Overlays : public test::MapTest {
@@ -71,12 +88,27 @@ protected:
     }
 
     /// What an output of 400 x 300 points puts on paper.
-    WKSEnvelope OutputInk() const {
-        test::Sheet sheet(400, 300);
-        const RECT frame{0, 0, 400, 300};
-        EXPECT_OK(view_->Output(ToOleHandle(sheet.Bitmap().CreateDCW()), 72, &frame, nullptr, nullptr));
+    WKSEnvelope OutputInk(int32_t dpi = 72) const {
+        test::Sheet sheet(400, 300, dpi);
+        const RECT frame{0, 0, 400 * dpi / 72, 300 * dpi / 72};
+        EXPECT_OK(view_->Output(ToOleHandle(sheet.Bitmap().CreateDCW()), dpi, &frame, nullptr, nullptr));
         return sheet.Ink();
     }
+
+    /// What the window shows once `paint` has run, with y upwards.
+    WKSEnvelope WindowInk(const std::function<HRESULT(HDC)>& paint) const {
+        HDC window = GetDC(window_.get());
+        EXPECT_OK(paint(window));
+        test::Sheet sheet(800, 600);
+        BitBlt(sheet.Bitmap().CreateDCW(), 0, 0, 800, 600, window, 0, 0, SRCCOPY);
+        ReleaseDC(window_.get(), window);
+        return sheet.Ink();
+    }
+    WKSEnvelope ScreenInk() const {
+        view_->RefreshAll();
+        return WindowInk([&](HDC dc) { return view_->Draw(ToOleHandle(dc), nullptr); });
+    }
+    ComPtr<IScreenDisplay> Screen() const { return Get(view_, &IActiveView::GetScreenDisplay); }
 
     UniqueWindow window_{
         CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr)};
@@ -128,11 +160,90 @@ TEST_F(Overlays, CreditsAreALogoOnTheScreenAndAnUprightTextOnPaper) {
     EXPECT_EQ(RectOf(0), RECT{});
 }
 
-TEST_F(Overlays, TheTimeTextStaysAwayWithoutTimeData) {
-    Face<IMapTimeDisplay2>()->SetShowTimeText(VARIANT_TRUE);
+TEST_F(Overlays, OnAPageTheCreditsAreATextInThePicture) {
+    map_->AddLayer(Make<ServiceLayer>().As<ILayer>());
+    map_->SetOutputSwitch(VARIANT_TRUE);
+    view_->SetExtent(MakeEnvelope({0, 0, 800, 600}));
+    const auto composite_ink = [&] {
+        ScreenInk();
+        EXPECT_FALSE(Get(Screen(), &IScreenDisplay::IsCacheDirty, kCompositeCache));
+        return WindowInk([&](HDC dc) { return Screen()->DrawCache(ToOleHandle(dc), kCompositeCache, nullptr, nullptr); });
+    };
+    const WKSEnvelope upright = composite_ink();
+    EXPECT_TRUE((WKSEnvelope{700, 3, 797, 22}).Contains(upright));
+    EXPECT_GT(upright.Width(), 40);
+    Get(Screen(), &IDisplay::GetTransformation)->SetRotation(30);
+    EXPECT_TRUE(test::IsBox(composite_ink(), upright, 1));
+
+    Face<IMapPrivate>()->SetCreditsBlankSwitch(VARIANT_TRUE);
+    EXPECT_TRUE(composite_ink().IsEmpty());
+}
+
+TEST_F(Overlays, TheProviderLogoShowsWhileItsLayerIsInViewAndKeepsItsSizeAcrossBands) {
+    const auto provider = Make<ServiceLayer>();
+    provider->service = Make<ProviderService>();
+    provider->credits = BString();
+    const auto coverage = Box("coverage");
+    provider.As<IGroupLayer>()->AddMember(coverage);
+    coverage->SetVisible(VARIANT_FALSE);
+    map_->AddLayer(provider.As<ILayer>());
+    view_->SetExtent(MakeEnvelope({0, 0, 800, 600}));
+
+    const WKSEnvelope on_screen = ScreenInk();
+    ASSERT_TRUE(Shows(2));
+    EXPECT_EQ((POINT{RectOf(2).left, RectOf(2).bottom}), (POINT{4, 596}));
+    const WKSEnvelope in_points{on_screen.XMin * 0.75, on_screen.YMin * 0.75, on_screen.XMax * 0.75, on_screen.YMax * 0.75};
+    EXPECT_TRUE(test::IsBox(OutputInk(144), in_points, 1.5));
+
+    // Too large for one piece; each band has 20 rows.
+    Face<IViewManager>()->SetOutputBandSize(160);
+    EXPECT_EQ(Get(Face<IViewManager>(), &IViewManager::GetRasterPhase), ViewPhase::Graphics);
+    EXPECT_TRUE(test::IsBox(OutputInk(360), in_points, 1.5));
+
+    view_->SetExtent(MakeEnvelope({5000, 0, 5800, 600}));
+    EXPECT_TRUE(ScreenInk().IsEmpty());
+}
+
+TEST_F(Overlays, TheTimeTextShowsTheDisplayTimeOnceThereIsTimeData) {
+    const auto time = Face<IMapTimeDisplay2>();
+    time->SetShowTimeText(VARIANT_TRUE);
+    time->SetTimeDisplaySwitch(VARIANT_TRUE);
     EXPECT_EQ(Count(), 3);
     EXPECT_TRUE(Shows(1));
     EXPECT_TRUE(OutputInk().IsEmpty());
+
+    const auto timed = Box("timed");
+    timed->SetVisible(VARIANT_FALSE);
+    timed.As<ITimeData>()->put_UseTime(VARIANT_TRUE);
+    map_->AddLayer(timed);
+    const double prefix_width = OutputInk().Width();
+    const auto moment = Create<ITimeInstant>(CLSID_TimeInstant);
+    moment->SetTime(45000);
+    time->SetDisplayTime(moment);
+
+    const WKSEnvelope text = OutputInk();
+    EXPECT_GT(text.Width(), prefix_width + 60);
+    EXPECT_TRUE((WKSEnvelope{140, 278, 260, 297}).Contains(text));
+    EXPECT_TRUE((WKSEnvelope{320, 570, 480, 596}).Contains(ScreenInk()));
+    Face<IViewManager>()->SetPresetRasterPhase(ViewPhase::Graphics);
+    Face<IViewManager>()->SetOutputBandSize(160);
+    EXPECT_TRUE(test::IsBox(OutputInk(360), text, 2.5));
+
+    time->SetTimeDisplaySwitch(VARIANT_FALSE);
+    EXPECT_TRUE(OutputInk().IsEmpty());
+}
+
+TEST_F(Overlays, DynamicModeSubstitutesBasemapLayersForGood) {
+    const auto basemap = Make<DynamicBasemap>(Box("tiles")).As<ILayer>();
+    basemap->SetName(BString(u"base"));
+    map_->AddLayer(basemap);
+    AddBox("roads");
+    test::EventRecorder events(map_, [&](const std::string&) { EXPECT_EQ(test::LayerTree(map_), "roads tiles land"); });
+
+    ASSERT_OK(Face<IDynamicMap>()->SetDynamicMode(VARIANT_TRUE));
+    EXPECT_EQ(events.Take(), (test::Texts{"added tiles", "deleted base"}));
+    ASSERT_OK(Face<IDynamicMap>()->SetDynamicMode(VARIANT_FALSE));
+    EXPECT_EQ(test::LayerTree(map_), "roads tiles land");
 }
 
 TEST_F(Overlays, DynamicModeShowsThemAndOnlyTrueSwitchesItOn) {
@@ -141,7 +252,8 @@ TEST_F(Overlays, DynamicModeShowsThemAndOnlyTrueSwitchesItOn) {
     EXPECT_FALSE(Get(Face<IDynamicMapAdmin>(), &IDynamicMapAdmin::GetDynamicDisplay));
 
     map_->AddLayer(Make<ServiceLayer>().As<ILayer>());
-    ASSERT_OK(dynamic->SetDynamicMode(VARIANT_TRUE));
+    const WKSEnvelope logo = ScreenInk();
+    EXPECT_TRUE(test::IsBox(WindowInk([&](HDC) { return dynamic->SetDynamicMode(VARIANT_TRUE); }), logo, 1));
     EXPECT_TRUE(Get(dynamic, &IDynamicMap::GetDynamicMode));
     EXPECT_EQ(RectOf(0).right, 796);
     const auto navigator = Get(Face<IMapNavigatorAdmin>(), &IMapNavigatorAdmin::GetNavigator).As<INavigator>();
@@ -156,7 +268,13 @@ TEST_F(Overlays, DynamicModeShowsThemAndOnlyTrueSwitchesItOn) {
 TEST_F(Overlays, ADynamicDisplayThatCannotStartIsDropped) {
     const auto windowless = Create<IDynamicMap>(CLSID_Map);
     EXPECT_TRUE(FAILED(windowless->SetDynamicMode(VARIANT_TRUE)));
-    EXPECT_FALSE(Get(windowless.As<IDynamicMapAdmin>(), &IDynamicMapAdmin::GetDynamicDisplay));
+    const auto display = [&] { return Get(windowless.As<IDynamicMapAdmin>(), &IDynamicMapAdmin::GetDynamicDisplay).As<IDynamicDisplay>(); };
+    EXPECT_FALSE(display());
+
+    const auto navigator = Create<INavigator>(CLSID_Navigator);
+    windowless.As<IMapNavigatorAdmin>()->SetNavigator(navigator);
+    EXPECT_OK(windowless->SetDynamicInterval(20));
+    EXPECT_EQ(Get(display(), &IDynamicDisplay::GetNavigator), navigator) << "the next one gets the host's navigator";
 }
 
 }  // namespace

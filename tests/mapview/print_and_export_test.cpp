@@ -9,6 +9,7 @@
 #include "oxar/suite/output.h"
 #include "platform/kernos/settings.h"
 #include "platform/os/windows.h"
+#include "stand_ins.h"
 #include "support/files.h"
 #include "support/map_fixture.h"
 
@@ -30,18 +31,14 @@ protected:
 
     /// Runs `action` in the middle of every output.
     void DuringOutput(std::function<void()> action) {
-        struct Notices final : CountedObject<IDrawNotices> {
-            HRESULT QueryInterface(REFIID iid, void** object) override {
-                return CountedObject::QueryInterface(iid, object) == S_OK ? S_OK : group->QueryInterface(iid, object);
-            }
+        struct Notices final : test::Extended<IDrawNotices> {
+            Notices() : Extended(CLSID_GroupLayer) {}
             HRESULT BeforeDraw(ViewPhase, IDisplay*, ITrackCancel*) override { return action(), S_OK; }
             HRESULT AfterDraw(ViewPhase, IDisplay*, ITrackCancel*) override { return S_OK; }
-            ComPtr<IUnknown> group;
             std::function<void()> action;
         };
         const auto layer = Make<Notices>();
         layer->action = std::move(action);
-        CoCreateInstance(CLSID_GroupLayer, layer, CLSCTX_ALL, IUnknown::kIid, layer->group.PutVoid());
         map_->AddLayer(layer.As<ILayer>());
     }
 

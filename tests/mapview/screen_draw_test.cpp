@@ -2,6 +2,8 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/basemap_layers.h"
 #include "oxar/suite/elements.h"
+#include "oxar/carto/view_options.h"
+#include "oxar/suite/basics.h"
 #include "view_fixture.h"
 
 namespace oxar::test {
@@ -106,7 +108,7 @@ TEST_F(ScreenDraw, DoesNotCopyStaleCachesFromBelowARefreshedLayer) {
     ExpectScreenMatchesOutput();
 }
 
-TEST_F(ScreenDraw, KeepsTheBackgroundUnderAHiddenBottomLayer) {
+TEST_F(ScreenDraw, KeepsTheBackgroundWhenTheBottomLayerIsHiddenOrClippedAway) {
     const auto background = Create<ISymbolBackground>(CLSID_SymbolBackground);
     background->SetFillSymbol(MakeFillSymbol(kBlack));
     Face<IMapAdmin>()->SetBackground(background);
@@ -114,8 +116,22 @@ TEST_F(ScreenDraw, KeepsTheBackgroundUnderAHiddenBottomLayer) {
     view_->RefreshAll();
     EXPECT_EQ(DrawScreen().At(150, 50), kBlack);
 
-    Screen()->Invalidate(nullptr, VARIANT_FALSE, kCompositeCache);
-    EXPECT_EQ(DrawScreen().At(150, 50), kBlack);
+    const auto recomposed = [&] {
+        DrawScreen();
+        Screen()->Invalidate(nullptr, VARIANT_FALSE, kCompositeCache);
+        return DrawScreen().At(150, 50);
+    };
+    EXPECT_EQ(recomposed(), kBlack);
+
+    map_->SetClipGeometry(MakeEnvelope({1000, 0, 1100, 100}));
+    view_->RefreshAll();
+    EXPECT_EQ(recomposed(), kBlack);
+
+    const auto exempt = Create<ISet>(CLSID_ObjectSet);
+    exempt->Add(layers_[0].As<IUnknown>());
+    Face<IMapClipOptions>()->SetClipExemptLayers(exempt);
+    view_->RefreshAll();
+    EXPECT_EQ(recomposed(), kBlack);
 }
 
 TEST_F(ScreenDraw, StopsWhenCancelledAndFinishesNextTime) {

@@ -51,6 +51,7 @@ String Registered(const String& path, const WCHAR* name = nullptr) {
 }
 
 TEST_F(Server, EveryClassIsCreatedAggregatedAndFreed) {
+    EXPECT_EQ(Classes().size(), 39U);
     for (const ClassDescription& description : Classes()) {
         SCOPED_TRACE(ToUtf8(description.name));
         const auto factory = Factory(*description.id);

@@ -53,7 +53,7 @@ TEST_F(Dll, EveryClassIsCreatedByItsProgIdAggregatedAndFreed) {
         ComPtr<IUnknown> inner;
         EXPECT_OK(CoCreateInstance(id, outer, CLSCTX_INPROC_SERVER, IUnknown::kIid, inner.PutVoid()));
     }
-    EXPECT_GT(count, 0U);
+    EXPECT_EQ(count, 39U);
 }
 
 TEST_F(Dll, AMapKeepsBookmarksAndTellsItsSinks) {
