@@ -48,7 +48,8 @@ void IndexNearest(benchmark::State& state) {
     for (auto _ : state) {
         int32_t id = 0;
         double distance = 0;
-        if (query->NearestFeature(MakePoint(points.AnyPlace()), &id, &distance) != S_OK) state.SkipWithError("nothing is nearest");
+        if (query->NearestFeature(MakePoint(points.AnyPlace()), &id, &distance) != S_OK)
+            state.SkipWithError("nothing is nearest");
     }
 }
 
@@ -59,7 +60,8 @@ void IndexIntersect(benchmark::State& state) {
     for (auto _ : state) {
         const auto [x, y] = points.AnyPlace();
         Variant ids;
-        if (FAILED(query->IntersectedFeatureIds(MakeRectangle({x - 2, y - 2, x + 2, y + 2}), ids.Put()))) state.SkipWithError("the query failed");
+        if (FAILED(query->IntersectedFeatureIds(MakeRectangle({x - 2, y - 2, x + 2, y + 2}), ids.Put())))
+            state.SkipWithError("the query failed");
     }
 }
 

@@ -22,7 +22,8 @@ public:
 
     HRESULT Dissolve(ITable* table, VARIANT_BOOL use_selection, BSTR field, BSTR summaries, IDatasetName* name,
                      ITable** result) override;
-    HRESULT CombineTables(IObjectArray* layers, ITable* schema, IFeatureClassName* name, IFeatureClass** result) override;
+    HRESULT CombineTables(IObjectArray* layers, ITable* schema, IFeatureClassName* name,
+                          IFeatureClass** result) override;
     HRESULT OverlayInputFields(ITable* input, VARIANT_BOOL use_input_selection, ITable* overlay,
                                VARIANT_BOOL use_overlay_selection, double tolerance, IFeatureClassName* name,
                                IFeatureClass** result) override;

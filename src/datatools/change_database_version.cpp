@@ -134,7 +134,8 @@ struct VersionMove {
     bool LetChangeItself(ITable* table) const {
         const auto changer = As<IVersionChange>(table);
         const auto version = As<IVersion>(old_workspace);
-        if (!changer || !version || changer->ChangeVersion(version, As<IWorkspace>(new_workspace), pairs) != S_OK) return false;
+        if (!changer || !version || changer->ChangeVersion(version, As<IWorkspace>(new_workspace), pairs) != S_OK)
+            return false;
         pairs->Add(table, table);
         return true;
     }
@@ -172,9 +173,11 @@ struct VersionMove {
     ComPtr<INestedDataset> ReopenNested(INestedDataset* dataset) const {
         constexpr ContainedType kType = ContainedType::NestedDataset;
         const BString parent_name = NameOf(Get(As<IDatasetParent>(dataset), &IDatasetParent::GetFeatureDataset));
-        const auto parent = Get(As<IFeatureWorkspace>(new_workspace), &IFeatureWorkspace::OpenFeatureDataset, parent_name);
+        const auto parent =
+            Get(As<IFeatureWorkspace>(new_workspace), &IFeatureWorkspace::OpenFeatureDataset, parent_name);
         const auto container = Get(parent.As<IDatasetContainers>(), &IDatasetContainers::GetContainer, kType);
-        return Get(container.As<IDatasetContainer>(), &IDatasetContainer::OpenDataset, kType, NameOf(dataset)).As<INestedDataset>();
+        return Get(container.As<IDatasetContainer>(), &IDatasetContainer::OpenDataset, kType, NameOf(dataset))
+            .As<INestedDataset>();
     }
 
     void Record(IUnknown* layer, const Objects& former, const Objects& current) const {

@@ -45,7 +45,8 @@ public:
             if (!IsShape(field) && Get(field, &IField::GetNullable)) nullable_.push_back(index);
             ++index;
         }
-        for (int32_t index = 0; const auto& field : ListFields(UnqualifyFieldNames(input, Get(input, &IClass::GetFields)))) {
+        for (int32_t index = 0;
+             const auto& field : ListFields(UnqualifyFieldNames(input, Get(input, &IClass::GetFields)))) {
             const int32_t target = IndexOfField(output_fields, Get(field, &IField::GetName).View());
             if (!IsShape(field) && target >= 0) moves_.push_back({index, target});
             ++index;
@@ -55,8 +56,10 @@ public:
     HRESULT Fill(IFeature* feature, IFeatureBuffer* buffer) const {
         ComPtr<IGeometry> shape;
         OXAR_RETURN_IF_FAILED(feature->GetShapeCopy(shape.Put()));
-        if (const auto measures = shape.As<IMeasureAware>(); measures && has_measures_) measures->SetMeasureAware(VARIANT_FALSE);
-        if (const auto heights = shape.As<IHeightAware>(); heights && has_heights_) heights->SetHeightAware(VARIANT_FALSE);
+        if (const auto measures = shape.As<IMeasureAware>(); measures && has_measures_)
+            measures->SetMeasureAware(VARIANT_FALSE);
+        if (const auto heights = shape.As<IHeightAware>(); heights && has_heights_)
+            heights->SetHeightAware(VARIANT_FALSE);
         OXAR_RETURN_IF_FAILED(buffer->SetShape(shape));
 
         for (const int32_t index : nullable_) buffer->SetValue(index, Variant::Typed(VT_NULL));

@@ -25,13 +25,15 @@ HRESULT DescribeInput(ITable* table, bool use_selection, BSTR key_field, Dissolv
     input.table = table;
     input.key_field = key_field;
     input.key_index = IndexOfField(table, View(key_field));
-    if (input.key_index < 0) return ReportError(E_INVALIDARG, String::Format(u"the input has no field '%s'", View(key_field)));
+    if (input.key_index < 0)
+        return ReportError(E_INVALIDARG, String::Format(u"the input has no field '%s'", View(key_field)));
     if (use_selection) {
         input.selection = Get(As<IDisplayTable>(table), &IDisplayTable::GetDisplaySelectionSet);
         if (!input.selection) return ReportError(E_FAIL, u"the input has no selection");
     }
     if (CanGetRowCount(table)) {
-        input.row_count = use_selection ? Get(input.selection, &ISelectionSet::GetCount) : Get(table, &ITable::GetRowCount, nullptr);
+        input.row_count =
+            use_selection ? Get(input.selection, &ISelectionSet::GetCount) : Get(table, &ITable::GetRowCount, nullptr);
     }
     return S_OK;
 }
@@ -78,7 +80,8 @@ public:
             finder->FindFieldIgnoringQualifier(BString(summary.output_name), syntax_, &index);
         }
         if (index < 0) return ReportError(E_ABORT, u"the output has no field '" + summary.output_name + u"'");
-        if (const auto field = Get(fields, &IFields::GetField, index).As<IFieldEdit>()) field->SetAliasName(BString(summary.alias));
+        if (const auto field = Get(fields, &IFields::GetField, index).As<IFieldEdit>())
+            field->SetAliasName(BString(summary.alias));
         summaries_.emplace_back(summary, index);
         return S_OK;
     }

@@ -228,7 +228,8 @@ HRESULT FeatureIndex::QueryIndexIds(IGeometry* shape, Relation relation, std::op
     OXAR_RETURN_IF_FAILED(Examine(candidates, [&](int32_t id, IGeometry* candidate) {
         const bool by_containment = relation == Relation::Contains;
         VARIANT_BOOL answer = VARIANT_FALSE;
-        OXAR_RETURN_IF_FAILED(by_containment ? subject->Contains(candidate, &answer) : subject->Disjoint(candidate, &answer));
+        OXAR_RETURN_IF_FAILED(by_containment ? subject->Contains(candidate, &answer)
+                                             : subject->Disjoint(candidate, &answer));
         if (by_containment ? answer : !answer) passed.push_back(id);
         return S_OK;
     }));

@@ -106,7 +106,8 @@ HRESULT CreateOutputClass(const GeoprocessingContext& context, IUnknown* input, 
     OXAR_RETURN_IF_FAILED(GatherFields(input, extra_fields, second_input, gathered));
     if (!Get(workspace, &IWorkspace::IsFolder)) {
         const BString shape_field = Get(features, &IFeatureClass::GetShapeFieldName);
-        OXAR_RETURN_IF_FAILED(RemoveAreaLengthFields(gathered, UnqualifyFieldName(JoinedSourceOf(input), shape_field.View())));
+        OXAR_RETURN_IF_FAILED(
+            RemoveAreaLengthFields(gathered, UnqualifyFieldName(JoinedSourceOf(input), shape_field.View())));
     }
     ComPtr<IFields> fields;
     OXAR_RETURN_IF_FAILED(ValidateFields(workspace, gathered, fields));

@@ -44,7 +44,8 @@ struct ChosenFeatures {
 /// Of a joined layer, the class with the joined fields.
 ComPtr<IFeatureClass> ShownClassOf(ITable* table) {
     const auto display = As<IDisplayTable>(table);
-    if (Supports<IFeatureClass>(table) || !display || !Supports<IFeatureLayer>(table)) return ResolveInputFeatureClass(table);
+    if (Supports<IFeatureClass>(table) || !display || !Supports<IFeatureLayer>(table))
+        return ResolveInputFeatureClass(table);
     return Get(display, &IDisplayTable::GetDisplayTable).As<IFeatureClass>();
 }
 
@@ -101,9 +102,10 @@ HRESULT RunOverlay(const GeoprocessingContext& context, OverlayKind kind, const 
     const EngineMethod method = ChooseMethod(kind, Get(features, &IFeatureClass::GetShapeType));
     if (!method) return DeleteFailedOutput(output, E_FAIL);
     const std::vector<int32_t>& field_map = output.field_map;
-    const HRESULT outcome = (engine.Get()->*method)(input.features, input.selection, input.filter, overlay.features,
-                                              overlay.selection, overlay.filter, features, steps, context.tracker, tolerance,
-                                              field_map.empty() ? nullptr : field_map.data(), static_cast<int32_t>(field_map.size()));
+    const HRESULT outcome =
+        (engine.Get()->*method)(input.features, input.selection, input.filter, overlay.features, overlay.selection,
+                                overlay.filter, features, steps, context.tracker, tolerance,
+                                field_map.empty() ? nullptr : field_map.data(), static_cast<int32_t>(field_map.size()));
     if (FAILED(outcome)) return DeleteFailedOutput(output, outcome);
     AddShapeFieldIndex(features);
     features.CopyTo(result);
@@ -118,16 +120,19 @@ HRESULT BasicGeoprocessor::OverlayInputFields(ITable* input, VARIANT_BOOL use_in
     OXAR_CLEAR_OUT(result);
     if (!input || !overlay || !name) return E_POINTER;
     return Guarded([&] {
-        return RunOverlay(context_, OverlayKind::Clip, {input, use_input_selection}, {overlay, use_overlay_selection}, tolerance, name, result);
+        return RunOverlay(context_, OverlayKind::Clip, {input, use_input_selection}, {overlay, use_overlay_selection},
+                          tolerance, name, result);
     });
 }
 
-HRESULT BasicGeoprocessor::OverlayBothFieldsByShapeType(ITable* input, VARIANT_BOOL use_input_selection, ITable* overlay,
-                                                        VARIANT_BOOL use_overlay_selection, double tolerance,
-                                                        IFeatureClassName* name, IFeatureClass** result) {
+HRESULT BasicGeoprocessor::OverlayBothFieldsByShapeType(ITable* input, VARIANT_BOOL use_input_selection,
+                                                        ITable* overlay, VARIANT_BOOL use_overlay_selection,
+                                                        double tolerance, IFeatureClassName* name,
+                                                        IFeatureClass** result) {
     OXAR_CLEAR_OUT(result);
     return Guarded([&] {
-        return RunOverlay(context_, OverlayKind::Intersect, {input, use_input_selection}, {overlay, use_overlay_selection}, tolerance, name, result);
+        return RunOverlay(context_, OverlayKind::Intersect, {input, use_input_selection},
+                          {overlay, use_overlay_selection}, tolerance, name, result);
     });
 }
 
@@ -136,7 +141,8 @@ HRESULT BasicGeoprocessor::OverlayBothFields(ITable* input, VARIANT_BOOL use_inp
                                              IFeatureClassName* name, IFeatureClass** result) {
     OXAR_CLEAR_OUT(result);
     return Guarded([&] {
-        return RunOverlay(context_, OverlayKind::Union, {input, use_input_selection}, {overlay, use_overlay_selection}, tolerance, name, result);
+        return RunOverlay(context_, OverlayKind::Union, {input, use_input_selection}, {overlay, use_overlay_selection},
+                          tolerance, name, result);
     });
 }
 

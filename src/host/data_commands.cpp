@@ -178,11 +178,14 @@ void AddOverlayCommand(CLI::App& app) {
 
 void AddNearestCommand(CLI::App& app) {
     const auto options = std::make_shared<NearestOptions>();
-    CLI::App& command = *app.add_subcommand("nearest", "Print the id of the feature nearest to a place, and its distance");
+    CLI::App& command =
+        *app.add_subcommand("nearest", "Print the id of the feature nearest to a place, and its distance");
     command.footer("Example:\n  oxarmap nearest data/countries.gpkg -30,45");
     command.callback([options] { Nearest(*options); });
     command.add_option("SOURCE", options->source, "The features")->required();
-    command.add_option("PLACE", options->place, "In the source's coordinates, as is the distance")->type_name("X,Y")->required();
+    command.add_option("PLACE", options->place, "In the source's coordinates, as is the distance")
+        ->type_name("X,Y")
+        ->required();
 }
 
 }  // namespace

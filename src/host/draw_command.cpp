@@ -122,11 +122,14 @@ void AddSurroundOptions(CLI::App& draw, SurroundOptions& surrounds) {
     draw.option_defaults()->group("Surrounds");
     draw.add_option("--title", surrounds.title, "A title above the map");
     draw.add_flag("--legend", surrounds.legend, "Explain the symbols in view");
-    draw.add_option("--scale-bar", surrounds.scale_bar, "A scale bar of this style")->check(CLI::IsMember(ScaleBarStyles()));
+    draw.add_option("--scale-bar", surrounds.scale_bar, "A scale bar of this style")
+        ->check(CLI::IsMember(ScaleBarStyles()));
     draw.add_flag("--scale-text", surrounds.scale_text, "The scale as a ratio");
     draw.add_flag("--north-arrow", surrounds.north_arrow, "True north at the centre of the map");
     draw.add_flag("--overview", surrounds.overview, "Where the map lies within its bottom layer");
-    const auto magnify = [&surrounds](const std::string& text) { surrounds.magnifier = ParsePoint("--magnifier", text); };
+    const auto magnify = [&surrounds](const std::string& text) {
+        surrounds.magnifier = ParsePoint("--magnifier", text);
+    };
     draw.add_option_function<std::string>("--magnifier", magnify, "Enlarge the area about a point")->type_name("X,Y");
 }
 

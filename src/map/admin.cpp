@@ -30,7 +30,9 @@ HRESULT Map::SetBackground(IBackground* background) {
     return S_OK;
 }
 
-HRESULT Map::GetBackground(IBackground** background) { return CloneOf(frame_.background).CopyTo(background); }
+HRESULT Map::GetBackground(IBackground** background) {
+    return CloneOf(frame_.background).CopyTo(background);
+}
 
 HRESULT Map::SetAdminGeometry(IGeometry* geometry) {
     frame_.admin_geometry = CloneOf(geometry);
@@ -47,11 +49,17 @@ HRESULT Map::FireForegroundNotice(OLE_HANDLE device_context) {
     return S_OK;
 }
 
-HRESULT Map::DrawNextGraphicSelection() { return Store(output_.draw_next_graphic_selection, true); }
+HRESULT Map::DrawNextGraphicSelection() {
+    return Store(output_.draw_next_graphic_selection, true);
+}
 
-HRESULT Map::SkipNextForegroundNotice() { return Store(output_.skip_next_foreground_notice, true); }
+HRESULT Map::SkipNextForegroundNotice() {
+    return Store(output_.skip_next_foreground_notice, true);
+}
 
-HRESULT Map::QueryHasGraphicsToDraw(VARIANT_BOOL* has_graphics) { return CopyOut(HasGraphicsToDraw(), has_graphics); }
+HRESULT Map::QueryHasGraphicsToDraw(VARIANT_BOOL* has_graphics) {
+    return CopyOut(HasGraphicsToDraw(), has_graphics);
+}
 
 HRESULT Map::GetProjectedFullExtentOverride(IEnvelope** extent) {
     OXAR_CLEAR_OUT(extent);
@@ -60,40 +68,76 @@ HRESULT Map::GetProjectedFullExtentOverride(IEnvelope** extent) {
     return copy.CopyTo(extent);
 }
 
-HRESULT Map::GetLastDrawSeconds(double* seconds) { return CopyOut(draw_.last_draw_seconds, seconds); }
+HRESULT Map::GetLastDrawSeconds(double* seconds) {
+    return CopyOut(draw_.last_draw_seconds, seconds);
+}
 
-HRESULT Map::GetOverlayCount(int32_t* count) { return CopyOut(static_cast<int32_t>(overlays_.list.size()), count); }
+HRESULT Map::GetOverlayCount(int32_t* count) {
+    return CopyOut(static_cast<int32_t>(overlays_.list.size()), count);
+}
 
-HRESULT Map::GetMapSwitch(VARIANT_BOOL* on) { return CopyOut(document_.map_switch, on); }
+HRESULT Map::GetMapSwitch(VARIANT_BOOL* on) {
+    return CopyOut(document_.map_switch, on);
+}
 
-HRESULT Map::SetMapSwitch(VARIANT_BOOL on) { return Store(document_.map_switch, on); }
+HRESULT Map::SetMapSwitch(VARIANT_BOOL on) {
+    return Store(document_.map_switch, on);
+}
 
-HRESULT Map::GetExtentRecordingSuppressed(VARIANT_BOOL* suppressed) { return CopyOut(extents_.recording_suppressed, suppressed); }
+HRESULT Map::GetExtentRecordingSuppressed(VARIANT_BOOL* suppressed) {
+    return CopyOut(extents_.recording_suppressed, suppressed);
+}
 
-HRESULT Map::SetExtentRecordingSuppressed(VARIANT_BOOL suppressed) { return Store(extents_.recording_suppressed, suppressed); }
+HRESULT Map::SetExtentRecordingSuppressed(VARIANT_BOOL suppressed) {
+    return Store(extents_.recording_suppressed, suppressed);
+}
 
-HRESULT Map::GetOutputTransformationSwitch(VARIANT_BOOL* on) { return CopyOut(output_.transformation_switch, on); }
+HRESULT Map::GetOutputTransformationSwitch(VARIANT_BOOL* on) {
+    return CopyOut(output_.transformation_switch, on);
+}
 
-HRESULT Map::SetOutputTransformationSwitch(VARIANT_BOOL on) { return Store(output_.transformation_switch, on); }
+HRESULT Map::SetOutputTransformationSwitch(VARIANT_BOOL on) {
+    return Store(output_.transformation_switch, on);
+}
 
-HRESULT Map::GetOutputSelections(VARIANT_BOOL* drawn) { return CopyOut(output_.draws_selections, drawn); }
+HRESULT Map::GetOutputSelections(VARIANT_BOOL* drawn) {
+    return CopyOut(output_.draws_selections, drawn);
+}
 
-HRESULT Map::SetOutputSelections(VARIANT_BOOL drawn) { return Store(output_.draws_selections, drawn); }
+HRESULT Map::SetOutputSelections(VARIANT_BOOL drawn) {
+    return Store(output_.draws_selections, drawn);
+}
 
-HRESULT Map::GetHideCredits(VARIANT_BOOL* hidden) { return CopyOut(overlays_.hide_credits, hidden); }
+HRESULT Map::GetHideCredits(VARIANT_BOOL* hidden) {
+    return CopyOut(overlays_.hide_credits, hidden);
+}
 
-HRESULT Map::SetHideCredits(VARIANT_BOOL hidden) { return Store(overlays_.hide_credits, hidden); }
+HRESULT Map::SetHideCredits(VARIANT_BOOL hidden) {
+    return Store(overlays_.hide_credits, hidden);
+}
 
-HRESULT Map::GetOverlaysSuppressed(VARIANT_BOOL* suppressed) { return CopyOut(overlays_.suppressed, suppressed); }
+HRESULT Map::GetOverlaysSuppressed(VARIANT_BOOL* suppressed) {
+    return CopyOut(overlays_.suppressed, suppressed);
+}
 
-HRESULT Map::SetOverlaysSuppressed(VARIANT_BOOL suppressed) { return Store(overlays_.suppressed, suppressed); }
+HRESULT Map::SetOverlaysSuppressed(VARIANT_BOOL suppressed) {
+    return Store(overlays_.suppressed, suppressed);
+}
 
-HRESULT Map::GetCreditsTextSwitch(VARIANT_BOOL* on) { return CopyOut(overlays_.credits_text_switch, on); }
+HRESULT Map::GetCreditsTextSwitch(VARIANT_BOOL* on) {
+    return CopyOut(overlays_.credits_text_switch, on);
+}
 
-HRESULT Map::SetCreditsTextSwitch(VARIANT_BOOL on) { return Store(overlays_.credits_text_switch, on); }
+HRESULT Map::SetCreditsTextSwitch(VARIANT_BOOL on) {
+    return Store(overlays_.credits_text_switch, on);
+}
 
-HRESULT Map::GetCreditsBlankSwitch(VARIANT_BOOL* on) { return CopyOut(overlays_.credits_blank_switch, on); }
+HRESULT Map::GetCreditsBlankSwitch(VARIANT_BOOL* on) {
+    return CopyOut(overlays_.credits_blank_switch, on);
+}
 
-HRESULT Map::SetCreditsBlankSwitch(VARIANT_BOOL on) { return Store(overlays_.credits_blank_switch, on); }
+HRESULT Map::SetCreditsBlankSwitch(VARIANT_BOOL on) {
+    return Store(overlays_.credits_blank_switch, on);
+}
 
 }  // namespace oxar::carto

@@ -6,7 +6,9 @@
 namespace oxar::carto {
 namespace {
 
-bool ProvidesBarriers(IUnknown* object) { return Supports<IBarrierProvider2>(object) || Supports<IBarrierProvider>(object); }
+bool ProvidesBarriers(IUnknown* object) {
+    return Supports<IBarrierProvider2>(object) || Supports<IBarrierProvider>(object);
+}
 
 struct BarrierWalk {
     IScreenDisplay* screen;
@@ -34,7 +36,8 @@ struct BarrierWalk {
     void AddLayerBarrier(IUnknown* provider) const {
         const auto tracked = As<IBarrierProvider2>(provider);
         const auto plain = As<IBarrierProvider>(provider);
-        const int32_t weight = tracked ? Get(tracked, &IBarrierProvider2::GetBarrierWeight) : Get(plain, &IBarrierProvider::GetBarrierWeight);
+        const int32_t weight = tracked ? Get(tracked, &IBarrierProvider2::GetBarrierWeight)
+                                       : Get(plain, &IBarrierProvider::GetBarrierWeight);
         if (weight == 0) return;
 
         const auto shapes = Create<IGeometryCollection>(CLSID_GeometryCollector);
@@ -51,7 +54,9 @@ struct BarrierWalk {
 
 }  // namespace
 
-HRESULT Map::GetBarriers(IEnvelope* area, IBarrierCollection** barriers) { return CollectBarriers(area, 0, nullptr, barriers); }
+HRESULT Map::GetBarriers(IEnvelope* area, IBarrierCollection** barriers) {
+    return CollectBarriers(area, 0, nullptr, barriers);
+}
 
 HRESULT Map::CollectBarriers(IEnvelope* area, double scale, ITrackCancel* tracker, IBarrierCollection** barriers) {
     OXAR_CLEAR_OUT(barriers);
@@ -59,8 +64,12 @@ HRESULT Map::CollectBarriers(IEnvelope* area, double scale, ITrackCancel* tracke
     if (!collection) return S_OK;
 
     const auto reference = reference_.current;
-    const BarrierWalk walk{.screen = display_.screen, .reference = reference, .area = area, .scale = scale != 0 ? scale : MapScale(),
-                           .tracker = tracker ? tracker : display_.own_tracker.Get(), .barriers = collection};
+    const BarrierWalk walk{.screen = display_.screen,
+                           .reference = reference,
+                           .area = area,
+                           .scale = scale != 0 ? scale : MapScale(),
+                           .tracker = tracker ? tracker : display_.own_tracker.Get(),
+                           .barriers = collection};
     for (ILayer* layer : LayerList(layers_.rbegin(), layers_.rend())) {
         walk.CollectBarriersOfLayer(layer);
         if (!walk.GoesOn()) return collection.CopyTo(barriers);

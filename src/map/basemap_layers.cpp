@@ -7,9 +7,13 @@
 
 namespace oxar::carto {
 
-HRESULT Map::GetBlender(IUnknown** blender) { return display_.blender.CopyTo(blender); }
+HRESULT Map::GetBlender(IUnknown** blender) {
+    return display_.blender.CopyTo(blender);
+}
 
-HRESULT Map::SetBlender(IUnknown* blender) { return Store(display_.blender, As<IBaseMapBlender>(blender)); }
+HRESULT Map::SetBlender(IUnknown* blender) {
+    return Store(display_.blender, As<IBaseMapBlender>(blender));
+}
 
 void Map::EnsureBlender() {
     if (!display_.blender) Create(CLSID_BaseMapBlender, display_.blender);
@@ -48,7 +52,8 @@ void Map::BindLoadedBasemapLayers() {
 ComPtr<ILayer> Map::SubstituteBasemapLayer(ILayer* layer) {
     if (Supports<IBasemapLayer>(layer)) {
         const auto source = As<IBasemapSubstituteSource>(layer);
-        return Get(source, &IBasemapSubstituteSource::GetBasemapProperty, kDynamicSubstituteProperty).ToObject<ILayer>();
+        return Get(source, &IBasemapSubstituteSource::GetBasemapProperty, kDynamicSubstituteProperty)
+            .ToObject<ILayer>();
     }
     if (!Supports<IGroupLayer>(layer)) return nullptr;
 
@@ -77,7 +82,8 @@ ComPtr<IBasemapLayer> Map::FindOwningBasemapLayer(ILayer* layer) const {
         LayerList inside;
         FindMatchingLayers(basemap, is_wrapper ? ILayerWrapper::kIid : IGroupLayer::kIid, /*recursive=*/true,
                            /*only_valid=*/true, inside, /*unwrap=*/!is_wrapper);
-        if (std::any_of(inside.begin(), inside.end(), [&](ILayer* candidate) { return SameObject(candidate, layer); })) {
+        if (std::any_of(inside.begin(), inside.end(),
+                        [&](ILayer* candidate) { return SameObject(candidate, layer); })) {
             return basemap.As<IBasemapLayer>();
         }
     }

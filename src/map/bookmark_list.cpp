@@ -7,7 +7,9 @@
 
 namespace oxar::carto {
 
-HRESULT Map::GetBookmarks(IEnumSpatialBookmark** bookmarks) { return EnumerateSnapshot(bookmarks_, bookmarks, AsUnknown()); }
+HRESULT Map::GetBookmarks(IEnumSpatialBookmark** bookmarks) {
+    return EnumerateSnapshot(bookmarks_, bookmarks, AsUnknown());
+}
 
 HRESULT Map::AddBookmark(ISpatialBookmark* bookmark) {
     if (!bookmark) return E_POINTER;
@@ -38,7 +40,8 @@ HRESULT Map::MoveBookmark(ISpatialBookmark* bookmark, int32_t index) {
 
 HRESULT Map::SortBookmarks(VARIANT_BOOL ascending) {
     std::stable_sort(bookmarks_.begin(), bookmarks_.end(), [ascending](ISpatialBookmark* a, ISpatialBookmark* b) {
-        const int order = CompareNoCase(Get(a, &ISpatialBookmark::GetName).View(), Get(b, &ISpatialBookmark::GetName).View());
+        const int order =
+            CompareNoCase(Get(a, &ISpatialBookmark::GetName).View(), Get(b, &ISpatialBookmark::GetName).View());
         return ascending == VARIANT_TRUE ? order < 0 : order > 0;
     });
     return FireMapEvent(MapEventId::BookmarksChanged, Variant());

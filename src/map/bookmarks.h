@@ -11,7 +11,8 @@ namespace oxar::carto {
 
 /// What both kinds share: a name, and the plain half of persistence.
 template <class Interface>
-class NamedBookmark : public Implements<Unknown, Inherited<ISpatialBookmark>, Interface, IPersistStream, Inherited<IPersist>> {
+class NamedBookmark
+    : public Implements<Unknown, Inherited<ISpatialBookmark>, Interface, IPersistStream, Inherited<IPersist>> {
 public:
     using NamedBookmark::Implements::Implements;
 

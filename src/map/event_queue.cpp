@@ -9,9 +9,13 @@
 namespace oxar::carto {
 namespace {
 
-bool IsContentsEvent(MapEventId id) { return id >= MapEventId::ContentsChanged && id <= MapEventId::LastContentsEvent; }
+bool IsContentsEvent(MapEventId id) {
+    return id >= MapEventId::ContentsChanged && id <= MapEventId::LastContentsEvent;
+}
 
-bool IsSelectionEvent(MapEventId id) { return id >= MapEventId::SelectionChanged && id <= MapEventId::LastSelectionEvent; }
+bool IsSelectionEvent(MapEventId id) {
+    return id >= MapEventId::SelectionChanged && id <= MapEventId::LastSelectionEvent;
+}
 
 void DeliverItemEvent(IConnectionPointContainer* map, const QueuedEvent& event) {
     const Variant item(event.argument.Get());
@@ -53,9 +57,13 @@ void Map::DeliverQueuedEvents() {
     ClearMapEventQueue();
 }
 
-void Map::QueueMapEvent(MapEventId id, IUnknown* argument) { events_.queue.Add({id, argument}); }
+void Map::QueueMapEvent(MapEventId id, IUnknown* argument) {
+    events_.queue.Add({id, argument});
+}
 
-void Map::ClearMapEventQueue() { events_.queue.ReleaseAndClear(); }
+void Map::ClearMapEventQueue() {
+    events_.queue.ReleaseAndClear();
+}
 
 template <class Event, class... Args>
 void Map::DeliverUnlessDelayed(Event event, const Args&... args) {
@@ -131,7 +139,9 @@ HRESULT Map::NotifyItemMoved(IUnknown* item, int32_t index) {
     return S_OK;
 }
 
-HRESULT Map::GetQueuedEventCount(int32_t* count) { return CopyOut(events_.queue.Count(), count); }
+HRESULT Map::GetQueuedEventCount(int32_t* count) {
+    return CopyOut(events_.queue.Count(), count);
+}
 
 HRESULT Map::GetQueuedEventId(int32_t index, MapEventId* id) {
     OXAR_CLEAR_OUT(id);

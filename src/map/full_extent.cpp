@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "map/map.h"
-#include "oxar/suite/geometry_helpers.h"
 #include "map/reference_precision.h"
+#include "oxar/suite/geometry_helpers.h"
 #include "platform/lamina/elements.h"
 
 namespace oxar::carto {
@@ -133,7 +133,8 @@ HRESULT Map::RecalcFullExtent() {
 
     const ScopedValue unrecorded(extents_.recording_suppressed, VARIANT_TRUE);
     SetFullExtent(full);
-    if (const auto transformation = Transformation(); transformation && visible) transformation->SetVisibleBounds(visible);
+    if (const auto transformation = Transformation(); transformation && visible)
+        transformation->SetVisibleBounds(visible);
     UpdateStoredExtent(/*force=*/false);
 
     if (reference_.current) return S_OK;
@@ -166,7 +167,8 @@ bool Map::AdoptLayerSpatialReference(ILayer* layer) {
     };
 
     const auto area = Get(layer, &ILayer::GetAreaOfInterest);
-    if (area && !has_units()) set_units(kWorldInDegrees.Contains(BoundsOf(area)) ? oxarDecimalDegrees : oxarUnknownUnits);
+    if (area && !has_units())
+        set_units(kWorldInDegrees.Contains(BoundsOf(area)) ? oxarDecimalDegrees : oxarUnknownUnits);
 
     const auto reference = area && !reference_.current ? CloneOf(FindLayerReference(layer, area)) : nullptr;
     if (reference) {

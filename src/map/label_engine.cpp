@@ -34,7 +34,8 @@ ComPtr<ILabelEngine> FindEngineFor(ILabelEngineProperties* properties) {
 }
 
 /// Null when the layer's classes suit the engine as they are, or no converter knows them.
-ComPtr<ILabelClassCollection> ConvertLabelClasses(ILabelledLayer* layer, IUnknown* settings, IDisplayTransformation* transformation) {
+ComPtr<ILabelClassCollection> ConvertLabelClasses(ILabelledLayer* layer, IUnknown* settings,
+                                                  IDisplayTransformation* transformation) {
     const auto classes = Get(layer, &ILabelledLayer::GetEngineLabelClasses);
     if (!classes || Get(classes, &ILabelClassCollection::SuitsEngine, settings)) return nullptr;
 
@@ -42,7 +43,8 @@ ComPtr<ILabelClassCollection> ConvertLabelClasses(ILabelledLayer* layer, IUnknow
     while (const auto converter = converters.CreateNext<ILabelConverter>()) {
         if (!Get(converter, &ILabelConverter::CanConvert, classes, settings)) continue;
         const int32_t shape_type = Get(As<ILayerRefreshArea>(layer), &ILayerRefreshArea::GetLabelShapeType);
-        return Get(converter, &ILabelConverter::Convert, shape_type, transformation, classes, Get(layer, &ILabelledLayer::GetLabelClasses), settings);
+        return Get(converter, &ILabelConverter::Convert, shape_type, transformation, classes,
+                   Get(layer, &ILabelledLayer::GetLabelClasses), settings);
     }
     return nullptr;
 }
@@ -60,7 +62,9 @@ HRESULT Map::GetLabelEngine(ILabelEngine** engine) {
     return labels_.overposter ? labels_.overposter.CopyTo(engine) : E_FAIL;
 }
 
-HRESULT Map::SetLabelEngine(ILabelEngine* engine) { return InstallLabelEngine(engine, /*notify_basemaps=*/true); }
+HRESULT Map::SetLabelEngine(ILabelEngine* engine) {
+    return InstallLabelEngine(engine, /*notify_basemaps=*/true);
+}
 
 HRESULT Map::GetLabelEngineProperties(ILabelEngineProperties** properties) {
     OXAR_CLEAR_OUT(properties);

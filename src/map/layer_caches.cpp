@@ -35,7 +35,9 @@ std::vector<CacheId> CachesBottomUp(const std::vector<CacheId>& layer_ids) {
     return caches;
 }
 
-bool WantsOwnCache(ILayer* layer) { return Get(layer, &ILayer::GetCached); }
+bool WantsOwnCache(ILayer* layer) {
+    return Get(layer, &ILayer::GetCached);
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ void Map::AssignLayerCaches() {
             if (shared == kUnassignedCache) shared = AddCache();
             caches_.layer_ids[index] = shared;
         }
-        over_budget = static_cast<double>(Get(display_.screen, &IScreenDisplay::GetCacheCount) * bytes_per_cache) > budget;
+        over_budget =
+            static_cast<double>(Get(display_.screen, &IScreenDisplay::GetCacheCount) * bytes_per_cache) > budget;
     }
     if (HasGraphicsPhaseContent()) caches_.annotation_id = AddCache();
     if (HasVisibleSelection()) caches_.selection_id = AddCache();
@@ -97,7 +100,8 @@ void Map::AssignLayerCacheAt(int32_t index) {
 
 void Map::ReleaseLayerCacheAt(int32_t index) {
     const auto& ids = caches_.layer_ids;
-    if (display_.screen && std::count(ids.begin(), ids.end(), ids[index]) == 1) display_.screen->RemoveCache(ids[index]);
+    if (display_.screen && std::count(ids.begin(), ids.end(), ids[index]) == 1)
+        display_.screen->RemoveCache(ids[index]);
 }
 
 void Map::OrderLayerCaches() {

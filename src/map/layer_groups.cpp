@@ -40,7 +40,8 @@ void InsertInto(LayerList& list, int32_t position, ILayer* layer) {
 /// The way in for a group that cannot insert at a position.
 void RebuildGroupWithLayers(IGroupLayer* group, const LayerList& layers, bool auto_arrange, int32_t position) {
     LayerList order = MembersOf(group);
-    for (ILayer* layer : layers) InsertInto(order, auto_arrange ? FindAutoArrangeIndex(layer, order) : position++, layer);
+    for (ILayer* layer : layers)
+        InsertInto(order, auto_arrange ? FindAutoArrangeIndex(layer, order) : position++, layer);
     group->ClearMembers();
     for (ILayer* member : order) group->AddMember(member);
 }
@@ -48,7 +49,9 @@ void RebuildGroupWithLayers(IGroupLayer* group, const LayerList& layers, bool au
 /// Puts a group's masking back at the end of the scope, since a group forgets the masking of members it loses.
 class MaskingKeeper {
 public:
-    explicit MaskingKeeper(IUnknown* group) : masking_(As<ILayerMasking>(group)) { LayerMasking::Copy(masking_, copy_); }
+    explicit MaskingKeeper(IUnknown* group) : masking_(As<ILayerMasking>(group)) {
+        LayerMasking::Copy(masking_, copy_);
+    }
     MaskingKeeper(const MaskingKeeper&) = delete;
     MaskingKeeper& operator=(const MaskingKeeper&) = delete;
     ~MaskingKeeper() {

@@ -48,7 +48,9 @@ HRESULT Map::AddLayer(ILayer* given) {
     return S_OK;
 }
 
-HRESULT Map::AddLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange) { return InsertLayers(layers, auto_arrange, -1); }
+HRESULT Map::AddLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange) {
+    return InsertLayers(layers, auto_arrange, -1);
+}
 
 HRESULT Map::InsertLayer(ILayer* layer, VARIANT_BOOL auto_arrange, int32_t position) {
     if (!layer) return E_POINTER;
@@ -113,7 +115,9 @@ HRESULT Map::InsertLayers(IEnumLayer* layers, VARIANT_BOOL auto_arrange, int32_t
     return S_OK;
 }
 
-HRESULT Map::DeleteLayer(ILayer* layer) { return RemoveLayer(ResolveLayerArgument(layer), /*detach=*/true); }
+HRESULT Map::DeleteLayer(ILayer* layer) {
+    return RemoveLayer(ResolveLayerArgument(layer), /*detach=*/true);
+}
 
 HRESULT Map::RemoveLayer(ILayer* layer, bool detach) {
     if (FindTopLevelLayerIndex(layer) < 0) return S_FALSE;
@@ -156,7 +160,8 @@ void Map::ForgetInGroups(ILayer* layer) {
 
 HRESULT Map::MoveLayer(ILayer* layer, int32_t position) {
     if (position < 0 || position >= LayerCount()) position = LayerCount() - 1;
-    const auto found = std::find_if(layers_.begin(), layers_.end(), [&](ILayer* entry) { return SameObject(entry, layer); });
+    const auto found =
+        std::find_if(layers_.begin(), layers_.end(), [&](ILayer* entry) { return SameObject(entry, layer); });
     if (found == layers_.end()) return E_INVALIDARG;
     const auto index = static_cast<int32_t>(found - layers_.begin());
     if (index == position) return S_OK;
@@ -247,7 +252,8 @@ void Map::MarkFirstTwentyLayers() {
     int32_t counted = 0;
     for (ILayer* layer : layers_) {
         if (const auto hint = As<ILayerDrawHint>(layer)) {
-            hint->SetDrawHint(ToVariantBool(caches_.shared_cache != VARIANT_TRUE && counted++ < kMostLayersStartingEarly));
+            hint->SetDrawHint(
+                ToVariantBool(caches_.shared_cache != VARIANT_TRUE && counted++ < kMostLayersStartingEarly));
         } else {
             WithdrawDrawHints(layer);
         }

@@ -9,9 +9,13 @@
 
 namespace oxar::carto {
 
-int32_t Map::LayerCount() const { return static_cast<int32_t>(layers_.size()); }
+int32_t Map::LayerCount() const {
+    return static_cast<int32_t>(layers_.size());
+}
 
-HRESULT Map::GetLayerCount(int32_t* count) { return CopyOut(LayerCount(), count); }
+HRESULT Map::GetLayerCount(int32_t* count) {
+    return CopyOut(LayerCount(), count);
+}
 
 HRESULT Map::GetLayer(int32_t index, ILayer** layer) {
     OXAR_CLEAR_OUT(layer);
@@ -31,7 +35,8 @@ HRESULT Map::GetBasemapLayers(IUID* filter, VARIANT_BOOL recursive, VARIANT_BOOL
         if (!identifier || FAILED(identifier->GetGuid(&iid))) return E_INVALIDARG;
     }
     LayerList found;
-    for (ILayer* layer : layers_) FindMatchingLayers(layer, iid, recursive, /*only_valid=*/false, found, inside_basemaps);
+    for (ILayer* layer : layers_)
+        FindMatchingLayers(layer, iid, recursive, /*only_valid=*/false, found, inside_basemaps);
     return EnumerateSnapshot(found, layers);
 }
 
@@ -75,7 +80,9 @@ HRESULT Map::IsLayerShown(ILayer* layer, VARIANT_BOOL* shown) {
     return IsLayerShownWithParents(layer, shown, &parents_shown);
 }
 
-bool Map::IsShownWithParents(ILayer* layer) { return Get(this, &IMapLayers::IsLayerShown, layer); }
+bool Map::IsShownWithParents(ILayer* layer) {
+    return Get(this, &IMapLayers::IsLayerShown, layer);
+}
 
 bool Map::HasLayerWithExtent() const {
     return std::any_of(layers_.begin(), layers_.end(),

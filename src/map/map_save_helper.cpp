@@ -47,7 +47,8 @@ void MapSaveHelper::Apply() {
     }
 
     state_->SetStateSwitch(VARIANT_TRUE);
-    map_->SetSharedCache(ToVariantBool(std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.used_levels; })));
+    map_->SetSharedCache(ToVariantBool(
+        std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.used_levels; })));
 }
 
 void MapSaveHelper::Record(ILayer* layer) {

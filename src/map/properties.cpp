@@ -18,24 +18,39 @@ double MeasureOnSpheroid(IGeographicSystem* system, IPoint* from, IPoint* to, ox
     to->Project(system);
     const WKSPoint a = CoordsOf(from);
     const WKSPoint b = CoordsOf(to);
-    return GeodesicDistance(a.X, a.Y, b.X, b.Y, units, nullptr, nullptr, semi_major_axis, (2 - flattening) * flattening);
+    return GeodesicDistance(a.X, a.Y, b.X, b.Y, units, nullptr, nullptr, semi_major_axis,
+                            (2 - flattening) * flattening);
 }
 
 }  // namespace
 
-HRESULT Map::GetName(BSTR* name) { return CopyOut(document_.name, name); }
+HRESULT Map::GetName(BSTR* name) {
+    return CopyOut(document_.name, name);
+}
 
-HRESULT Map::SetName(BSTR name) { return Store(document_.name, name); }
+HRESULT Map::SetName(BSTR name) {
+    return Store(document_.name, name);
+}
 
-HRESULT Map::GetDescription(BSTR* description) { return CopyOut(document_.description, description); }
+HRESULT Map::GetDescription(BSTR* description) {
+    return CopyOut(document_.description, description);
+}
 
-HRESULT Map::SetDescription(BSTR description) { return Store(document_.description, description); }
+HRESULT Map::SetDescription(BSTR description) {
+    return Store(document_.description, description);
+}
 
-HRESULT Map::GetSecondText(BSTR* text) { return CopyOut(document_.second_text, text); }
+HRESULT Map::GetSecondText(BSTR* text) {
+    return CopyOut(document_.second_text, text);
+}
 
-HRESULT Map::SetSecondText(BSTR text) { return Store(document_.second_text, text); }
+HRESULT Map::SetSecondText(BSTR text) {
+    return Store(document_.second_text, text);
+}
 
-HRESULT Map::SetFullExtentOverride(IEnvelope* extent) { return Store(extents_.full_override, extent); }
+HRESULT Map::SetFullExtentOverride(IEnvelope* extent) {
+    return Store(extents_.full_override, extent);
+}
 
 HRESULT Map::GetMapUnits(oxarUnits* units) {
     OXAR_CLEAR_OUT(units);
@@ -48,9 +63,13 @@ HRESULT Map::SetMapUnits(oxarUnits units) {
     return transformation ? transformation->SetUnits(units) : E_FAIL;
 }
 
-HRESULT Map::GetDistanceUnits(oxarUnits* units) { return CopyOut(document_.distance_units, units); }
+HRESULT Map::GetDistanceUnits(oxarUnits* units) {
+    return CopyOut(document_.distance_units, units);
+}
 
-HRESULT Map::SetDistanceUnits(oxarUnits units) { return Store(document_.distance_units, units); }
+HRESULT Map::SetDistanceUnits(oxarUnits units) {
+    return Store(document_.distance_units, units);
+}
 
 HRESULT Map::GetMapScale(double* scale) {
     OXAR_CLEAR_OUT(scale);
@@ -82,7 +101,9 @@ void Map::ApplyReferenceScale(double scale, bool notify_basemaps) {
     NotifyContentsChanged();
 }
 
-HRESULT Map::GetOutputSwitch(VARIANT_BOOL* on) { return CopyOut(Get(display_.screen, &IScreenDisplay::GetManaged), on); }
+HRESULT Map::GetOutputSwitch(VARIANT_BOOL* on) {
+    return CopyOut(Get(display_.screen, &IScreenDisplay::GetManaged), on);
+}
 
 HRESULT Map::SetOutputSwitch(VARIANT_BOOL on) {
     if (display_.screen) display_.screen->SetManaged(on);
@@ -116,16 +137,28 @@ HRESULT Map::GetFrameSize(double* width, double* height) {
     return S_OK;
 }
 
-HRESULT Map::SetSharedCache(VARIANT_BOOL shared) { return Store(caches_.shared_cache, shared); }
+HRESULT Map::SetSharedCache(VARIANT_BOOL shared) {
+    return Store(caches_.shared_cache, shared);
+}
 
-HRESULT Map::GetSharedCache(VARIANT_BOOL* shared) { return CopyOut(caches_.shared_cache, shared); }
+HRESULT Map::GetSharedCache(VARIANT_BOOL* shared) {
+    return CopyOut(caches_.shared_cache, shared);
+}
 
-HRESULT Map::SetHostSwitch(VARIANT_BOOL on) { return Store(document_.host_switch, on); }
+HRESULT Map::SetHostSwitch(VARIANT_BOOL on) {
+    return Store(document_.host_switch, on);
+}
 
-HRESULT Map::GetHostSwitch(VARIANT_BOOL* on) { return CopyOut(document_.host_switch, on); }
+HRESULT Map::GetHostSwitch(VARIANT_BOOL* on) {
+    return CopyOut(document_.host_switch, on);
+}
 
-HRESULT Map::GetPrimaryValue(int16_t* value) { return CopyOut(document_.primary_value, value); }
+HRESULT Map::GetPrimaryValue(int16_t* value) {
+    return CopyOut(document_.primary_value, value);
+}
 
-HRESULT Map::SetPrimaryValue(int16_t value) { return Store(document_.primary_value, value); }
+HRESULT Map::SetPrimaryValue(int16_t value) {
+    return Store(document_.primary_value, value);
+}
 
 }  // namespace oxar::carto

@@ -2,8 +2,8 @@
 
 #include "framework/constants.h"
 #include "map/map.h"
-#include "oxar/suite/geometry_helpers.h"
 #include "map/reference_precision.h"
+#include "oxar/suite/geometry_helpers.h"
 #include "platform/lamina/units.h"
 #include "platform/quire/map_queries.h"
 
@@ -43,7 +43,9 @@ bool LooksLikeDegrees(const WKSEnvelope& bounds) {
 
 }  // namespace
 
-HRESULT Map::GetSpatialReference(ISpatialReference** reference) { return reference_.current.CopyTo(reference); }
+HRESULT Map::GetSpatialReference(ISpatialReference** reference) {
+    return reference_.current.CopyTo(reference);
+}
 
 HRESULT Map::SetSpatialReference(ISpatialReference* reference) {
     if (reference_.locked) return E_UNEXPECTED;
@@ -102,13 +104,18 @@ void Map::DeriveUnits() {
 
     const oxarUnits units = reference ? LookupUnitCode(reference) : oxarDecimalDegrees;
     SetMapUnits(units);
-    const bool measurable = !reference || Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference);
+    const bool measurable =
+        !reference || Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference);
     if (measurable && document_.distance_units == oxarUnknownUnits) document_.distance_units = units;
 }
 
-HRESULT Map::SetSpatialReferenceLock(VARIANT_BOOL locked) { return Store(reference_.locked, locked); }
+HRESULT Map::SetSpatialReferenceLock(VARIANT_BOOL locked) {
+    return Store(reference_.locked, locked);
+}
 
-HRESULT Map::GetSpatialReferenceLock(VARIANT_BOOL* locked) { return CopyOut(reference_.locked, locked); }
+HRESULT Map::GetSpatialReferenceLock(VARIANT_BOOL* locked) {
+    return CopyOut(reference_.locked, locked);
+}
 
 HRESULT Map::GetGeographicTransformations(IGeographicTransformationSet** transformations) {
     return reference_.transformations.CopyTo(transformations);

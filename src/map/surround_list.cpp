@@ -4,7 +4,9 @@
 
 namespace oxar::carto {
 
-HRESULT Map::GetMapSurroundCount(int32_t* count) { return CopyOut(surrounds_.Count(), count); }
+HRESULT Map::GetMapSurroundCount(int32_t* count) {
+    return CopyOut(surrounds_.Count(), count);
+}
 
 HRESULT Map::GetMapSurround(int32_t index, IMapSurround** surround) {
     OXAR_CLEAR_OUT(surround);

@@ -21,7 +21,8 @@ std::vector<ComPtr<ISymbol>> LegendSymbols(IUnknown* source) {
 double GetSymbolSize(IDisplay* display, ISymbol* symbol) {
     const auto fill = As<IFillSymbol>(symbol);
     const auto line = fill ? Get(fill, &IFillSymbol::GetOutline) : As<ILineSymbol>(symbol);
-    const double points = line ? Get(line, &ILineSymbol::GetWidth) : Get(As<IMarkerSymbol>(symbol), &IMarkerSymbol::GetSize);
+    const double points =
+        line ? Get(line, &ILineSymbol::GetWidth) : Get(As<IMarkerSymbol>(symbol), &IMarkerSymbol::GetSize);
     if (points == 0) return 0;
     if (const auto transformation = Get(display, &IDisplay::GetTransformation)) {
         return Get(transformation, &IDisplayTransformation::FromPoints, points);

@@ -7,7 +7,9 @@
 namespace oxar::carto {
 namespace {
 
-bool HasArea(const RECT& rect) { return rect.left < rect.right && rect.top < rect.bottom; }
+bool HasArea(const RECT& rect) {
+    return rect.left < rect.right && rect.top < rect.bottom;
+}
 
 WKSEnvelope ToInches(const WKSEnvelope& bounds, oxarUnits units) {
     const auto convert = [units](double value) { return ConvertUnits(value, units, oxarInches); };
@@ -16,7 +18,9 @@ WKSEnvelope ToInches(const WKSEnvelope& bounds, oxarUnits units) {
 
 }  // namespace
 
-ViewStateRecord& Map::CurrentViewState() { return view_states_.records[Get(this, &IMap::GetOutputSwitch) ? 1 : 0]; }
+ViewStateRecord& Map::CurrentViewState() {
+    return view_states_.records[Get(this, &IMap::GetOutputSwitch) ? 1 : 0];
+}
 
 HRESULT Map::SaveViewState() {
     SyncDisplayTransformation();
@@ -62,7 +66,9 @@ HRESULT Map::RestoreViewState() {
     return S_OK;
 }
 
-HRESULT Map::SetViewStateHold(VARIANT_BOOL hold) { return Store(view_states_.hold, hold); }
+HRESULT Map::SetViewStateHold(VARIANT_BOOL hold) {
+    return Store(view_states_.hold, hold);
+}
 
 HRESULT Map::SetFrameGeometry(IGeometry* geometry, oxarUnits units) {
     if (units == oxarUnknownUnits) return E_INVALIDARG;

@@ -28,10 +28,12 @@ void MarkAnnotationDirty(ILayer* layer) {
 LayerList DependentsOf(ILayer* layer, const LayerList& candidates) {
     const auto source = As<IDependentLayers>(layer);
     if (!source) return {};
-    const auto items = Get(source, &IDependentLayers::GetDependentLayers, Make<SimpleEnumerator<IEnumLayer>>(candidates));
+    const auto items =
+        Get(source, &IDependentLayers::GetDependentLayers, Make<SimpleEnumerator<IEnumLayer>>(candidates));
     LayerList dependents;
     for (int32_t index = 0; index < Get(items, &IObjectArray::GetCount); ++index) {
-        if (auto dependent = Get(items, &IObjectArray::GetItem, index).As<ILayer>()) dependents.push_back(std::move(dependent));
+        if (auto dependent = Get(items, &IObjectArray::GetItem, index).As<ILayer>())
+            dependents.push_back(std::move(dependent));
     }
     return dependents;
 }
@@ -43,7 +45,9 @@ void Map::RegisterLayerWorkspaces(ILayer* layer) {
     AddWorkspaceConnection(GetLayerWorkspace(layer));
 }
 
-void Map::UnregisterLayerWorkspaces(ILayer* layer) { ReleaseWorkspaceIfUnused(GetLayerWorkspace(layer)); }
+void Map::UnregisterLayerWorkspaces(ILayer* layer) {
+    ReleaseWorkspaceIfUnused(GetLayerWorkspace(layer));
+}
 
 void Map::AddWorkspaceConnection(IWorkspace* workspace) {
     for (ConnectionTable& table : workspaces_.connections) table.Connect(workspace, AsInnerUnknown());
@@ -70,9 +74,13 @@ std::set<IUnknown*> Map::UsedWorkspaces() const {
     return used;
 }
 
-HRESULT Map::OnDatasetCreated(IDataset*) { return S_OK; }
+HRESULT Map::OnDatasetCreated(IDataset*) {
+    return S_OK;
+}
 
-HRESULT Map::OnDatasetRenamed(IDataset*, BSTR, BSTR) { return S_OK; }
+HRESULT Map::OnDatasetRenamed(IDataset*, BSTR, BSTR) {
+    return S_OK;
+}
 
 HRESULT Map::OnDatasetDeleted(IDataset* dataset) {
     if (const auto container = As<IAnnotationContainer>(dataset)) {
@@ -112,7 +120,8 @@ HRESULT Map::OnDatasetChanged(IDataset* dataset) {
             return S_OK;
         }
     }
-    const bool shown = std::any_of(tables_.begin(), tables_.end(), [&](IStandaloneTable* table) { return ShowsDataset(table, dataset); });
+    const bool shown = std::any_of(tables_.begin(), tables_.end(),
+                                   [&](IStandaloneTable* table) { return ShowsDataset(table, dataset); });
     return shown ? NotifyContentsChanged() : S_OK;
 }
 

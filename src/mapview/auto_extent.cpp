@@ -36,7 +36,8 @@ HRESULT Map::GetAutoExtentType(AutoExtentType* type) {
 
 HRESULT Map::SetAutoExtentType(AutoExtentType type) {
     const bool changed = std::exchange(auto_extent_.type, type) != type;
-    if (changed && (type == AutoExtentType::FixedScale || type == AutoExtentType::FixedExtent)) extents_.history->Reset();
+    if (changed && (type == AutoExtentType::FixedScale || type == AutoExtentType::FixedExtent))
+        extents_.history->Reset();
     return S_OK;
 }
 
@@ -49,7 +50,8 @@ HRESULT Map::SetAutoExtentScale(double scale) {
 }
 
 HRESULT Map::GetAutoExtentBounds(IEnvelope** extent) {
-    return auto_extent_.type == AutoExtentType::FixedExtent ? CloneOf(auto_extent_.extent).CopyTo(extent) : GetExtent(extent);
+    return auto_extent_.type == AutoExtentType::FixedExtent ? CloneOf(auto_extent_.extent).CopyTo(extent)
+                                                            : GetExtent(extent);
 }
 
 HRESULT Map::SetAutoExtentBounds(IEnvelope* extent) {
@@ -149,7 +151,8 @@ ComPtr<IEnvelope> Map::ComputeSourceGeometry() const {
 
     auto extent = Get(outline, &IGeometry::GetEnvelope);
     const auto features = SearchLayerByShape(auto_extent_.source_layer.As<IFeatureLayer>(), CloneOf(extent));
-    while (const auto feature = Get(features, &IFeatureCursor::NextFeature)) extent->Union(Get(feature, &IFeature::GetExtent));
+    while (const auto feature = Get(features, &IFeatureCursor::NextFeature))
+        extent->Union(Get(feature, &IFeature::GetExtent));
     return extent;
 }
 
@@ -161,9 +164,10 @@ void Map::AddAutoExtentMargin(IEnvelope* extent) const {
         return;
     }
     const auto margin_in = [&](oxarUnits units) { return ConvertUnits(margin, auto_extent_.margin_units, units); };
-    const double growth = auto_extent_.type == AutoExtentType::SourceWithDistance
-                              ? margin_in(Get(Transformation(), &IDisplayTransformation::GetUnits))
-                              : GrowthForFrameMargin(BoundsOf(extent), frame_.width, frame_.height, margin_in(oxarInches));
+    const double growth =
+        auto_extent_.type == AutoExtentType::SourceWithDistance
+            ? margin_in(Get(Transformation(), &IDisplayTransformation::GetUnits))
+            : GrowthForFrameMargin(BoundsOf(extent), frame_.width, frame_.height, margin_in(oxarInches));
     extent->Expand(growth, growth, VARIANT_FALSE);
 }
 

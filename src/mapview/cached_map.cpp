@@ -7,7 +7,8 @@ namespace oxar::carto {
 bool Map::IsDrawnByCachedMap(ILayer* layer, const DrawPass& pass) const {
     const auto drawer = draw_.cached_map_drawer;
     if (!drawer || draw_.base_map_drawing_switch == kIgnoreCachedMap) return false;
-    return draw_.base_map_drawing_switch != kTryCachedMapFirst || drawer->DrawFromCache(layer, pass.display, pass.tracker) == S_OK;
+    return draw_.base_map_drawing_switch != kTryCachedMapFirst ||
+           drawer->DrawFromCache(layer, pass.display, pass.tracker) == S_OK;
 }
 
 HRESULT Map::GetCachedMapDrawer(IMapCooker** drawer) {

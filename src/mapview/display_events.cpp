@@ -61,7 +61,8 @@ HRESULT Map::DeviceFrameChanged(IDisplayTransformation* sender, VARIANT_BOOL siz
     if (!IsDisplayManaged()) {
         CheckScaleVisibilityChange();
         ClearViewState(view_states_.records.front(), true);
-        if (Get(display_.screen.As<IScreenDisplayActivity>(), &IScreenDisplayActivity::GetRefreshOnResize)) RefreshLayersOnTransform();
+        if (Get(display_.screen.As<IScreenDisplayActivity>(), &IScreenDisplayActivity::GetRefreshOnResize))
+            RefreshLayersOnTransform();
     }
     if (const auto dynamic = DynamicDisplayEvents()) dynamic->DeviceFrameChanged(sender, size_changed);
     return S_OK;
@@ -94,7 +95,8 @@ HRESULT Map::DrawingFinished(IDisplay*) {
 
 HRESULT Map::Invalidated(IDisplay*, IGeometry* area, VARIANT_BOOL, CacheId id) {
     if (display_.events_muted || id == kNoCache) return S_OK;
-    FireEvent(this, &IActiveViewEvents::OnViewRefreshed, static_cast<IActiveView*>(this), PhaseOfCache(id, caches_), Variant(), Get(area, &IGeometry::GetEnvelope));
+    FireEvent(this, &IActiveViewEvents::OnViewRefreshed, static_cast<IActiveView*>(this), PhaseOfCache(id, caches_),
+              Variant(), Get(area, &IGeometry::GetEnvelope));
     return S_OK;
 }
 
@@ -121,9 +123,12 @@ void Map::CheckScaleVisibilityChange() {
     const double former = std::exchange(draw_.last_scale_seen, scale);
     if (scale == former) return;
 
-    const auto crosses_limit = [&](ILayer* layer) { return IsLayerVisibleAtScale(layer, former) != IsLayerVisibleAtScale(layer, scale); };
+    const auto crosses_limit = [&](ILayer* layer) {
+        return IsLayerVisibleAtScale(layer, former) != IsLayerVisibleAtScale(layer, scale);
+    };
     const LayerList layers = CollectMatchingLayers(ILayer::kIid);
-    if (std::any_of(layers.begin(), layers.end(), crosses_limit)) FireMapEvent(MapEventId::ScaleRangeCrossed, Variant());
+    if (std::any_of(layers.begin(), layers.end(), crosses_limit))
+        FireMapEvent(MapEventId::ScaleRangeCrossed, Variant());
 }
 
 ComPtr<ITransformEvents> Map::DynamicDisplayEvents() const {

@@ -26,7 +26,8 @@ inline constexpr DrawStep kGroupLayerStep{103002, TextId::BeginGroupLayerDraw, 1
 inline constexpr DrawStep kGeographyStep{103004, TextId::BeginGeographyPhase, 103005, TextId::EndGeographyPhase};
 inline constexpr DrawStep kAnnotationStep{103006, TextId::BeginAnnotationPhase, 103007, TextId::EndAnnotationPhase};
 inline constexpr DrawStep kSelectionStep{103008, TextId::BeginSelectionPhase, 103009, TextId::EndSelectionPhase};
-inline constexpr DrawStep kGraphicSelectionStep{103010, TextId::BeginGraphicSelectionPhase, 103011, TextId::EndGraphicSelectionPhase};
+inline constexpr DrawStep kGraphicSelectionStep{103010, TextId::BeginGraphicSelectionPhase, 103011,
+                                                TextId::EndGraphicSelectionPhase};
 inline constexpr DrawStep kForegroundStep{103012, TextId::BeginCustomPhase, 103013, TextId::EndCustomPhase};
 inline constexpr DrawStep kGraphicsStep{103014, TextId::BeginGraphicsDrawing, 103015, TextId::EndGraphicsDrawing};
 inline constexpr DrawStep kLabelingStep{103016, TextId::BeginLabeling, 103017, TextId::EndLabeling};

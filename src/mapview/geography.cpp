@@ -60,7 +60,7 @@ void Map::DrawLayersIntoCaches(DrawPass& pass, LayerRange range, bool exempt_onl
             if (clipped_away) return;
             if (OpenCacheOf(screen) != cache) SwitchDrawing(screen, pass.dc, cache);
             DrawLayerGeography(index, layer, pass);
-        return;
+            return;
         }
         // The bottom cache also holds the background, so it is copied even when none of its layers shows.
         const bool shows = cache == BackgroundCacheId() || (!clipped_away && IsLayerShownAtScale(layer, pass.scale));
@@ -81,7 +81,8 @@ void Map::CopyCleanBackground(IDisplay* display) const {
 void Map::StartLayersEarly(const DrawPass& pass, LayerRange range) {
     ForEachLayer(range, pass, [&](int32_t index, ILayer* layer) {
         const auto hint = As<ILayerDrawHint>(layer);
-        if (hint && IsCacheDirty(LayerCacheId(index)) && IsLayerShownAtScale(layer, pass.scale) && Get(hint, &ILayerDrawHint::GetDrawHint) == VARIANT_TRUE) {
+        if (hint && IsCacheDirty(LayerCacheId(index)) && IsLayerShownAtScale(layer, pass.scale) &&
+            Get(hint, &ILayerDrawHint::GetDrawHint) == VARIANT_TRUE) {
             hint->StartEarly(LayerPhase::Geography, pass.display, pass.tracker);
         }
     });

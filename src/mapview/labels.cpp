@@ -24,7 +24,8 @@ std::vector<ComPtr<ILabelClass>> ClassesOf(ILabelClassCollection* collection) {
 
 bool IsInScaleRange(ILabelClass* label_class, double scale) {
     const double upper = Get(label_class, &ILabelClass::GetUpperScaleLimit);
-    return scale == 0 || (Get(label_class, &ILabelClass::GetLowerScaleLimit) <= scale && (upper == 0 || upper >= scale));
+    return scale == 0 ||
+           (Get(label_class, &ILabelClass::GetLowerScaleLimit) <= scale && (upper == 0 || upper >= scale));
 }
 
 ComPtr<IUnknown> PlacementOf(ILabelClass* label_class) {
@@ -33,7 +34,8 @@ ComPtr<IUnknown> PlacementOf(ILabelClass* label_class) {
 
 /// A copy that keeps other labels off its features and places none itself; null unless the class is a barrier.
 ComPtr<ILabelClass> BarrierOnlyCopy(ILabelClass* label_class) {
-    if (!Get(PlacementOf(label_class).As<ILabelBarrierSettings>(), &ILabelBarrierSettings::GetIsBarrier)) return nullptr;
+    if (!Get(PlacementOf(label_class).As<ILabelBarrierSettings>(), &ILabelBarrierSettings::GetIsBarrier))
+        return nullptr;
     auto copy = CloneOf(label_class);
     if (!copy) return nullptr;
     copy->SetExpression(BString(u""));
@@ -126,14 +128,16 @@ void Map::LogLabelledLayers(ILabelClassCollection* label_set) const {
         if (!names.empty()) names += u',';
         names += Get(layer, &ILayer::GetName).View();
     }
-    draw_.logger.LogMessage(kDetailLogLevel, kDrawLogSource, kLabelledLayersCode, FormatText(TextId::LabeledLayersAndBarriers, labelled, barriers));
+    draw_.logger.LogMessage(kDetailLogLevel, kDrawLogSource, kLabelledLayersCode,
+                            FormatText(TextId::LabeledLayersAndBarriers, labelled, barriers));
 }
 
 void Map::PassOverposterToLayerItems() {
     if (!ClearLabelSet()) return;
     for (const auto& layer : LayerList(layers_)) CollectLayerItems(layer);
     for (const auto& label_class : ClassesOf(draw_.label_set)) {
-        if (const auto old = label_class.As<ILabelClassConversion>()) old->Convert(kConvertToEngine, labels_.overposter);
+        if (const auto old = label_class.As<ILabelClassConversion>())
+            old->Convert(kConvertToEngine, labels_.overposter);
     }
     draw_.label_set->Clear();
 }

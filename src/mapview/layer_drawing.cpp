@@ -18,7 +18,8 @@ namespace {
 constexpr int32_t kLayerFailureReportCode = 10003;
 
 /// Has the layer draw itself. A failure goes, under the layer's name, to the log and the thread's error information.
-bool DrawAndCollectErrors(ILayer* layer, const BString& name, LayerPhase phase, const DrawPass& pass, const ServerLogger& logger) {
+bool DrawAndCollectErrors(ILayer* layer, const BString& name, LayerPhase phase, const DrawPass& pass,
+                          const ServerLogger& logger) {
     const String prefix = String::Format(u"%s: ", name);
     ErrorCollectionHelper errors(prefix);
     if (SUCCEEDED(layer->Draw(phase, pass.display, pass.tracker))) return true;
@@ -34,7 +35,8 @@ bool DrawAndCollectErrors(ILayer* layer, const BString& name, LayerPhase phase, 
 
 /// Only a server process has someone to report to.
 void ReportLayerFailure(const BString& name) {
-    const auto extension = Get(Create<IProcessEnvironment>(CLSID_ProcessEnvironment), &IProcessEnvironment::FindExtension, MakeUid(IServerExtension::kIid));
+    const auto extension = Get(Create<IProcessEnvironment>(CLSID_ProcessEnvironment),
+                               &IProcessEnvironment::FindExtension, MakeUid(IServerExtension::kIid));
     const auto reporter = Get(extension.As<IServerExtension>(), &IServerExtension::GetReporter);
     if (!reporter) return;
     String message = String::Format(u"Failed to draw layer %s", name);
@@ -66,8 +68,10 @@ void Map::DrawLayer(int32_t index, ILayer* layer, LayerPhase phase, DrawPass& pa
 
     layer->SetSpatialReference(reference_.current);
     {
-        const GdiCommentScope comment(phase != LayerPhase::Selection && WantsGdiComments(pass.display), pass.display, layer);
-        const bool drawn = (geography && IsDrawnByCachedMap(layer, pass)) || DrawAndCollectErrors(layer, name, phase, pass, draw_.logger);
+        const GdiCommentScope comment(phase != LayerPhase::Selection && WantsGdiComments(pass.display), pass.display,
+                                      layer);
+        const bool drawn = (geography && IsDrawnByCachedMap(layer, pass)) ||
+                           DrawAndCollectErrors(layer, name, phase, pass, draw_.logger);
         if (!drawn && StopsOnLayerFailure()) {
             ReportLayerFailure(name);
             throw DrawFailure();
@@ -80,7 +84,8 @@ void Map::DrawLayer(int32_t index, ILayer* layer, LayerPhase phase, DrawPass& pa
 
 LayerList Map::LayersWantingDrawNotices() {
     LayerList layers;
-    const auto found = Get(this, &IBasemapLayerContainer::GetBasemapLayers, MakeUid(IDrawNotices::kIid), VARIANT_TRUE, VARIANT_TRUE);
+    const auto found =
+        Get(this, &IBasemapLayerContainer::GetBasemapLayers, MakeUid(IDrawNotices::kIid), VARIANT_TRUE, VARIANT_TRUE);
     while (auto layer = NextItem(found)) layers.push_back(std::move(layer));
     return layers;
 }
@@ -108,7 +113,8 @@ SavedClip Map::LiftClipForExemptLayer(IDisplay* display, ILayer* layer) {
 DrawLogScope Map::LogDrawStep(const DrawStep& step, std::u16string_view layer_name, bool enabled) {
     const bool logged = enabled && draw_.logger.WillLog(kDetailLogLevel);
     const auto text = [&](TextId id) { return logged ? FormatText(id, layer_name) : String(); };
-    return {&draw_.logger, draw_.log_settings, step.begin_code, text(step.begin_text), step.end_code, text(step.end_text), enabled};
+    return {&draw_.logger, draw_.log_settings,  step.begin_code, text(step.begin_text),
+            step.end_code, text(step.end_text), enabled};
 }
 
 void Map::FireAfterDraw(IDisplay* display, ViewPhase phase) {

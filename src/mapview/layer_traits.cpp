@@ -50,7 +50,9 @@ bool HasLayerDrawFlag(ILayer* layer) {
 }
 
 bool HasLayerDrawFlagInTree(ILayer* layer) {
-    return HasLayerDrawFlag(layer) || AnyMember(layer, [](ILayer* member) { return Get(member, &ILayer::GetVisible) && HasLayerDrawFlagInTree(member); });
+    return HasLayerDrawFlag(layer) || AnyMember(layer, [](ILayer* member) {
+               return Get(member, &ILayer::GetVisible) && HasLayerDrawFlagInTree(member);
+           });
 }
 
 bool HasLayerOptionTwo(ILayer* layer) {
@@ -68,13 +70,16 @@ LayerDrawKind GetLayerDrawKind(ILayer* layer) {
 bool IsDrawKindLayerShown(ILayer* layer) {
     if (!Get(layer, &ILayer::GetVisible)) return false;
     const auto graphics = As<IGraphicsLayer>(layer);
-    return !Get(graphics, &IGraphicsLayer::GetFollowsAssociatedLayer) || Get(Get(graphics, &IGraphicsLayer::GetAssociatedLayer), &ILayer::GetVisible);
+    return !Get(graphics, &IGraphicsLayer::GetFollowsAssociatedLayer) ||
+           Get(Get(graphics, &IGraphicsLayer::GetAssociatedLayer), &ILayer::GetVisible);
 }
 
 bool LayerHasSelectedFeatures(ILayer* layer) {
     const auto has_members = [](ISelectionSet* set) { return Get(set, &ISelectionSet::GetCount) > 0; };
-    if (const auto features = As<IFeatureSelection>(layer)) return has_members(Get(features, &IFeatureSelection::GetSelectionSet));
-    return has_members(Get(As<ITableSelection>(layer), &ITableSelection::GetSelectionSet)) || AnyMember(layer, LayerHasSelectedFeatures);
+    if (const auto features = As<IFeatureSelection>(layer))
+        return has_members(Get(features, &IFeatureSelection::GetSelectionSet));
+    return has_members(Get(As<ITableSelection>(layer), &ITableSelection::GetSelectionSet)) ||
+           AnyMember(layer, LayerHasSelectedFeatures);
 }
 
 double SymbolSize(ISymbol* symbol, double fallback) {

@@ -127,7 +127,8 @@ HRESULT Map::BuildMapCache() {
     for (const auto& workspace : Workspaces(map_cache_.workspaces)) {
         if (tracker) tracker->ClearCancelled();
         const HRESULT filled = Guarded([&] {
-            return BuildWorkspaceCache(workspace, Transformation(), CollectMatchingLayers(IDataLayer::kIid), tracker, map_cache_);
+            return BuildWorkspaceCache(workspace, Transformation(), CollectMatchingLayers(IDataLayer::kIid), tracker,
+                                       map_cache_);
         });
         if (FAILED(filled)) WarnOfFailedFill();
         // What was filled after such an emptying is out of date, and no later one would reach it.

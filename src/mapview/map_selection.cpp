@@ -43,7 +43,9 @@ HRESULT MapSelection::Reset() {
 }
 
 HRESULT MapSelection::HasSelection(VARIANT_BOOL* has) {
-    const auto has_selected = [](IFeatureLayer* layer) { return Get(SelectionSetOf(layer), &ISelectionSet::GetCount) != 0; };
+    const auto has_selected = [](IFeatureLayer* layer) {
+        return Get(SelectionSetOf(layer), &ISelectionSet::GetCount) != 0;
+    };
     const FeatureLayers& layers = Layers();
     return CopyOut(std::any_of(layers.begin(), layers.end(), has_selected), has);
 }

@@ -49,7 +49,8 @@ bool CopyBandToDevice(HBITMAP bitmap, const BandLayout& bands, int32_t band, HDC
     const RECT place = bands.DeviceRect(band);
     const int32_t rows = bands.RowsToCopy(band);
     format = TopDownDib(size.cx, rows, kDeviceBitsPerPixel);
-    StretchDIBits(device, place.left, place.top, place.right - place.left, rows * bands.Reduction(), 0, 0, size.cx, rows, pixels.data(), &format, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(device, place.left, place.top, place.right - place.left, rows * bands.Reduction(), 0, 0, size.cx,
+                  rows, pixels.data(), &format, DIB_RGB_COLORS, SRCCOPY);
     return true;
 }
 
@@ -77,7 +78,8 @@ HRESULT Map::DrawBands(const OutputRequest& request, IDisplayTransformation* unb
     IDisplay* const display = request.display;
     const auto transformation = Get(display, &IDisplay::GetTransformation);
     const RECT frame = Get(unbanded, &IDisplayTransformation::GetDeviceFrame);
-    const BandLayout bands(frame, Get(As<IBandReduction>(unbanded), &IBandReduction::GetBandReduction), output_.band_kilobytes);
+    const BandLayout bands(frame, Get(As<IBandReduction>(unbanded), &IBandReduction::GetBandReduction),
+                           output_.band_kilobytes);
     if (bands.Count() == 0) return S_OK;
 
     const ImageCommentScope comment(OutputOptions(), request.dc);
@@ -104,10 +106,12 @@ HRESULT Map::DrawBands(const OutputRequest& request, IDisplayTransformation* unb
             if (!band_dc) return ReportNoBandMemory(display);
             const ScopeExit release([&] { bitmap.ReleaseDC(); });
             FillSolidRect(band_dc, band_frame, kBandBackground);
-            DrawPhases({request.phases, request.layer, display, ToOleHandle(band_dc), request.tracker}, OutputPart::Image);
+            DrawPhases({request.phases, request.layer, display, ToOleHandle(band_dc), request.tracker},
+                       OutputPart::Image);
         }
         if (IsCancelled(request.tracker)) break;
-        if (!CopyBandToDevice(bitmap.GetHandle(), bands, band, FromOleHandle<HDC>(request.dc))) return ReportNoBandMemory(display);
+        if (!CopyBandToDevice(bitmap.GetHandle(), bands, band, FromOleHandle<HDC>(request.dc)))
+            return ReportNoBandMemory(display);
     }
     return S_OK;
 }

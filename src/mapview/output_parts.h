@@ -12,7 +12,9 @@ struct LayerRange {
     int32_t top = 0;
 
     /// The one layer if it is in the range, else no layer.
-    LayerRange Only(int32_t index) const { return index <= bottom && index >= top ? LayerRange{index, index} : LayerRange{}; }
+    LayerRange Only(int32_t index) const {
+        return index <= bottom && index >= top ? LayerRange{index, index} : LayerRange{};
+    }
 
     bool operator==(const LayerRange&) const = default;
 };

@@ -4,9 +4,9 @@
 
 #include "map/map.h"
 #include "mapview/layer_traits.h"
+#include "mapview/map_overlay.h"
 #include "oxar/suite/renderers.h"
 #include "oxar/suite/selection_environment.h"
-#include "mapview/map_overlay.h"
 
 namespace oxar::carto {
 
@@ -30,7 +30,8 @@ bool HasElements(ILayer* layer) {
 }
 
 bool DrawsInGraphicsPhase(ILayer* layer) {
-    return HasLayerDrawFlag(layer) || HasLayerOptionTwo(layer) || (GetLayerDrawKind(layer) == LayerDrawKind::Graphics && IsDrawKindLayerShown(UnwrapLayer(layer)));
+    return HasLayerDrawFlag(layer) || HasLayerOptionTwo(layer) ||
+           (GetLayerDrawKind(layer) == LayerDrawKind::Graphics && IsDrawKindLayerShown(UnwrapLayer(layer)));
 }
 
 bool NeedsWholeViewRedrawn(ILayer* layer) {
@@ -45,8 +46,10 @@ bool NeedsWholeViewRedrawn(ILayer* layer) {
 
 double SelectionSymbolSize(ILayer* layer) {
     const auto renderer = Get(As<ILabelledLayer>(layer), &ILabelledLayer::GetRenderer);
-    if (const auto sized = renderer.As<IRendererSymbolSize>()) return Get(sized, &IRendererSymbolSize::GetMaxSymbolSize);
-    return SymbolSize(Get(As<IFeatureSelection>(layer), &IFeatureSelection::GetSelectionSymbol), kDefaultSelectionSymbolSize);
+    if (const auto sized = renderer.As<IRendererSymbolSize>())
+        return Get(sized, &IRendererSymbolSize::GetMaxSymbolSize);
+    return SymbolSize(Get(As<IFeatureSelection>(layer), &IFeatureSelection::GetSelectionSymbol),
+                      kDefaultSelectionSymbolSize);
 }
 
 }  // namespace
@@ -60,7 +63,8 @@ bool Map::HasGraphicsToDraw() const {
 }
 
 bool Map::HasGraphicsPhaseContent() {
-    return HasGraphicsToDraw() || AnyLayer(CollectMatchingLayers(ILayer::kIid, true), DrawsInGraphicsPhase) || HasOverlayContent();
+    return HasGraphicsToDraw() || AnyLayer(CollectMatchingLayers(ILayer::kIid, true), DrawsInGraphicsPhase) ||
+           HasOverlayContent();
 }
 
 bool Map::HasOverlayContent() {
@@ -71,7 +75,8 @@ bool Map::HasOverlayContent() {
 }
 
 bool Map::HasVisibleSelection() const {
-    return AnyLayer(CollectMatchingLayers(ILayer::kIid), [](ILayer* layer) { return IsVisible(layer) && LayerHasSelectedFeatures(layer); });
+    return AnyLayer(CollectMatchingLayers(ILayer::kIid),
+                    [](ILayer* layer) { return IsVisible(layer) && LayerHasSelectedFeatures(layer); });
 }
 
 bool Map::AnyLayerHasDrawFlag() const {
@@ -79,10 +84,12 @@ bool Map::AnyLayerHasDrawFlag() const {
 }
 
 bool Map::LayerAffectsGraphicsPhase(ILayer* layer) const {
-    if (HasLayerDrawFlag(layer) || GetLayerDrawKind(layer) == LayerDrawKind::Graphics || HasLayerOptionTwo(layer)) return true;
+    if (HasLayerDrawFlag(layer) || GetLayerDrawKind(layer) == LayerDrawKind::Graphics || HasLayerOptionTwo(layer))
+        return true;
     const auto inner = UnwrapLayer(layer);
     return AnyLayer(CollectMatchingLayers(IGraphicsLayer::kIid, true), [&](ILayer* graphics) {
-        return SameObject(Get(As<IGraphicsLayer>(graphics), &IGraphicsLayer::GetAssociatedLayer), inner) && IsDrawKindLayerShown(graphics);
+        return SameObject(Get(As<IGraphicsLayer>(graphics), &IGraphicsLayer::GetAssociatedLayer), inner) &&
+               IsDrawKindLayerShown(graphics);
     });
 }
 
@@ -91,7 +98,8 @@ ComPtr<IEnvelope> Map::GetLayerRefreshArea(ILayer* layer) {
 
     // The two extents are in different references: that of the data, and the one that the layer was last drawn in.
     ComPtr<IEnvelope> area;
-    for (const auto& extent : {Get(As<IGeoDataset>(layer), &IGeoDataset::GetExtent), Get(layer, &ILayer::GetAreaOfInterest)}) {
+    for (const auto& extent :
+         {Get(As<IGeoDataset>(layer), &IGeoDataset::GetExtent), Get(layer, &ILayer::GetAreaOfInterest)}) {
         if (!extent) continue;
         extent->Project(reference_.current);
         if (area) {
@@ -112,7 +120,8 @@ ComPtr<IEnvelope> Map::GetLayerRefreshArea(ILayer* layer) {
 
 double Map::GetSelectionMargin() const {
     double points = 0;
-    for (const auto& layer : CollectMatchingLayers(IFeatureSelection::kIid)) points = std::max(points, SelectionSymbolSize(layer));
+    for (const auto& layer : CollectMatchingLayers(IFeatureSelection::kIid))
+        points = std::max(points, SelectionSymbolSize(layer));
 
     const auto transformation = Transformation();
     const double reference_scale = Get(transformation, &IDisplayTransformation::GetReferenceScale);

@@ -60,7 +60,8 @@ void NoteDate(IActiveView* view, HRESULT (IActiveViewAdmin::*note)()) {
 }
 
 /// What a view throws counts as its failure, so that the printer or exporter is still told to give up.
-HRESULT OutputView(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& pixels, IEnvelope* visible_bounds, ITrackCancel* tracker) {
+HRESULT OutputView(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& pixels, IEnvelope* visible_bounds,
+                   ITrackCancel* tracker) {
     return Guarded([&] { return view->Output(dc, dpi, &pixels, visible_bounds, tracker); });
 }
 

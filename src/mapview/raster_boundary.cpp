@@ -55,7 +55,8 @@ RasterBoundary Map::CollectVisibleLayers() {
     RasterBoundary needed;
     if (GraphicsPhaseNeedsRaster() || HasProviderLayerInView()) {
         needed.phase = ViewPhase::Graphics;
-    } else if (const auto topmost = std::find_if(layers_.begin(), layers_.end(), ShowsRasterOutput); topmost != layers_.end()) {
+    } else if (const auto topmost = std::find_if(layers_.begin(), layers_.end(), ShowsRasterOutput);
+               topmost != layers_.end()) {
         needed = {ViewPhase::Geography, static_cast<int32_t>(topmost - layers_.begin())};
     }
     return MergeBoundaries(needed, {output_.preset_raster_phase, output_.preset_raster_layer});

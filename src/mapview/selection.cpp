@@ -43,7 +43,8 @@ bool IsSelectable(IBasicMap* map, IFeatureLayer* layer, double scale) {
 
 ComPtr<IFeatureClass> ClassToQuery(IFeatureLayer* layer) {
     const auto joinable = As<ILabelledLayer>(layer);
-    return joinable ? Get(joinable, &ILabelledLayer::GetDisplayFeatureClass) : Get(layer, &IFeatureLayer::GetFeatureClass);
+    return joinable ? Get(joinable, &ILabelledLayer::GetDisplayFeatureClass)
+                    : Get(layer, &IFeatureLayer::GetFeatureClass);
 }
 
 SpatialRelation RelationFor(IFeatureClass* feature_class, ISelectionEnvironment* environment) {
@@ -59,7 +60,8 @@ SpatialRelation RelationFor(IFeatureClass* feature_class, ISelectionEnvironment*
 /// One selection by shape, as it goes from layer to layer.
 class ShapeQuery {
 public:
-    ShapeQuery(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one, ISpatialReference* reference, IDisplay* display)
+    ShapeQuery(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
+               ISpatialReference* reference, IDisplay* display)
         : environment_(environment), just_one_(just_one), reference_(reference), display_(display) {
         if (const auto timed = filter_.As<IFilterTime>(); timed && display) {
             timed->SetTimeValue(Get(As<IDisplayTime>(display), &IDisplayTime::GetTimeValue));
@@ -95,7 +97,8 @@ private:
         filter_->SetOutputSpatialReference(shape_field, reference_);
         if (const auto resolution = filter_.As<IFilterResolution>(); resolution && display_) {
             const auto stored_in = Get(As<IGeoDataset>(feature_class), &IGeoDataset::GetSpatialReference);
-            resolution->SetPixelLength(GetPixelLength(Get(display_, &IDisplay::GetTransformation), reference_, stored_in, 1));
+            resolution->SetPixelLength(
+                GetPixelLength(Get(display_, &IDisplay::GetTransformation), reference_, stored_in, 1));
         }
 
         const auto adjuster = As<ILayerFilterAdjuster>(selection);
@@ -140,7 +143,8 @@ MapEventId Map::SelectionReplacedEvent(ISelection* former, ISelection* next) con
     if (Supports<IElementSelection>(former) && to_features && SameObject(next, selection_.features)) {
         return MapEventId::SelectionTurnedToFeatures;
     }
-    if (Supports<IFeatureSelection>(former) && Supports<IElementSelection>(next) && SameObject(next, selection_.current_elements)) {
+    if (Supports<IFeatureSelection>(former) && Supports<IElementSelection>(next) &&
+        SameObject(next, selection_.current_elements)) {
         return MapEventId::SelectionTurnedToElements;
     }
     return to_features ? MapEventId::FeatureSelectionChanged : MapEventId::SelectionReplaced;
@@ -205,11 +209,13 @@ HRESULT Map::SelectByShape(IGeometry* shape, ISelectionEnvironment* environment,
     return SelectFeaturesByShape(shape, environment, just_one, MapScale(), nullptr);
 }
 
-HRESULT Map::SelectByShapeAtScale(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one, double scale) {
+HRESULT Map::SelectByShapeAtScale(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
+                                  double scale) {
     return SelectFeaturesByShape(shape, environment, just_one, scale, nullptr);
 }
 
-HRESULT Map::SelectByShapeOnDisplay(IDisplay* display, IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one) {
+HRESULT Map::SelectByShapeOnDisplay(IDisplay* display, IGeometry* shape, ISelectionEnvironment* environment,
+                                    VARIANT_BOOL just_one) {
     const double scale = Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::GetScale);
     return SelectFeaturesByShape(shape, environment, just_one, scale, display);
 }
@@ -219,7 +225,8 @@ HRESULT Map::OnSelectionChanged() {
     return S_OK;
 }
 
-HRESULT Map::SelectFeaturesByShape(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one, double scale, IDisplay* display) {
+HRESULT Map::SelectFeaturesByShape(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one,
+                                   double scale, IDisplay* display) {
     if (!shape) return E_POINTER;
     const ScopeExit resume_drawing([this, no_draw = draw_.no_draw] { SetNoDraw(no_draw); });
     SetNoDraw(VARIANT_TRUE);
@@ -233,11 +240,13 @@ HRESULT Map::SelectFeaturesByShape(IGeometry* shape, ISelectionEnvironment* envi
     return result;
 }
 
-HRESULT Map::SelectInLayers(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one, double scale, IDisplay* display) {
+HRESULT Map::SelectInLayers(IGeometry* shape, ISelectionEnvironment* environment, VARIANT_BOOL just_one, double scale,
+                            IDisplay* display) {
     ShapeQuery query(shape, environment, just_one, reference_.current, display);
     if (query.StartsNewSelection() && ClearsHiddenLayers(environment)) {
         for (const auto& layer : CollectMatchingLayers(IFeatureSelection::kIid)) {
-            if (Get(layer, &ILayer::GetValid) && !IsLayerShownAtScale(layer, scale)) layer.As<IFeatureSelection>()->ClearSelection();
+            if (Get(layer, &ILayer::GetValid) && !IsLayerShownAtScale(layer, scale))
+                layer.As<IFeatureSelection>()->ClearSelection();
         }
     }
 

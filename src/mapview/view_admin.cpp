@@ -35,7 +35,9 @@ HRESULT Map::FireActiveGraphicsLayerChanged(IUnknown* former, IUnknown* current)
 }
 
 HRESULT Map::SetDisplayAreaShape(IGeometry* shape) {
-    SetFrameShape(Transformation(), shape ? ComPtr(shape) : RotateByDisplayRotation(Transformation(), Get(this, &IActiveView::GetExtent)));
+    SetFrameShape(
+        Transformation(),
+        shape ? ComPtr(shape) : RotateByDisplayRotation(Transformation(), Get(this, &IActiveView::GetExtent)));
     return S_OK;
 }
 
@@ -70,7 +72,8 @@ HRESULT Map::OnViewMouseDown(int32_t button, int32_t, int32_t x, int32_t y, VARI
 }
 
 HRESULT Map::OnViewMouseMove(int32_t, int32_t, int32_t x, int32_t y) {
-    if (overlays_.list.empty() || overlays_.list[kCreditsOverlay]->MouseState() == OverlayMouseState::Pressed) return S_OK;
+    if (overlays_.list.empty() || overlays_.list[kCreditsOverlay]->MouseState() == OverlayMouseState::Pressed)
+        return S_OK;
     InvalidateViewWindow(IsOverCredits(x, y) ? OverlayMouseState::Hot : OverlayMouseState::Normal);
     return S_OK;
 }

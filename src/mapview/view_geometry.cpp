@@ -74,11 +74,13 @@ RECT GeometryToDeviceRect(IGeometry* geometry, IDisplayTransformation* transform
     std::vector<WKSPoint> outline = OutlinePoints(geometry);
     if (outline.empty()) return rect;
     std::vector<POINT> points(outline.size());
-    transformation->TransformPoints(outline.data(), points.data(), static_cast<int32_t>(points.size()), TransformOption::MapToDevice);
+    transformation->TransformPoints(outline.data(), points.data(), static_cast<int32_t>(points.size()),
+                                    TransformOption::MapToDevice);
 
     rect = {points[0].x, points[0].y, points[0].x, points[0].y};
     for (const POINT& point : points) {
-        rect = {std::min(rect.left, point.x), std::min(rect.top, point.y), std::max(rect.right, point.x), std::max(rect.bottom, point.y)};
+        rect = {std::min(rect.left, point.x), std::min(rect.top, point.y), std::max(rect.right, point.x),
+                std::max(rect.bottom, point.y)};
     }
     return rect;
 }
@@ -97,7 +99,8 @@ bool IsExtentUsable(IEnvelope* extent, ISpatialReference* reference) {
 
     const auto precision = As<IReferenceResolution>(reference);
     if (!precision) return Get(As<IArea>(extent), &IArea::GetArea) != 0;
-    const double least = kMinExtentInResolutions * Get(precision, &IReferenceResolution::GetXYResolution, VARIANT_FALSE);
+    const double least =
+        kMinExtentInResolutions * Get(precision, &IReferenceResolution::GetXYResolution, VARIANT_FALSE);
     return !(Get(extent, &IEnvelope::GetWidth) < least || Get(extent, &IEnvelope::GetHeight) < least);
 }
 

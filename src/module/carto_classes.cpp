@@ -1,7 +1,7 @@
 #include "module/carto_classes.h"
 
-#include "datatools/buffer/feature_cursor_buffer.h"
 #include "datatools/basic_geoprocessor.h"
+#include "datatools/buffer/feature_cursor_buffer.h"
 #include "datatools/change_database_version.h"
 #include "datatools/feature_find_data.h"
 #include "datatools/feature_index.h"
@@ -21,13 +21,13 @@
 #include "surrounds/overview.h"
 #include "surrounds/scale_text.h"
 #include "surrounds/scalebars/styles.h"
+#include "tables/standalone_table.h"
 #include "tilecache/cache_exporter.h"
 #include "tilecache/conversion_job.h"
 #include "tilecache/exporter_job.h"
 #include "tilecache/map_cooker.h"
 #include "tilecache/multithreaded_cooker.h"
 #include "tilecache/storage_convertor.h"
-#include "tables/standalone_table.h"
 #include "tilecache/tiles_table.h"
 
 namespace oxar::carto {

@@ -105,7 +105,8 @@ HRESULT ImageInset::DrawImage(IDisplay* display, ITrackCancel* tracker) {
 
 HRESULT ImageInset::DrawControlPoints(IDisplay* display, ITrackCancel* tracker) const {
     const auto factory = Create<IWorkspaceFactory>(CLSID_MemoryWorkspaceFactory);
-    const auto workspace = Get(factory, &IWorkspaceFactory::Open, BString(kControlPointWorkspace), OLE_HANDLE{}).As<IFeatureWorkspace>();
+    const auto workspace =
+        Get(factory, &IWorkspaceFactory::Open, BString(kControlPointWorkspace), OLE_HANDLE{}).As<IFeatureWorkspace>();
     if (!workspace) return E_FAIL;
 
     // There are no control points until the user has set the first.

@@ -21,7 +21,9 @@ public:
     HRESULT SetImageLayer(ILayer* layer) override { return Store(image_layer_, layer); }
     HRESULT GetViewCenter(IPoint** center) override { return view_center_.CopyTo(center); }
     HRESULT SetViewCenter(IPoint* center) override { return center ? Store(view_center_, center) : E_POINTER; }
-    HRESULT SetControlPointSymbol(ISymbol* symbol) override { return symbol ? Store(control_point_symbol_, symbol) : E_INVALIDARG; }
+    HRESULT SetControlPointSymbol(ISymbol* symbol) override {
+        return symbol ? Store(control_point_symbol_, symbol) : E_INVALIDARG;
+    }
     HRESULT SetExtraObject(IUnknown* object) override { return object ? Store(extra_object_, object) : E_INVALIDARG; }
 
     // IPersistStream

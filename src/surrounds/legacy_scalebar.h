@@ -15,7 +15,9 @@ public:
 
     HRESULT SetMap(IMap* map) override;
     HRESULT SetName(BSTR name) override;
-    HRESULT Draw(IDisplay* display, ITrackCancel*, IEnvelope* bounds) override { return display && bounds ? S_OK : E_INVALIDARG; }
+    HRESULT Draw(IDisplay* display, ITrackCancel*, IEnvelope* bounds) override {
+        return display && bounds ? S_OK : E_INVALIDARG;
+    }
 
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clear_dirty) override;

@@ -47,7 +47,9 @@ HRESULT MapInset::GetInsetExtent(IEnvelope** extent) {
     return Inset::GetInsetExtent(extent);
 }
 
-HRESULT MapInset::PutInsetExtent(IEnvelope* extent) { return extent && IsLive() ? E_FAIL : Inset::PutInsetExtent(extent); }
+HRESULT MapInset::PutInsetExtent(IEnvelope* extent) {
+    return extent && IsLive() ? E_FAIL : Inset::PutInsetExtent(extent);
+}
 
 HRESULT MapInset::PutLive(VARIANT_BOOL live) {
     live_ = live;
@@ -74,7 +76,8 @@ void MapInset::AimViewer(IDisplay* display) {
     const auto transformation = Get(display, &IDisplay::GetTransformation);
     if (!transformation) return;
     transformation->SetScale(inset_scale_);
-    if (auto visible = Get(transformation, &IDisplayTransformation::GetVisibleBounds)) inset_extent_ = std::move(visible);
+    if (auto visible = Get(transformation, &IDisplayTransformation::GetVisibleBounds))
+        inset_extent_ = std::move(visible);
     if (!IsEmptyGeometry(center_)) inset_extent_->CenterAt(center_);
     transformation->SetVisibleBounds(inset_extent_);
 }

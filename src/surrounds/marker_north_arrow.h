@@ -36,7 +36,8 @@ public:
 private:
     void GetInitialSize(double& width, double& height) override;
     void BuildElements(IDisplay* display, IEnvelope* bounds) override;
-    void ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to, oxarUnits to_units) override;
+    void ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to,
+                        oxarUnits to_units) override;
     VARIANT_BOOL GetBoundsFlag2() override { return VARIANT_TRUE; }
     void RecomputeAngle() override;
     void PutColor(IColor* color) override;

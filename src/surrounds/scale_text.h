@@ -8,7 +8,8 @@
 namespace oxar::carto {
 
 /// The scale of the map as one text element: "1:24,000" or "1 inch = 2.5 miles".
-class ScaleText final : public SurroundWith<IScaleText2, Inherited<IScaleText>, IGraphicsComposite, ITransformEvents, IPropertySupport> {
+class ScaleText final
+    : public SurroundWith<IScaleText2, Inherited<IScaleText>, IGraphicsComposite, ITransformEvents, IPropertySupport> {
 public:
     OXAR_CLASS(ScaleText, CLSID_ScaleText);
 
@@ -64,7 +65,8 @@ public:
 private:
     void GetInitialSize(double& width, double& height) override;
     void BuildElements(IDisplay* display, IEnvelope* bounds) override;
-    void ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to, oxarUnits to_units) override;
+    void ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to,
+                        oxarUnits to_units) override;
     VARIANT_BOOL GetBoundsFlag() override { return VARIANT_TRUE; }
     void ConnectToMap() override { followed_.Connect(BoundMap(), this); }
     void DisconnectFromMap() override { followed_.Disconnect(); }

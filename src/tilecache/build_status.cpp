@@ -16,7 +16,8 @@ const WCHAR* TextOf(BuildStatus::Event event) {
 
 }  // namespace
 
-BuildStatus::BuildStatus(const String& workspace, ITileCacheInfo* scheme, IEnvelope* extent, int32_t first_level, bool has_bundles)
+BuildStatus::BuildStatus(const String& workspace, ITileCacheInfo* scheme, IEnvelope* extent, int32_t first_level,
+                         bool has_bundles)
     : scheme_(scheme), extent_(extent) {
     if (workspace.empty()) return;
     const auto reference = Get(scheme, &ITileCacheInfo::GetSpatialReference);
@@ -32,7 +33,8 @@ BuildStatus::BuildStatus(const String& workspace, ITileCacheInfo* scheme, IEnvel
 void BuildStatus::Record(Unit unit, int32_t level, const TileRange& tiles, Event event) const {
     if (!ClassOf(unit)) return;
     if (SUCCEEDED(CacheUtils::GetSuperTileShape(scheme_, extent_, level, tiles.first_row, tiles.first_column,
-                                                static_cast<int32_t>(tiles.Columns()), static_cast<int32_t>(tiles.Rows()), outline_))) {
+                                                static_cast<int32_t>(tiles.Columns()),
+                                                static_cast<int32_t>(tiles.Rows()), outline_))) {
         CacheUtils::InsertFeature(ClassOf(unit), outline_, level, tiles.first_row, tiles.first_column, TextOf(event));
     }
 }

@@ -14,7 +14,8 @@ public:
     enum class Event { Locked, Skipped, Failed, Pending, Cached, Finished };
 
     /// `first_level` goes into the classes' names, with the process's identifier.
-    BuildStatus(const String& workspace, ITileCacheInfo* scheme, IEnvelope* extent, int32_t first_level, bool has_bundles);
+    BuildStatus(const String& workspace, ITileCacheInfo* scheme, IEnvelope* extent, int32_t first_level,
+                bool has_bundles);
 
     void Record(Unit unit, int32_t level, const TileRange& tiles, Event event) const;
     /// Notes, among the bundles, the area that the build is about to work on.

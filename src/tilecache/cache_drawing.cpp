@@ -35,7 +35,8 @@ HRESULT MapCooker::DrawFromCache(ILayer* layer, IDisplay* display, ITrackCancel*
         if (current_layer_cache_.empty()) return S_FALSE;
         OXAR_RETURN_IF_FAILED(VerifyLayout());
         OXAR_RETURN_IF_FAILED(SetUpLevelFrame(display));
-        const bool as_raster = draws_as_raster_ || FindServerExtension(Create<IProcessEnvironment>(CLSID_ProcessEnvironment));
+        const bool as_raster =
+            draws_as_raster_ || FindServerExtension(Create<IProcessEnvironment>(CLSID_ProcessEnvironment));
         return as_raster ? DrawRasterDataset(layer, display, tracker) : DrawTiles(layer, display, tracker);
     });
 }
@@ -58,7 +59,8 @@ HRESULT MapCooker::DrawTiles(ILayer* layer, IDisplay* display, ITrackCancel* tra
             const WKSEnvelope bounds = grid.BoundsOf({column, row, column, row});
             const LONG left = frame.left + NearestPixel((bounds.XMin - shown.XMin) / grid.resolution);
             const LONG top = frame.top + NearestPixel((shown.YMax - bounds.YMax) / grid.resolution);
-            const RECT target{std::max(left, frame.left), std::max(top, frame.top), std::min(left + grid.tile_width, frame.right),
+            const RECT target{std::max(left, frame.left), std::max(top, frame.top),
+                              std::min(left + grid.tile_width, frame.right),
                               std::min(top + grid.tile_height, frame.bottom)};
             if (target.left >= target.right || target.top >= target.bottom) continue;
             if (ReadExplodedTile(layer, {level, row, column}, tracker) != S_OK) continue;
@@ -76,7 +78,8 @@ HRESULT MapCooker::DrawRasterDataset(ILayer* layer, IDisplay* display, ITrackCan
     const auto raster = CreateCacheRasterDataset();
     OXAR_RETURN_IF_FAILED(raster_drawer_->SetRaster(raster));
     OXAR_RETURN_IF_FAILED(raster_drawer_->Update());
-    if (const auto transparency = raster_drawer_.As<IRasterTransparency>()) transparency->SetTransparency(Get(effects, &ILayerEffects::GetTransparency));
+    if (const auto transparency = raster_drawer_.As<IRasterTransparency>())
+        transparency->SetTransparency(Get(effects, &ILayerEffects::GetTransparency));
     if (const auto smoothing = raster_drawer_.As<IRasterSmoothing>()) smoothing->SetSmoothing(VARIANT_TRUE);
     return raster_drawer_->Draw(raster, LayerPhase::Geography, display, tracker);
 }

@@ -116,8 +116,8 @@ HRESULT MapCacheExporter::PrepareExport(IUnknown* area, ICacheStorageInfo* stora
 HRESULT MapCacheExporter::CopyBlocks(ILevelList* levels, int32_t run_value, IUnknown* run_object) {
     const Cache& source = mode_ == oxarCacheExport ? server_cache_ : folder_cache_;
     const Cache& target = mode_ == oxarCacheExport ? folder_cache_ : server_cache_;
-    walk_ = BlockWalk(folder_cache_.scheme, levels, area_envelope_,
-                      ChooseBlockSize(source.storage, target.storage, mode_));
+    walk_ =
+        BlockWalk(folder_cache_.scheme, levels, area_envelope_, ChooseBlockSize(source.storage, target.storage, mode_));
 
     if (!status_workspace_.empty()) {
         const auto reference = Get(server_cache_.scheme, &ITileCacheInfo::GetSpatialReference);

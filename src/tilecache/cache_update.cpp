@@ -11,7 +11,8 @@ namespace {
 
 /// The folder that a server was given for this, else the system's.
 String StagingRoot(IProcessEnvironment* environment) {
-    const auto properties = Get(FindServerExtension(environment).As<IServerExtension>(), &IServerExtension::GetProperties);
+    const auto properties =
+        Get(FindServerExtension(environment).As<IServerExtension>(), &IServerExtension::GetProperties);
     const Variant configured = Get(properties, &IPropertySet::GetProperty, BString(u"localTempFolder"));
     const String folder = configured.vt == VT_BSTR ? View(configured.bstrVal) : u"";
     return !folder.empty() && FileStat(folder).IsDirectory() ? folder : OxarOSDir::GetTempPathW();
@@ -87,7 +88,8 @@ HRESULT MapCooker::MakeStagingFolder() {
     return File::CreateDirectoryW(staging_path_) ? S_OK : ReportError(E_FAIL, u"cannot create " + staging_path_);
 }
 
-HRESULT MapCooker::DeleteCachedTiles(IMap* map, ILayer* layer, IGeometry* area, ILevelList* levels, ITrackCancel* tracker) {
+HRESULT MapCooker::DeleteCachedTiles(IMap* map, ILayer* layer, IGeometry* area, ILevelList* levels,
+                                     ITrackCancel* tracker) {
     if (!area) return E_INVALIDARG;
     SetCacheDrawing(map, true);
     const ScopeExit restore([&] { SetCacheDrawing(map, false); });
@@ -107,13 +109,17 @@ HRESULT MapCooker::WriteTilingScheme(IMap* map, ILayer* layer, IDisplay* display
             data->Project(CacheReference());
             area.Intersect(BoundsOf(data));
         }
-        return BuildLevel({{map, layer, tracker}, display, MakeEnvelope(area, CacheReference()), MakeLevelTable(nullptr)});
+        return BuildLevel(
+            {{map, layer, tracker}, display, MakeEnvelope(area, CacheReference()), MakeLevelTable(nullptr)});
     });
 }
 
-HRESULT MapCooker::WriteTilingSchemeToFolder(ITileCacheInfo* scheme, ITileImageInfo* image, BSTR folder, BSTR layer_name) {
+HRESULT MapCooker::WriteTilingSchemeToFolder(ITileCacheInfo* scheme, ITileImageInfo* image, BSTR folder,
+                                             BSTR layer_name) {
     const BString map_name = Get(map_, &IMap::GetName);
-    if (View(folder).empty() || !CacheUtils::StaysInFolder(map_name.View()) || !CacheUtils::StaysInFolder(View(layer_name))) return E_INVALIDARG;
+    if (View(folder).empty() || !CacheUtils::StaysInFolder(map_name.View()) ||
+        !CacheUtils::StaysInFolder(View(layer_name)))
+        return E_INVALIDARG;
     return Guarded([&] {
         if (image) {
             if (scheme) OXAR_RETURN_IF_FAILED(putref_TileCacheInfo(scheme));

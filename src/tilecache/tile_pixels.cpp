@@ -10,7 +10,8 @@ uint32_t MeanOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     constexpr uint32_t kEvenBytes = 0x00FF00FF;
     constexpr uint32_t kRounding = 0x00020002;
     const auto mean = [&](int shift) {
-        const uint32_t sum = (a >> shift & kEvenBytes) + (b >> shift & kEvenBytes) + (c >> shift & kEvenBytes) + (d >> shift & kEvenBytes);
+        const uint32_t sum = (a >> shift & kEvenBytes) + (b >> shift & kEvenBytes) + (c >> shift & kEvenBytes) +
+                             (d >> shift & kEvenBytes);
         return ((sum + kRounding) >> 2 & kEvenBytes) << shift;
     };
     return mean(0) | mean(8);
@@ -19,7 +20,8 @@ uint32_t MeanOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }  // namespace
 
 void CopyTile(std::span<const uint32_t> block, size_t block_width, std::span<uint32_t> tile, size_t tile_width) {
-    for (size_t y = 0; y < tile.size() / tile_width; ++y) std::copy_n(&block[y * block_width], tile_width, &tile[y * tile_width]);
+    for (size_t y = 0; y < tile.size() / tile_width; ++y)
+        std::copy_n(&block[y * block_width], tile_width, &tile[y * tile_width]);
 }
 
 void AverageTile(std::span<const uint32_t> block, size_t block_width, std::span<uint32_t> tile, size_t tile_width) {

@@ -5,13 +5,16 @@ namespace oxar::carto {
 HRESULT TilesTable::Create(BSTR folder, BSTR /*unused*/, int32_t first_column, int32_t last_column, int32_t first_row,
                            int32_t last_row) {
     holds_file_ = true;
-    OXAR_RETURN_IF_FAILED(Guarded([&] { return bundle_.Create(View(folder), {first_column, first_row, last_column, last_row}); }));
+    OXAR_RETURN_IF_FAILED(Guarded([&] {
+        return bundle_.Create(View(folder), {first_column, first_row, last_column, last_row});
+    }));
     return Store(bounds_, bundle_.GetBounds());
 }
 
 HRESULT TilesTable::Open(BSTR folder, int32_t first_row, int32_t first_column, VARIANT_BOOL read_only) {
     holds_file_ = true;
-    OXAR_RETURN_IF_FAILED(Guarded([&] { return bundle_.Open(View(folder), first_row, first_column, read_only != VARIANT_FALSE); }));
+    OXAR_RETURN_IF_FAILED(
+        Guarded([&] { return bundle_.Open(View(folder), first_row, first_column, read_only != VARIANT_FALSE); }));
     return Store(bounds_, bundle_.GetBounds());
 }
 

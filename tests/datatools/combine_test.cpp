@@ -18,9 +18,11 @@ public:
     }
     HRESULT CreateFeatureClass(BSTR name, IFields* fields, IUID* row_class, IUID* extension, FeatureType type,
                                BSTR shape_field, BSTR keyword, IFeatureClass** created) override {
-        definition = Get(Get(fields, &IFields::GetField, IndexOfField(fields, View(shape_field))), &IField::GetGeometryDef);
+        definition =
+            Get(Get(fields, &IFields::GetField, IndexOfField(fields, View(shape_field))), &IField::GetGeometryDef);
         const auto workspace = Get(Get(real_, &IDatasetName::GetWorkspaceName).As<IName>(), &IName::Open);
-        return workspace.As<IFeatureWorkspace>()->CreateFeatureClass(name, fields, row_class, extension, type, shape_field, keyword, created);
+        return workspace.As<IFeatureWorkspace>()->CreateFeatureClass(name, fields, row_class, extension, type,
+                                                                     shape_field, keyword, created);
     }
 
     HRESULT GetName(BSTR* name) override { return real_->GetName(name); }
@@ -50,10 +52,12 @@ protected:
         return tool_->CombineTables(array, schema ? schema : north_.Get(), As<IFeatureClassName>(name), nullptr);
     }
 
-    ComPtr<ITable> north_ = NewLayer(u"north", {{u"name"}, {u"geom_Area", FieldType::Double}, {u"rank", FieldType::Integer}},
-                                     {{"POINT (0 100)", "Alta", 1.5, 1}, {nullptr, "Bodo", 2.5, 2}});
-    ComPtr<ITable> south_ = NewLayer(u"south", {{u"mayor"}, {u"NAME"}},
-                                     {{"POINT (1 0)", "Kim", "Como"}, {"POINT (2 0)", "Lee", "Dax"}}, kLongitudeLatitude);
+    ComPtr<ITable> north_ =
+        NewLayer(u"north", {{u"name"}, {u"geom_Area", FieldType::Double}, {u"rank", FieldType::Integer}},
+                 {{"POINT (0 100)", "Alta", 1.5, 1}, {nullptr, "Bodo", 2.5, 2}});
+    ComPtr<ITable> south_ =
+        NewLayer(u"south", {{u"mayor"}, {u"NAME"}}, {{"POINT (1 0)", "Kim", "Como"}, {"POINT (2 0)", "Lee", "Dax"}},
+                 kLongitudeLatitude);
 };
 
 TEST_F(CombineTest, CopiesValuesByNameAndShapesInTheOutputsReference) {
@@ -71,7 +75,8 @@ TEST_F(CombineTest, CopiesValuesByNameAndShapesInTheOutputsReference) {
 }
 
 TEST_F(CombineTest, AJoinedLayerFeedsFieldsByTheirPlainNames) {
-    Join(south_, Stored(u"south"), MakeTable(workspace_, u"ranks", {{u"mayor"}, {u"rank", FieldType::Integer}}, {{"Lee", 7}}), u"mayor");
+    Join(south_, Stored(u"south"),
+         MakeTable(workspace_, u"ranks", {{u"mayor"}, {u"rank", FieldType::Integer}}, {{"Lee", 7}}), u"mayor");
     const auto watcher = Watch();
     ASSERT_OK(Combine({north_, south_}, ClassName()));
     EXPECT_EQ(Dump(Stored(), u"name,rank"), "Alta,1; Bodo,2; Como,null; Dax,7");
@@ -112,7 +117,8 @@ TEST_F(CombineTest, LostFeaturesAreAFailureThatRemovesTheOutput) {
 }
 
 TEST_F(CombineTest, AFailedWriteIsAFailureThoughTheCopyGoesOn) {
-    const auto existing = MakeFeatureClass(workspace_, u"out", kWebMercator, {{u"name"}}, {{"POINT (0 0)", "Old"}}).As<ITable>();
+    const auto existing =
+        MakeFeatureClass(workspace_, u"out", kWebMercator, {{u"name"}}, {{"POINT (0 0)", "Old"}}).As<ITable>();
     EXPECT_RESULT(kInjected, Combine({south_}, NameOfFaulty(existing, Fault::FirstInsert)));
     EXPECT_EQ(Dump(existing, u"name"), "Old; Dax");
     EXPECT_RESULT(kInjected, Combine({south_}, NameOfFaulty(existing, Fault::Flush)));
@@ -120,7 +126,8 @@ TEST_F(CombineTest, AFailedWriteIsAFailureThoughTheCopyGoesOn) {
 
 TEST_F(CombineTest, RefusesABareClassAndAMixOfKnownAndUnknownProjections) {
     Texts boxes;
-    const auto former = ReplaceMessageBoxHandler([&](std::u16string_view text, auto, auto) { boxes.push_back(ToUtf8(text)); });
+    const auto former =
+        ReplaceMessageBoxHandler([&](std::u16string_view text, auto, auto) { boxes.push_back(ToUtf8(text)); });
     const ScopeExit restore([&] { ReplaceMessageBoxHandler(former); });
     const auto unknown = NewLayer(u"unknown", {}, {{"POINT (0 0)"}}, 0);
 
@@ -128,7 +135,8 @@ TEST_F(CombineTest, RefusesABareClassAndAMixOfKnownAndUnknownProjections) {
     EXPECT_FALSE(Stored());
     EXPECT_OK(Combine({unknown, unknown}, ClassName(u"both_unknown")));
     ASSERT_EQ(boxes.size(), 1U);
-    EXPECT_TRUE(boxes[0].starts_with("One of the layers you have specified does not have a projection defined.  Please"));
+    EXPECT_TRUE(
+        boxes[0].starts_with("One of the layers you have specified does not have a projection defined.  Please"));
 
     EXPECT_RESULT(E_INVALIDARG, Combine({Stored(u"north")}, ClassName()));
     EXPECT_TRUE(Stored());

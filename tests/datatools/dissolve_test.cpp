@@ -11,14 +11,14 @@ protected:
         return tool_->Dissolve(input, ToVariantBool(selected), BString(u"state"), BString(summaries), name, nullptr);
     }
 
-    ComPtr<IFeatureClass> counties_ =
-        MakeFeatureClass(workspace_, u"counties", kWebMercator, {{u"state"}, {u"name"}, {u"pop", FieldType::SmallInteger}},
-                         {{BoxWkt(0, 0, 2, 2), "A", "pine", 4},
-                          {BoxWkt(10, 0, 11, 1), "C", "", 7},
-                          {BoxWkt(1, 0, 3, 2), "A", "Elm", 2},
-                          {nullptr, "B", nullptr, nullptr},
-                          {BoxWkt(20, 0, 21, 1), "C", "ash", nullptr},
-                          {BoxWkt(3, 0, 4, 2), "A", "Yew", 9}});
+    ComPtr<IFeatureClass> counties_ = MakeFeatureClass(workspace_, u"counties", kWebMercator,
+                                                       {{u"state"}, {u"name"}, {u"pop", FieldType::SmallInteger}},
+                                                       {{BoxWkt(0, 0, 2, 2), "A", "pine", 4},
+                                                        {BoxWkt(10, 0, 11, 1), "C", "", 7},
+                                                        {BoxWkt(1, 0, 3, 2), "A", "Elm", 2},
+                                                        {nullptr, "B", nullptr, nullptr},
+                                                        {BoxWkt(20, 0, 21, 1), "C", "ash", nullptr},
+                                                        {BoxWkt(3, 0, 4, 2), "A", "Yew", 9}});
     ComPtr<ITable> layer_ = Layer(counties_);
 };
 
@@ -27,13 +27,15 @@ TEST_F(DissolveTest, SumsUpEachGroupInTheOrderOfTheKeys) {
                        u" Minimum.state , count.pop,SUM.pop,Average.pop,First.pop,Last.pop,Variance.pop,StdDev.pop,"
                        u"Minimum.name,Maximum.name,Sum.name,Average.name",
                        TableName()));
-    EXPECT_EQ(Dump(Stored(), u"state,Cnt_pop,Sum_pop,Ave_pop,First_pop,Last_pop"), "A,3,15,5,2,9; B,0,0,0,null,null; C,1,7,7,7,7");
+    EXPECT_EQ(Dump(Stored(), u"state,Cnt_pop,Sum_pop,Ave_pop,First_pop,Last_pop"),
+              "A,3,15,5,2,9; B,0,0,0,null,null; C,1,7,7,7,7");
     // Texts compare without case, an empty one is a value like any other, and their sum is their count.
     EXPECT_EQ(Dump(Stored(), u"Min_name,Max_name,Sum_name"), "Elm,Yew,3; ,,0; ,ash,2");
     EXPECT_EQ(Dump(Stored(), u"state", MakeQueryFilter(u"abs(Var_pop - 13) + abs(SD_pop - 3.605551275) < 1e-8")), "A");
     EXPECT_EQ(Dump(Stored(), u"state", MakeQueryFilter(u"Var_pop = 0 AND SD_pop = 0")), "B; C");
     EXPECT_EQ(FieldTexts(Stored(), &IField::GetAliasName),
-              "fid state Count_pop Sum_pop Average_pop First_pop Last_pop Variance_pop StdDev_pop First_name Last_name _name _name");
+              "fid state Count_pop Sum_pop Average_pop First_pop Last_pop Variance_pop StdDev_pop First_name Last_name "
+              "_name _name");
     const auto sum = Get(Get(Stored(), &IClass::GetFields), &IFields::GetField, IndexOfField(Stored(), u"Sum_pop"));
     EXPECT_EQ(Get(sum, &IField::GetType), FieldType::Integer);
 }
@@ -59,7 +61,8 @@ TEST_F(DissolveTest, MergesALargeGroupOfPointsIntoOneMultipoint) {
 }
 
 TEST_F(DissolveTest, RepairsCrossingRings) {
-    const auto input = NewLayer(u"ties", {{u"state"}}, {{"POLYGON ((0 0,2 2,2 0,0 2,0 0))", "A"}, {BoxWkt(1, 0, 3, 2), "A"}});
+    const auto input =
+        NewLayer(u"ties", {{u"state"}}, {{"POLYGON ((0 0,2 2,2 0,0 2,0 0))", "A"}, {BoxWkt(1, 0, 3, 2), "A"}});
     ASSERT_OK(Dissolve(input, u"Dissolve.geom", ClassName()));
     EXPECT_EQ(AreasOf(Stored()), Areas{5});
 }
@@ -70,7 +73,8 @@ TEST_F(DissolveTest, TakesTheSelectionOfAJoinedLayerUnderPlainNames) {
     Join(layer_, counties_, regions, u"state");
     const auto watcher = Watch();
     ASSERT_OK(tool_->Dissolve(layer_, VARIANT_TRUE, BString(u"regions.region"),
-                              BString(u"Dissolve.counties.geom,First.regions.region,Sum.counties.pop"), ClassName(), nullptr));
+                              BString(u"Dissolve.counties.geom,First.regions.region,Sum.counties.pop"), ClassName(),
+                              nullptr));
     EXPECT_EQ(Dump(Stored(), u"region,Sum_pop"), "west,20");
     EXPECT_EQ(AreasOf(Stored()), Areas{7});
     EXPECT_EQ(watcher->expected, 0);
@@ -83,7 +87,8 @@ TEST_F(DissolveTest, RefusesBadRequestsAndLeavesNothingBehind) {
     const auto table = MakeTable(workspace_, u"table", {{u"state"}}, {{"A"}});
     EXPECT_RESULT(E_POINTER, Dissolve(nullptr, u"Sum.pop", TableName()));
     EXPECT_RESULT(E_POINTER, Dissolve(layer_, u"Sum.pop", nullptr));
-    EXPECT_RESULT(E_INVALIDARG, Dissolve(MakeTable(workspace_, u"keyless", {{u"a"}}, {{"A"}}), u"Count.a", TableName()));
+    EXPECT_RESULT(E_INVALIDARG,
+                  Dissolve(MakeTable(workspace_, u"keyless", {{u"a"}}, {{"A"}}), u"Count.a", TableName()));
     EXPECT_RESULT(E_INVALIDARG, Dissolve(table, u"Count.state", ClassName()));
     EXPECT_RESULT(E_FAIL, Dissolve(table, u"Dissolve.state", TableName()));
     EXPECT_RESULT(E_FAIL, Dissolve(counties_.As<ITable>(), u"Dissolve.geom", ClassName()));

@@ -48,7 +48,9 @@ TEST_F(FeatureIndexTest, AgreesWithAScan) {
         const auto side = static_cast<int>(1 + random() % largest);
         return std::array{x, y, x + side, y + side};
     };
-    const auto bounds = [](const std::array<int, 4>& box) { return WKSEnvelope{1.0 * box[0], 1.0 * box[1], 1.0 * box[2], 1.0 * box[3]}; };
+    const auto bounds = [](const std::array<int, 4>& box) {
+        return WKSEnvelope{1.0 * box[0], 1.0 * box[1], 1.0 * box[2], 1.0 * box[3]};
+    };
     std::vector<WKSEnvelope> boxes;
     Rows rows;
     for (int i = 0; i < 2600; ++i) {
@@ -84,7 +86,8 @@ TEST_F(FeatureIndexTest, AgreesWithAScan) {
 }
 
 TEST_F(FeatureIndexTest, TheShapeDecidesAndNotItsEnvelope) {
-    ASSERT_OK(Build(Features({{"LINESTRING (0 0,100 100)"}, {nullptr}, {"LINESTRING (105 0,105 20)"}, {"LINESTRING (85 -20,85 -5)"}})));
+    ASSERT_OK(Build(Features(
+        {{"LINESTRING (0 0,100 100)"}, {nullptr}, {"LINESTRING (105 0,105 20)"}, {"LINESTRING (85 -20,85 -5)"}})));
     EXPECT_OK(Nearest({95, 10}));
     EXPECT_EQ(id_, 3);
     EXPECT_EQ(distance_, 10);

@@ -19,8 +19,9 @@ protected:
     }
 
     // The first lot lies across both zones, the second only touches one, and the third lies within one.
-    ComPtr<ITable> lots_ = NewLayer(u"lots", {{u"geom_Len", FieldType::Double}, {u"name"}},
-                                    {{BoxWkt(0, 0, 10, 2), 24, "long"}, {BoxWkt(8, 4, 9, 5), 4, "beside"}, {BoxWkt(5, 4, 6, 5), 4, "within"}});
+    ComPtr<ITable> lots_ = NewLayer(
+        u"lots", {{u"geom_Len", FieldType::Double}, {u"name"}},
+        {{BoxWkt(0, 0, 10, 2), 24, "long"}, {BoxWkt(8, 4, 9, 5), 4, "beside"}, {BoxWkt(5, 4, 6, 5), 4, "within"}});
     ComPtr<ITable> zones_ = NewLayer(u"zones", {{u"name"}, {u"code", FieldType::Integer}},
                                      {{BoxWkt(1, 1, 4, 6), "west", 10}, {BoxWkt(4, 1, 8, 6), "east", 20}});
     VARIANT_BOOL use_selection_ = VARIANT_FALSE;
@@ -62,7 +63,9 @@ TEST_F(OverlayTest, CutsLinesAndPoints) {
     EXPECT_EQ(Dump(output_, u"code"), "10; 20");
     EXPECT_TRUE(SameBounds(ShapesOf(output_).at(1), {4, 3, 8, 3}));
 
-    const auto wells = NewLayer(u"wells", {{u"well"}}, {{"POINT (2 2)", "in"}, {"POINT (9 9)", "out"}, {nullptr, "lost"}, {"POINT (4 2)", "border"}});
+    const auto wells =
+        NewLayer(u"wells", {{u"well"}},
+                 {{"POINT (2 2)", "in"}, {"POINT (9 9)", "out"}, {nullptr, "lost"}, {"POINT (4 2)", "border"}});
     ASSERT_OK(Overlay(kClip, wells, zones_, u"kept"));
     EXPECT_EQ(Dump(output_, u"well"), "in; border");
     ASSERT_OK(Overlay(kIntersect, wells, zones_, u"tagged"));
@@ -76,7 +79,8 @@ TEST_F(OverlayTest, ASelectionReplacesTheDefinitionAndJoinedFieldsArrivePlain) {
     EXPECT_EQ(Dump(output_, u"name,code"), "long,20; within,20");
 
     use_selection_ = VARIANT_TRUE;
-    Join(lots_, Stored(u"lots"), MakeTable(workspace_, u"owners", {{u"name"}, {u"owner"}}, {{"within", "Kim"}}), u"name");
+    Join(lots_, Stored(u"lots"), MakeTable(workspace_, u"owners", {{u"name"}, {u"owner"}}, {{"within", "Kim"}}),
+         u"name");
     ASSERT_OK(Overlay(kIntersect, lots_, zones_));
     EXPECT_EQ(Dump(output_, u"name,owner,code"), "within,Kim,20");
 }
@@ -87,7 +91,8 @@ TEST_F(OverlayTest, RepairsProjectsAndSnaps) {
     EXPECT_EQ(AreasOf(output_), (Areas{2, 2}));
 
     // 1.113 m east of the meridian.
-    const auto east = NewLayer(u"east", {}, {{"POLYGON ((0.00001 -1,0.00001 1,1 1,1 -1,0.00001 -1))"}}, kLongitudeLatitude);
+    const auto east =
+        NewLayer(u"east", {}, {{"POLYGON ((0.00001 -1,0.00001 1,1 1,1 -1,0.00001 -1))"}}, kLongitudeLatitude);
     ASSERT_OK(Overlay(kClip, lots_, east, u"projected"));
     EXPECT_NEAR(BoundsOf(ShapesOf(output_).at(0)).XMin, 1.113195, 1e-6);
     tolerance_ = 0.5;
@@ -122,8 +127,9 @@ TEST_F(OverlayTest, FailuresLeaveNoOutput) {
     Watch();
     const auto existing = MakeFeatureClass(workspace_, u"existing", kWebMercator, {}, {}).As<ITable>();
     for (const Fault fault : {Fault::FirstInsert, Fault::Flush}) {
-        EXPECT_RESULT(kInjected, tool_->OverlayInputFields(lots_, VARIANT_FALSE, zones_, VARIANT_FALSE, 0,
-                                                           NameOfFaulty(existing, fault).As<IFeatureClassName>(), output_.Put()));
+        EXPECT_RESULT(kInjected,
+                      tool_->OverlayInputFields(lots_, VARIANT_FALSE, zones_, VARIANT_FALSE, 0,
+                                                NameOfFaulty(existing, fault).As<IFeatureClassName>(), output_.Put()));
     }
 }
 

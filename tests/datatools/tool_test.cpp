@@ -9,8 +9,12 @@ class FaultyCursor final : public CountedObject<IFeatureCursor, Inherited<ICurso
 public:
     FaultyCursor(ICursor* real, Fault fault) : real_(real), fault_(fault) {}
 
-    HRESULT NextRow(IRow** row) override { return fault_ == Fault::SecondRead && ++calls_ == 2 ? kInjected : real_->NextRow(row); }
-    HRESULT InsertRow(IRow* row, VARIANT* id) override { return fault_ == Fault::FirstInsert && ++calls_ == 1 ? kInjected : real_->InsertRow(row, id); }
+    HRESULT NextRow(IRow** row) override {
+        return fault_ == Fault::SecondRead && ++calls_ == 2 ? kInjected : real_->NextRow(row);
+    }
+    HRESULT InsertRow(IRow* row, VARIANT* id) override {
+        return fault_ == Fault::FirstInsert && ++calls_ == 1 ? kInjected : real_->InsertRow(row, id);
+    }
     HRESULT Flush() override { return fault_ == Fault::Flush ? kInjected : real_->Flush(); }
     HRESULT InsertFeature(IFeatureBuffer* buffer, VARIANT* id) override { return InsertRow(buffer, id); }
     HRESULT NextFeature(IFeature** feature) override {
@@ -43,8 +47,12 @@ public:
     HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
         return fault_ == Fault::Search ? kInjected : Wrap(Get(real_, &ITable::Search, filter, recycling), cursor);
     }
-    HRESULT Insert(VARIANT_BOOL buffered, ICursor** cursor) override { return Wrap(Get(real_, &ITable::Insert, buffered), cursor); }
-    HRESULT InsertFeatures(VARIANT_BOOL buffered, IFeatureCursor** cursor) override { return Wrap(Get(real_, &ITable::Insert, buffered), cursor); }
+    HRESULT Insert(VARIANT_BOOL buffered, ICursor** cursor) override {
+        return Wrap(Get(real_, &ITable::Insert, buffered), cursor);
+    }
+    HRESULT InsertFeatures(VARIANT_BOOL buffered, IFeatureCursor** cursor) override {
+        return Wrap(Get(real_, &ITable::Insert, buffered), cursor);
+    }
 
     HRESULT FindField(BSTR name, int32_t* index) override { return real_->FindField(name, index); }
     HRESULT GetFields(IFields** fields) override { return real_->GetFields(fields); }
@@ -63,7 +71,9 @@ public:
     HRESULT UpdateSearchedRows(IQueryFilter*, IRow*) override { return E_NOTIMPL; }
     HRESULT DeleteSearchedRows(IQueryFilter*) override { return E_NOTIMPL; }
     HRESULT Update(IQueryFilter*, VARIANT_BOOL, ICursor**) override { return E_NOTIMPL; }
-    HRESULT Select(IQueryFilter*, SelectionType, SelectionOption, IWorkspace*, ISelectionSet**) override { return E_NOTIMPL; }
+    HRESULT Select(IQueryFilter*, SelectionType, SelectionOption, IWorkspace*, ISelectionSet**) override {
+        return E_NOTIMPL;
+    }
     HRESULT GetFeatureCount(IQueryFilter*, int32_t*) override { return E_NOTIMPL; }
     HRESULT SearchFeatures(IQueryFilter*, VARIANT_BOOL, IFeatureCursor**) override { return E_NOTIMPL; }
     HRESULT GetClassExtension(IUnknown**) override { return E_NOTIMPL; }
@@ -72,7 +82,9 @@ public:
 
 private:
     template <class Cursor>
-    HRESULT Wrap(ICursor* real, Cursor** cursor) const { return Make<FaultyCursor>(real, fault_).CopyTo(cursor); }
+    HRESULT Wrap(ICursor* real, Cursor** cursor) const {
+        return Make<FaultyCursor>(real, fault_).CopyTo(cursor);
+    }
 
     ComPtr<ITable> real_;
     ComPtr<IFeatureClass> features_;
@@ -81,7 +93,8 @@ private:
 
 class NameOfTable final : public CountedObject<IDatasetName, IName, IFeatureClassName> {
 public:
-    explicit NameOfTable(ITable* table) : table_(table), real_(Get(As<IDataset>(table), &IDataset::GetFullName).As<IDatasetName>()) {}
+    explicit NameOfTable(ITable* table)
+        : table_(table), real_(Get(As<IDataset>(table), &IDataset::GetFullName).As<IDatasetName>()) {}
 
     HRESULT Open(IUnknown** object) override { return table_.CopyTo(object); }
     HRESULT GetFeatureDatasetName(IDatasetName** name) override { return CopyOut(nullptr, name); }
@@ -117,7 +130,8 @@ std::string FieldTexts(IUnknown* table, HRESULT (IField::*text)(BSTR*)) {
 std::vector<ComPtr<IGeometry>> ShapesOf(IUnknown* table) {
     std::vector<ComPtr<IGeometry>> shapes;
     const auto cursor = Get(As<ITable>(table), &ITable::Search, nullptr, VARIANT_FALSE);
-    while (const auto row = Get(cursor, &ICursor::NextRow)) shapes.push_back(Get(row.As<IFeature>(), &IFeature::GetShape));
+    while (const auto row = Get(cursor, &ICursor::NextRow))
+        shapes.push_back(Get(row.As<IFeature>(), &IFeature::GetShape));
     return shapes;
 }
 

@@ -18,7 +18,9 @@ std::string PlaceOf(IUnknown* dataset) {
 
 class ChangeListener final : public CountedObject<IMapEvents, IMapEvents2> {
 public:
-    HRESULT OnFeatureClassChanged(IUnknown* former, IUnknown* current) override { return Note("features", former, current); }
+    HRESULT OnFeatureClassChanged(IUnknown* former, IUnknown* current) override {
+        return Note("features", former, current);
+    }
     HRESULT OnClassChanged(IUnknown* former, IUnknown* current) override { return Note("table", former, current); }
     HRESULT OnVersionChanged(IUnknown* former, IUnknown* current) override { return Note("version", former, current); }
     HRESULT OnActiveGraphicsLayerChanged(IGraphicsLayer*, IGraphicsLayer*) override { return S_OK; }
@@ -83,14 +85,17 @@ protected:
     VersionChangeTest() {
         for (const IID& events : {IMapEvents::kIid, IMapEvents2::kIid}) {
             DWORD cookie = 0;
-            EXPECT_OK(Get(Face<IConnectionPointContainer>(), &IConnectionPointContainer::FindConnectionPoint, events)->Advise(listener_->AsUnknown(), &cookie));
+            EXPECT_OK(Get(Face<IConnectionPointContainer>(), &IConnectionPointContainer::FindConnectionPoint, events)
+                          ->Advise(listener_->AsUnknown(), &cookie));
         }
     }
 
     HRESULT Execute() { return tool_->Execute(old_.Get(), new_.Get(), Face<IBasicMap>(), changed_.Put()); }
 
-    static ComPtr<IFeatureClass> Roads(IWorkspace* workspace, const char* surface, std::u16string_view name = u"roads") {
-        return MakeFeatureClass(workspace, name, kWebMercator, {{u"key"}, {u"surface"}}, {{"LINESTRING (0 0,1 1)", "a", surface}});
+    static ComPtr<IFeatureClass> Roads(IWorkspace* workspace, const char* surface,
+                                       std::u16string_view name = u"roads") {
+        return MakeFeatureClass(workspace, name, kWebMercator, {{u"key"}, {u"surface"}},
+                                {{"LINESTRING (0 0,1 1)", "a", surface}});
     }
     static ComPtr<ITable> Owners(IWorkspace* workspace, const char* owner, std::u16string_view name = u"owners") {
         return MakeTable(workspace, name, {{u"key"}, {u"owner"}}, {{"a", owner}});
@@ -124,10 +129,12 @@ TEST_F(VersionChangeTest, RepointsLayersAndTablesAndTellsListeners) {
     EXPECT_FALSE(Get(tracks, &ILayer::GetValid));
     Texts heard = listener_->heard;
     std::sort(heard.begin(), heard.end());
-    EXPECT_EQ(heard, (Texts{"features old/roads > new/roads", "features old/tracks > none", "table old/owners > new/owners"}));
+    EXPECT_EQ(heard,
+              (Texts{"features old/roads > new/roads", "features old/tracks > none", "table old/owners > new/owners"}));
     EXPECT_EQ(Get(changed_, &ISet::GetCount), 2);
     EXPECT_TRUE(Get(changed_, &ISet::Contains, roads));
-    EXPECT_EQ(Get(Get(elsewhere.As<IFeatureSelection>(), &IFeatureSelection::GetSelectionSet), &ISelectionSet::GetCount), 0);
+    EXPECT_EQ(
+        Get(Get(elsewhere.As<IFeatureSelection>(), &IFeatureSelection::GetSelectionSet), &ISelectionSet::GetCount), 0);
     EXPECT_EQ(events.Take().back(), "contents");
 }
 
@@ -154,8 +161,9 @@ TEST_F(VersionChangeTest, LayersThatMoveThemselvesGoFromTheBottomUp) {
     using Early = MovingLayer<ISelfChangingLayer, ILayerVersionChange>;
     using Late = MovingLayer<ILateChangingLayer, ILateLayerVersionChange>;
     const auto idle = Make<Early>(nullptr);
-    for (const auto& layer : {Make<Late>(Owners(old_, "", u"late")).As<ILayer>(), Make<Early>(Owners(old_, "", u"lower")).As<ILayer>(),
-                              idle.As<ILayer>(), Make<Early>(Owners(old_, "", u"upper")).As<ILayer>()}) {
+    for (const auto& layer :
+         {Make<Late>(Owners(old_, "", u"late")).As<ILayer>(), Make<Early>(Owners(old_, "", u"lower")).As<ILayer>(),
+          idle.As<ILayer>(), Make<Early>(Owners(old_, "", u"upper")).As<ILayer>()}) {
         ASSERT_OK(Face<IMapLayers2>()->InsertLayer(layer, VARIANT_FALSE, 0));
     }
     ASSERT_OK(Execute());

@@ -186,7 +186,9 @@ TEST_F(ForeignLayers, AnnotationFollowsItsContainer) {
 
 TEST_F(ForeignLayers, RelationshipsAreListedFromTheTopLevelButFoundAtAnyDepth) {
     struct OneRelationship final : CountedObject<IEnumRelationshipClass> {
-        HRESULT Next(IRelationshipClass** next) override { return std::exchange(read, true) ? S_FALSE : item.CopyTo(next); }
+        HRESULT Next(IRelationshipClass** next) override {
+            return std::exchange(read, true) ? S_FALSE : item.CopyTo(next);
+        }
         HRESULT Reset() override { return Store(read, false); }
         ComPtr<IRelationshipClass> item;
         bool read = true;

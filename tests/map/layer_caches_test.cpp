@@ -92,7 +92,8 @@ TEST_F(ActiveMap, DrawingPutsItsDatumTransformationsIntoForce) {
     const auto shared = Get(factory, &ISpatialReferenceFactory::GetSharedTransformations);
     AddBox("land");
     Get(Face<IMapGeographicTransformations>(), &IMapGeographicTransformations::GetGeographicTransformations)
-        ->Add(TransformDirection::Forward, Get(factory, &ISpatialReferenceFactory::CreateGeographicTransformation, 1195));
+        ->Add(TransformDirection::Forward,
+              Get(factory, &ISpatialReferenceFactory::CreateGeographicTransformation, 1195));
 
     EXPECT_EQ(Get(shared, &IGeographicTransformationSet::GetCount), 0);
     view_->Draw(0, nullptr);

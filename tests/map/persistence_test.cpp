@@ -146,7 +146,8 @@ TEST_F(MapStream, ASurroundThatCannotBeReadFailsTheLoad) {
     ASSERT_TRUE(Get(map_, &IMap::CreateMapSurround, MakeUid(CLSID_ScaleLine), nullptr));
     std::string bytes = SaveBytes(map_);
     const std::string_view bar(reinterpret_cast<const char*>(&CLSID_ScaleLine), sizeof(CLSID));
-    const size_t version = bytes.find(SaveBytes(Get(map_, &IMap::GetMapSurround, 0)).substr(0, 2), bytes.find(bar) + bar.size());
+    const size_t version =
+        bytes.find(SaveBytes(Get(map_, &IMap::GetMapSurround, 0)).substr(0, 2), bytes.find(bar) + bar.size());
     bytes.at(version) = 99;
 
     EXPECT_TRUE(FAILED(LoadBytes(copy_, bytes)));

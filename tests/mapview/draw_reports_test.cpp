@@ -31,7 +31,9 @@ protected:
         const auto note = [&](std::span<const BYTE> bytes) { comments.emplace_back(bytes.begin(), bytes.end()); };
         KxBitmap bitmap;
         bitmap.Create(kWindowFrame.right, kWindowFrame.bottom, 32);
-        const UniqueDc metafile(CreateSurfaceDC(CairoSurface(bitmap.GetHandle()), {DeviceKind::Metafile, kWindowFrame.right, kWindowFrame.bottom, 96, note}));
+        const UniqueDc metafile(
+            CreateSurfaceDC(CairoSurface(bitmap.GetHandle()),
+                            {DeviceKind::Metafile, kWindowFrame.right, kWindowFrame.bottom, 96, note}));
 
         switch_comments(VARIANT_TRUE);
         view_->Output(ToOleHandle(metafile.get()), 0, &kWindowFrame, nullptr, nullptr);
@@ -47,11 +49,13 @@ TEST_F(DrawReports, CommentsNameTheLayersAndAreClosedAfterAFailure) {
     map_->SetName(BString(u"town"));
     Face<ICachedMap>()->SetLayerFailureSwitch(VARIANT_TRUE);
     layers_[1]->before_drawing = [](IDisplay*, ITrackCancel*) { return E_FAIL; };
-    EXPECT_EQ(Comments(), (Texts{"BeginMap town", "BeginLayer ", "EndLayer", "BeginLayer blue", "EndLayer", "BeginLayer green", "EndLayer", "EndMap"}));
+    EXPECT_EQ(Comments(), (Texts{"BeginMap town", "BeginLayer ", "EndLayer", "BeginLayer blue", "EndLayer",
+                                 "BeginLayer green", "EndLayer", "EndMap"}));
 
     Face<IViewManager>()->SetPresetRasterPhase(ViewPhase::Geography);
     Face<IViewManager>()->SetPresetRasterLayer(2);
-    EXPECT_EQ(Comments(), (Texts{"BeginMap town", "BeginLayer Image", "EndLayer", "BeginLayer green", "EndLayer", "EndMap"}));
+    EXPECT_EQ(Comments(),
+              (Texts{"BeginMap town", "BeginLayer Image", "EndLayer", "BeginLayer green", "EndLayer", "EndMap"}));
 }
 
 TEST_F(DrawReports, TheStatusBarFollowsThePhasesUpToACancel) {

@@ -197,7 +197,8 @@ TEST_F(MapOutput, DrawsASingleLayerOnlyOnItsSideOfTheRasterBoundary) {
     manager_->SetOutputBandSize(1 << 20);
     const RECT frame = LargeFrame();
     for (const auto& layer : layers_) {
-        EXPECT_OK(admin_->OutputMapToDC(ViewPhase::All, layer.As<IUnknown>(), Picture(frame).Dc(), 0, &frame, nullptr, nullptr));
+        EXPECT_OK(admin_->OutputMapToDC(ViewPhase::All, layer.As<IUnknown>(), Picture(frame).Dc(), 0, &frame, nullptr,
+                                        nullptr));
     }
     EXPECT_EQ(TakeDraws(), (Counts{1, 1, 1}));
 }

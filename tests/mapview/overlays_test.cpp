@@ -3,11 +3,11 @@
 #include "oxar/carto/dynamic_map.h"
 #include "oxar/carto/map_admin.h"
 #include "oxar/carto/map_time.h"
+#include "oxar/suite/basemap_layers.h"
 #include "oxar/suite/dynamic_display.h"
 #include "oxar/suite/layer_options.h"
 #include "platform/os/gdi.h"
 #include "platform/os/windows.h"
-#include "oxar/suite/basemap_layers.h"
 #include "stand_ins.h"
 #include "support/map_fixture.h"
 #include "support/sheet.h"
@@ -167,7 +167,8 @@ TEST_F(Overlays, OnAPageTheCreditsAreATextInThePicture) {
     const auto composite_ink = [&] {
         ScreenInk();
         EXPECT_FALSE(Get(Screen(), &IScreenDisplay::IsCacheDirty, kCompositeCache));
-        return WindowInk([&](HDC dc) { return Screen()->DrawCache(ToOleHandle(dc), kCompositeCache, nullptr, nullptr); });
+        return WindowInk(
+            [&](HDC dc) { return Screen()->DrawCache(ToOleHandle(dc), kCompositeCache, nullptr, nullptr); });
     };
     const WKSEnvelope upright = composite_ink();
     EXPECT_TRUE((WKSEnvelope{700, 3, 797, 22}).Contains(upright));
@@ -192,7 +193,8 @@ TEST_F(Overlays, TheProviderLogoShowsWhileItsLayerIsInViewAndKeepsItsSizeAcrossB
     const WKSEnvelope on_screen = ScreenInk();
     ASSERT_TRUE(Shows(2));
     EXPECT_EQ((POINT{RectOf(2).left, RectOf(2).bottom}), (POINT{4, 596}));
-    const WKSEnvelope in_points{on_screen.XMin * 0.75, on_screen.YMin * 0.75, on_screen.XMax * 0.75, on_screen.YMax * 0.75};
+    const WKSEnvelope in_points{on_screen.XMin * 0.75, on_screen.YMin * 0.75, on_screen.XMax * 0.75,
+                                on_screen.YMax * 0.75};
     EXPECT_TRUE(test::IsBox(OutputInk(144), in_points, 1.5));
 
     // Too large for one piece; each band has 20 rows.
@@ -268,7 +270,9 @@ TEST_F(Overlays, DynamicModeShowsThemAndOnlyTrueSwitchesItOn) {
 TEST_F(Overlays, ADynamicDisplayThatCannotStartIsDropped) {
     const auto windowless = Create<IDynamicMap>(CLSID_Map);
     EXPECT_TRUE(FAILED(windowless->SetDynamicMode(VARIANT_TRUE)));
-    const auto display = [&] { return Get(windowless.As<IDynamicMapAdmin>(), &IDynamicMapAdmin::GetDynamicDisplay).As<IDynamicDisplay>(); };
+    const auto display = [&] {
+        return Get(windowless.As<IDynamicMapAdmin>(), &IDynamicMapAdmin::GetDynamicDisplay).As<IDynamicDisplay>();
+    };
     EXPECT_FALSE(display());
 
     const auto navigator = Create<INavigator>(CLSID_Navigator);

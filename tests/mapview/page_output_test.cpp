@@ -43,11 +43,16 @@ struct Atlas final : CountedObject<IOutputDelegate> {
 
     explicit Atlas(IActiveView* printed) : view(printed) {}
     HRESULT GetItemCount(int32_t* count) override { return CopyOut(kPages, count); }
-    HRESULT FindItem(BSTR key, int32_t* index) override { return CopyOut(View(key) == u"last" ? kPages - 1 : -1, index); }
-    HRESULT GetItem(int32_t index, IUnknown** item) override { return index == kPages - 1 ? CopyOut(AsUnknown(), item) : E_INVALIDARG; }
+    HRESULT FindItem(BSTR key, int32_t* index) override {
+        return CopyOut(View(key) == u"last" ? kPages - 1 : -1, index);
+    }
+    HRESULT GetItem(int32_t index, IUnknown** item) override {
+        return index == kPages - 1 ? CopyOut(AsUnknown(), item) : E_INVALIDARG;
+    }
     HRESULT Print(IPrinter* printer, IPage* page, IUnknown*, int32_t reduction, ITrackCancel* tracker) override {
         const auto service = Create<IPrintAndExport>(CLSID_PrintAndExport);
-        for (int32_t count = 0; count < kPages; ++count) OXAR_RETURN_IF_FAILED(service->Print(view, printer, page, 1, reduction, tracker));
+        for (int32_t count = 0; count < kPages; ++count)
+            OXAR_RETURN_IF_FAILED(service->Print(view, printer, page, 1, reduction, tracker));
         return result;
     }
     HRESULT Export(IUnknown*, IUnknown*, double, ITrackCancel*) override {
@@ -62,9 +67,9 @@ struct Atlas final : CountedObject<IOutputDelegate> {
 class PageOutput : public ViewTest {
 protected:
     PageOutput() {
- layout_->page->SetUnits(oxarCentimeters);
- page_view_->SetExtent(MakeEnvelope({0, 0, 40, 30}));
- }
+        layout_->page->SetUnits(oxarCentimeters);
+        page_view_->SetExtent(MakeEnvelope({0, 0, 40, 30}));
+    }
 
     /// Shows the fixture's map in a red frame.
     void AddFrame(const WKSEnvelope& box) {
@@ -100,7 +105,9 @@ TEST_F(PageOutput, AnExportIsClippedToTheGraphicsWhenThereAreAny) {
     AddFrame({10, 3, 12.15, 4});
     ASSERT_OK(service_->ExportView(page_view_, exporter, 50, VARIANT_TRUE, nullptr));
     EXPECT_THAT(Inspect("gdalinfo", "page.png"), HasSubstr("Size is 200, 100"));
-    const auto green_at = [&](const char* pixel) { return Inspect("gdallocationinfo -valonly -b 2", "page.png", pixel); };
+    const auto green_at = [&](const char* pixel) {
+        return Inspect("gdallocationinfo -valonly -b 2", "page.png", pixel);
+    };
     EXPECT_EQ((Texts{green_at("2 2"), green_at("197 97"), green_at("197 2")}), (Texts{"0\n", "0\n", "255\n"}));
 }
 
@@ -120,7 +127,8 @@ TEST_F(PageOutput, AFramedMapGivesWayAndGetsItsWindowAndItsReductionBack) {
         return S_OK;
     };
     layout_.As<IMap>()->AddLayer(watcher);
-    EXPECT_OK(service_->Print(page_view_, Writer<IPrinter>(CLSID_PdfPrinter, "page.pdf"), layout_->page, 1, 2, nullptr));
+    EXPECT_OK(
+        service_->Print(page_view_, Writer<IPrinter>(CLSID_PdfPrinter, "page.pdf"), layout_->page, 1, 2, nullptr));
     EXPECT_EQ(watcher->draws, 1);
 
     EXPECT_FALSE(Get(page_view_, &IActiveView::IsActive));
@@ -139,14 +147,18 @@ TEST_F(PageOutput, ADelegatePrintsItsPagesIntoOneDocument) {
     ComPtr<IUnknown> missing;
     EXPECT_OK(service_->GetViewItemByName(page_view_, BString(u"other"), missing.Put()));
 
-    const auto print = [&](const char* name) { return service_->PrintPages(page_view_, Writer<IPrinter>(CLSID_PdfPrinter, name), layout_->page, nullptr, 0, nullptr); };
+    const auto print = [&](const char* name) {
+        return service_->PrintPages(page_view_, Writer<IPrinter>(CLSID_PdfPrinter, name), layout_->page, nullptr, 0,
+                                    nullptr);
+    };
     ASSERT_OK(print("atlas.pdf"));
     EXPECT_THAT(Inspect("pdfinfo", "atlas.pdf"), ContainsRegex("Pages: +3"));
 
     atlas->result = E_ABORT;
     EXPECT_RESULT(E_ABORT, print("failed.pdf"));
     EXPECT_FALSE(std::filesystem::exists(folder_ / "failed.pdf"));
-    EXPECT_RESULT(E_ABORT, service_->Export(page_view_, Writer<IExporter>(CLSID_PngExporter, "atlas.png"), nullptr, 96, nullptr));
+    EXPECT_RESULT(
+        E_ABORT, service_->Export(page_view_, Writer<IExporter>(CLSID_PngExporter, "atlas.png"), nullptr, 96, nullptr));
 }
 
 }  // namespace

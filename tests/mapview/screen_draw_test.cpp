@@ -1,9 +1,8 @@
 #include "oxar/carto/view_options.h"
 #include "oxar/com/errors.h"
 #include "oxar/suite/basemap_layers.h"
-#include "oxar/suite/elements.h"
-#include "oxar/carto/view_options.h"
 #include "oxar/suite/basics.h"
+#include "oxar/suite/elements.h"
 #include "view_fixture.h"
 
 namespace oxar::test {

@@ -54,7 +54,8 @@ struct Cell {
 
 using Rows = std::vector<std::vector<Cell>>;
 
-ComPtr<ITable> MakeTable(IWorkspace* workspace, std::u16string_view name, const std::vector<FieldSpec>& fields, const Rows& rows);
+ComPtr<ITable> MakeTable(IWorkspace* workspace, std::u16string_view name, const std::vector<FieldSpec>& fields,
+                         const Rows& rows);
 
 /// Each row begins with its shape as well-known text, or null. `epsg` 0 is an unknown system. The class takes the type
 /// of its first shape, and holds polygons when there is none.

@@ -51,7 +51,8 @@ protected:
 
     std::vector<LegendLine> Lines(const WKSEnvelope& frame = kFrame) {
         std::vector<LegendLine> lines;
-        const auto elements = Get(legend_.As<IGraphicsComposite>(), &IGraphicsComposite::GetGraphics, page_, MakeEnvelope(frame));
+        const auto elements =
+            Get(legend_.As<IGraphicsComposite>(), &IGraphicsComposite::GetGraphics, page_, MakeEnvelope(frame));
         while (const auto element = NextItem(elements)) {
             const auto bounds = MakeEnvelope();
             element->QueryBounds(page_, bounds);

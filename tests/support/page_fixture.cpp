@@ -11,7 +11,9 @@ class SurroundRecorder::Sink final : public CountedObject<IMapSurroundEvents> {
 public:
     Sink(Texts& heard, IUnknown* surround) : heard_(heard), admin_(As<IMapSurroundAdmin>(surround)) {}
 
-    HRESULT OnSurroundChanged() override { return Note("changed " + std::to_string(Get(admin_, &IMapSurroundAdmin::GetChangeReason))); }
+    HRESULT OnSurroundChanged() override {
+        return Note("changed " + std::to_string(Get(admin_, &IMapSurroundAdmin::GetChangeReason)));
+    }
     HRESULT OnBeforeDraw(IDisplay*) override { return Note("before"); }
     HRESULT OnAfterDraw(IDisplay*) override { return Note("after"); }
 
@@ -26,11 +28,14 @@ private:
 };
 
 SurroundRecorder::SurroundRecorder(IUnknown* surround)
-    : point_(Get(As<IConnectionPointContainer>(surround), &IConnectionPointContainer::FindConnectionPoint, IMapSurroundEvents::kIid)) {
+    : point_(Get(As<IConnectionPointContainer>(surround), &IConnectionPointContainer::FindConnectionPoint,
+                 IMapSurroundEvents::kIid)) {
     EXPECT_OK(point_->Advise(Make<Sink>(heard_, surround)->AsUnknown(), &cookie_));
 }
 
-SurroundRecorder::~SurroundRecorder() { point_->Unadvise(cookie_); }
+SurroundRecorder::~SurroundRecorder() {
+    point_->Unadvise(cookie_);
+}
 
 WKSEnvelope NaturalBounds(IMapSurround* surround, IDisplay* page) {
     const auto taken = MakeEnvelope();
@@ -57,7 +62,9 @@ std::string WrittenBytes(const std::function<void(StreamWriter&)>& write) {
     return std::string(bytes, bytes + size);
 }
 
-void WriteOldSurroundPart(StreamWriter& out) { out.Write(int16_t{1}, String(u"old"), ComPtr<IMap>()); }
+void WriteOldSurroundPart(StreamWriter& out) {
+    out.Write(int16_t{1}, String(u"old"), ComPtr<IMap>());
+}
 
 void KeepPicture(Sheet& sheet, const std::string& name) {
     const char* folder = std::getenv("OXAR_TEST_PICTURES");
@@ -81,6 +88,8 @@ PageTest::PageTest() {
     EXPECT_OK(view_->SetExtent(MakeEnvelope({0, 0, 1016, 508})));
 }
 
-ComPtr<IDisplayTransformation> PageTest::Screen() const { return Get(Get(view_, &IActiveView::GetScreenDisplay), &IDisplay::GetTransformation); }
+ComPtr<IDisplayTransformation> PageTest::Screen() const {
+    return Get(Get(view_, &IActiveView::GetScreenDisplay), &IDisplay::GetTransformation);
+}
 
 }  // namespace oxar::test

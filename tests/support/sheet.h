@@ -16,7 +16,8 @@ namespace oxar::test {
 class Sheet {
 public:
     explicit Sheet(double width = 100, double height = 100, double dpi = 72) : pixels_per_point_(dpi / 72) {
-        const RECT frame{0, 0, static_cast<LONG>(width * pixels_per_point_), static_cast<LONG>(height * pixels_per_point_)};
+        const RECT frame{0, 0, static_cast<LONG>(width * pixels_per_point_),
+                         static_cast<LONG>(height * pixels_per_point_)};
         bitmap_.Create(frame.right, frame.bottom, 32);
         for (uint32_t& pixel : bitmap_.GetPixels()) pixel = 0xFFFFFFFF;
         const auto transformation = Transformation();
@@ -66,10 +67,12 @@ private:
 /// Whether each side of a box lies within `tolerance` of where it is expected.
 inline testing::AssertionResult IsBox(const WKSEnvelope& actual, const WKSEnvelope& expected, double tolerance = 1e-6) {
     const auto near = [&](double a, double b) { return std::abs(a - b) <= tolerance; };
-    if (near(actual.XMin, expected.XMin) && near(actual.YMin, expected.YMin) && near(actual.XMax, expected.XMax) && near(actual.YMax, expected.YMax)) {
+    if (near(actual.XMin, expected.XMin) && near(actual.YMin, expected.YMin) && near(actual.XMax, expected.XMax) &&
+        near(actual.YMax, expected.YMax)) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "the box is " << actual.XMin << ", " << actual.YMin << ", " << actual.XMax << ", " << actual.YMax;
+    return testing::AssertionFailure() << "the box is " << actual.XMin << ", " << actual.YMin << ", " << actual.XMax
+                                       << ", " << actual.YMax;
 }
 
 }  // namespace oxar::test

@@ -101,18 +101,18 @@ TEST_F(NorthArrowTest, ReadsOldStreams) {
     };
     arrow_->SetCalibrationAngle(5);
     ASSERT_OK(LoadBytes(arrow_, WrittenBytes([&](StreamWriter& out) {
-        arrow_part(out.Write(int16_t{1}));
-        out.Write(int32_t{7}, MakeMarkerSymbol(kBlack, 18));
-    })));
+                            arrow_part(out.Write(int16_t{1}));
+                            out.Write(int32_t{7}, MakeMarkerSymbol(kBlack, 18));
+                        })));
     EXPECT_EQ(Size(), 18);
     EXPECT_EQ(Angle(), 33);
     EXPECT_EQ(Get(arrow_, &INorthArrow::GetCalibrationAngle), 0);
     EXPECT_EQ(Get(arrow_, &INorthArrow2::GetAngleMode), NorthAngleMode::GridNorth);
 
     ASSERT_OK(LoadBytes(arrow_, WrittenBytes([&](StreamWriter& out) {
-        arrow_part(out.Write(int16_t{2}));
-        out.Write(ComPtr<IMarkerElement>());
-    })));
+                            arrow_part(out.Write(int16_t{2}));
+                            out.Write(ComPtr<IMarkerElement>());
+                        })));
     EXPECT_NEAR(NaturalBounds(arrow_, page_).Height(), 18, 1e-6) << "a stream without a marker leaves the one there is";
 }
 

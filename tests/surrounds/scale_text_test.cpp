@@ -73,17 +73,19 @@ TEST_F(ScaleTextTest, GrowsWithItsBoundsAndIsDrawnInThem) {
 
 TEST_F(ScaleTextTest, ReadsOldAndIncompleteStreams) {
     ASSERT_OK(LoadBytes(text_, WrittenBytes([](StreamWriter& out) {
-        WriteOldSurroundPart(out.Write(int16_t{1}));
-        out.Write(String(u"stale"), MakeTextSymbol(kBlack, 14), ScaleTextStyle::Relative, String(), oxarCentimeters, oxarKilometers, 0);
-    })));
+                            WriteOldSurroundPart(out.Write(int16_t{1}));
+                            out.Write(String(u"stale"), MakeTextSymbol(kBlack, 14), ScaleTextStyle::Relative, String(),
+                                      oxarCentimeters, oxarKilometers, 0);
+                        })));
     text_->SetMap(map_);
     EXPECT_EQ(Text(), "1 centimeter = 0.1 kilometers");
     EXPECT_EQ(Size(), 14);
 
     ASSERT_OK(LoadBytes(text_, WrittenBytes([](StreamWriter& out) {
-        WriteOldSurroundPart(out.Write(int16_t{2}));
-        out.Write(ScaleTextStyle::Absolute, String(), oxarInches, oxarMiles, ComPtr<ITextElement>(), String(), String(), ComPtr<INumberFormat>());
-    })));
+                            WriteOldSurroundPart(out.Write(int16_t{2}));
+                            out.Write(ScaleTextStyle::Absolute, String(), oxarInches, oxarMiles, ComPtr<ITextElement>(),
+                                      String(), String(), ComPtr<INumberFormat>());
+                        })));
     text_->SetMap(map_);
     EXPECT_EQ(Text(), "1:10,000");
 }

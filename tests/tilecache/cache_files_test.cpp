@@ -11,7 +11,9 @@ class Bundle : public testing::Test {
 protected:
     Bundle() { EXPECT_OK(table_->Create(name_, nullptr, 128, 255, 256, 383)); }
 
-    std::string Tile(int32_t row, int32_t column) const { return BytesIn(Get(table_, &ITilesTable::GetTile, row, column)); }
+    std::string Tile(int32_t row, int32_t column) const {
+        return BytesIn(Get(table_, &ITilesTable::GetTile, row, column));
+    }
     HRESULT Reopen(VARIANT_BOOL read_only = VARIANT_FALSE) { return table_->Open(name_, 256, 128, read_only); }
 
     TempFolder folder_;
@@ -57,7 +59,8 @@ TEST_F(Bundle, AHalfWrittenRecordIsCutOffAndDamageIsNeverTakenForATile) {
     constexpr size_t kIndex = 32;
     const size_t record = whole.size() - 24;
     std::vector<std::string> damaged = {"", whole.substr(0, 1000), whole.substr(0, whole.size() - 1)};
-    for (const size_t at : {size_t{0}, size_t{9}, size_t{26}, kIndex, kIndex + 7, record, record + 7, record + 8, whole.size() - 1}) {
+    for (const size_t at :
+         {size_t{0}, size_t{9}, size_t{26}, kIndex, kIndex + 7, record, record + 7, record + 8, whole.size() - 1}) {
         damaged.emplace_back(whole)[at] ^= 0x40;
     }
     for (const std::string& bytes : damaged) {
@@ -104,7 +107,8 @@ TEST(TileEditing, ClipsMergesAndRecompressesRealPixels) {
     const auto blue = SolidTile(kBluePixel);
     const auto result = BlobOf("");
     const auto shape = MakeRectangle({100, 100, 116, 116});
-    const auto area = ShapeFromWkt("POLYGON ((90 108,90 120,112 120,112 108,90 108),(102 112,104 112,104 114,102 114,102 112))");
+    const auto area =
+        ShapeFromWkt("POLYGON ((90 108,90 120,112 120,112 108,90 108),(102 112,104 112,104 114,102 114,102 112))");
 
     ASSERT_OK(ClipTile(red, nullptr, result, shape, area, u"MIXED"));
     const std::string clipped = BytesIn(result);
@@ -129,7 +133,8 @@ TEST(TileEditing, ClipsMergesAndRecompressesRealPixels) {
 TEST(CacheConfiguration, ComesBackAsItWasWrittenOrNotAtAll) {
     const TempFolder folder;
     const String path = ToUtf16((folder / "conf.xml").string());
-    const CacheDescription written{MakeWebMercatorScheme(5), MakeTileImageInfo(u"JPEG"), MakeCacheStorageInfo(oxarMapCacheCompact, 16)};
+    const CacheDescription written{MakeWebMercatorScheme(5), MakeTileImageInfo(u"JPEG"),
+                                   MakeCacheStorageInfo(oxarMapCacheCompact, 16)};
     written.scheme->SetTileHeight(512);
     written.image->SetCompressionQuality(33);
     written.image->SetAntialiasing(VARIANT_TRUE);
@@ -141,8 +146,11 @@ TEST(CacheConfiguration, ComesBackAsItWasWrittenOrNotAtAll) {
     EXPECT_TRUE(EqualObjects(read.storage, written.storage));
 
     const std::string xml = ReadBytes(folder / "conf.xml");
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{">5<", ">2000000000<"}, {">compact<", ">loose<"},
-                                   {">512<", ">nan<"}, {"Resolution>", "Resolution>-"}, {"</Object>", ""}}) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{">5<", ">2000000000<"},
+                                   {">compact<", ">loose<"},
+                                   {">512<", ">nan<"},
+                                   {"Resolution>", "Resolution>-"},
+                                   {"</Object>", ""}}) {
         WriteBytes(folder / "conf.xml", std::string(xml).replace(xml.find(from), from.size(), to));
         EXPECT_RESULT(E_FAIL, CacheUtils::ReadCacheConfiguration(path, read)) << to;
     }

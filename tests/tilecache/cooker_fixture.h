@@ -51,7 +51,8 @@ protected:
 
     CookerTest() {
         const auto add = [&](std::u16string_view name, const std::string& box, OLE_COLOR color) {
-            const auto layer = Make<WatchedLayer>(LayerOver(MakeFeatureClass(workspace_, name, kWebMercator, {}, {{box}}), Fill(color)));
+            const auto layer = Make<WatchedLayer>(
+                LayerOver(MakeFeatureClass(workspace_, name, kWebMercator, {}, {{box}}), Fill(color)));
             map_->AddLayer(layer);
             return layer;
         };
@@ -75,7 +76,8 @@ protected:
     ComPtr<IMapCookerImpl> Impl() const { return cooker_.As<IMapCookerImpl>(); }
 
     void UseBundles(int32_t packet_size) {
-        EXPECT_OK(cooker_.As<IMapCooker3>()->putref_CacheStorageInfo(MakeCacheStorageInfo(oxarMapCacheCompact, packet_size)));
+        EXPECT_OK(
+            cooker_.As<IMapCooker3>()->putref_CacheStorageInfo(MakeCacheStorageInfo(oxarMapCacheCompact, packet_size)));
     }
 
     HRESULT Update(oxarMapCacheUpdateMode mode = oxarMapCacheFillMissingTiles, IGeometry* area = nullptr,
@@ -98,7 +100,8 @@ protected:
 
     int32_t CountFiles() const {
         int32_t count = 0;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path())) count += entry.is_regular_file() ? 1 : 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+            count += entry.is_regular_file() ? 1 : 0;
         return count;
     }
 

@@ -32,7 +32,8 @@ TEST_P(CookerInEachStorage, TilesThatArePutComeBackWithTheirAttributes) {
     const auto read = [&] {
         SAFEARRAY* bytes = nullptr;
         std::pair<double, oxarTileState> attributes;
-        EXPECT_OK(cooker_.As<ITileReader>()->ReadTileBytesEx(nullptr, 1, 9, 2, &bytes, &attributes.first, &attributes.second));
+        EXPECT_OK(cooker_.As<ITileReader>()->ReadTileBytesEx(nullptr, 1, 9, 2, &bytes, &attributes.first,
+                                                             &attributes.second));
         EXPECT_EQ(TakeBytes(bytes), "opaque");
         return attributes;
     };
@@ -82,7 +83,8 @@ TEST_P(CookerInEachStorage, DrawingFromTheCacheShowsTheTilesAndKeepsWhatIsBehind
 }
 
 TEST_P(CookerInEachStorage, DrawnAsARasterTheCacheFitsAnyScale) {
-    const auto layer = LayerOver(MakeFeatureClass(workspace_, u"park", kWebMercator, {}, {{BoxWkt(30, 60, 150, 180)}}), Fill(kGreen));
+    const auto layer =
+        LayerOver(MakeFeatureClass(workspace_, u"park", kWebMercator, {}, {{BoxWkt(30, 60, 150, 180)}}), Fill(kGreen));
     ASSERT_OK(cooker_->WriteTilingScheme(nullptr, layer, Screen(), nullptr));
     Impl()->EnableRasterDrawing(VARIANT_TRUE);
     Sheet sheet(200, 200);
@@ -94,9 +96,11 @@ TEST_P(CookerInEachStorage, DrawnAsARasterTheCacheFitsAnyScale) {
 
 class SingleTile : public CookerTest {
 protected:
-    HRESULT Cook(int32_t row, int32_t column, oxarMapCacheUpdateMode mode = oxarMapCacheFillMissingTiles, ILayer* layer = nullptr) {
+    HRESULT Cook(int32_t row, int32_t column, oxarMapCacheUpdateMode mode = oxarMapCacheFillMissingTiles,
+                 ILayer* layer = nullptr) {
         SAFEARRAY* array = nullptr;
-        const HRESULT result = cooker_.As<ITileCooker>()->CookTile(layer ? nullptr : map_.Get(), layer, Screen(), 1, row, column, mode, tracker_, &array);
+        const HRESULT result = cooker_.As<ITileCooker>()->CookTile(layer ? nullptr : map_.Get(), layer, Screen(), 1,
+                                                                   row, column, mode, tracker_, &array);
         handed_out_ = TakeBytes(array);
         return result;
     }

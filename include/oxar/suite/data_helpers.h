@@ -28,20 +28,23 @@ inline HRESULT CreateWorkspace(std::u16string_view path, ComPtr<IWorkspace>& wor
 inline HRESULT OpenTable(std::u16string_view path, std::u16string_view name, ComPtr<ITable>& table) {
     ComPtr<IWorkspace> workspace;
     OXAR_RETURN_IF_FAILED(OpenWorkspace(path, workspace));
-    const BString chosen = name.empty() ? Get(Get(workspace, &IWorkspace::GetTableNames), &INameList::GetItem, 0) : BString(name);
+    const BString chosen =
+        name.empty() ? Get(Get(workspace, &IWorkspace::GetTableNames), &INameList::GetItem, 0) : BString(name);
     if (chosen.IsEmpty()) return ReportError(E_FAIL, std::u16string(path) + u" holds no table");
     return workspace.As<IFeatureWorkspace>()->OpenTable(chosen, table.Put());
 }
 
 /// Without a `name`, opens the source's first feature class.
-inline HRESULT OpenFeatureClass(std::u16string_view path, std::u16string_view name, ComPtr<IFeatureClass>& feature_class) {
+inline HRESULT OpenFeatureClass(std::u16string_view path, std::u16string_view name,
+                                ComPtr<IFeatureClass>& feature_class) {
     ComPtr<IWorkspace> workspace;
     OXAR_RETURN_IF_FAILED(OpenWorkspace(path, workspace));
     const auto tables = workspace.As<IFeatureWorkspace>();
     if (!name.empty()) return tables->OpenFeatureClass(BString(name), feature_class.Put());
     const auto names = Get(workspace, &IWorkspace::GetTableNames);
     for (int32_t i = 0; i < Get(names, &INameList::GetCount); ++i) {
-        feature_class = Get(tables, &IFeatureWorkspace::OpenTable, Get(names, &INameList::GetItem, i)).As<IFeatureClass>();
+        feature_class =
+            Get(tables, &IFeatureWorkspace::OpenTable, Get(names, &INameList::GetItem, i)).As<IFeatureClass>();
         if (feature_class) return S_OK;
     }
     return ReportError(E_FAIL, std::u16string(path) + u" holds no features");

@@ -19,23 +19,23 @@ struct ILegendItem : IUnknown {
     OXAR_INTERFACE_ID("52AA5BC0-CB21-11D0-87F9-080009EC732A");
 
     virtual HRESULT AcceptsLayer(ILayer* layer, VARIANT_BOOL* accepts) = 0;  // 3
-    virtual HRESULT GetLayer(ILayer** layer) = 0;  // 4
-    virtual HRESULT SetLayer(ILayer* layer) = 0;  // 5
+    virtual HRESULT GetLayer(ILayer** layer) = 0;                            // 4
+    virtual HRESULT SetLayer(ILayer* layer) = 0;                             // 5
     /// Whether the layer's name stands above the classes.
     virtual HRESULT GetShowsName(VARIANT_BOOL* shows) = 0;  // 6
-    virtual HRESULT SetShowsName(VARIANT_BOOL shows) = 0;  // 7
+    virtual HRESULT SetShowsName(VARIANT_BOOL shows) = 0;   // 7
     /// Symbols are copied both ways. A text whose symbol is null is left out.
-    virtual HRESULT GetNameSymbol(ITextSymbol** symbol) = 0;  // 8
-    virtual HRESULT SetNameSymbol(ITextSymbol* symbol) = 0;  // 9
+    virtual HRESULT GetNameSymbol(ITextSymbol** symbol) = 0;     // 8
+    virtual HRESULT SetNameSymbol(ITextSymbol* symbol) = 0;      // 9
     virtual HRESULT GetHeadingSymbol(ITextSymbol** symbol) = 0;  // 10
-    virtual HRESULT SetHeadingSymbol(ITextSymbol* symbol) = 0;  // 11
+    virtual HRESULT SetHeadingSymbol(ITextSymbol* symbol) = 0;   // 11
     /// The format itself. It serves wherever a class's own format leaves the choice open.
     virtual HRESULT GetClassFormat(ILegendClassFormat** format) = 0;  // 12
-    virtual HRESULT GetStartsColumn(VARIANT_BOOL* starts) = 0;  // 13
-    virtual HRESULT SetStartsColumn(VARIANT_BOOL starts) = 0;  // 14
+    virtual HRESULT GetStartsColumn(VARIANT_BOOL* starts) = 0;        // 13
+    virtual HRESULT SetStartsColumn(VARIANT_BOOL starts) = 0;         // 14
     /// Over how many columns the legend may spread the item.
     virtual HRESULT GetColumnCount(int16_t* count) = 0;  // 15
-    virtual HRESULT SetColumnCount(int16_t count) = 0;  // 16
+    virtual HRESULT SetColumnCount(int16_t count) = 0;   // 16
     /// Makes the elements anew, in one column, on a display whose page is in points.
     virtual HRESULT Rebuild(IDisplay* display, ILegendFormat* format) = 0;  // 17
     /// The elements of the last rebuild, from the top. A legend may break columns between any two, but keeps a bare
@@ -70,12 +70,12 @@ struct IDynamicLegendItem : IUnknown {
     OXAR_INTERFACE_ID("815E4B50-152A-4B7B-B3E8-4778C59DC699");
 
     virtual HRESULT GetHidesEmptyClasses(VARIANT_BOOL* hides) = 0;  // 3
-    virtual HRESULT SetHidesEmptyClasses(VARIANT_BOOL hides) = 0;  // 4
-    virtual HRESULT GetShowsCounts(VARIANT_BOOL* shows) = 0;  // 5
-    virtual HRESULT SetShowsCounts(VARIANT_BOOL shows) = 0;  // 6
+    virtual HRESULT SetHidesEmptyClasses(VARIANT_BOOL hides) = 0;   // 4
+    virtual HRESULT GetShowsCounts(VARIANT_BOOL* shows) = 0;        // 5
+    virtual HRESULT SetShowsCounts(VARIANT_BOOL shows) = 0;         // 6
     /// Whether only the features in view are counted, and not those of the map's full extent.
     virtual HRESULT GetCountsInView(VARIANT_BOOL* in_view) = 0;  // 7
-    virtual HRESULT SetCountsInView(VARIANT_BOOL in_view) = 0;  // 8
+    virtual HRESULT SetCountsInView(VARIANT_BOOL in_view) = 0;   // 8
 };
 
 /// Marks an item whose elements must not be moved apart.

@@ -30,14 +30,37 @@ struct IOverlayEngine : IUnknown {
     OXAR_INTERFACE_ID("F163A474-1C83-11D4-82D6-0080C7E20671");
 
     /// Unites two classes of one kind.
-    virtual HRESULT BothFields(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) = 0;  // 3
+    virtual HRESULT BothFields(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                               IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
+                               IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
+                               const int32_t* field_map, int32_t field_map_count) = 0;  // 3
     /// These two intersect: points or polygons, and lines.
-    virtual HRESULT BothFieldsOther(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) = 0;  // 4
-    virtual HRESULT BothFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) = 0;  // 5
+    virtual HRESULT BothFieldsOther(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                                    IFeatureClass* overlay, ISelectionSet* overlay_selection,
+                                    IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps,
+                                    ITrackCancel* tracker, double tolerance, const int32_t* field_map,
+                                    int32_t field_map_count) = 0;  // 4
+    virtual HRESULT BothFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                                    IFeatureClass* overlay, ISelectionSet* overlay_selection,
+                                    IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps,
+                                    ITrackCancel* tracker, double tolerance, const int32_t* field_map,
+                                    int32_t field_map_count) = 0;  // 5
     /// These three clip: polygons, points and lines.
-    virtual HRESULT InputFieldsType4(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) = 0;  // 6
-    virtual HRESULT InputFieldsType1or2(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) = 0;  // 7
-    virtual HRESULT InputFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) = 0;  // 8
+    virtual HRESULT InputFieldsType4(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                                     IFeatureClass* overlay, ISelectionSet* overlay_selection,
+                                     IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps,
+                                     ITrackCancel* tracker, double tolerance, const int32_t* field_map,
+                                     int32_t field_map_count) = 0;  // 6
+    virtual HRESULT InputFieldsType1or2(IFeatureClass* input, ISelectionSet* input_selection,
+                                        IQueryFilter* input_filter, IFeatureClass* overlay,
+                                        ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
+                                        IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
+                                        const int32_t* field_map, int32_t field_map_count) = 0;  // 7
+    virtual HRESULT InputFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                                     IFeatureClass* overlay, ISelectionSet* overlay_selection,
+                                     IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps,
+                                     ITrackCancel* tracker, double tolerance, const int32_t* field_map,
+                                     int32_t field_map_count) = 0;  // 8
 };
 
 inline constexpr CLSID CLSID_OverlayEngine = ParseGuid("14CF88E2-C941-11D2-B755-0000F878098D");

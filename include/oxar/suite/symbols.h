@@ -183,8 +183,8 @@ struct ITextSymbol : IUnknown {
     virtual HRESULT SetHorizontalAlignment(HorizontalAlignment alignment) = 0;   // 12
     virtual HRESULT GetVerticalAlignment(VerticalAlignment* alignment) = 0;      // 13
     virtual HRESULT SetVerticalAlignment(VerticalAlignment alignment) = 0;       // 14
-    virtual HRESULT GetRightToLeft(VARIANT_BOOL* right_to_left) = 0;               // 15
-    virtual HRESULT SetRightToLeft(VARIANT_BOOL right_to_left) = 0;                // 16
+    virtual HRESULT GetRightToLeft(VARIANT_BOOL* right_to_left) = 0;             // 15
+    virtual HRESULT SetRightToLeft(VARIANT_BOOL right_to_left) = 0;              // 16
     /// The text that ISymbol::Draw draws.
     virtual HRESULT GetText(BSTR* text) = 0;  // 17
     virtual HRESULT SetText(BSTR text) = 0;   // 18

@@ -20,9 +20,9 @@ struct IXMLData : IUnknown {
     virtual HRESULT ReadDouble(int32_t index, double* value) = 0;  // 10
     /// `type_name` counts when the element names no type of its own. A wrapped object comes unwrapped.
     virtual HRESULT ReadObject(int32_t index, BSTR uri, BSTR type_name, IUnknown** object) = 0;  // 11
-    virtual HRESULT WriteString(BSTR key, BSTR value) = 0;                                      // 12
-    virtual HRESULT WriteShort(BSTR key, int16_t value) = 0;                                    // 13
-    virtual HRESULT WriteDouble(BSTR key, double value) = 0;                                    // 14
+    virtual HRESULT WriteString(BSTR key, BSTR value) = 0;                                       // 12
+    virtual HRESULT WriteShort(BSTR key, int16_t value) = 0;                                     // 13
+    virtual HRESULT WriteDouble(BSTR key, double value) = 0;                                     // 14
     /// The object must be null or answer IXMLSerialize.
     virtual HRESULT WriteObject(BSTR key, IUnknown* object) = 0;  // 15
     virtual HRESULT SaveToText(BSTR* xml) = 0;                    // 16

@@ -19,7 +19,8 @@ WKSPoint LowerLeftToAnchor(oxarAnchorPointEnum anchor, WKSPoint lower_left, doub
 
 WKSPoint AnchorPointOffset(oxarAnchorPointEnum anchor, WKSPoint target, const WKSEnvelope& envelope) {
     if (envelope.IsEmpty()) return {};
-    const WKSPoint present = LowerLeftToAnchor(anchor, {envelope.XMin, envelope.YMin}, envelope.Width(), envelope.Height());
+    const WKSPoint present =
+        LowerLeftToAnchor(anchor, {envelope.XMin, envelope.YMin}, envelope.Width(), envelope.Height());
     return {target.X - present.X, target.Y - present.Y};
 }
 
@@ -37,10 +38,12 @@ bool IsValidElement(IElement* element) {
 }
 
 WKSEnvelope CalcParagraphEnvelope(ITextSymbol* symbol, double width, IDisplay* display, bool fill_width) {
-    const double map_per_point = Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::FromPoints, 1.0);
+    const double map_per_point =
+        Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::FromPoints, 1.0);
     WKSPoint size;
     if (!symbol || !(map_per_point > 0)) return {};
-    if (FAILED(symbol->MeasureString(Get(symbol, &ITextSymbol::GetText), width / map_per_point, &size.X, &size.Y))) return {};
+    if (FAILED(symbol->MeasureString(Get(symbol, &ITextSymbol::GetText), width / map_per_point, &size.X, &size.Y)))
+        return {};
     return {0, 0, std::max(size.X * map_per_point, fill_width ? width : 0), size.Y * map_per_point};
 }
 

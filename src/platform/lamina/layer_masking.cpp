@@ -201,8 +201,8 @@ HRESULT LayerMasking::GetMaskedLayer(int32_t index, ILayer** masked) {
     return index >= 0 && index < std::ssize(masked_layers_) ? masked_layers_[index].layer.CopyTo(masked) : E_INVALIDARG;
 }
 
-bool LayerMasking::MaskLayer(ILayer* layer, int32_t level, IDisplay* display, ISpatialReference* reference, ITrackCancel* tracker,
-                             VARIANT_BOOL& go) {
+bool LayerMasking::MaskLayer(ILayer* layer, int32_t level, IDisplay* display, ISpatialReference* reference,
+                             ITrackCancel* tracker, VARIANT_BOOL& go) {
     const MaskedLayer* entry = use_masking_ && display ? FindMasked(layer) : nullptr;
     if (!entry) return false;
     if (level != kAllDrawingLevels && !Get(this, &ILevelMaskingController::IsLevelMasked, layer, level)) return false;

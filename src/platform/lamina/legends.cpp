@@ -31,7 +31,8 @@ std::vector<ComPtr<ILegendClass>> LegendClassesOf(IUnknown* owner) {
 
 int32_t GetClassCount(ILegendItem* item) {
     int32_t count = 0;
-    for (ILegendGroup* group : LegendGroupsOf(Get(item, &ILegendItem::GetLayer))) count += Get(group, &ILegendGroup::GetClassCount);
+    for (ILegendGroup* group : LegendGroupsOf(Get(item, &ILegendItem::GetLayer)))
+        count += Get(group, &ILegendGroup::GetClassCount);
     return count;
 }
 

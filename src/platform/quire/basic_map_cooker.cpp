@@ -15,7 +15,8 @@ constexpr int32_t kLargestRenderBlock = 64;
 
 double MetresPerUnit(ISpatialReference* reference) {
     constexpr double kMetresPerDegreeAtEquator = kWebMercatorReach / 180;
-    if (const auto unit = Get(As<IProjectedSystem>(reference), &IProjectedSystem::GetLinearUnit)) return Get(unit, &ILinearUnit::GetMetersPerUnit);
+    if (const auto unit = Get(As<IProjectedSystem>(reference), &IProjectedSystem::GetLinearUnit))
+        return Get(unit, &ILinearUnit::GetMetersPerUnit);
     return Supports<IGeographicSystem>(reference) ? kMetresPerDegreeAtEquator : 1;
 }
 
@@ -33,7 +34,8 @@ String FolderNameOf(ILayer* layer) {
 }  // namespace
 
 BasicMapCooker::BasicMapCooker() : tile_stream_(Create<IMemoryBlobStream>(CLSID_MemoryBlobStream)) {
-    TakeDescription({nullptr, Create<ITileImageInfo>(CLSID_TileImageInfo), Create<ICacheStorageInfo>(CLSID_CacheStorageInfo),
+    TakeDescription({nullptr, Create<ITileImageInfo>(CLSID_TileImageInfo),
+                     Create<ICacheStorageInfo>(CLSID_CacheStorageInfo),
                      Create<ICacheDatasetInfo>(CLSID_CacheDatasetInfo)});
 }
 
@@ -59,7 +61,8 @@ void BasicMapCooker::SetTileBackground(OLE_COLOR color) {
 }
 
 HRESULT BasicMapCooker::putref_TileCacheInfo(ITileCacheInfo* scheme) {
-    return scheme ? TakeDescription({scheme, description_.image, description_.storage, description_.dataset}) : E_INVALIDARG;
+    return scheme ? TakeDescription({scheme, description_.image, description_.storage, description_.dataset})
+                  : E_INVALIDARG;
 }
 
 HRESULT BasicMapCooker::putref_TileImageInfo(ITileImageInfo* image) {
@@ -68,7 +71,8 @@ HRESULT BasicMapCooker::putref_TileImageInfo(ITileImageInfo* image) {
 }
 
 HRESULT BasicMapCooker::putref_CacheStorageInfo(ICacheStorageInfo* storage) {
-    return storage ? TakeDescription({description_.scheme, description_.image, storage, description_.dataset}) : E_INVALIDARG;
+    return storage ? TakeDescription({description_.scheme, description_.image, storage, description_.dataset})
+                   : E_INVALIDARG;
 }
 
 HRESULT BasicMapCooker::putref_CacheDatasetInfo(ICacheDatasetInfo* dataset) {
@@ -108,7 +112,8 @@ HRESULT BasicMapCooker::PutRenderBlockSize(int32_t tiles) {
 HRESULT BasicMapCooker::SetDefaultLODInfos(int32_t level_count) {
     if (level_count < 1 || level_count > kMaxTileLevels) return E_INVALIDARG;
     if (extent_.IsEmpty()) return E_PENDING;
-    const auto scheme = description_.scheme ? CloneOf(description_.scheme) : Create<ITileCacheInfo>(CLSID_TileCacheInfo);
+    const auto scheme =
+        description_.scheme ? CloneOf(description_.scheme) : Create<ITileCacheInfo>(CLSID_TileCacheInfo);
     if (!scheme) return E_FAIL;
     if (!CacheReference()) scheme->SetSpatialReference(Get(map_, &IMap::GetSpatialReference));
     if (!Get(scheme, &ITileCacheInfo::GetOrigin)) scheme->SetOrigin(MakePoint({extent_.XMin, extent_.YMax}));
@@ -140,7 +145,8 @@ HRESULT BasicMapCooker::SnapToLevel(const RECT& frame, WKSEnvelope& bounds, int3
     const double width = frame.right - frame.left;
     const double height = frame.bottom - frame.top;
     if (width < 1 || height < 1 || bounds.IsEmpty() || layout_.levels.empty()) return E_FAIL;
-    level = layout_.NearestLevel(&TileLayout::Level::resolution, std::max(bounds.Width() / width, bounds.Height() / height));
+    level = layout_.NearestLevel(&TileLayout::Level::resolution,
+                                 std::max(bounds.Width() / width, bounds.Height() / height));
     const double resolution = layout_.levels[level].resolution;
     bounds.Expand((width * resolution - bounds.Width()) / 2, (height * resolution - bounds.Height()) / 2);
     return S_OK;
@@ -210,7 +216,8 @@ HRESULT BasicMapCooker::VerifyLayout() const {
         return ReportError(E_FAIL, u"the tiling scheme has no usable tile size");
     }
     if (layout_.IsCompact() && layout_.packet_size < render_block_size_) {
-        return ReportError(E_FAIL, String::Format(u"the packet size is below %d, a render block's", render_block_size_));
+        return ReportError(E_FAIL,
+                           String::Format(u"the packet size is below %d, a render block's", render_block_size_));
     }
     return S_OK;
 }
@@ -222,7 +229,8 @@ HRESULT BasicMapCooker::Prepare(IMap* map, ILayer* layer) {
         return ReportError(E_INVALIDARG, u"the map is not in the coordinate system of the cache");
     }
     OXAR_RETURN_IF_FAILED(SelectLayerCache(layer));
-    return File::CreateDirectoryW(current_layer_cache_) ? S_OK : ReportError(E_FAIL, u"cannot create " + current_layer_cache_);
+    return File::CreateDirectoryW(current_layer_cache_) ? S_OK
+                                                        : ReportError(E_FAIL, u"cannot create " + current_layer_cache_);
 }
 
 FileSystemPath BasicMapCooker::FindLayerCacheName(ILayer* layer) const {

@@ -20,7 +20,11 @@ struct IRaster;
 /// Which levels an update works on.
 using LevelTable = std::bitset<kMaxTileLevels>;
 
-class BasicMapCooker : public ITileReader, public IMapCooker2, public IMapCooker3, public IMapCookerImpl, public ITileAttributeInfo {
+class BasicMapCooker : public ITileReader,
+                       public IMapCooker2,
+                       public IMapCooker3,
+                       public IMapCookerImpl,
+                       public ITileAttributeInfo {
 public:
     // ITileReader
     HRESULT Snap(double scale, int32_t* level) override { return Snap2(scale, oxarResampleNearestLevel, level); }
@@ -32,9 +36,13 @@ public:
     HRESULT put_Path(BSTR folder) override { return Store(path_, folder); }
     HRESULT get_Extent(IEnvelope** extent) override { return ExtentEnvelope().CopyTo(extent); }
     HRESULT put_Extent(IEnvelope* extent) override;
-    HRESULT get_Format(BSTR* format) override { return CopyOut(Get(description_.image, &ITileImageInfo::GetFormat), format); }
+    HRESULT get_Format(BSTR* format) override {
+        return CopyOut(Get(description_.image, &ITileImageInfo::GetFormat), format);
+    }
     HRESULT put_Format(BSTR format) override;
-    HRESULT get_Antialiasing(VARIANT_BOOL* on) override { return CopyOut(Get(description_.image, &ITileImageInfo::GetAntialiasing), on); }
+    HRESULT get_Antialiasing(VARIANT_BOOL* on) override {
+        return CopyOut(Get(description_.image, &ITileImageInfo::GetAntialiasing), on);
+    }
     HRESULT put_Antialiasing(VARIANT_BOOL on) override;
     HRESULT get_TileCacheInfo(ITileCacheInfo** scheme) override { return description_.scheme.CopyTo(scheme); }
     HRESULT putref_TileCacheInfo(ITileCacheInfo* scheme) override;
@@ -45,11 +53,15 @@ public:
     HRESULT Clear(ILayer* layer) override;
     HRESULT ClearAll() override;
     HRESULT SetDefaultLODInfos(int32_t level_count) override;
-    HRESULT HasLayerCache(ILayer* layer, VARIANT_BOOL* has) override { return CopyOut(!FindLayerCacheName(layer).empty(), has); }
+    HRESULT HasLayerCache(ILayer* layer, VARIANT_BOOL* has) override {
+        return CopyOut(!FindLayerCacheName(layer).empty(), has);
+    }
     HRESULT PutTile(ILayer* layer, int32_t level, int32_t row, int32_t column, SAFEARRAY* bytes) override;
     HRESULT GetCacheDirectory(ILayer* layer, BSTR* folder) override;
     HRESULT QueryTilePosition(int32_t* level, int32_t* row, int32_t* column) override;
-    HRESULT PutTilePosition(int32_t level, int32_t row, int32_t column) override { return Store(position_, TileAddress{level, row, column}); }
+    HRESULT PutTilePosition(int32_t level, int32_t row, int32_t column) override {
+        return Store(position_, TileAddress{level, row, column});
+    }
     HRESULT get_MaxTileCount(int32_t* count) override { return CopyOut(max_tile_count_, count); }
     HRESULT put_MaxTileCount(int32_t count) override { return Store(max_tile_count_, count); }
     HRESULT Exit() override;
@@ -109,7 +121,9 @@ protected:
     TileStore CurrentStore() const { return {current_layer_cache_, layout_}; }
     HRESULT WriteInfo(const FileSystemPath& folder, const CacheDescription& description) const;
 
-    ComPtr<ISpatialReference> CacheReference() const { return Get(description_.scheme, &ITileCacheInfo::GetSpatialReference); }
+    ComPtr<ISpatialReference> CacheReference() const {
+        return Get(description_.scheme, &ITileCacheInfo::GetSpatialReference);
+    }
     /// Null while the cooker has no extent.
     ComPtr<IEnvelope> ExtentEnvelope() const;
     /// From the origin to the far corner of the extent.

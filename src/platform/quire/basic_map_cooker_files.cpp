@@ -23,7 +23,9 @@ struct StoredAttributes {
 };
 
 HRESULT MoveOrReport(const String& from, const String& to) {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) ? S_OK : ReportFileError(u"move", from, GetLastError());
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED)
+               ? S_OK
+               : ReportFileError(u"move", from, GetLastError());
 }
 
 }  // namespace
@@ -48,7 +50,8 @@ HRESULT BasicMapCooker::UpdateMapServerCacheScales(ITileCacheInfo* scheme) {
         return ReportError(E_INVALIDARG, u"only the levels of a cache can be changed");
     }
     OXAR_RETURN_IF_FAILED(AddCachedLayers());
-    for (const LayerCache& cache : layer_caches_) OXAR_RETURN_IF_FAILED(MoveLevels({path_ / cache.name, layout_}, wanted));
+    for (const LayerCache& cache : layer_caches_)
+        OXAR_RETURN_IF_FAILED(MoveLevels({path_ / cache.name, layout_}, wanted));
     OXAR_RETURN_IF_FAILED(putref_TileCacheInfo(scheme));
     return WriteInfo(path_, description_);
 }
@@ -79,20 +82,23 @@ HRESULT BasicMapCooker::Clear(ILayer* layer) {
 
 HRESULT BasicMapCooker::ClearAll() {
     if (path_.empty()) return E_PENDING;
-    for (const LayerCache& cache : layer_caches_) OXAR_RETURN_IF_FAILED(TileStore(path_ / cache.name, layout_).DeleteAllLevels());
+    for (const LayerCache& cache : layer_caches_)
+        OXAR_RETURN_IF_FAILED(TileStore(path_ / cache.name, layout_).DeleteAllLevels());
     return S_OK;
 }
 
 HRESULT BasicMapCooker::Delete() {
     OXAR_RETURN_IF_FAILED(ClearAll());
     const FileSystemPath configuration = path_ / kConfigurationFile;
-    if (FileStat(configuration).Exists() && !DeleteFileW(configuration.c_str())) return ReportFileError(u"delete", configuration, GetLastError());
+    if (FileStat(configuration).Exists() && !DeleteFileW(configuration.c_str()))
+        return ReportFileError(u"delete", configuration, GetLastError());
     RemoveDirectoryW(path_.c_str());
     layer_caches_.clear();
     return CleanUPState();
 }
 
-HRESULT BasicMapCooker::DeleteTiles(IGeometry* area, const LevelTable& levels, oxarMapCacheUpdateMode mode, ITrackCancel* tracker) {
+HRESULT BasicMapCooker::DeleteTiles(IGeometry* area, const LevelTable& levels, oxarMapCacheUpdateMode mode,
+                                    ITrackCancel* tracker) {
     if (mode != oxarMapCacheRebuildTiles && mode != oxarMapCacheDeleteOnly) return S_OK;
     const auto outline = Supports<IEnvelope>(area) ? nullptr : As<IRelationalOperator>(area);
     const auto reference = Get(area, &IGeometry::GetSpatialReference);
@@ -102,10 +108,13 @@ HRESULT BasicMapCooker::DeleteTiles(IGeometry* area, const LevelTable& levels, o
         const auto verdict = [&](int32_t row, int32_t column) {
             if (IsCancelled(tracker)) return E_ABORT;
             VARIANT_BOOL apart = VARIANT_FALSE;
-            if (outline) OXAR_RETURN_IF_FAILED(outline->Disjoint(MakeEnvelope(grid.BoundsOf({column, row, column, row}), reference), &apart));
+            if (outline)
+                OXAR_RETURN_IF_FAILED(
+                    outline->Disjoint(MakeEnvelope(grid.BoundsOf({column, row, column, row}), reference), &apart));
             return apart ? S_FALSE : S_OK;
         };
-        OXAR_RETURN_IF_FAILED(CurrentStore().DeleteTiles(level, grid.RangeOf(BoundsOf(area)).FromOrigin(), ExtentTiles(level), verdict));
+        OXAR_RETURN_IF_FAILED(
+            CurrentStore().DeleteTiles(level, grid.RangeOf(BoundsOf(area)).FromOrigin(), ExtentTiles(level), verdict));
     }
     return S_OK;
 }
@@ -113,18 +122,21 @@ HRESULT BasicMapCooker::DeleteTiles(IGeometry* area, const LevelTable& levels, o
 HRESULT BasicMapCooker::PutTile(ILayer* layer, int32_t level, int32_t row, int32_t column, SAFEARRAY* bytes) {
     if (!bytes || bytes->cDims != 1 || bytes->cbElements != 1) return E_INVALIDARG;
     if (!tile_stream_) return E_FAIL;
-    OXAR_RETURN_IF_FAILED(tile_stream_->LoadBytes(static_cast<const BYTE*>(bytes->pvData), bytes->rgsabound[0].cElements));
+    OXAR_RETURN_IF_FAILED(
+        tile_stream_->LoadBytes(static_cast<const BYTE*>(bytes->pvData), bytes->rgsabound[0].cElements));
     return PutTileData(layer, level, row, column, tile_stream_);
 }
 
-HRESULT BasicMapCooker::PutTileData(ILayer* layer, int32_t level, int32_t row, int32_t column, IMemoryBlobStream* bytes) {
+HRESULT BasicMapCooker::PutTileData(ILayer* layer, int32_t level, int32_t row, int32_t column,
+                                    IMemoryBlobStream* bytes) {
     OXAR_RETURN_IF_FAILED(VerifyConnected());
     if (Get(bytes, &IMemoryBlobStream::GetSize) == 0 || !layout_.HasTile(level, row, column)) return E_INVALIDARG;
     OXAR_RETURN_IF_FAILED(SelectLayerCache(layer));
     return CurrentStore().Write({level, row, column}, bytes);
 }
 
-HRESULT BasicMapCooker::ReadTileAttributes(int32_t level, int32_t row, int32_t column, double* time, oxarTileState* state) {
+HRESULT BasicMapCooker::ReadTileAttributes(int32_t level, int32_t row, int32_t column, double* time,
+                                           oxarTileState* state) {
     if (!time || !state) return E_POINTER;
     if (!layout_.HasTile(level, row, column)) return E_INVALIDARG;
     const TileStore store(current_layer_cache_.empty() ? FindLayerCacheName(nullptr) : current_layer_cache_, layout_);
@@ -137,13 +149,15 @@ HRESULT BasicMapCooker::ReadTileAttributes(int32_t level, int32_t row, int32_t c
     return found ? S_OK : S_FALSE;
 }
 
-HRESULT BasicMapCooker::WriteTileAttributes(int32_t level, int32_t row, int32_t column, double time, oxarTileState state) {
+HRESULT BasicMapCooker::WriteTileAttributes(int32_t level, int32_t row, int32_t column, double time,
+                                            oxarTileState state) {
     OXAR_RETURN_IF_FAILED(VerifyConnected());
     if (!layout_.HasTile(level, row, column)) return E_INVALIDARG;
     if (current_layer_cache_.empty()) OXAR_RETURN_IF_FAILED(SelectLayerCache(nullptr));
     const FileSystemPath path = CurrentStore().AttributeFile({level, row, column});
     File::CreateDirectoryW(path.GetParent());
-    return File::ReplaceAll(path, std::bit_cast<std::array<BYTE, sizeof(StoredAttributes)>>(StoredAttributes{time, state}));
+    return File::ReplaceAll(path,
+                            std::bit_cast<std::array<BYTE, sizeof(StoredAttributes)>>(StoredAttributes{time, state}));
 }
 
 HRESULT BasicMapCooker::ReadTile() {
@@ -176,7 +190,8 @@ HRESULT BasicMapCooker::AcquireSupertileLock(int32_t column, int32_t row, int32_
     if (bundle_.HoldsUpdateLock()) return S_OK;
     // A pass that draws tile by tile locks whole blocks too, or it would not notice who is drawing one.
     const TileRange block = TileRange::BlockAt(row, column, SupertileSpan());
-    const FileSystemPath path = CurrentStore().LevelFolder(level) / String::Format(u"%d_%d.block.lock", block.first_row, block.first_column);
+    const FileSystemPath path =
+        CurrentStore().LevelFolder(level) / String::Format(u"%d_%d.block.lock", block.first_row, block.first_column);
     return wait ? supertile_lock_.WaitFor(path) : supertile_lock_.Acquire(path);
 }
 

@@ -14,7 +14,8 @@ namespace {
 /// Looks up the pixels of one level, row after row, keeping one row of tiles decoded.
 class LevelPixels {
 public:
-    LevelPixels(const TileStore& store, int32_t level, const TileGrid& grid) : store_(store), level_(level), grid_(grid) {}
+    LevelPixels(const TileStore& store, int32_t level, const TileGrid& grid)
+        : store_(store), level_(level), grid_(grid) {}
 
     uint32_t At(WKSPoint point) {
         const double x = (point.X - grid_.origin.X) / grid_.resolution;
@@ -23,7 +24,8 @@ public:
         const TileRange place = grid_.RangeOfCorners({point.X, point.Y, point.X, point.Y});
         const TileImage& tile = TileAt(place.first_row, place.first_column);
         if (tile.width != grid_.tile_width || tile.height != grid_.tile_height) return 0;
-        return tile.pixels[static_cast<size_t>(std::fmod(y, tile.height)) * tile.width + static_cast<size_t>(std::fmod(x, tile.width))];
+        return tile.pixels[static_cast<size_t>(std::fmod(y, tile.height)) * tile.width +
+                           static_cast<size_t>(std::fmod(x, tile.width))];
     }
 
     /// The failure of a tile that is there but cannot be read.
@@ -63,7 +65,8 @@ public:
         LevelPixels source(store_, level, layout_.Grid(level));
         for (int32_t row = 0; row < height; ++row) {
             for (int32_t column = 0; column < width; ++column) {
-                const WKSPoint centre{box.XMin + (column + 0.5) * box.Width() / width, box.YMax - (row + 0.5) * box.Height() / height};
+                const WKSPoint centre{box.XMin + (column + 0.5) * box.Width() / width,
+                                      box.YMax - (row + 0.5) * box.Height() / height};
                 *pixels++ = extent_.Contains(centre) ? source.At(centre) : 0;
             }
         }

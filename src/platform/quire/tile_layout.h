@@ -19,7 +19,9 @@ struct TileLayout {
 
     int32_t LevelCount() const { return static_cast<int32_t>(levels.size()); }
     bool HasLevel(int32_t level) const { return level >= 0 && level < LevelCount(); }
-    bool HasTile(int32_t level, int32_t row, int32_t column) const { return HasLevel(level) && row >= 0 && column >= 0; }
+    bool HasTile(int32_t level, int32_t row, int32_t column) const {
+        return HasLevel(level) && row >= 0 && column >= 0;
+    }
     bool HasPixels() const { return tile_width > 0 && tile_height > 0; }
     bool IsCompact() const { return storage == oxarMapCacheCompact; }
     bool IsMixed() const;
@@ -27,7 +29,9 @@ struct TileLayout {
     TileGrid Grid(int32_t level) const { return {origin, levels[level].resolution, tile_width, tile_height}; }
     /// The level whose scale, or resolution, is nearest to `value` as a ratio. There must be a level.
     int32_t NearestLevel(double Level::*measure, double value) const;
-    TileRange BundleAt(int32_t row, int32_t column) const { return TileRange::BlockAt(row, column, {packet_size, packet_size}); }
+    TileRange BundleAt(int32_t row, int32_t column) const {
+        return TileRange::BlockAt(row, column, {packet_size, packet_size});
+    }
 
     friend bool operator==(const TileLayout&, const TileLayout&) = default;
 

@@ -75,7 +75,8 @@ HRESULT TileStore::Write(TileAddress tile, IMemoryBlobStream* bytes) const {
     return bundle.InsertTile(tile.row, tile.column, bytes);
 }
 
-HRESULT TileStore::DeleteTiles(int32_t level, const TileRange& range, const TileRange& extent, const Verdict& verdict) const {
+HRESULT TileStore::DeleteTiles(int32_t level, const TileRange& range, const TileRange& extent,
+                               const Verdict& verdict) const {
     const FileSystemPath folder = LevelFolder(level);
     // A compact cache has row folders too, for the attributes.
     OXAR_RETURN_IF_FAILED(DeleteFromRowFolders(folder, range, verdict));
@@ -89,7 +90,8 @@ HRESULT TileStore::DeleteTiles(int32_t level, const TileRange& range, const Tile
     return S_OK;
 }
 
-HRESULT TileStore::DeleteFromRowFolders(const FileSystemPath& level_folder, const TileRange& range, const Verdict& verdict) const {
+HRESULT TileStore::DeleteFromRowFolders(const FileSystemPath& level_folder, const TileRange& range,
+                                        const Verdict& verdict) const {
     for (const String& row_name : ListFolder(level_folder)) {
         const int32_t row = LeadingNumber(row_name);
         if (row < range.first_row || row > range.last_row) continue;
@@ -111,7 +113,8 @@ HRESULT TileStore::DeleteFromBundle(const FileSystemPath& level_folder, const Ti
     if (tiles.IsEmpty()) return S_OK;
     TilesTable bundle;
     OXAR_RETURN_IF_FAILED(bundle.WaitForUpdateLock(level_folder, bounds.first_column, bounds.first_row));
-    if (const HRESULT opened = bundle.Open(level_folder, bounds.first_row, bounds.first_column, false); FAILED(opened)) {
+    if (const HRESULT opened = bundle.Open(level_folder, bounds.first_row, bounds.first_column, false);
+        FAILED(opened)) {
         return tiles.Intersection(extent) == bounds.Intersection(extent) ? bundle.DeleteOnDisk() : opened;
     }
     for (int32_t row = tiles.first_row; row <= tiles.last_row; ++row) {
@@ -139,7 +142,8 @@ HRESULT TileStore::DeleteAllLevels() const {
 StringArray TileStore::ListFolder(const String& folder) {
     StringArray names;
     std::error_code error;
-    for (fs::directory_iterator entry(std::u16string_view(folder), error), end; !error && entry != end; entry.increment(error)) {
+    for (fs::directory_iterator entry(std::u16string_view(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
         const std::u8string name = entry->path().filename().u8string();
         names.push_back(ToUtf16(std::string(name.begin(), name.end())));
     }

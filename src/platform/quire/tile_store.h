@@ -45,7 +45,8 @@ public:
     static StringArray ListFolder(const String& folder);
 
 private:
-    HRESULT DeleteFromRowFolders(const FileSystemPath& level_folder, const TileRange& range, const Verdict& verdict) const;
+    HRESULT DeleteFromRowFolders(const FileSystemPath& level_folder, const TileRange& range,
+                                 const Verdict& verdict) const;
     HRESULT DeleteFromBundle(const FileSystemPath& level_folder, const TileRange& bounds, const TileRange& range,
                              const TileRange& extent, const Verdict& verdict) const;
 

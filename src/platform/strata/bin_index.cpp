@@ -69,13 +69,15 @@ bool BinIndexBuilder::AddFeature(int64_t record, const WKSEnvelope& box) {
 
 bool BinIndexBuilder::Finish() {
     std::vector<std::pair<uint32_t, size_t>> order;
-    for (size_t i = 0; i < entries_.size(); ++i) order.emplace_back(CurvePosition(entries_[i].box.Center(), extent_), i);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        order.emplace_back(CurvePosition(entries_[i].box.Center(), extent_), i);
     std::sort(order.begin(), order.end());
     std::vector<BinIndexEntry> sorted;
     for (const auto& place : order) sorted.push_back(entries_[place.second]);
 
     File file(path_);
-    return file.Open(GENERIC_WRITE, 0, OPEN_EXISTING) && file.Write(sorted.data(), sorted.size() * sizeof(BinIndexEntry));
+    return file.Open(GENERIC_WRITE, 0, OPEN_EXISTING) &&
+           file.Write(sorted.data(), sorted.size() * sizeof(BinIndexEntry));
 }
 
 BinIndex::BinIndex(const String& path) {

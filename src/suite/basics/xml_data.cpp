@@ -67,8 +67,11 @@ public:
     OXAR_CLASS(XMLData, CLSID_XMLData);
 
     explicit XMLData(IUnknown* outer)
-        : Implements(outer), document_(std::make_shared<pugi::xml_document>()), node_(document_->append_child(kRootName)) {}
-    XMLData(std::shared_ptr<pugi::xml_document> document, pugi::xml_node node) : document_(std::move(document)), node_(node) {}
+        : Implements(outer),
+          document_(std::make_shared<pugi::xml_document>()),
+          node_(document_->append_child(kRootName)) {}
+    XMLData(std::shared_ptr<pugi::xml_document> document, pugi::xml_node node)
+        : document_(std::move(document)), node_(node) {}
 
     HRESULT GetTypeName(BSTR* name) override { return CopyOut(Attribute(node_, kTypeAttribute), name); }
     HRESULT SetTypeName(BSTR name) override { return SetAttribute(kTypeAttribute, name); }
@@ -104,7 +107,8 @@ public:
             const std::u16string own_type = Attribute(child, kTypeAttribute);
             const std::u16string own_uri = Attribute(child, kNamespaceAttribute);
             const std::u16string type = own_type.empty() ? std::u16string(View(type_name)) : own_type;
-            const auto created = own_uri.empty() || View(uri).empty() || own_uri == View(uri) ? CreateOfType(type) : nullptr;
+            const auto created =
+                own_uri.empty() || View(uri).empty() || own_uri == View(uri) ? CreateOfType(type) : nullptr;
             if (!created) return ReportError(E_FAIL, u"Unknown XML type \"" + type + u"\".");
             OXAR_RETURN_IF_FAILED(created->ReadXml(Make<XMLData>(document_, child)));
             const auto wrapper = created.As<IXMLObjectWrapper>();
@@ -150,7 +154,9 @@ public:
     }
 
 private:
-    static std::u16string Attribute(pugi::xml_node node, const char* name) { return ToUtf16(node.attribute(name).value()); }
+    static std::u16string Attribute(pugi::xml_node node, const char* name) {
+        return ToUtf16(node.attribute(name).value());
+    }
 
     HRESULT SetAttribute(const char* name, BSTR value) {
         pugi::xml_attribute attribute = node_.attribute(name) ? node_.attribute(name) : node_.append_attribute(name);
@@ -206,7 +212,8 @@ public:
             OXAR_RETURN_IF_FAILED(SaveObject(wrapped_, stream, FALSE));
             OXAR_RETURN_IF_FAILED(stream->GetBytes(&bytes, &size));
             std::u16string digits;
-            for (const BYTE byte : std::span(bytes, size)) digits += {kDigits[byte / kDigits.size()], kDigits[byte % kDigits.size()]};
+            for (const BYTE byte : std::span(bytes, size))
+                digits += {kDigits[byte / kDigits.size()], kDigits[byte % kDigits.size()]};
             OXAR_RETURN_IF_FAILED(data->SetTypeName(BString(kClassName)));
             OXAR_RETURN_IF_FAILED(data->SetNamespace(BString(kXmlNamespace)));
             return data->WriteString(BString(kBytesKey), BString(digits));

@@ -11,9 +11,11 @@ namespace oxar::suite {
 
 ObjectMapEntries ElementClasses() {
     return {
-        Entry<MarkerElement>(), Entry<LineElement>(), Entry<PolygonElement>(), Entry<RectangleElement>(), Entry<TextElement>(),
-        Entry<ParagraphTextElement>(), Entry<PictureElement>(), Entry<GroupElement>(), Entry<SymbolBorder>(), Entry<SymbolBackground>(),
-        Entry<ElementSelection>(), Entry<SelectionEventsConnector>(), Entry<DynamicTextFormatter>(),
+        Entry<MarkerElement>(),        Entry<LineElement>(),      Entry<PolygonElement>(),
+        Entry<RectangleElement>(),     Entry<TextElement>(),      Entry<ParagraphTextElement>(),
+        Entry<PictureElement>(),       Entry<GroupElement>(),     Entry<SymbolBorder>(),
+        Entry<SymbolBackground>(),     Entry<ElementSelection>(), Entry<SelectionEventsConnector>(),
+        Entry<DynamicTextFormatter>(),
     };
 }
 

@@ -37,8 +37,9 @@ std::u16string FormatMoment(DATE moment) {
     const year_month_day date(floor<days>(time));
     const hh_mm_ss clock(time - floor<days>(time));
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", int{date.year()}, unsigned{date.month()}, unsigned{date.day()},
-                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", int{date.year()}, unsigned{date.month()},
+                  unsigned{date.day()}, static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
     const std::string_view whole = text;
     return ToUtf16(time == floor<days>(time) ? whole.substr(0, whole.find(' ')) : whole);
 }

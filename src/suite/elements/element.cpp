@@ -29,7 +29,8 @@ HRESULT Element::SetGeometry(IGeometry* geometry) {
     if (!geometry) return E_INVALIDARG;
     if (!Supports<IEnvelope>(geometry)) return Place().geometry.Set(geometry);
     return Guarded([&] {
-        const auto rectangle = MakeGeometry(Shape::FromRectangle(BoundsOf(geometry)), Get(geometry, &IGeometry::GetSpatialReference));
+        const auto rectangle =
+            MakeGeometry(Shape::FromRectangle(BoundsOf(geometry)), Get(geometry, &IGeometry::GetSpatialReference));
         return Store(Place().geometry, Owned<IGeometry>::Adopt(rectangle));
     });
 }

@@ -78,7 +78,8 @@ HRESULT ElementSelection::Delete() {
 
 HRESULT ElementSelection::Duplicate() {
     return Run([this](IGraphicsContainerSelect&, const auto& selected) {
-        for (const auto& element : selected) OXAR_RETURN_IF_FAILED(container_->AddElement(CloneOf(element), kOnTopOfElements));
+        for (const auto& element : selected)
+            OXAR_RETURN_IF_FAILED(container_->AddElement(CloneOf(element), kOnTopOfElements));
         return S_OK;
     });
 }

@@ -25,7 +25,10 @@ Shape FitShape(Shape shape, const WKSEnvelope& target) {
 WKSEnvelope PartBounds(IUnknown* part, IUnknown* symbol, const Viewport& view, const WKSEnvelope& box) {
     const auto offsets = As<IFrameOffsets>(part);
     const double reach = Get(offsets, &IFrameOffsets::GetGap) + SymbolPainter(symbol).Reach();
-    return ApplyOffsets(box, {Get(offsets, &IFrameOffsets::GetHorizontalOffset), Get(offsets, &IFrameOffsets::GetVerticalOffset), reach}, view.MapPerPoint());
+    return ApplyOffsets(
+        box,
+        {Get(offsets, &IFrameOffsets::GetHorizontalOffset), Get(offsets, &IFrameOffsets::GetVerticalOffset), reach},
+        view.MapPerPoint());
 }
 
 }  // namespace
@@ -42,7 +45,8 @@ HRESULT DrawFramePart(IDisplay* display, IGeometry* frame, IUnknown* symbol, con
 
 WKSEnvelope Frame::Bounds(const Viewport& view, const WKSEnvelope& box) const {
     WKSEnvelope bounds = box;
-    bounds.Union(PartBounds(border.Get(), Get(As<ISymbolBorder>(border.Get()), &ISymbolBorder::GetLineSymbol), view, box));
+    bounds.Union(
+        PartBounds(border.Get(), Get(As<ISymbolBorder>(border.Get()), &ISymbolBorder::GetLineSymbol), view, box));
     for (IBackground* part : {background.Get(), shadow.Get()}) {
         bounds.Union(PartBounds(part, Get(As<ISymbolBackground>(part), &ISymbolBackground::GetFillSymbol), view, box));
     }

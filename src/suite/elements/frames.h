@@ -33,7 +33,9 @@ class FramePart : public Implements<ValueObject<Class, Record>, IFrameOffsets, F
 public:
     using FramePart::Implements::Implements;
 
-    HRESULT Draw(IDisplay* display, IGeometry* frame) final { return DrawFramePart(display, frame, this->state_.symbol.Get(), this->state_); }
+    HRESULT Draw(IDisplay* display, IGeometry* frame) final {
+        return DrawFramePart(display, frame, this->state_.symbol.Get(), this->state_);
+    }
 
     HRESULT GetHorizontalOffset(double* points) final { return CopyOut(this->state_.horizontal, points); }
     HRESULT SetHorizontalOffset(double points) final { return StoreFinite(this->state_.horizontal, points); }
@@ -43,7 +45,8 @@ public:
     HRESULT SetGap(double points) final { return StoreFinite(this->state_.gap, points); }
 };
 
-class SymbolBorder final : public FramePart<SymbolBorder, FramePartRecord<ILineSymbol, SimpleLineSymbol>, ISymbolBorder, Inherited<IBorder>> {
+class SymbolBorder final : public FramePart<SymbolBorder, FramePartRecord<ILineSymbol, SimpleLineSymbol>, ISymbolBorder,
+                                            Inherited<IBorder>> {
 public:
     OXAR_CLASS(SymbolBorder, CLSID_SymbolBorder);
     using FramePart::FramePart;
@@ -52,7 +55,8 @@ public:
     HRESULT SetLineSymbol(ILineSymbol* symbol) override { return state_.symbol.Set(symbol); }
 };
 
-class SymbolBackground final : public FramePart<SymbolBackground, FramePartRecord<IFillSymbol, SimpleFillSymbol>, ISymbolBackground, Inherited<IBackground>> {
+class SymbolBackground final : public FramePart<SymbolBackground, FramePartRecord<IFillSymbol, SimpleFillSymbol>,
+                                                ISymbolBackground, Inherited<IBackground>> {
 public:
     OXAR_CLASS(SymbolBackground, CLSID_SymbolBackground);
     using FramePart::FramePart;
@@ -100,7 +104,9 @@ public:
     HRESULT SetShadow(IBackground* shadow) final { return this->state_.frame.shadow.Set(shadow); }
 
 protected:
-    WKSEnvelope Bounds(IDisplay* display) final { return this->state_.frame.Bounds(ViewportOf(display), this->Extent()); }
+    WKSEnvelope Bounds(IDisplay* display) final {
+        return this->state_.frame.Bounds(ViewportOf(display), this->Extent());
+    }
 };
 
 }  // namespace oxar::suite

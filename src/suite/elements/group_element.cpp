@@ -64,12 +64,14 @@ HRESULT GroupElement::SetGeometry(IGeometry* geometry) {
     if (from.IsEmpty()) return S_OK;
     const auto ratio = [](double wanted, double present) { return present > 0 ? wanted / present : 1; };
     const ScopedValue shapes_only(state_.transforms_symbol, false);
-    OXAR_RETURN_IF_FAILED(Scale(MakePoint(from.Center()), ratio(to.Width(), from.Width()), ratio(to.Height(), from.Height())));
+    OXAR_RETURN_IF_FAILED(
+        Scale(MakePoint(from.Center()), ratio(to.Width(), from.Width()), ratio(to.Height(), from.Height())));
     return Move(to.Center().X - from.Center().X, to.Center().Y - from.Center().Y);
 }
 
 HRESULT GroupElement::Activate(IDisplay* display) {
-    for (const auto& member : state_.members) OXAR_RETURN_IF_FAILED(display ? member->Activate(display) : member->Deactivate());
+    for (const auto& member : state_.members)
+        OXAR_RETURN_IF_FAILED(display ? member->Activate(display) : member->Deactivate());
     return Element::Activate(display);
 }
 

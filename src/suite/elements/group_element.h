@@ -14,7 +14,8 @@ struct GroupPlacement : Placement {
     }
 };
 
-class GroupElement final : public Implements<ElementOf<GroupElement, GroupPlacement>, IGroupElementUpdate, Inherited<IGroupElement>> {
+class GroupElement final
+    : public Implements<ElementOf<GroupElement, GroupPlacement>, IGroupElementUpdate, Inherited<IGroupElement>> {
 public:
     OXAR_CLASS(GroupElement, CLSID_GroupElement);
     using Implements::Implements;
@@ -34,7 +35,9 @@ public:
     // IGroupElementUpdate
     HRESULT GetElements(IEnumElement** elements) override;
     HRESULT ClearElements() override;
-    HRESULT GetElementCount(int32_t* count) override { return CopyOut(static_cast<int32_t>(state_.members.size()), count); }
+    HRESULT GetElementCount(int32_t* count) override {
+        return CopyOut(static_cast<int32_t>(state_.members.size()), count);
+    }
     HRESULT GetElement(int32_t index, IElement** element) override;
     /// Refuses an element that is, or holds, this group.
     HRESULT AddElement(IElement* element) override;

@@ -25,8 +25,8 @@ HRESULT PictureElement::RenderPicture(IDisplay* display) {
     const RECT area{pixels(target.XMin), pixels(target.YMin), pixels(target.XMax), pixels(target.YMax)};
     if (area.left == area.right || area.top == area.bottom) return S_OK;
     const LONG height = Get(picture, &IPicture::GetHeight);
-    return picture->Render(FromOleHandle<HDC>(dc), area.left, area.top, area.right - area.left, area.bottom - area.top, 0, height,
-                           Get(picture, &IPicture::GetWidth), -height, nullptr);
+    return picture->Render(FromOleHandle<HDC>(dc), area.left, area.top, area.right - area.left, area.bottom - area.top,
+                           0, height, Get(picture, &IPicture::GetWidth), -height, nullptr);
 }
 
 }  // namespace oxar::suite

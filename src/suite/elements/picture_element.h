@@ -16,14 +16,17 @@ struct PicturePlacement : Placement {
     }
 };
 
-class PictureElement final : public Implements<Framed<ElementOf<PictureElement, PicturePlacement>>, IPictureElement, IElementBitmap> {
+class PictureElement final
+    : public Implements<Framed<ElementOf<PictureElement, PicturePlacement>>, IPictureElement, IElementBitmap> {
 public:
     OXAR_CLASS(PictureElement, CLSID_PictureElement);
     using Implements::Implements;
 
     HRESULT GetPicture(IPicture** picture) override { return state_.picture.CopyTo(picture); }
     HRESULT SetPicture(IPicture* picture) override { return Store(state_.picture, picture); }
-    HRESULT GetBitmap(OLE_HANDLE* bitmap) override { return CopyOut(Get(state_.picture, &IPicture::GetHandle), bitmap); }
+    HRESULT GetBitmap(OLE_HANDLE* bitmap) override {
+        return CopyOut(Get(state_.picture, &IPicture::GetHandle), bitmap);
+    }
 
 private:
     HRESULT Paint(IDisplay* display, ITrackCancel* tracker) override;

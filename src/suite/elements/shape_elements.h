@@ -57,7 +57,8 @@ struct PolygonElement final : StrokedElement<PolygonElement, FillPlacement, IFil
     using StrokedElement::StrokedElement;
 };
 
-struct RectangleElement final : StrokedElement<RectangleElement, FillPlacement, IFillSymbol, IFillShapeElement, IRectangleElement> {
+struct RectangleElement final
+    : StrokedElement<RectangleElement, FillPlacement, IFillSymbol, IFillShapeElement, IRectangleElement> {
     OXAR_CLASS(RectangleElement, CLSID_RectangleElement);
     using StrokedElement::StrokedElement;
 };

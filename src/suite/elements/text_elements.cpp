@@ -18,7 +18,8 @@ WKSPoint AnchorIn(const WKSEnvelope& box, const TextLook& look) {
 TextLook TextElement::Look() {
     TextLook look = TextLookOf(Symbol());
     // A box has no baseline; the text stands on its floor.
-    if (look.vertical == VerticalAlignment::Baseline && Extent().Height() > 0) look.vertical = VerticalAlignment::Bottom;
+    if (look.vertical == VerticalAlignment::Baseline && Extent().Height() > 0)
+        look.vertical = VerticalAlignment::Bottom;
     return look;
 }
 

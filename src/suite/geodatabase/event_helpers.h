@@ -11,11 +11,15 @@ class WorkspaceEventsForwarder : public ConnectionHelper<Events> {
 public:
     using ConnectionHelper<Events>::ConnectionHelper;
 
-    HRESULT OnDatasetCreated(IDataset* dataset) override { return this->ForwardEvent(&Events::OnDatasetCreated, dataset); }
+    HRESULT OnDatasetCreated(IDataset* dataset) override {
+        return this->ForwardEvent(&Events::OnDatasetCreated, dataset);
+    }
     HRESULT OnDatasetRenamed(IDataset* dataset, BSTR old_name, BSTR new_name) override {
         return this->ForwardEvent(&Events::OnDatasetRenamed, dataset, old_name, new_name);
     }
-    HRESULT OnDatasetDeleted(IDataset* dataset) override { return this->ForwardEvent(&Events::OnDatasetDeleted, dataset); }
+    HRESULT OnDatasetDeleted(IDataset* dataset) override {
+        return this->ForwardEvent(&Events::OnDatasetDeleted, dataset);
+    }
 };
 
 class WorkspaceEventsHelper final : public WorkspaceEventsForwarder<IWorkspaceEvents> {
@@ -29,7 +33,9 @@ public:
     OXAR_CLASS(WorkspaceEvents2Helper, CLSID_WorkspaceEvents2Helper);
     using WorkspaceEventsForwarder::WorkspaceEventsForwarder;
 
-    HRESULT OnDatasetChanged(IDataset* dataset) override { return ForwardEvent(&IWorkspaceEvents2::OnDatasetChanged, dataset); }
+    HRESULT OnDatasetChanged(IDataset* dataset) override {
+        return ForwardEvent(&IWorkspaceEvents2::OnDatasetChanged, dataset);
+    }
 };
 
 class SchemaEventsHelper final : public ConnectionHelper<IObjectClassSchemaEvents> {

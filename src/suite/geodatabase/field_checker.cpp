@@ -9,10 +9,11 @@ namespace oxar::suite::data {
 namespace {
 
 constexpr std::string_view kReservedWords[] = {
-    "ADD",  "ALL",  "ALTER",  "AND",   "AS",    "BETWEEN", "BY",     "CASE",   "CAST",   "CHECK", "CREATE", "DEFAULT",
-    "DELETE", "DISTINCT", "DROP", "ELSE", "EXISTS", "FROM", "GROUP", "HAVING", "IN", "INDEX", "INSERT", "INTO", "IS",
-    "JOIN", "LIKE", "LIMIT", "NOT", "NULL", "ON", "OR", "ORDER", "PRIMARY", "SELECT", "SET", "TABLE", "THEN", "TO",
-    "UNION", "UNIQUE", "UPDATE", "USING", "VALUES", "WHEN", "WHERE"};
+    "ADD",    "ALL",     "ALTER",  "AND",      "AS",     "BETWEEN", "BY",     "CASE",  "CAST",  "CHECK",
+    "CREATE", "DEFAULT", "DELETE", "DISTINCT", "DROP",   "ELSE",    "EXISTS", "FROM",  "GROUP", "HAVING",
+    "IN",     "INDEX",   "INSERT", "INTO",     "IS",     "JOIN",    "LIKE",   "LIMIT", "NOT",   "NULL",
+    "ON",     "OR",      "ORDER",  "PRIMARY",  "SELECT", "SET",     "TABLE",  "THEN",  "TO",    "UNION",
+    "UNIQUE", "UPDATE",  "USING",  "VALUES",   "WHEN",   "WHERE"};
 
 template <class Names>
 bool Holds(const Names& names, std::string_view name) {
@@ -29,7 +30,8 @@ bool IsLetter(char c) {
 }
 
 std::string LegalName(std::string name) {
-    std::replace_if(name.begin(), name.end(), [](char c) { return !IsLetter(c) && !IsDigit(c); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !IsLetter(c) && !IsDigit(c); }, '_');
     if (name.empty() || IsDigit(name.front())) name.insert(name.begin(), 'F');
     if (Holds(kReservedWords, name)) name += '_';
     return name;

@@ -52,7 +52,9 @@ struct Part : ComPtr<Interface> {
     Part(ComPtr<Interface> object) : ComPtr<Interface>(std::move(object)) {}
 
     Part DeepCopy() const { return CloneOf(this->Get()); }
-    friend bool operator==(const Part& a, const Part& b) { return a.Get() == b.Get() || EqualObjects(a.Get(), b.Get()); }
+    friend bool operator==(const Part& a, const Part& b) {
+        return a.Get() == b.Get() || EqualObjects(a.Get(), b.Get());
+    }
 };
 
 struct GeometryDefState {
@@ -109,7 +111,9 @@ public:
 
     HRESULT GetName(BSTR* name) override { return CopyOut(state_.name, name); }
     HRESULT SetName(BSTR name) override { return Store(state_.name, name); }
-    HRESULT GetAliasName(BSTR* alias) override { return CopyOut(state_.alias.empty() ? state_.name : state_.alias, alias); }
+    HRESULT GetAliasName(BSTR* alias) override {
+        return CopyOut(state_.alias.empty() ? state_.name : state_.alias, alias);
+    }
     HRESULT SetAliasName(BSTR alias) override { return Store(state_.alias, alias); }
     HRESULT GetType(FieldType* type) override { return CopyOut(state_.type, type); }
     HRESULT SetType(FieldType type) override;
@@ -135,7 +139,9 @@ public:
     OXAR_CLASS(Fields, CLSID_Fields);
     using Cloneable::Cloneable;
 
-    HRESULT GetFieldCount(int32_t* count) override { return CopyOut(static_cast<int32_t>(state_.fields.size()), count); }
+    HRESULT GetFieldCount(int32_t* count) override {
+        return CopyOut(static_cast<int32_t>(state_.fields.size()), count);
+    }
     HRESULT SetFieldCount(int32_t count) override;
     HRESULT GetField(int32_t index, IField** field) override;
     HRESULT SetField(int32_t index, IField* field) override;

@@ -67,7 +67,8 @@ HRESULT JoinedTableName::Load(IStream* stream) {
 HRESULT JoinedTableName::Save(IStream* stream, BOOL clear_dirty) {
     return Reported([&] {
         StreamWriter out(stream, clear_dirty);
-        out.Write(kVersion, is_.relationship, is_.forward, is_.keep_all_rows, is_.destination_fields, is_.source_clause);
+        out.Write(kVersion, is_.relationship, is_.forward, is_.keep_all_rows, is_.destination_fields,
+                  is_.source_clause);
         return out.Result();
     });
 }

@@ -88,15 +88,18 @@ HRESULT TableName::Load(IStream* stream) {
 
 HRESULT TableName::Save(IStream* stream, BOOL clear_dirty) {
     // A copy is written: names may share a workspace name, and callers change its path from one save to the next.
-    return Reported([&] { return StreamWriter(stream, clear_dirty).Write(kVersion, name_, CloneOf(workspace_)).Result(); });
+    return Reported(
+        [&] { return StreamWriter(stream, clear_dirty).Write(kVersion, name_, CloneOf(workspace_)).Result(); });
 }
 
 HRESULT TableName::Clone(IClone** copy) {
-    return HandOut(copy, [&] { return MakeDatasetName(Get(this, &IDatasetName::GetType), CloneOf(workspace_), name_); });
+    return HandOut(copy,
+                   [&] { return MakeDatasetName(Get(this, &IDatasetName::GetType), CloneOf(workspace_), name_); });
 }
 
 ComPtr<TableName> MakeDatasetName(DatasetType type, IWorkspaceName* workspace, std::u16string_view name) {
-    ComPtr<TableName> made = type == DatasetType::FeatureClass ? ComPtr<TableName>(Make<FeatureClassName>()) : Make<TableName>();
+    ComPtr<TableName> made =
+        type == DatasetType::FeatureClass ? ComPtr<TableName>(Make<FeatureClassName>()) : Make<TableName>();
     made->SetName(BString(name));
     made->SetWorkspaceName(workspace);
     return made;

@@ -38,7 +38,9 @@ public:
     HRESULT SetPath(BSTR path) override;
     HRESULT GetConnectionProperties(IPropertySet** properties) override;
     HRESULT GetNeedsCredentials(VARIANT_BOOL* needed) override { return CopyOut(needs_credentials_, needed); }
-    HRESULT SetNeedsCredentials(VARIANT_BOOL needed) override { return Store(needs_credentials_, needed != VARIANT_FALSE); }
+    HRESULT SetNeedsCredentials(VARIANT_BOOL needed) override {
+        return Store(needs_credentials_, needed != VARIANT_FALSE);
+    }
 
     /// A relative path is taken to start in the document's folder.
     HRESULT Load(IStream* stream) override;

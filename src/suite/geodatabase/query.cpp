@@ -39,7 +39,8 @@ Query ParseFilter(IQueryFilter* filter, const Schema& schema, std::string_view t
     if (const auto geometry = Get(spatial, &ISpatialFilter::GetGeometry)) {
         if (!schema.geometry) Fail(Quoted(table) + " has no shapes to search by", E_INVALIDARG);
         const GdalMessages quiet;
-        query.area = std::make_shared<SearchArea>(geometry, schema.Reference(), Get(spatial, &ISpatialFilter::GetCoarse));
+        query.area =
+            std::make_shared<SearchArea>(geometry, schema.Reference(), Get(spatial, &ISpatialFilter::GetCoarse));
     }
     return query;
 }

@@ -63,10 +63,9 @@ std::string DateText(DATE date) {
                       round<seconds>(duration<double, days::period>(fraction));
     const year_month_day day(floor<days>(time));
     const hh_mm_ss clock(time - floor<days>(time));
-    return CPLSPrintf("%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(day.year()),
-                      static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()),
-                      static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                      static_cast<int>(clock.seconds().count()));
+    return CPLSPrintf("%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                      static_cast<unsigned>(day.day()), static_cast<int>(clock.hours().count()),
+                      static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
 }
 
 template <class Matches>

@@ -32,7 +32,9 @@ HRESULT RelationshipClass::GetFullName(IName** name) {
         Check(side.table.As<IDataset>()->GetFullName(table.Put()));
         return JoinName::Side{table, side.key, side.label};
     };
-    return HandOut(name, [&] { return Make<JoinName>(JoinName::Definition{name_, named(first_), named(second_), kind_}); });
+    return HandOut(name, [&] {
+        return Make<JoinName>(JoinName::Definition{name_, named(first_), named(second_), kind_});
+    });
 }
 
 HRESULT RelationshipClass::GetWorkspace(IWorkspace** workspace) {
@@ -43,9 +45,9 @@ HRESULT RelationshipClass::Delete() {
     return Reported([&] { Fail("the relationship " + Quoted(ToUtf8(name_)) + " is not stored anywhere"); });
 }
 
-HRESULT RelationshipClassFactory::Create(BSTR name, IObjectClass* first_class, BSTR first_key, IObjectClass* second_class,
-                                         BSTR second_key, BSTR first_label, BSTR second_label, RelationshipKind kind,
-                                         IRelationshipClass** relationship) {
+HRESULT RelationshipClassFactory::Create(BSTR name, IObjectClass* first_class, BSTR first_key,
+                                         IObjectClass* second_class, BSTR second_key, BSTR first_label,
+                                         BSTR second_label, RelationshipKind kind, IRelationshipClass** relationship) {
     return HandOut(relationship, [&] {
         const auto made = Make<RelationshipClass>();
         Check(made->Redefine(name, first_class, first_key, second_class, second_key, first_label, second_label, kind));

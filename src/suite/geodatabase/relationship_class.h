@@ -50,7 +50,8 @@ public:
     using Implements::Implements;
 
     HRESULT Create(BSTR name, IObjectClass* first_class, BSTR first_key, IObjectClass* second_class, BSTR second_key,
-                   BSTR first_label, BSTR second_label, RelationshipKind kind, IRelationshipClass** relationship) override;
+                   BSTR first_label, BSTR second_label, RelationshipKind kind,
+                   IRelationshipClass** relationship) override;
 };
 
 }  // namespace oxar::suite::data

@@ -96,7 +96,8 @@ HRESULT Row::GetShapeCopy(IGeometry** shape) {
 }
 
 HRESULT Row::GetExtent(IEnvelope** extent) {
-    return HandOut(extent, [&] { return Geometry() ? Get(shape_, &IGeometry::GetEnvelope) : Create<IEnvelope>(CLSID_Envelope); });
+    return HandOut(
+        extent, [&] { return Geometry() ? Get(shape_, &IGeometry::GetEnvelope) : Create<IEnvelope>(CLSID_Envelope); });
 }
 
 }  // namespace oxar::suite::data

@@ -32,8 +32,12 @@ public:
     HRESULT GetFeatureClass(IFeatureClass** feature_class) override { return table_.CopyTo(feature_class); }
 
     // The accumulator is the component's; all that a feature does is hold it.
-    HRESULT SetInvalidArea(IInvalidArea* area) override { return Store(invalid_area_, reinterpret_cast<IUnknown*>(area)); }
-    HRESULT GetInvalidArea(IInvalidArea** area) override { return invalid_area_.CopyTo(reinterpret_cast<IUnknown**>(area)); }
+    HRESULT SetInvalidArea(IInvalidArea* area) override {
+        return Store(invalid_area_, reinterpret_cast<IUnknown*>(area));
+    }
+    HRESULT GetInvalidArea(IInvalidArea** area) override {
+        return invalid_area_.CopyTo(reinterpret_cast<IUnknown**>(area));
+    }
 
 private:
     const Column& ColumnAt(int32_t index) const;

@@ -31,7 +31,9 @@ Ids Combined(const Ids& a, const Ids& b, SetOperation operation) {
         case SetOperation::Union: std::set_union(a.begin(), a.end(), b.begin(), b.end(), out); break;
         case SetOperation::Intersection: std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), out); break;
         case SetOperation::Difference: std::set_difference(a.begin(), a.end(), b.begin(), b.end(), out); break;
-        case SetOperation::SymmetricDifference: std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), out); break;
+        case SetOperation::SymmetricDifference:
+            std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), out);
+            break;
         default: Fail("unknown way to combine selections", E_INVALIDARG);
     }
     return ids;

@@ -55,7 +55,9 @@ public:
 
     HRESULT Initialize(IJoinedTable* table, ISelectionSet* source_selection) override;
     HRESULT GetSourceSelectionSet(ISelectionSet** selection) override { return source_.CopyTo(selection); }
-    HRESULT AddList(int32_t count, const int32_t* ids) override { return source_ ? source_->AddList(count, ids) : E_UNEXPECTED; }
+    HRESULT AddList(int32_t count, const int32_t* ids) override {
+        return source_ ? source_->AddList(count, ids) : E_UNEXPECTED;
+    }
 
 private:
     const Ids& CurrentIds() override;

@@ -77,7 +77,8 @@ HRESULT StoredTable::GetExtent(IEnvelope** extent) {
 }
 
 HRESULT StoredTable::GetFullName(IName** name) {
-    return HandOut(name, [&] { return MakeDatasetName(Type(), Make<WorkspaceName>(workspace_->Path()), ToUtf16(name_)); });
+    return HandOut(name,
+                   [&] { return MakeDatasetName(Type(), Make<WorkspaceName>(workspace_->Path()), ToUtf16(name_)); });
 }
 
 // Rows
@@ -128,7 +129,8 @@ void StoredTable::Transfer(IRow* row, const Query& query, OGRFeature& feature) c
     const bool same_fields = fields == schema_->fields;
     const int32_t first = schema_->FirstAttribute();
     for (int32_t column = first; column < schema_->Count(); ++column) {
-        const int32_t index = same_fields ? column : Get(fields, &IFields::FindField, ToBString(schema_->columns[column].name));
+        const int32_t index =
+            same_fields ? column : Get(fields, &IFields::FindField, ToBString(schema_->columns[column].name));
         if (index == kNoColumn || !query.Fetches(index)) continue;
         Variant value;
         Check(row->GetValue(index, value.Put()));
@@ -185,14 +187,17 @@ HRESULT StoredTable::AddField(IField* field) {
     return Reported([&] {
         const FieldState added = Describe(field);
         const std::string name = ToUtf8(added.name);
-        if (schema_->Find(name) != kNoColumn) Fail(Quoted(name_) + " already has a field " + Quoted(name), E_INVALIDARG);
+        if (schema_->Find(name) != kNoColumn)
+            Fail(Quoted(name_) + " already has a field " + Quoted(name), E_INVALIDARG);
         if (name.empty() || added.type == FieldType::Geometry || added.type == FieldType::ObjectId) {
             Fail("only a named attribute field can be added to " + Quoted(name_), E_INVALIDARG);
         }
         Writer().Flush();
         AddLayerField(Store(), name_, added);
         LoadSchema();
-        Check(Get(schema_->fields, &IFields::GetField, schema_->Count() - 1).As<IFieldEdit>()->SetAliasName(BString(added.alias)));
+        Check(Get(schema_->fields, &IFields::GetField, schema_->Count() - 1)
+                  .As<IFieldEdit>()
+                  ->SetAliasName(BString(added.alias)));
         Flush();
         NoteChange();
         FireEvent(this, &IObjectClassSchemaEvents::OnFieldAdded, BString(added.name));
@@ -228,11 +233,13 @@ HRESULT StoredTable::AddIndex(IIndex* index) {
         if (spatial && !rtree_.empty()) return;
         Store().TakeDataset();
         if (spatial) {
-            Store().Execute("SELECT CreateSpatialIndex(" + QuoteText(name_) + ", " + QuoteText(schema_->columns[kShapeColumn].name) + ')');
+            Store().Execute("SELECT CreateSpatialIndex(" + QuoteText(name_) + ", " +
+                            QuoteText(schema_->columns[kShapeColumn].name) + ')');
             rtree_ = FindRtree();
         } else {
             const std::string index_name = name_ + '_' + Utf8(Get(index, &IIndex::GetName));
-            Store().Execute("CREATE INDEX " + QuoteIdentifier(index_name) + " ON " + QuoteIdentifier(name_) + " (" + columns + ')');
+            Store().Execute("CREATE INDEX " + QuoteIdentifier(index_name) + " ON " + QuoteIdentifier(name_) + " (" +
+                            columns + ')');
         }
     });
 }

@@ -8,7 +8,8 @@
 
 namespace oxar::suite::data {
 
-/// Reads the rows once and holds them in memory. It uses only the table's public interface, since that may be a layer's.
+/// Reads the rows once and holds them in memory. It uses only the table's public interface, since that may be a
+/// layer's.
 class TableSort final : public Implements<Unknown, ITableSort> {
 public:
     OXAR_CLASS(TableSort, CLSID_TableSort);

@@ -43,7 +43,8 @@ public:
     HRESULT OpenFeatureClass(BSTR name, IFeatureClass** feature_class) override;
     HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
     HRESULT OpenRelationshipClass(BSTR name, IRelationshipClass** relationship) override;
-    HRESULT CreateTable(BSTR name, IFields* fields, IUID* row_class, IUID* extension_class, BSTR keyword, ITable** table) override;
+    HRESULT CreateTable(BSTR name, IFields* fields, IUID* row_class, IUID* extension_class, BSTR keyword,
+                        ITable** table) override;
     HRESULT CreateFeatureClass(BSTR name, IFields* fields, IUID* row_class, IUID* extension_class, FeatureType type,
                                BSTR shape_field, BSTR keyword, IFeatureClass** feature_class) override;
 
@@ -64,7 +65,8 @@ public:
     HRESULT IsBeingEdited(VARIANT_BOOL* editing) override { return CopyOut(connection_.InTransaction(), editing); }
     HRESULT EmptyCache() override;
     HRESULT IsCacheValid(VARIANT_BOOL* valid) override { return CopyOut(cache_.IsValid(), valid); }
-    HRESULT FillCache(int32_t options, IEnvelope* area, INameList* names, double factor, ITrackCancel* tracker) override;
+    HRESULT FillCache(int32_t options, IEnvelope* area, INameList* names, double factor,
+                      ITrackCancel* tracker) override;
 
 private:
     void FinalRelease() override;

@@ -34,7 +34,8 @@ public:
     using Implements::Implements;
 
     HRESULT OpenWorkspace(IDatasetName* name, IWorkspace** workspace) override;
-    HRESULT OpenFeatureDataset(IFeatureDatasetName* name, ISpatialReference* reference, IFeatureDataset** dataset) override;
+    HRESULT OpenFeatureDataset(IFeatureDatasetName* name, ISpatialReference* reference,
+                               IFeatureDataset** dataset) override;
 };
 
 }  // namespace oxar::suite::data

@@ -66,7 +66,8 @@ public:
         OXAR_CLEAR_OUT(info);
         const std::u16string_view name = View(cache_name);
         if (!CacheUtils::StaysInFolder(name)) return E_INVALIDARG;
-        const String path = (name.empty() ? cache_directory_ : cache_directory_ / name) / CacheUtils::kConfigurationFile;
+        const String path =
+            (name.empty() ? cache_directory_ : cache_directory_ / name) / CacheUtils::kConfigurationFile;
         CacheDescription cache;
         OXAR_RETURN_IF_FAILED(CacheUtils::ReadCacheConfiguration(path, cache));
         const auto extent = Get(cache.dataset, &ICacheDatasetInfo::GetExtent);
@@ -138,8 +139,7 @@ struct Service {
 std::mutex services_mutex;
 std::map<std::u16string, Service, std::less<>> services;
 
-class ServerConnection final
-    : public Implements<Unknown, IServerConnection, IServerObjectManager, IServerObjectAdmin> {
+class ServerConnection final : public Implements<Unknown, IServerConnection, IServerObjectManager, IServerObjectAdmin> {
 public:
     OXAR_CLASS(ServerConnection, CLSID_ServerConnection);
     using Implements::Implements;

@@ -126,7 +126,8 @@ HRESULT GraphicsContainer::LocateElements(IGeometry* point, double tolerance, IE
     OXAR_CLEAR_OUT(found);
     if (!Supports<IPoint>(point)) return E_INVALIDARG;
     const WKSPoint place = CoordsOf(As<IPoint>(point));
-    return Locate([&](IElement* element) { return Get(element, &IElement::HitTest, place.X, place.Y, tolerance); }, found);
+    return Locate([&](IElement* element) { return Get(element, &IElement::HitTest, place.X, place.Y, tolerance); },
+                  found);
 }
 
 HRESULT GraphicsContainer::LocateElementsInEnvelope(IGeometry* envelope, IEnumElement** found) {
@@ -134,7 +135,8 @@ HRESULT GraphicsContainer::LocateElementsInEnvelope(IGeometry* envelope, IEnumEl
     if (!Supports<IEnvelope>(envelope)) return E_INVALIDARG;
     const auto meets = [&](IElement* element) {
         const auto shape = FootprintOn(element, display_);
-        return BoundsOf(shape).Intersects(BoundsOf(envelope)) && !Get(shape.As<IRelationalOperator>(), &IRelationalOperator::Disjoint, envelope);
+        return BoundsOf(shape).Intersects(BoundsOf(envelope)) &&
+               !Get(shape.As<IRelationalOperator>(), &IRelationalOperator::Disjoint, envelope);
     };
     return Locate(meets, found);
 }

@@ -12,7 +12,8 @@ namespace oxar::suite {
 using ElementList = std::vector<ComPtr<IElement>>;
 
 /// The container half of a graphics layer. Elements are kept in the layer's spatial reference.
-class GraphicsContainer : public Implements<LayerBase<>, IGraphicsContainer2, Inherited<IGraphicsContainer>, IGraphicsContainerSelect> {
+class GraphicsContainer
+    : public Implements<LayerBase<>, IGraphicsContainer2, Inherited<IGraphicsContainer>, IGraphicsContainerSelect> {
 public:
     explicit GraphicsContainer(IUnknown* outer);
 
@@ -31,7 +32,9 @@ public:
     HRESULT GetElementAt(VARIANT position, IElement** element) override;
     HRESULT ElementChanged(IElement* element) override;
     HRESULT GetElementPosition(IElement* element, int32_t* position) override;
-    HRESULT DeleteElementAt(VARIANT position) override { return DeleteElement(Get(this, &GraphicsContainer::GetElementAt, position)); }
+    HRESULT DeleteElementAt(VARIANT position) override {
+        return DeleteElement(Get(this, &GraphicsContainer::GetElementAt, position));
+    }
     HRESULT RaiseToTop(IElement* element) override { return Shift(element, Count()); }
     HRESULT Raise(IElement* element) override { return Shift(element, 1); }
     HRESULT Lower(IElement* element) override { return Shift(element, -1); }
@@ -46,11 +49,15 @@ public:
     HRESULT UnselectElements(IEnumElement* elements) override;
     HRESULT UnselectAllElements() override { return SetSelection({}); }
     HRESULT GetSelectedElements(IEnumElement** elements) override;
-    HRESULT GetSelectedElementCount(int32_t* count) override { return CopyOut(static_cast<int32_t>(selected_.size()), count); }
+    HRESULT GetSelectedElementCount(int32_t* count) override {
+        return CopyOut(static_cast<int32_t>(selected_.size()), count);
+    }
     HRESULT GetSelectedElement(int32_t index, IElement** element) override;
     HRESULT GetSelectedElementPosition(int32_t index, int32_t* position) override;
     HRESULT IsElementSelected(IElement* element, VARIANT_BOOL* selected) override;
-    HRESULT GetPrimaryElement(IElement** element) override { return CopyOut(selected_.empty() ? nullptr : selected_.back().Get(), element); }
+    HRESULT GetPrimaryElement(IElement** element) override {
+        return CopyOut(selected_.empty() ? nullptr : selected_.back().Get(), element);
+    }
     HRESULT SetPrimaryElement(IElement* element) override;
     HRESULT GetSelectionBounds(IDisplay* display, IGeometry** bounds) override;
 

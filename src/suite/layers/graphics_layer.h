@@ -7,14 +7,17 @@
 namespace oxar::suite {
 
 /// It draws in the annotation phase. A new spatial reference projects the elements in place.
-class GraphicsLayer : public Implements<GraphicsContainer, IGraphicsLayer, IAlterableSpatialReference, IMapAwareLayer, IBarrierProvider2> {
+class GraphicsLayer : public Implements<GraphicsContainer, IGraphicsLayer, IAlterableSpatialReference, IMapAwareLayer,
+                                        IBarrierProvider2> {
 public:
     OXAR_CLASS(GraphicsLayer, CLSID_GraphicsLayer);
     using Implements::Implements;
 
     // ILayer, IGeoDataset
     HRESULT Draw(LayerPhase phase, IDisplay* display, ITrackCancel* tracker) override;
-    HRESULT GetSupportedDrawPhases(int32_t* phases) override { return CopyOut(static_cast<int32_t>(LayerPhase::Annotation), phases); }
+    HRESULT GetSupportedDrawPhases(int32_t* phases) override {
+        return CopyOut(static_cast<int32_t>(LayerPhase::Annotation), phases);
+    }
     HRESULT SetSpatialReference(ISpatialReference* reference) override;
     HRESULT GetSpatialReference(ISpatialReference** reference) override { return draw_reference_.CopyTo(reference); }
     /// Null when no element has a place.
@@ -27,7 +30,9 @@ public:
     HRESULT SetFollowsAssociatedLayer(VARIANT_BOOL follows) override { return Store(follows_associated_, follows); }
     HRESULT GetAssociatedLayer(ILayer** layer) override { return associated_.CopyTo(layer); }
     /// Refuses a graphics layer, which could lead back to this one.
-    HRESULT SetAssociatedLayer(ILayer* layer) override { return Supports<IGraphicsLayer>(layer) ? E_INVALIDARG : Store(associated_, layer); }
+    HRESULT SetAssociatedLayer(ILayer* layer) override {
+        return Supports<IGraphicsLayer>(layer) ? E_INVALIDARG : Store(associated_, layer);
+    }
 
     // IAlterableSpatialReference, IMapAwareLayer
     HRESULT CanAlterSpatialReference(VARIANT_BOOL* can) override { return CopyOut(true, can); }
@@ -38,7 +43,8 @@ public:
     // IBarrierProvider2
     HRESULT GetBarrierWeight(int32_t* weight) override { return CopyOut(barrier_weight_, weight); }
     HRESULT SetBarrierWeight(int32_t weight) override { return Store(barrier_weight_, weight); }
-    HRESULT QueryBarriersTracked(IScreenDisplay* display, IGeometryCollection* shapes, IEnvelope* area, ITrackCancel* tracker) override;
+    HRESULT QueryBarriersTracked(IScreenDisplay* display, IGeometryCollection* shapes, IEnvelope* area,
+                                 ITrackCancel* tracker) override;
 
 protected:
     HRESULT LoadContents(IStream* stream) override;
@@ -65,7 +71,9 @@ public:
     HRESULT Detach() override;
 
     // IBasicGraphicsLayer
-    HRESULT DrawOwnElements(LayerPhase phase, IDisplay* display, ITrackCancel* tracker) override { return GraphicsLayer::Draw(phase, display, tracker); }
+    HRESULT DrawOwnElements(LayerPhase phase, IDisplay* display, ITrackCancel* tracker) override {
+        return GraphicsLayer::Draw(phase, display, tracker);
+    }
     HRESULT AddGraphicsLayer(BSTR name, ILayer* associated, IGraphicsLayer** layer) override;
     HRESULT DeleteGraphicsLayer(IGraphicsLayer* layer) override;
 

@@ -25,13 +25,17 @@ struct ItemSettings {
 };
 
 /// The layer's name and its groups' headings as text elements, and a group element for each class.
-class DefaultLegendItem final : public PlainObject<DefaultLegendItem, ILegendItem, ILegendItemAdmin, ILegendItemDirection, ILegendItemScale, IDynamicLegendItem, ILayerEffects> {
+class DefaultLegendItem final
+    : public PlainObject<DefaultLegendItem, ILegendItem, ILegendItemAdmin, ILegendItemDirection, ILegendItemScale,
+                         IDynamicLegendItem, ILayerEffects> {
 public:
     OXAR_CLASS(DefaultLegendItem, CLSID_DefaultLegendItem);
     explicit DefaultLegendItem(IUnknown* outer = nullptr);
 
     // ILegendItem
-    HRESULT AcceptsLayer(ILayer* layer, VARIANT_BOOL* accepts) override { return CopyOut(Supports<ILegendInfo>(layer), accepts); }
+    HRESULT AcceptsLayer(ILayer* layer, VARIANT_BOOL* accepts) override {
+        return CopyOut(Supports<ILegendInfo>(layer), accepts);
+    }
     HRESULT GetLayer(ILayer** layer) override { return settings_.layer.CopyTo(layer); }
     HRESULT SetLayer(ILayer* layer) override;
     HRESULT GetShowsName(VARIANT_BOOL* shows) override { return CopyOut(settings_.shows_name, shows); }
@@ -44,13 +48,17 @@ public:
     HRESULT GetStartsColumn(VARIANT_BOOL* starts) override { return CopyOut(settings_.starts_column, starts); }
     HRESULT SetStartsColumn(VARIANT_BOOL starts) override { return Store(settings_.starts_column, starts); }
     HRESULT GetColumnCount(int16_t* count) override { return CopyOut(settings_.column_count, count); }
-    HRESULT SetColumnCount(int16_t count) override { return count < 1 ? E_INVALIDARG : Store(settings_.column_count, count); }
+    HRESULT SetColumnCount(int16_t count) override {
+        return count < 1 ? E_INVALIDARG : Store(settings_.column_count, count);
+    }
     HRESULT Rebuild(IDisplay* display, ILegendFormat* format) override;
     HRESULT GetElements(IEnumElement** elements) override;
 
     // ILegendItemAdmin, ILegendItemDirection, ILegendItemScale
     HRESULT RebindLayer(ILayer* layer) override { return Store(settings_.layer, layer); }
-    HRESULT SetRightToLeft(VARIANT_BOOL right_to_left) override { return Store(settings_.right_to_left, right_to_left); }
+    HRESULT SetRightToLeft(VARIANT_BOOL right_to_left) override {
+        return Store(settings_.right_to_left, right_to_left);
+    }
     HRESULT SetScaleRatio(double ratio) override { return Store(scale_ratio_, ratio); }
 
     // IDynamicLegendItem
@@ -73,7 +81,8 @@ public:
 
     void Describe(auto& fields) {
         ItemSettings& s = settings_;
-        fields(s.layer, s.name_symbol, s.heading_symbol, s.class_format, s.shows_name, s.right_to_left, s.starts_column, s.column_count, s.hides_empty_classes, s.shows_counts, s.counts_in_view);
+        fields(s.layer, s.name_symbol, s.heading_symbol, s.class_format, s.shows_name, s.right_to_left, s.starts_column,
+               s.column_count, s.hides_empty_classes, s.shows_counts, s.counts_in_view);
     }
 
 private:

@@ -42,12 +42,14 @@ public:
         const std::vector<Section> sections = CollectSections();
         if (sections.empty()) return {};
 
-        if (settings_.shows_name) AppendHeading(LayerName(), settings_.name_symbol, Gap(&ILegendFormat::GetGapBelowName));
+        if (settings_.shows_name)
+            AppendHeading(LayerName(), settings_.name_symbol, Gap(&ILegendFormat::GetGapBelowName));
         for (const Section& section : sections) {
             AppendHeading(section.heading, settings_.heading_symbol, Gap(&ILegendFormat::GetGapBelowHeading));
             for (const Row& row : section.rows) {
                 const bool is_last = &row == &section.rows.back();
-                Append(Assemble(row), Gap(is_last ? &ILegendFormat::GetGapBetweenGroups : &ILegendFormat::GetGapBetweenRows));
+                Append(Assemble(row),
+                       Gap(is_last ? &ILegendFormat::GetGapBetweenGroups : &ILegendFormat::GetGapBetweenRows));
             }
         }
         return std::move(elements_);
@@ -91,7 +93,8 @@ private:
         const double height = side(&ILegendClassFormat::GetPatchHeight, Get(format_, &ILegendFormat::GetPatchHeight));
         return {PatchCell(Get(legend_class, &ILegendClass::GetSymbol), width, height),
                 TextCell(LabelOf(legend_class, only_class), symbol(&ILegendClassFormat::GetLabelSymbol)),
-                TextCell(Get(legend_class, &ILegendClass::GetDescription), symbol(&ILegendClassFormat::GetDescriptionSymbol))};
+                TextCell(Get(legend_class, &ILegendClass::GetDescription),
+                         symbol(&ILegendClassFormat::GetDescriptionSymbol))};
     }
 
     /// A layer's only class needs no label of its own: the layer's name says what it is.
@@ -115,7 +118,8 @@ private:
     Cell TextCell(const BString& text, ITextSymbol* symbol) const {
         const auto element = text.View().empty() || !symbol ? nullptr : Create<IElement>(CLSID_TextElement);
         if (!element) return {};
-        symbol->SetHorizontalAlignment(settings_.right_to_left ? HorizontalAlignment::Right : HorizontalAlignment::Left);
+        symbol->SetHorizontalAlignment(settings_.right_to_left ? HorizontalAlignment::Right
+                                                               : HorizontalAlignment::Left);
         symbol->SetVerticalAlignment(VerticalAlignment::Center);
         symbol->SetRightToLeft(ToVariantBool(settings_.right_to_left));
         const auto face = element.As<ITextElement>();
@@ -149,7 +153,8 @@ private:
         add(row.patch.element, patch_width_ / 2);
         add(row.label.element, label_start);
         add(row.description.element, label_start + label_width_ + Gap(&ILegendFormat::GetGapBeforeDescription));
-        return {.element = group.As<IElement>(), .height = std::max({row.patch.height, row.label.height, row.description.height})};
+        return {.element = group.As<IElement>(),
+                .height = std::max({row.patch.height, row.label.height, row.description.height})};
     }
 
     void AppendHeading(const BString& text, ITextSymbol* symbol, double gap_below) {
@@ -178,7 +183,8 @@ private:
 
 }  // namespace
 
-std::vector<ComPtr<IElement>> BuildItemColumn(const ItemSettings& settings, const PatchStyle& style, ILegendFormat* format, IDisplay* display) {
+std::vector<ComPtr<IElement>> BuildItemColumn(const ItemSettings& settings, const PatchStyle& style,
+                                              ILegendFormat* format, IDisplay* display) {
     return ColumnBuilder(settings, style, format, display).Build();
 }
 

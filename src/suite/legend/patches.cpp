@@ -12,7 +12,9 @@ namespace {
 ComPtr<IColor> Faded(IColor* color, double fade) {
     const auto rgb = RgbOf(color);
     if (!rgb || fade == 0) return color;
-    const auto part = [&](int shift) { return static_cast<BYTE>(std::lround(std::lerp(*rgb >> shift & 0xFF, 0xFF, fade))); };
+    const auto part = [&](int shift) {
+        return static_cast<BYTE>(std::lround(std::lerp(*rgb >> shift & 0xFF, 0xFF, fade)));
+    };
     return MakeColor(MakeRgb(part(0), part(8), part(16)));
 }
 
@@ -24,7 +26,8 @@ void Restyle(ILineSymbol* line, const PatchStyle& style) {
 void Restyle(IFillSymbol* fill, const PatchStyle& style) {
     if (const auto stack = As<IMultiLayerFillSymbol>(fill)) {
         const int32_t count = Get(stack, &IMultiLayerFillSymbol::GetLayerCount);
-        for (int32_t index = 0; index < count; ++index) Restyle(Get(stack, &IMultiLayerFillSymbol::GetLayer, index), style);
+        for (int32_t index = 0; index < count; ++index)
+            Restyle(Get(stack, &IMultiLayerFillSymbol::GetLayer, index), style);
         return;
     }
     fill->SetColor(Faded(Get(fill, &IFillSymbol::GetColor), style.fade));
@@ -73,7 +76,9 @@ HRESULT LinePatch::CreateShape(IEnvelope* box, IGeometry** line) {
     OXAR_CLEAR_OUT(line);
     const WKSEnvelope bounds = BoundsOf(box);
     if (bounds.IsEmpty()) return E_INVALIDARG;
-    return Guarded([&] { return MakePolyline({{bounds.XMin, bounds.Center().Y}, {bounds.XMax, bounds.Center().Y}}).CopyTo(line); });
+    return Guarded([&] {
+        return MakePolyline({{bounds.XMin, bounds.Center().Y}, {bounds.XMax, bounds.Center().Y}}).CopyTo(line);
+    });
 }
 
 HRESULT AreaPatch::CreateShape(IEnvelope* box, IGeometry** area) {
@@ -85,9 +90,11 @@ HRESULT AreaPatch::CreateShape(IEnvelope* box, IGeometry** area) {
 
 ComPtr<IElement> MakePatch(ISymbol* symbol, const WKSEnvelope& box, const PatchStyle& style) {
     if (const auto fill = AsOnTheMap<IFillSymbol>(symbol, style))
-        return MakeElement<IFillShapeElement>(CLSID_PolygonElement, fill, Get(style.area, &IAreaPatch::CreateShape, InnerBox(box, fill)));
+        return MakeElement<IFillShapeElement>(CLSID_PolygonElement, fill,
+                                              Get(style.area, &IAreaPatch::CreateShape, InnerBox(box, fill)));
     if (const auto line = AsOnTheMap<ILineSymbol>(symbol, style))
-        return MakeElement<ILineElement>(CLSID_LineElement, line, Get(style.line, &ILinePatch::CreateShape, InnerBox(box, line)));
+        return MakeElement<ILineElement>(CLSID_LineElement, line,
+                                         Get(style.line, &ILinePatch::CreateShape, InnerBox(box, line)));
     if (const auto marker = AsOnTheMap<IMarkerSymbol>(symbol, style))
         return MakeElement<IMarkerElement>(CLSID_MarkerElement, marker, MakePoint(box.Center()));
     return nullptr;

@@ -65,8 +65,9 @@ Shape Cutter::Remainder(const Figure& figure, std::span<const Figure* const> oth
     std::vector<GeosPtr> copies;
     for (const Figure* other : others) copies.push_back(OwnGeos(GEOSGeom_clone_r(GeosContext(), other->Geometry())));
     const GeosPtr covered = Unite(std::move(copies));
-    const GeosPtr rest = OwnGeos(grid_ > 0 ? GEOSDifferencePrec_r(GeosContext(), figure.Geometry(), covered.get(), grid_)
-                                           : GEOSDifference_r(GeosContext(), figure.Geometry(), covered.get()));
+    const GeosPtr rest =
+        OwnGeos(grid_ > 0 ? GEOSDifferencePrec_r(GeosContext(), figure.Geometry(), covered.get(), grid_)
+                          : GEOSDifference_r(GeosContext(), figure.Geometry(), covered.get()));
     return FromGeos(rest.get(), kind_);
 }
 
@@ -81,7 +82,8 @@ GeosPtr Cutter::Unite(std::vector<GeosPtr> members) const {
     if (members.size() == 1) return std::move(members.front());
     if (members.empty()) return OwnGeos(GEOSGeom_createEmptyPolygon_r(GeosContext()));
     const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members));
-    return OwnGeos(grid_ > 0 ? GEOSUnaryUnionPrec_r(GeosContext(), all.get(), grid_) : GEOSUnaryUnion_r(GeosContext(), all.get()));
+    return OwnGeos(grid_ > 0 ? GEOSUnaryUnionPrec_r(GeosContext(), all.get(), grid_)
+                             : GEOSUnaryUnion_r(GeosContext(), all.get()));
 }
 
 }  // namespace oxar::suite

@@ -27,8 +27,10 @@ void CheckKinds(const OverlayRequest& request) {
     }
     const ShapeKind input = KindOfClass(request.input.features);
     const ShapeKind overlay = KindOfClass(request.overlay.features);
-    if (input != KindOfClass(request.output)) Fail("the output holds another kind of shape than the input", E_INVALIDARG);
-    if (request.kind == OverlayKind::Union && overlay != input) Fail("a union needs two inputs of one kind of shape", E_INVALIDARG);
+    if (input != KindOfClass(request.output))
+        Fail("the output holds another kind of shape than the input", E_INVALIDARG);
+    if (request.kind == OverlayKind::Union && overlay != input)
+        Fail("a union needs two inputs of one kind of shape", E_INVALIDARG);
     if (overlay < input) Fail("polygons can be overlaid only with polygons, and lines not with points", E_INVALIDARG);
 }
 
@@ -44,7 +46,8 @@ ComPtr<ISelectionSet> SelectionOn(const OverlaySide& side) {
 
 ComPtr<ICursor> Search(const OverlaySide& side, ISpatialReference* reference) {
     const auto filter = side.filter ? CloneOf(side.filter) : Create<IQueryFilter>(CLSID_QueryFilter);
-    Check(filter ? filter->SetOutputSpatialReference(Get(side.features, &IFeatureClass::GetShapeFieldName), reference) : E_FAIL);
+    Check(filter ? filter->SetOutputSpatialReference(Get(side.features, &IFeatureClass::GetShapeFieldName), reference)
+                 : E_FAIL);
     if (const auto selection = SelectionOn(side)) {
         ComPtr<ICursor> rows;
         Check(selection->Search(filter, VARIANT_FALSE, rows.Put()));

@@ -12,28 +12,94 @@ public:
     OXAR_CLASS(OverlayEngine, CLSID_OverlayEngine);
     using Implements::Implements;
 
-    HRESULT BothFields(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Union, {input, input_selection, input_filter}, {overlay, overlay_selection, overlay_filter}, output, steps, tracker, tolerance, field_map, field_map_count});
+    HRESULT BothFields(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                       IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
+                       IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
+                       const int32_t* field_map, int32_t field_map_count) override {
+        return RunOverlay({OverlayKind::Union,
+                           {input, input_selection, input_filter},
+                           {overlay, overlay_selection, overlay_filter},
+                           output,
+                           steps,
+                           tracker,
+                           tolerance,
+                           field_map,
+                           field_map_count});
     }
 
-    HRESULT BothFieldsOther(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Intersect, {input, input_selection, input_filter}, {overlay, overlay_selection, overlay_filter}, output, steps, tracker, tolerance, field_map, field_map_count});
+    HRESULT BothFieldsOther(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                            IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
+                            IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
+                            const int32_t* field_map, int32_t field_map_count) override {
+        return RunOverlay({OverlayKind::Intersect,
+                           {input, input_selection, input_filter},
+                           {overlay, overlay_selection, overlay_filter},
+                           output,
+                           steps,
+                           tracker,
+                           tolerance,
+                           field_map,
+                           field_map_count});
     }
 
-    HRESULT BothFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Intersect, {input, input_selection, input_filter}, {overlay, overlay_selection, overlay_filter}, output, steps, tracker, tolerance, field_map, field_map_count});
+    HRESULT BothFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                            IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
+                            IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
+                            const int32_t* field_map, int32_t field_map_count) override {
+        return RunOverlay({OverlayKind::Intersect,
+                           {input, input_selection, input_filter},
+                           {overlay, overlay_selection, overlay_filter},
+                           output,
+                           steps,
+                           tracker,
+                           tolerance,
+                           field_map,
+                           field_map_count});
     }
 
-    HRESULT InputFieldsType4(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Clip, {input, input_selection, input_filter}, {overlay, overlay_selection, overlay_filter}, output, steps, tracker, tolerance, field_map, field_map_count});
+    HRESULT InputFieldsType4(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                             IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
+                             IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
+                             const int32_t* field_map, int32_t field_map_count) override {
+        return RunOverlay({OverlayKind::Clip,
+                           {input, input_selection, input_filter},
+                           {overlay, overlay_selection, overlay_filter},
+                           output,
+                           steps,
+                           tracker,
+                           tolerance,
+                           field_map,
+                           field_map_count});
     }
 
-    HRESULT InputFieldsType1or2(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Clip, {input, input_selection, input_filter}, {overlay, overlay_selection, overlay_filter}, output, steps, tracker, tolerance, field_map, field_map_count});
+    HRESULT InputFieldsType1or2(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                                IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
+                                IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
+                                const int32_t* field_map, int32_t field_map_count) override {
+        return RunOverlay({OverlayKind::Clip,
+                           {input, input_selection, input_filter},
+                           {overlay, overlay_selection, overlay_filter},
+                           output,
+                           steps,
+                           tracker,
+                           tolerance,
+                           field_map,
+                           field_map_count});
     }
 
-    HRESULT InputFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance, const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Clip, {input, input_selection, input_filter}, {overlay, overlay_selection, overlay_filter}, output, steps, tracker, tolerance, field_map, field_map_count});
+    HRESULT InputFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
+                             IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
+                             IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
+                             const int32_t* field_map, int32_t field_map_count) override {
+        return RunOverlay({OverlayKind::Clip,
+                           {input, input_selection, input_filter},
+                           {overlay, overlay_selection, overlay_filter},
+                           output,
+                           steps,
+                           tracker,
+                           tolerance,
+                           field_map,
+                           field_map_count});
     }
 };
 

@@ -33,7 +33,8 @@ String PlainName(IFeatureClass* features, const BString& name) {
 SourceFields FieldsOf(IFeatureClass* features, bool from_overlay) {
     SourceFields fields;
     for (int32_t index = 0; const auto& field : ListFields(Get(features, &IClass::GetFields))) {
-        fields.push_back({from_overlay, index++, Get(field, &IField::GetType), PlainName(features, Get(field, &IField::GetName))});
+        fields.push_back(
+            {from_overlay, index++, Get(field, &IField::GetType), PlainName(features, Get(field, &IField::GetName))});
     }
     return fields;
 }
@@ -44,15 +45,18 @@ SourceFields MappedFields(const OverlayRequest& request) {
     if (request.kind != OverlayKind::Clip) {
         SourceFields attributes = FieldsOf(request.overlay.features, true);
         for (const FieldType type : {FieldType::ObjectId, FieldType::Geometry}) {
-            const auto last = std::find_if(attributes.rbegin(), attributes.rend(), [&](const SourceField& field) { return field.type == type; });
+            const auto last = std::find_if(attributes.rbegin(), attributes.rend(),
+                                           [&](const SourceField& field) { return field.type == type; });
             if (last != attributes.rend()) attributes.erase(std::prev(last.base()));
         }
         fields.insert(fields.end(), attributes.begin(), attributes.end());
     }
     if (request.field_map && std::ssize(fields) > request.field_map_count) {
-        const String shape = PlainName(request.input.features, Get(request.input.features, &IFeatureClass::GetShapeFieldName));
+        const String shape =
+            PlainName(request.input.features, Get(request.input.features, &IFeatureClass::GetShapeFieldName));
         for (const std::u16string_view suffix : kDerivedFieldSuffixes) {
-            std::erase_if(fields, [&](const SourceField& field) { return EqualNoCase(field.name, shape + String(suffix)); });
+            std::erase_if(fields,
+                          [&](const SourceField& field) { return EqualNoCase(field.name, shape + String(suffix)); });
         }
     }
     return fields;

@@ -9,9 +9,21 @@ namespace oxar::suite {
 
 ObjectMapEntries SymbolClasses() {
     return {
-        Entry<RgbColor>(), Entry<TwoColorRamp>(), Entry<SimpleLineSymbol>(), Entry<SimpleFillSymbol>(), Entry<MultiLayerFillSymbol>(),
-        Entry<SimpleMarkerSymbol>(), Entry<CharacterMarkerSymbol>(), Entry<TextSymbol>(), Entry<NumericFormat>(), Entry<TextSizeProperty>(),
-        Entry<FontNameProperty>(), Entry<BoldProperty>(), Entry<ItalicProperty>(), Entry<UnderlineProperty>(), Entry<ColorProperty>(),
+        Entry<RgbColor>(),
+        Entry<TwoColorRamp>(),
+        Entry<SimpleLineSymbol>(),
+        Entry<SimpleFillSymbol>(),
+        Entry<MultiLayerFillSymbol>(),
+        Entry<SimpleMarkerSymbol>(),
+        Entry<CharacterMarkerSymbol>(),
+        Entry<TextSymbol>(),
+        Entry<NumericFormat>(),
+        Entry<TextSizeProperty>(),
+        Entry<FontNameProperty>(),
+        Entry<BoldProperty>(),
+        Entry<ItalicProperty>(),
+        Entry<UnderlineProperty>(),
+        Entry<ColorProperty>(),
     };
 }
 

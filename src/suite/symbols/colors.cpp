@@ -11,14 +11,17 @@ using Triple = std::array<double, 3>;
 using Matrix = std::array<Triple, 3>;
 
 // Linear sRGB to CIE XYZ relative to the D65 white, and back.
-constexpr Matrix kToXyz = {{{0.433953, 0.376219, 0.189828}, {0.212671, 0.715160, 0.072169}, {0.017758, 0.109477, 0.872765}}};
-constexpr Matrix kFromXyz = {{{3.079933, -1.537150, -0.542783}, {-0.921235, 1.875990, 0.045245}, {0.052891, -0.204043, 1.151152}}};
+constexpr Matrix kToXyz = {
+    {{0.433953, 0.376219, 0.189828}, {0.212671, 0.715160, 0.072169}, {0.017758, 0.109477, 0.872765}}};
+constexpr Matrix kFromXyz = {
+    {{3.079933, -1.537150, -0.542783}, {-0.921235, 1.875990, 0.045245}, {0.052891, -0.204043, 1.151152}}};
 constexpr double kLabKnee = 6.0 / 29;
 constexpr double kLabOffset = 4.0 / 29;
 
 Triple Multiply(const Matrix& matrix, const Triple& v) {
     Triple product{};
-    for (size_t i = 0; i < product.size(); ++i) product[i] = matrix[i][0] * v[0] + matrix[i][1] * v[1] + matrix[i][2] * v[2];
+    for (size_t i = 0; i < product.size(); ++i)
+        product[i] = matrix[i][0] * v[0] + matrix[i][1] * v[1] + matrix[i][2] * v[2];
     return product;
 }
 
@@ -27,7 +30,9 @@ Triple Unpack(OLE_COLOR rgb) {
 }
 
 OLE_COLOR Pack(const Triple& channels) {
-    const auto byte = [](double channel) { return static_cast<BYTE>(std::lround(std::clamp(channel, 0.0, 1.0) * 255)); };
+    const auto byte = [](double channel) {
+        return static_cast<BYTE>(std::lround(std::clamp(channel, 0.0, 1.0) * 255));
+    };
     return MakeRgb(byte(channels[0]), byte(channels[1]), byte(channels[2]));
 }
 

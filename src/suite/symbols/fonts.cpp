@@ -30,8 +30,8 @@ HRESULT CopyFontOut(const Typeface& typeface, double size, IFontDisp** out) {
 HRESULT StoreFont(Typeface& typeface, double& size, IUnknown* font) {
     const auto source = As<IFont>(font);
     if (!source) return E_INVALIDARG;
-    typeface = {Get(source, &IFont::GetName).Text(), Get(source, &IFont::GetBold) != 0, Get(source, &IFont::GetItalic) != 0,
-                Get(source, &IFont::GetUnderline) != 0};
+    typeface = {Get(source, &IFont::GetName).Text(), Get(source, &IFont::GetBold) != 0,
+                Get(source, &IFont::GetItalic) != 0, Get(source, &IFont::GetUnderline) != 0};
     const CY font_size = Get(source, &IFont::GetSize);
     if (font_size.int64 > 0 && font_size.int64 != FontSizeOf(size).int64) size = ToPoints(font_size);
     return S_OK;

@@ -21,7 +21,8 @@ struct Decimal {
 
     explicit Decimal(double magnitude) {
         char buffer[32];
-        const char* const end = std::to_chars(buffer, std::end(buffer), magnitude, std::chars_format::scientific, kGoodDigits - 1).ptr;
+        const char* const end =
+            std::to_chars(buffer, std::end(buffer), magnitude, std::chars_format::scientific, kGoodDigits - 1).ptr;
         const std::string text(static_cast<const char*>(buffer), end);  // d.ddde+XX
         digits = text.substr(0, 1) + text.substr(2, kGoodDigits - 1);
         point = std::stoi(text.substr(text.find('e') + 1)) + 1;

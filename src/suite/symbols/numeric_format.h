@@ -33,11 +33,15 @@ public:
 
     HRESULT ValueToString(double value, BSTR* text) override;
 
-    HRESULT SetRounding(NumberRounding rounding) override { return StoreChoice(state_.rounding, rounding, NumberRounding::SignificantDigits); }
+    HRESULT SetRounding(NumberRounding rounding) override {
+        return StoreChoice(state_.rounding, rounding, NumberRounding::SignificantDigits);
+    }
     HRESULT GetRounding(NumberRounding* rounding) override { return CopyOut(state_.rounding, rounding); }
     HRESULT SetDigits(int32_t digits) override { return digits < 0 ? E_INVALIDARG : Store(state_.digits, digits); }
     HRESULT GetDigits(int32_t* digits) override { return CopyOut(state_.digits, digits); }
-    HRESULT SetAlignment(NumberAlignment alignment) override { return StoreChoice(state_.alignment, alignment, NumberAlignment::Left); }
+    HRESULT SetAlignment(NumberAlignment alignment) override {
+        return StoreChoice(state_.alignment, alignment, NumberAlignment::Left);
+    }
     HRESULT GetAlignment(NumberAlignment* alignment) override { return CopyOut(state_.alignment, alignment); }
     HRESULT SetFieldWidth(int32_t characters) override { return Store(state_.field_width, characters); }
     HRESULT GetFieldWidth(int32_t* characters) override { return CopyOut(state_.field_width, characters); }

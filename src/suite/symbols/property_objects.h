@@ -10,7 +10,8 @@ namespace oxar::suite {
 template <class Interface, class Value, class Held = Value>
 class PlainProperty : public Implements<Unknown, Interface> {
 public:
-    explicit PlainProperty(IUnknown* outer = nullptr, Held value = {}) : PlainProperty::Implements(outer), value_(std::move(value)) {}
+    explicit PlainProperty(IUnknown* outer = nullptr, Held value = {})
+        : PlainProperty::Implements(outer), value_(std::move(value)) {}
 
     HRESULT GetValue(Value* value) override { return CopyOut(value_, value); }
     HRESULT SetValue(Value value) override { return Store(value_, value); }

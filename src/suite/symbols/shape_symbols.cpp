@@ -34,7 +34,8 @@ HRESULT MultiLayerFillSymbol::AddLayer(IFillSymbol* layer) {
 void MultiLayerFillSymbol::AddCoats(std::vector<Coat>& coats) const {
     for (auto layer = state_.layers.rbegin(); layer != state_.layers.rend(); ++layer) {
         const SymbolPainter painter(layer->Get());
-        for (const Coat& coat : painter.Coats()) coats.push_back({coat.look, coat.level == kNoLevel ? state_.level : coat.level});
+        for (const Coat& coat : painter.Coats())
+            coats.push_back({coat.look, coat.level == kNoLevel ? state_.level : coat.level});
     }
 }
 

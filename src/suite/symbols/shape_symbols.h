@@ -5,7 +5,8 @@
 
 namespace oxar::suite {
 
-class SimpleLineSymbol final : public SimpleSymbol<SimpleLineSymbol, OneCoat<LineLook>, ISimpleLineSymbol, Inherited<ILineSymbol>> {
+class SimpleLineSymbol final
+    : public SimpleSymbol<SimpleLineSymbol, OneCoat<LineLook>, ISimpleLineSymbol, Inherited<ILineSymbol>> {
 public:
     OXAR_CLASS(SimpleLineSymbol, CLSID_SimpleLineSymbol);
     using SimpleSymbol::SimpleSymbol;
@@ -14,7 +15,8 @@ public:
     HRESULT SetWidth(double points) override { return StoreSize(state_.width, points); }
 };
 
-class SimpleFillSymbol final : public SimpleSymbol<SimpleFillSymbol, OneCoat<FillLook>, ISimpleFillSymbol, Inherited<IFillSymbol>> {
+class SimpleFillSymbol final
+    : public SimpleSymbol<SimpleFillSymbol, OneCoat<FillLook>, ISimpleFillSymbol, Inherited<IFillSymbol>> {
 public:
     OXAR_CLASS(SimpleFillSymbol, CLSID_SimpleFillSymbol);
     using SimpleSymbol::SimpleSymbol;
@@ -35,16 +37,21 @@ struct FillStack {
     }
 };
 
-class MultiLayerFillSymbol final : public Implements<ValueObject<MultiLayerFillSymbol, FillStack, Symbol>, IMultiLayerFillSymbol, Inherited<IFillSymbol>> {
+class MultiLayerFillSymbol final : public Implements<ValueObject<MultiLayerFillSymbol, FillStack, Symbol>,
+                                                     IMultiLayerFillSymbol, Inherited<IFillSymbol>> {
 public:
     OXAR_CLASS(MultiLayerFillSymbol, CLSID_MultiLayerFillSymbol);
     using Implements::Implements;
 
     HRESULT GetColor(IColor** color) override { return Top() ? Top()->GetColor(color) : CopyColorOut(kNoColor, color); }
     HRESULT SetColor(IColor* color) override { return Top() ? Top()->SetColor(color) : E_UNEXPECTED; }
-    HRESULT GetOutline(ILineSymbol** outline) override { return Top() ? Top()->GetOutline(outline) : CopyOut(nullptr, outline); }
+    HRESULT GetOutline(ILineSymbol** outline) override {
+        return Top() ? Top()->GetOutline(outline) : CopyOut(nullptr, outline);
+    }
     HRESULT SetOutline(ILineSymbol* outline) override { return Top() ? Top()->SetOutline(outline) : E_UNEXPECTED; }
-    HRESULT GetLayerCount(int32_t* count) override { return CopyOut(static_cast<int32_t>(state_.layers.size()), count); }
+    HRESULT GetLayerCount(int32_t* count) override {
+        return CopyOut(static_cast<int32_t>(state_.layers.size()), count);
+    }
     HRESULT GetLayer(int32_t index, IFillSymbol** layer) override;
     HRESULT AddLayer(IFillSymbol* layer) override;
     HRESULT GetLevel(int32_t* level) override { return CopyOut(state_.level, level); }

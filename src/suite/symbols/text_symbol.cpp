@@ -56,10 +56,13 @@ HRESULT TextSymbol::Take(IUnknown* property) {
     if (const auto symbol = As<ITextSymbol>(property)) return Store(static_cast<TextLook&>(state_), TextLookOf(symbol));
     if (Supports<IFont>(property)) return StoreFont(typeface, state_.size, property);
     if (const auto size = As<ITextSizeProperty>(property)) return SetSize(Get(size, &ITextSizeProperty::GetValue));
-    if (const auto name = As<IFontNameProperty>(property)) return Store(typeface.family, Get(name, &IFontNameProperty::GetValue).Text());
+    if (const auto name = As<IFontNameProperty>(property))
+        return Store(typeface.family, Get(name, &IFontNameProperty::GetValue).Text());
     if (const auto bold = As<IBoldProperty>(property)) return Store(typeface.bold, Get(bold, &IBoldProperty::GetValue));
-    if (const auto italic = As<IItalicProperty>(property)) return Store(typeface.italic, Get(italic, &IItalicProperty::GetValue));
-    if (const auto line = As<IUnderlineProperty>(property)) return Store(typeface.underlined, Get(line, &IUnderlineProperty::GetValue));
+    if (const auto italic = As<IItalicProperty>(property))
+        return Store(typeface.italic, Get(italic, &IItalicProperty::GetValue));
+    if (const auto line = As<IUnderlineProperty>(property))
+        return Store(typeface.underlined, Get(line, &IUnderlineProperty::GetValue));
     return Symbol::Take(property);
 }
 

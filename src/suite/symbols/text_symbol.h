@@ -33,11 +33,19 @@ public:
     HRESULT SetAngle(double degrees) override { return StoreFinite(state_.angle, degrees); }
     HRESULT GetFont(IFontDisp** font) override { return CopyFontOut(state_.typeface, state_.size, font); }
     HRESULT SetFont(IFontDisp* font) override { return StoreFont(state_.typeface, state_.size, font); }
-    HRESULT GetHorizontalAlignment(HorizontalAlignment* alignment) override { return CopyOut(state_.horizontal, alignment); }
-    HRESULT SetHorizontalAlignment(HorizontalAlignment alignment) override { return StoreChoice(state_.horizontal, alignment, HorizontalAlignment::Right); }
+    HRESULT GetHorizontalAlignment(HorizontalAlignment* alignment) override {
+        return CopyOut(state_.horizontal, alignment);
+    }
+    HRESULT SetHorizontalAlignment(HorizontalAlignment alignment) override {
+        return StoreChoice(state_.horizontal, alignment, HorizontalAlignment::Right);
+    }
     HRESULT GetVerticalAlignment(VerticalAlignment* alignment) override { return CopyOut(state_.vertical, alignment); }
-    HRESULT SetVerticalAlignment(VerticalAlignment alignment) override { return StoreChoice(state_.vertical, alignment, VerticalAlignment::Bottom); }
-    HRESULT GetRightToLeft(VARIANT_BOOL* right_to_left) override { return CopyOut(state_.right_to_left, right_to_left); }
+    HRESULT SetVerticalAlignment(VerticalAlignment alignment) override {
+        return StoreChoice(state_.vertical, alignment, VerticalAlignment::Bottom);
+    }
+    HRESULT GetRightToLeft(VARIANT_BOOL* right_to_left) override {
+        return CopyOut(state_.right_to_left, right_to_left);
+    }
     HRESULT SetRightToLeft(VARIANT_BOOL right_to_left) override { return Store(state_.right_to_left, right_to_left); }
     HRESULT GetText(BSTR* text) override { return CopyOut(state_.text, text); }
     HRESULT SetText(BSTR text) override { return Store(state_.text, text); }

@@ -28,7 +28,8 @@ void Legend::ConnectToMap() {
     IMap* const map = BoundMap();
     if (!map) return;
     connection_.view_events = Create<IConnectionHelper>(CLSID_ActiveViewEventsHelper);
-    if (connection_.view_events) connection_.view_events->AdviseSource(static_cast<IActiveViewEvents*>(this), IActiveViewEvents::kIid, map);
+    if (connection_.view_events)
+        connection_.view_events->AdviseSource(static_cast<IActiveViewEvents*>(this), IActiveViewEvents::kIid, map);
     connection_.transformation.Connect(map, this);
 }
 

@@ -12,7 +12,8 @@ inline Block BlockOf(IElement* element, IDisplay* display) {
 
 /// Moves each element as far as its block has been moved.
 inline void MoveWithBlocks(const ElementList& elements, std::span<const Block> from, std::span<const Block> to) {
-    for (size_t i = 0; i < elements.size(); ++i) MoveElement(elements[i], to[i].box.XMin - from[i].box.XMin, to[i].box.YMin - from[i].box.YMin);
+    for (size_t i = 0; i < elements.size(); ++i)
+        MoveElement(elements[i], to[i].box.XMin - from[i].box.XMin, to[i].box.YMin - from[i].box.YMin);
 }
 
 /// Measures the elements, lets `arrange` move their blocks, and moves the elements after them.

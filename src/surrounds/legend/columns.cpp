@@ -22,14 +22,16 @@ double GapBelow(std::span<const Block> blocks, size_t index) {
 bool NeedsMoreThan(double room, std::span<const Block> blocks, size_t index) {
     const double gap = GapBelow(blocks, index);
     double height = blocks[index].box.Height();
-    while (height <= room && blocks[index].is_heading && ++index < blocks.size()) height += blocks[index].box.Height() + gap;
+    while (height <= room && blocks[index].is_heading && ++index < blocks.size())
+        height += blocks[index].box.Height() + gap;
     return height > room;
 }
 
 /// How many blocks go into a column of the target height of which some is used; at least one.
 size_t CountForColumn(std::span<const Block> blocks, double used, double target) {
     for (size_t index = 0; index < blocks.size(); ++index) {
-        if (index > 0 && used / target > kLeastShareOfColumn && NeedsMoreThan(target - used, blocks, index)) return index;
+        if (index > 0 && used / target > kLeastShareOfColumn && NeedsMoreThan(target - used, blocks, index))
+            return index;
         used += blocks[index].box.Height() + GapBelow(blocks, index);
     }
     return blocks.size();
@@ -134,11 +136,13 @@ void BalanceColumns(std::span<Block> blocks, const WKSEnvelope& frame, const Flo
     const double width = content.Width();
     const double row_height = content.Height() / count;
     const auto box_for = [&](double columns, double rows) {
-        return WKSEnvelope{frame.XMin, frame.YMin, frame.XMin + (columns - 1) * flow.column_gap + columns * width, frame.YMin + rows * row_height};
+        return WKSEnvelope{frame.XMin, frame.YMin, frame.XMin + (columns - 1) * flow.column_gap + columns * width,
+                           frame.YMin + rows * row_height};
     };
 
     // A first guess takes all rows to be alike.
-    const double columns = std::max(1.0, std::round(std::sqrt(count * frame.Width() / frame.Height() * row_height / width)));
+    const double columns =
+        std::max(1.0, std::round(std::sqrt(count * frame.Width() / frame.Height() * row_height / width)));
     double rows = std::ceil(count / columns);
     const WKSEnvelope guess = box_for(columns, rows);
     std::vector<Block> trial(blocks.begin(), blocks.end());

@@ -1,4 +1,5 @@
-/// The arithmetic of a legend's columns. It moves boxes, with y growing upwards; the legend moves its elements after them.
+/// The arithmetic of a legend's columns. It moves boxes, with y growing upwards; the legend moves its elements after
+/// them.
 #pragma once
 
 #include <cstdint>

@@ -87,7 +87,8 @@ HRESULT Legend::FitToBounds(IDisplay* display, IEnvelope* bounds, VARIANT_BOOL* 
     if (fitting_.on || FormatHasFixedFrame()) {
         const WKSEnvelope frame = BoundsOf(bounds);
         const double tolerance = PointsToPageUnits(kBoundsTolerance, display);
-        if (std::abs(frame.Width() - frame_bounds_.Width()) <= tolerance && std::abs(frame.Height() - frame_bounds_.Height()) <= tolerance) {
+        if (std::abs(frame.Width() - frame_bounds_.Width()) <= tolerance &&
+            std::abs(frame.Height() - frame_bounds_.Height()) <= tolerance) {
             AnchorInFrame(display, frame, anchor_);
             elements_envelope_ = GetElementsEnvelope(display);
         } else {
@@ -103,7 +104,8 @@ HRESULT Legend::Draw(IDisplay* display, ITrackCancel* tracker, IEnvelope* bounds
         FireBeforeDraw(display);
         UpdateElements(display, bounds);
         DrawElements(display, tracker);
-        if (const auto progress = As<ITrackerProgress>(tracker)) connection_.status_bar = Get(progress, &ITrackerProgress::GetStatusBar);
+        if (const auto progress = As<ITrackerProgress>(tracker))
+            connection_.status_bar = Get(progress, &ITrackerProgress::GetStatusBar);
         FireAfterDraw(display);
         return S_OK;
     });

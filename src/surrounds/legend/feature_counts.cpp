@@ -86,7 +86,8 @@ bool CountFeatures(IMap* map, ILegendItem* item, IStatusBar* status_bar) {
         if (status_bar) status_bar->SetPaneMessage(kMainPane, BString(text));
     };
     say(String::Format(u"%s: %s", Get(layer, &ILayer::GetName), LoadText(TextId::UpdatingDynamicLegend)));
-    const auto area = GetMapExtentShape(map, layer, Get(As<IDynamicLegendItem>(item), &IDynamicLegendItem::GetCountsInView));
+    const auto area =
+        GetMapExtentShape(map, layer, Get(As<IDynamicLegendItem>(item), &IDynamicLegendItem::GetCountsInView));
 
     // The tracker handles the window's messages, and a repaint would ask for this legend again.
     const auto screen = Get(As<IActiveView>(map), &IActiveView::GetScreenDisplay);
@@ -95,7 +96,8 @@ bool CountFeatures(IMap* map, ILegendItem* item, IStatusBar* status_bar) {
     const ScopeExit redraw([&] { SetRedraw(window, true); });
 
     const auto tracker = Create<ITrackCancel>(CLSID_DisplayCancelTracker);
-    layer.As<IDynamicLegendLayer>()->ComputeLegendCounts(CountingModeOf(item), OffscreenDisplay(screen).Display(), area, tracker);
+    layer.As<IDynamicLegendLayer>()->ComputeLegendCounts(CountingModeOf(item), OffscreenDisplay(screen).Display(), area,
+                                                         tracker);
     say({});
     return !IsCancelled(tracker);
 }

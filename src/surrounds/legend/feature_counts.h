@@ -7,7 +7,7 @@ namespace oxar {
 struct ILayer;
 struct IMap;
 struct IStatusBar;
-}
+}  // namespace oxar
 
 namespace oxar::carto {
 

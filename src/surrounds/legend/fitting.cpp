@@ -120,7 +120,8 @@ bool Legend::ShrinkToFrame(IDisplay* display, const WKSEnvelope& frame) {
 /// Markers and line widths keep their sizes when the rows between them shrink.
 bool Legend::HasColumnOverlap(IDisplay* display) const {
     const double item_gap = Get(format_, &ILegendFormat::GetVerticalItemGap);
-    const double least_gap = std::min(0.0, Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::FromPoints, item_gap));
+    const double least_gap =
+        std::min(0.0, Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::FromPoints, item_gap));
     const double tolerance = PointsToPageUnits(kColumnTolerance, display);
 
     auto above = WKSEnvelope::Empty();

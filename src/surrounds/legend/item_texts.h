@@ -10,7 +10,8 @@ namespace oxar::carto {
 
 /// Takes a symbol out of its owner, has it changed and puts it back, unless either is missing.
 template <class Owner, class Change>
-void ChangeSymbol(Owner* owner, HRESULT (Owner::*get)(ITextSymbol**), HRESULT (Owner::*set)(ITextSymbol*), Change change) {
+void ChangeSymbol(Owner* owner, HRESULT (Owner::*get)(ITextSymbol**), HRESULT (Owner::*set)(ITextSymbol*),
+                  Change change) {
     const auto symbol = Get(owner, get);
     if (!symbol) return;
     change(symbol.Get());
@@ -24,7 +25,8 @@ void ChangeItemSymbols(ILegendItem* item, Change change) {
     ChangeSymbol(item, &ILegendItem::GetHeadingSymbol, &ILegendItem::SetHeadingSymbol, change);
     const auto format = Get(item, &ILegendItem::GetClassFormat);
     ChangeSymbol(format.Get(), &ILegendClassFormat::GetLabelSymbol, &ILegendClassFormat::SetLabelSymbol, change);
-    ChangeSymbol(format.Get(), &ILegendClassFormat::GetDescriptionSymbol, &ILegendClassFormat::SetDescriptionSymbol, change);
+    ChangeSymbol(format.Get(), &ILegendClassFormat::GetDescriptionSymbol, &ILegendClassFormat::SetDescriptionSymbol,
+                 change);
 }
 
 /// Changes the symbols of those classes of the item's layer that have a format of their own.
@@ -32,8 +34,10 @@ template <class ChangeLabel, class ChangeDescription>
 void ChangeClassSymbols(ILegendItem* item, ChangeLabel change_label, ChangeDescription change_description) {
     for (ILegendClass* legend_class : LegendClassesOf(Get(item, &ILegendItem::GetLayer))) {
         const auto format = Get(legend_class, &ILegendClass::GetFormat);
-        ChangeSymbol(format.Get(), &ILegendClassFormat::GetLabelSymbol, &ILegendClassFormat::SetLabelSymbol, change_label);
-        ChangeSymbol(format.Get(), &ILegendClassFormat::GetDescriptionSymbol, &ILegendClassFormat::SetDescriptionSymbol, change_description);
+        ChangeSymbol(format.Get(), &ILegendClassFormat::GetLabelSymbol, &ILegendClassFormat::SetLabelSymbol,
+                     change_label);
+        ChangeSymbol(format.Get(), &ILegendClassFormat::GetDescriptionSymbol, &ILegendClassFormat::SetDescriptionSymbol,
+                     change_description);
     }
 }
 

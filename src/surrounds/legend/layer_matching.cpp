@@ -34,7 +34,8 @@ bool SymbolsMatch(ISymbol* a, ISymbol* b) {
 }
 
 bool LegendClassesMatch(ILegendClass* a, ILegendClass* b) {
-    return GetClassIdentifier(a) == GetClassIdentifier(b) && Agree(a, b, &ILegendClass::GetLabel) && Agree(a, b, &ILegendClass::GetDescription) &&
+    return GetClassIdentifier(a) == GetClassIdentifier(b) && Agree(a, b, &ILegendClass::GetLabel) &&
+           Agree(a, b, &ILegendClass::GetDescription) &&
            SymbolsMatch(Get(a, &ILegendClass::GetSymbol), Get(b, &ILegendClass::GetSymbol));
 }
 
@@ -50,7 +51,8 @@ bool LayersCorrespond(ILayer* a, ILayer* b) {
 }  // namespace
 
 LayerList AllLayersOf(IMap* map) {
-    const auto walk = Get(As<IBasemapLayerContainer>(map), &IBasemapLayerContainer::GetBasemapLayers, MakeUid(ILayer::kIid), VARIANT_TRUE, VARIANT_TRUE);
+    const auto walk = Get(As<IBasemapLayerContainer>(map), &IBasemapLayerContainer::GetBasemapLayers,
+                          MakeUid(ILayer::kIid), VARIANT_TRUE, VARIANT_TRUE);
     LayerList layers;
     while (auto layer = NextItem(walk)) layers.push_back(std::move(layer));
     return layers;
@@ -61,16 +63,19 @@ bool LayersMatch(ILayer* a, ILayer* b) {
     const auto first = As<ILegendInfo>(a);
     const auto second = As<ILegendInfo>(b);
     if (!first || !second) return true;
-    return Agree(first, second, &ILegendInfo::GetSymbolsAreGraduated) && AllMatch(LegendGroupsOf(a), LegendGroupsOf(b), LegendGroupsMatch);
+    return Agree(first, second, &ILegendInfo::GetSymbolsAreGraduated) &&
+           AllMatch(LegendGroupsOf(a), LegendGroupsOf(b), LegendGroupsMatch);
 }
 
 bool MapsCorrespond(IMap* a, IMap* b) {
-    return a && b && Agree(a, b, &IMap::GetName) && Agree(a, b, &IMap::GetLayerCount) && AllMatch(AllLayersOf(a), AllLayersOf(b), LayersCorrespond);
+    return a && b && Agree(a, b, &IMap::GetName) && Agree(a, b, &IMap::GetLayerCount) &&
+           AllMatch(AllLayersOf(a), AllLayersOf(b), LayersCorrespond);
 }
 
 LayerList::const_iterator FindCounterpart(const LayerList& layers, ILayer* layer) {
     if (!layer) return layers.end();
-    const auto own = std::find_if(layers.begin(), layers.end(), [&](ILayer* other) { return SameObject(layer, other); });
+    const auto own =
+        std::find_if(layers.begin(), layers.end(), [&](ILayer* other) { return SameObject(layer, other); });
     if (own != layers.end()) return own;
     return std::find_if(layers.begin(), layers.end(), [&](ILayer* other) { return LayersMatch(layer, other); });
 }

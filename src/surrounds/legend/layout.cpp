@@ -31,7 +31,8 @@ ComPtr<IElement> ActiveCopy(IElement* element, IDisplay* display) {
 /// The height that each element counts for when columns are shared out: no less than any above it.
 std::vector<double> RowHeightsOf(const LegendItemEntry& entry, IDisplay* display) {
     const auto format = Get(entry.item, &ILegendItem::GetClassFormat);
-    double height = std::max(Get(format, &ILegendClassFormat::GetPatchHeight), Get(Get(format, &ILegendClassFormat::GetLabelSymbol), &ITextSymbol::GetSize));
+    double height = std::max(Get(format, &ILegendClassFormat::GetPatchHeight),
+                             Get(Get(format, &ILegendClassFormat::GetLabelSymbol), &ITextSymbol::GetSize));
     std::vector<double> heights;
     for (IElement* element : ElementsOf(entry)) {
         height = std::max(height, GetElementBounds(element, display).Height());
@@ -62,7 +63,8 @@ void Legend::LayoutOn(HDC dc) {
 void Legend::LayoutLegend() {
     // A legend that reflows starts from a single column.
     const bool honours_requests = !(fitting_.on && fitting_.reflow);
-    ColumnStack stack(Get(format_, &ILegendFormat::GetVerticalItemGap), Get(format_, &ILegendFormat::GetHorizontalItemGap), right_to_left_);
+    ColumnStack stack(Get(format_, &ILegendFormat::GetVerticalItemGap),
+                      Get(format_, &ILegendFormat::GetHorizontalItemGap), right_to_left_);
 
     elements_.clear();
     std::vector<Block> measured;
@@ -83,7 +85,8 @@ void Legend::LayoutLegend() {
         if (elements_.size() == first) continue;
 
         if (honours_requests && first > 0 && Get(entry.item, &ILegendItem::GetStartsColumn)) stack.StartColumn();
-        stack.PlaceItem(std::span(placed).subspan(first), honours_requests ? Get(entry.item, &ILegendItem::GetColumnCount) : 1);
+        stack.PlaceItem(std::span(placed).subspan(first),
+                        honours_requests ? Get(entry.item, &ILegendItem::GetColumnCount) : 1);
         entry.first_element = static_cast<int32_t>(first) + (title_element_ ? 1 : 0);
     }
 

@@ -17,7 +17,8 @@ namespace {
 /// The layer's own item, else the default one, else the first of the category that accepts the layer.
 ComPtr<ILegendItem> FindItemFor(ILayer* layer) {
     if (auto own = Get(As<ILegendInfo>(layer), &ILegendInfo::GetLegendItem)) return own;
-    if (auto item = Create<ILegendItem>(CLSID_DefaultLegendItem); Get(item, &ILegendItem::AcceptsLayer, layer)) return item;
+    if (auto item = Create<ILegendItem>(CLSID_DefaultLegendItem); Get(item, &ILegendItem::AcceptsLayer, layer))
+        return item;
     CategoryMgr category(CATID_LegendItems);
     while (auto item = category.CreateNext<ILegendItem>()) {
         if (Get(item, &ILegendItem::AcceptsLayer, layer)) return item;
@@ -30,7 +31,8 @@ bool NeedsItsName(ILayer* layer) {
     const auto groups = LegendGroupsOf(layer);
     return std::any_of(groups.begin(), groups.end(), [&](ILegendGroup* group) {
         const bool several = groups.size() > 1 || Get(group, &ILegendGroup::GetClassCount) > 1;
-        const bool titled = Get(As<ILegendGroupTitle>(group), &ILegendGroupTitle::GetHasTitle) || !Get(group, &ILegendGroup::GetHeading).View().empty();
+        const bool titled = Get(As<ILegendGroupTitle>(group), &ILegendGroupTitle::GetHasTitle) ||
+                            !Get(group, &ILegendGroup::GetHeading).View().empty();
         return several && titled;
     });
 }
@@ -73,7 +75,8 @@ HRESULT Legend::SetFormat(ILegendFormat* format) {
 
 bool Legend::FormatHasFixedFrame() const {
     const auto format = format_.As<ILegendFormat2>();
-    return Get(format, &ILegendFormat2::GetFixedFrameWidth) != 0 || Get(format, &ILegendFormat2::GetFixedFrameHeight) != 0;
+    return Get(format, &ILegendFormat2::GetFixedFrameWidth) != 0 ||
+           Get(format, &ILegendFormat2::GetFixedFrameHeight) != 0;
 }
 
 HRESULT Legend::SetUsesReferenceScale(VARIANT_BOOL uses) {

@@ -25,7 +25,8 @@ struct LegendItemEntry {
 
 /// A title over columns of items. The items draw their own layers' classes; the legend keeps them in step with the
 /// map, lays out copies of their elements on a private page in points, and fits the result to its frame.
-class Legend final : public SurroundWith<ILegend3, Inherited<ILegend2>, Inherited<ILegend>, IGraphicsComposite, IActiveViewEvents, ITransformEvents, IPropertySupport, IReadingDirection> {
+class Legend final : public SurroundWith<ILegend3, Inherited<ILegend2>, Inherited<ILegend>, IGraphicsComposite,
+                                         IActiveViewEvents, ITransformEvents, IPropertySupport, IReadingDirection> {
 public:
     OXAR_CLASS(Legend, CLSID_Legend);
     explicit Legend(IUnknown* outer);
@@ -37,7 +38,9 @@ public:
     HRESULT FitToBounds(IDisplay* display, IEnvelope* bounds, VARIANT_BOOL* changed) override;
     HRESULT Draw(IDisplay* display, ITrackCancel* tracker, IEnvelope* bounds) override;
     HRESULT GetOverflow(VARIANT_BOOL* overflows) override { return CopyOut(overflows_, overflows); }
-    HRESULT GetGraphics(IDisplay* display, IUnknown* bounds, IEnumElement** elements) override { return EnumElements(display, bounds, elements); }
+    HRESULT GetGraphics(IDisplay* display, IUnknown* bounds, IEnumElement** elements) override {
+        return EnumElements(display, bounds, elements);
+    }
 
     // ILegend
     HRESULT GetFormat(ILegendFormat** format) override { return format_.CopyTo(format); }
@@ -192,7 +195,8 @@ private:
     VARIANT_BOOL GetBoundsFlag() override { return fitting_.on ? bounds_flag_ : VARIANT_TRUE; }
     void GetInitialSize(double& width, double& height) override;
     void BuildElements(IDisplay* display, IEnvelope* bounds) override;
-    void ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to, oxarUnits to_units) override;
+    void ResizeToBounds(const WKSEnvelope& from, oxarUnits from_units, const WKSEnvelope& to,
+                        oxarUnits to_units) override;
     bool MatchMeasureDisplay(IDisplay* display, IEnvelope* bounds);
     void PlaceElementsInBounds(IDisplay* display, const WKSEnvelope& bounds);
 

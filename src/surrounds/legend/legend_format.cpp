@@ -25,7 +25,10 @@ ComPtr<ITextSymbol> MakeTitleSymbol() {
 }  // namespace
 
 LegendFormat::LegendFormat(IUnknown* outer)
-    : Implements(outer), title_symbol_(MakeTitleSymbol()), area_patch_(Create<IAreaPatch>(CLSID_AreaPatch)), line_patch_(Create<ILinePatch>(CLSID_LinePatch)) {}
+    : Implements(outer),
+      title_symbol_(MakeTitleSymbol()),
+      area_patch_(Create<IAreaPatch>(CLSID_AreaPatch)),
+      line_patch_(Create<ILinePatch>(CLSID_LinePatch)) {}
 
 HRESULT LegendFormat::SetTitleSymbol(ITextSymbol* symbol) {
     if (!symbol) return E_INVALIDARG;
@@ -37,7 +40,8 @@ HRESULT LegendFormat::SetTitleSymbol(ITextSymbol* symbol) {
 HRESULT LegendFormat::ScaleBy(double sx, double sy) {
     if (title_symbol_) title_symbol_->SetSize(Get(title_symbol_, &ITextSymbol::GetSize) * sy);
     gaps_.title *= title_position_ == TitlePosition::Above || title_position_ == TitlePosition::Below ? sy : sx;
-    for (double* length : {&gaps_.items, &gaps_.name, &gaps_.heading, &gaps_.groups, &gaps_.rows, &patch_height_}) *length *= sy;
+    for (double* length : {&gaps_.items, &gaps_.name, &gaps_.heading, &gaps_.groups, &gaps_.rows, &patch_height_})
+        *length *= sy;
     for (double* length : {&gaps_.columns, &gaps_.description, &gaps_.label, &patch_width_}) *length *= sx;
     return S_OK;
 }
@@ -45,7 +49,8 @@ HRESULT LegendFormat::ScaleBy(double sx, double sy) {
 template <class Visit>
 void LegendFormat::VisitFields(Visit visit) {
     visit(show_title_, title_symbol_, title_position_);
-    visit(gaps_.title, gaps_.items, gaps_.columns, gaps_.name, gaps_.heading, gaps_.groups, gaps_.description, gaps_.rows, gaps_.label);
+    visit(gaps_.title, gaps_.items, gaps_.columns, gaps_.name, gaps_.heading, gaps_.groups, gaps_.description,
+          gaps_.rows, gaps_.label);
     visit(patch_width_, patch_height_, area_patch_, line_patch_, layout_switch_);
 }
 

@@ -9,7 +9,8 @@
 namespace oxar::carto {
 
 /// How a legend looks. The legend reads the title's settings and the gaps between items; the items read the rest.
-class LegendFormat final : public Implements<KXClone, ILegendFormat2, Inherited<ILegendFormat>, ILegendLayout, IDocumentVersionSupport> {
+class LegendFormat final
+    : public Implements<KXClone, ILegendFormat2, Inherited<ILegendFormat>, ILegendLayout, IDocumentVersionSupport> {
 public:
     OXAR_CLASS(LegendFormat, CLSID_LegendFormat);
     explicit LegendFormat(IUnknown* outer = nullptr);
@@ -53,8 +54,12 @@ public:
     HRESULT GetFixedFrameWidth(double* width) override { return CopyOut(frame_width_, width); }
     HRESULT SetFixedFrameWidth(double width) override { return width >= 0 ? Store(frame_width_, width) : E_INVALIDARG; }
     HRESULT GetFixedFrameHeight(double* height) override { return CopyOut(frame_height_, height); }
-    HRESULT SetFixedFrameHeight(double height) override { return height >= 0 ? Store(frame_height_, height) : E_INVALIDARG; }
-    HRESULT SetLayoutSwitch(VARIANT_BOOL on) override { return Store(layout_switch_, ToVariantBool(on != VARIANT_FALSE)); }
+    HRESULT SetFixedFrameHeight(double height) override {
+        return height >= 0 ? Store(frame_height_, height) : E_INVALIDARG;
+    }
+    HRESULT SetLayoutSwitch(VARIANT_BOOL on) override {
+        return Store(layout_switch_, ToVariantBool(on != VARIANT_FALSE));
+    }
     HRESULT GetLayoutSwitch(VARIANT_BOOL* on) override { return CopyOut(layout_switch_, on); }
 
     // IDocumentVersionSupport

@@ -93,7 +93,8 @@ void Legend::MergeMapLayers(const LayerList& added, bool reorder) {
     std::unordered_set<IUnknown*> wanted;
     for (ILayer* layer : added) wanted.insert(IdentityOf(layer));
     std::unordered_map<IUnknown*, std::vector<LegendItemEntry>> entries_of;
-    for (const LegendItemEntry& entry : items_) entries_of[IdentityOf(Get(entry.item, &ILegendItem::GetLayer))].push_back(entry);
+    for (const LegendItemEntry& entry : items_)
+        entries_of[IdentityOf(Get(entry.item, &ILegendItem::GetLayer))].push_back(entry);
 
     struct Newcomer {
         ComPtr<ILayer> layer;

@@ -25,7 +25,8 @@ HRESULT Legend::Save(IStream* stream, BOOL clear_dirty) {
         out.Write(format_, title_, following_.new_layers, following_.order, following_.visibility, kReserved);
         out.Write(Items(), right_to_left_);
         if (version >= kVersionWithReferenceScale) out.Write(following_.reference_scale);
-        if (version >= kVersionWithFitting) out.Write(fitting_.on, fitting_.reflow, fitting_.shrink, fitting_.least_font_size);
+        if (version >= kVersionWithFitting)
+            out.Write(fitting_.on, fitting_.reflow, fitting_.shrink, fitting_.least_font_size);
         return out.Result();
     });
 }

@@ -23,9 +23,12 @@ double SizeOf(ITextSymbol* symbol) {
 }
 
 PropertyMask TextSymbolDifferences(IFont* a, IFont* b) {
-    const auto bit_if_different = [&](auto getter, PropertyMask bit) { return Get(a, getter) != Get(b, getter) ? bit : 0; };
+    const auto bit_if_different = [&](auto getter, PropertyMask bit) {
+        return Get(a, getter) != Get(b, getter) ? bit : 0;
+    };
     return bit_if_different(&IFont::GetName, Aspect::kFontName) | bit_if_different(&IFont::GetBold, Aspect::kBold) |
-           bit_if_different(&IFont::GetItalic, Aspect::kItalic) | bit_if_different(&IFont::GetUnderline, Aspect::kUnderline) |
+           bit_if_different(&IFont::GetItalic, Aspect::kItalic) |
+           bit_if_different(&IFont::GetUnderline, Aspect::kUnderline) |
            (FontSizeInPoints(a) != FontSizeInPoints(b) ? Aspect::kSize : 0);
 }
 

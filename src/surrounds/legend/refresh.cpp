@@ -38,7 +38,8 @@ ComPtr<IElement> MakeTitleElement(BSTR text, ITextSymbol* symbol, bool wraps, ID
     title->SetSymbol(symbol);
     element->Activate(display);
     if (wraps) {
-        element->SetGeometry(MakeEnvelope(CalcParagraphEnvelope(Get(title, &ITextElement::GetSymbol), 0, display, /*fill_width=*/true)));
+        element->SetGeometry(
+            MakeEnvelope(CalcParagraphEnvelope(Get(title, &ITextElement::GetSymbol), 0, display, /*fill_width=*/true)));
     } else {
         element->SetGeometry(MakePoint({0, 0}));
     }

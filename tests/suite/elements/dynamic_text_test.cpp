@@ -15,8 +15,11 @@ TEST(DynamicText, FollowsTheMap) {
     map->SetName(BString(u"Rivers"));
     const auto formatter = Create<IDynamicTextFormatter>(CLSID_DynamicTextFormatter);
     formatter->SetGraphicsContainer(map.As<IGraphicsContainer>());
-    const auto format = [&](const WCHAR* text) { return Get(formatter, &IDynamicTextFormatter::Format, BString(text)); };
-    const WCHAR* const title = uR"(<dyn type="dataFrame" property="name"/>: <dyn type="dataFrame" property="time" emptyStr="now"/>.)";
+    const auto format = [&](const WCHAR* text) {
+        return Get(formatter, &IDynamicTextFormatter::Format, BString(text));
+    };
+    const WCHAR* const title =
+        uR"(<dyn type="dataFrame" property="name"/>: <dyn type="dataFrame" property="time" emptyStr="now"/>.)";
     EXPECT_EQ(format(title), BString(u"Rivers: now."));
     EXPECT_EQ(format(u"1 < 2 <dyn cut"), BString(u"1 < 2 <dyn cut"));
 

@@ -26,7 +26,9 @@ Elements All(const ComPtr<Walk>& walk) {
 
 struct GraphicsLayer : testing::Test {
     ComPtr<IGraphicsContainer> AddMember(ILayer* associated = nullptr) const {
-        return Get(layer.As<IBasicGraphicsLayer>(), &IBasicGraphicsLayer::AddGraphicsLayer, BString(u"Notes"), associated).As<IGraphicsContainer>();
+        return Get(layer.As<IBasicGraphicsLayer>(), &IBasicGraphicsLayer::AddGraphicsLayer, BString(u"Notes"),
+                   associated)
+            .As<IGraphicsContainer>();
     }
 
     const ComPtr<ILayer> layer = Create<ILayer>(CLSID_BasicGraphicsLayer);
@@ -55,12 +57,15 @@ TEST_F(GraphicsLayer, KeepsOrderAndSurvivesDeletingDuringAWalk) {
 
 TEST_F(GraphicsLayer, LocatesElements) {
     for (const auto& element : {red, blue, dot}) container->AddElement(element, kOnTopOfElements);
-    EXPECT_EQ(All(Get(container, &IGraphicsContainer::LocateElements, MakePoint({50, 50}), 0.0)), (Elements{red, blue}));
-    EXPECT_EQ(All(Get(container, &IGraphicsContainer::LocateElementsInEnvelope, MakeEnvelope({0, 70, 45, 99}))), (Elements{blue, dot}));
+    EXPECT_EQ(All(Get(container, &IGraphicsContainer::LocateElements, MakePoint({50, 50}), 0.0)),
+              (Elements{red, blue}));
+    EXPECT_EQ(All(Get(container, &IGraphicsContainer::LocateElementsInEnvelope, MakeEnvelope({0, 70, 45, 99}))),
+              (Elements{blue, dot}));
     EXPECT_EQ(Get(container, &IGraphicsContainer::LocateElements, MakePoint({80, 20}), 5.0), nullptr);
 
     const auto barriers = Create<IGeometryCollection>(CLSID_GeometryCollector);
-    ASSERT_OK(layer.As<IBarrierProvider2>()->QueryBarriersTracked(nullptr, barriers, MakeEnvelope({0, 0, 30, 99}), nullptr));
+    ASSERT_OK(
+        layer.As<IBarrierProvider2>()->QueryBarriersTracked(nullptr, barriers, MakeEnvelope({0, 0, 30, 99}), nullptr));
     EXPECT_EQ(Get(barriers, &IGeometryCollection::GetGeometryCount), 2);
 }
 

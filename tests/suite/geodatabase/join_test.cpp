@@ -5,36 +5,42 @@
 namespace oxar::test {
 namespace {
 
-HRESULT Relate(ITable* first, const char16_t* first_key, ITable* second, const char16_t* second_key, ComPtr<IRelationshipClass>& made) {
+HRESULT Relate(ITable* first, const char16_t* first_key, ITable* second, const char16_t* second_key,
+               ComPtr<IRelationshipClass>& made) {
     return Create<IRelationshipClassFactory>(CLSID_RelationshipClassFactory)
-        ->Create(BString(u"link"), As<IObjectClass>(first), BString(first_key), As<IObjectClass>(second), BString(second_key),
-                 BString(u"to"), BString(u"from"), RelationshipKind::OneToOne, made.Put());
+        ->Create(BString(u"link"), As<IObjectClass>(first), BString(first_key), As<IObjectClass>(second),
+                 BString(second_key), BString(u"to"), BString(u"from"), RelationshipKind::OneToOne, made.Put());
 }
 
-ComPtr<ITable> Join(ITable* first, const char16_t* first_key, ITable* second, const char16_t* second_key, bool keep_all, bool forward = true) {
+ComPtr<ITable> Join(ITable* first, const char16_t* first_key, ITable* second, const char16_t* second_key, bool keep_all,
+                    bool forward = true) {
     ComPtr<IRelationshipClass> relationship;
     EXPECT_OK(Relate(first, first_key, second, second_key, relationship));
-    return Get(Create<IJoinFactory>(CLSID_JoinFactory), &IJoinFactory::Join, relationship, ToVariantBool(forward), nullptr, nullptr,
-               BString(u"*"), VARIANT_FALSE, ToVariantBool(keep_all));
+    return Get(Create<IJoinFactory>(CLSID_JoinFactory), &IJoinFactory::Join, relationship, ToVariantBool(forward),
+               nullptr, nullptr, BString(u"*"), VARIANT_FALSE, ToVariantBool(keep_all));
 }
 
 class Joins : public testing::Test {
 protected:
     ScratchWorkspace workspace;
     ComPtr<ITable> towns = MakeTowns(workspace);
-    ComPtr<ITable> regions = MakeTable(workspace, u"regions", {{u"code"}, {u"name"}, {u"coast", FieldType::Double}},
-                                       {{"W", "West", 1.0}, {"E", "East", 2.5}, {nullptr, "Nowhere", 1.0}, {"S", "South", 2.0}});
+    ComPtr<ITable> regions =
+        MakeTable(workspace, u"regions", {{u"code"}, {u"name"}, {u"coast", FieldType::Double}},
+                  {{"W", "West", 1.0}, {"E", "East", 2.5}, {nullptr, "Nowhere", 1.0}, {"S", "South", 2.0}});
 };
 
 TEST_F(Joins, KeepAllRowsOrOnlyMatches) {
     const auto all = Join(towns, u"region", regions, u"code", true);
     EXPECT_EQ(FieldNames(Get(all, &IClass::GetFields)),
-              "towns.fid,towns.geom,towns.name,towns.region,towns.people,regions.fid,regions.code,regions.name,regions.coast");
-    EXPECT_EQ(Dump(all, u"towns.name,regions.name"), "Oslo,East; Bergen,West; Tromsø,null; Atlantis,null; Stavanger,West");
+              "towns.fid,towns.geom,towns.name,towns.region,towns.people,regions.fid,regions.code,regions.name,regions."
+              "coast");
+    EXPECT_EQ(Dump(all, u"towns.name,regions.name"),
+              "Oslo,East; Bergen,West; Tromsø,null; Atlantis,null; Stavanger,West");
     EXPECT_EQ(Dump(Join(towns, u"region", regions, u"code", false), u"towns.fid,regions.fid"), "1,2; 2,1; 5,1");
 
     const auto backward = Join(towns, u"region", regions, u"code", true, false);
-    EXPECT_EQ(Dump(backward, u"regions.name,towns.name"), "West,Bergen; West,Stavanger; East,Oslo; Nowhere,null; South,null");
+    EXPECT_EQ(Dump(backward, u"regions.name,towns.name"),
+              "West,Bergen; West,Stavanger; East,Oslo; Nowhere,null; South,null");
     EXPECT_EQ(Get(backward, &ITable::GetRowCount, nullptr), 5);
     EXPECT_FALSE(Supports<IFeatureClass>(backward));
     EXPECT_EQ(Get(all.As<IFeatureClass>(), &IFeatureClass::GetShapeFieldName), u"towns.geom");
@@ -58,13 +64,16 @@ TEST_F(Joins, FilterByFieldsOfBothSidesAndByPlace) {
     }
     EXPECT_EQ(Dump(joined, u"regions.name", FilterBy(MakeEnvelope({10, 59, 11, 60}))), "East");
     ComPtr<ICursor> cursor;
-    EXPECT_THAT(FailureOf(joined->Search(MakeQueryFilter(u"regions.size > 1"), VARIANT_TRUE, cursor.Put())), HasSubstr("size"));
+    EXPECT_THAT(FailureOf(joined->Search(MakeQueryFilter(u"regions.size > 1"), VARIANT_TRUE, cursor.Put())),
+                HasSubstr("size"));
     ComPtr<IRelationshipClass> relationship;
-    EXPECT_THAT(FailureOf(Relate(towns, u"region", regions, u"key", relationship)), AllOf(HasSubstr("regions"), HasSubstr("key")));
+    EXPECT_THAT(FailureOf(Relate(towns, u"region", regions, u"key", relationship)),
+                AllOf(HasSubstr("regions"), HasSubstr("key")));
 }
 
 TEST_F(Joins, NestAndMatchNumbersOfAnyType) {
-    const auto seas = MakeTable(workspace, u"seas", {{u"id"}, {u"name"}}, {{"1", "Atlantic"}, {"2.5", "Skagerrak"}, {"2", "Baltic"}, {"x", "?"}});
+    const auto seas = MakeTable(workspace, u"seas", {{u"id"}, {u"name"}},
+                                {{"1", "Atlantic"}, {"2.5", "Skagerrak"}, {"2", "Baltic"}, {"x", "?"}});
     const auto nested = Join(Join(towns, u"region", regions, u"code", false), u"regions.coast", seas, u"id", true);
     EXPECT_EQ(Dump(nested, u"towns.name,seas.name"), "Oslo,Skagerrak; Bergen,Atlantic; Stavanger,Atlantic");
     const auto sources = nested.As<IJoinedFieldSource>();

@@ -38,7 +38,9 @@ public:
     HRESULT OnSchemaChanged() override { return Note("schema", nullptr); }
 
 private:
-    HRESULT Note(const std::string& what, BSTR name) { return Store(heard, heard + what + ' ' + ToUtf8(View(name)) + "; "); }
+    HRESULT Note(const std::string& what, BSTR name) {
+        return Store(heard, heard + what + ' ' + ToUtf8(View(name)) + "; ");
+    }
 };
 
 TEST(Workspace, ASourceHasOneIdentityUntilItsFileIsReplaced) {
@@ -65,7 +67,8 @@ TEST(Workspace, EachThreadHasItsOwnConnectionEvenToMemory) {
     std::vector<std::jthread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&] {
-            const auto own = Get(Create<IWorkspaceFactory>(CLSID_MemoryWorkspaceFactory), &IWorkspaceFactory::Open, name, 0U);
+            const auto own =
+                Get(Create<IWorkspaceFactory>(CLSID_MemoryWorkspaceFactory), &IWorkspaceFactory::Open, name, 0U);
             ASSERT_TRUE(own);
             EXPECT_NE(own, workspace.Get());
             const auto table = Get(own.As<IFeatureWorkspace>(), &IFeatureWorkspace::OpenTable, BString(u"towns"));
@@ -93,7 +96,8 @@ TEST(Workspace, TellsListenersOfEachChangeOnce) {
     ASSERT_OK(towns->DeleteField(MakeField(u"region", FieldType::String)));
     EXPECT_EQ(Dump(towns, u"name,people,mayor", MakeQueryFilter(u"fid = 1")), "Oslo,700,null");
     ASSERT_OK(towns.As<IDataset>()->Delete());
-    EXPECT_EQ(listener->heard, "created towns; added mayor; changed towns; dropped region; changed towns; deleted towns; ");
+    EXPECT_EQ(listener->heard,
+              "created towns; added mayor; changed towns; dropped region; changed towns; deleted towns; ");
 
     EXPECT_EQ(DumpCursor(reading, u"region"), "W; N; null; W");
     ComPtr<ICursor> cursor;
@@ -119,7 +123,8 @@ TEST(Workspace, TheCacheServesItsAreaUntilItIsEmptiedOrWrittenTo) {
     EXPECT_FALSE(fill(CancelledTracker()));
     EXPECT_TRUE(fill(nullptr));
 
-    ASSERT_EQ(RunCommand("ogrinfo -q " + (folder / "a.gpkg").string() + " -sql 'UPDATE towns SET people = 1'").exit_code, 0);
+    ASSERT_EQ(
+        RunCommand("ogrinfo -q " + (folder / "a.gpkg").string() + " -sql 'UPDATE towns SET people = 1'").exit_code, 0);
     const auto inside = FilterBy(MakeEnvelope({4.6, 59.6, 6.4, 61.4}));
     EXPECT_EQ(Dump(towns, u"name,people", inside), "Bergen,290");
     EXPECT_EQ(Dump(towns, u"name,people", FilterBy(MakeEnvelope({5, 58, 6, 61}))), "Bergen,1; Stavanger,1");
@@ -142,7 +147,8 @@ TEST(Names, LoadBackEqualAndOpen) {
     EXPECT_TRUE(SameObject(Get(loaded, &IName::Open), countries));
     for (size_t size = 0; size < bytes.size(); size += 7) EXPECT_FALSE(LoadName(bytes.substr(0, size)));
 
-    const std::string relative = SavedBytes(MakeDatasetName(CLSID_FeatureClassName, u"../data/countries.gpkg", u"countries"));
+    const std::string relative =
+        SavedBytes(MakeDatasetName(CLSID_FeatureClassName, u"../data/countries.gpkg", u"countries"));
     EXPECT_EQ(SavedBytes(LoadName(relative, SourceFile("tests").u16string())), bytes);
 }
 

@@ -13,7 +13,8 @@ using Counts = std::vector<int>;
 /// Rows 10 high and 2 apart, which hang from (left, 0).
 std::vector<Block> RowsOf(int count, double width = 30, double left = -100) {
     std::vector<Block> rows;
-    for (int index = 0; index < count; ++index) rows.push_back({{left, -12.0 * index - 10, left + width, -12.0 * index}});
+    for (int index = 0; index < count; ++index)
+        rows.push_back({{left, -12.0 * index - 10, left + width, -12.0 * index}});
     return rows;
 }
 
@@ -35,7 +36,9 @@ TEST(ColumnStack, StacksItemsAndStartsColumnsBeyondTheWidestInEitherDirection) {
         stack.StartColumn();
         stack.PlaceItem(next, 1);
 
-        const auto mirrored = [&](WKSEnvelope box) { return right_to_left ? WKSEnvelope{-box.XMax, box.YMin, -box.XMin, box.YMax} : box; };
+        const auto mirrored = [&](WKSEnvelope box) {
+            return right_to_left ? WKSEnvelope{-box.XMax, box.YMin, -box.XMin, box.YMax} : box;
+        };
         EXPECT_TRUE(IsBox(UnionOf(wide), mirrored({0, -22, 30, 0})));
         EXPECT_TRUE(IsBox(narrow[0].box, mirrored({0, -37, 20, -27})));
         EXPECT_TRUE(IsBox(next[0].box, mirrored({37, -10, 57, 0})));
@@ -67,7 +70,8 @@ TEST(ReflowColumns, FillsEachColumnToTheFramesFoot) {
         double height;
         int heading;
         Counts expected;
-    } cases[] = {{36, -1, {3, 2}}, {33.3, -1, {3, 2}}, {33.2, -1, {2, 2, 1}}, {36, 2, {2, 3}}, {5, -1, {1, 1, 1, 1, 1}}};
+    } cases[] = {
+        {36, -1, {3, 2}}, {33.3, -1, {3, 2}}, {33.2, -1, {2, 2, 1}}, {36, 2, {2, 3}}, {5, -1, {1, 1, 1, 1, 1}}};
     for (const auto& c : cases) {
         auto rows = RowsOf(5);
         if (c.heading >= 0) rows[c.heading].is_heading = true;
@@ -78,11 +82,14 @@ TEST(ReflowColumns, FillsEachColumnToTheFramesFoot) {
 }
 
 TEST(ReflowColumns, PutsTheTitleAboveTheColumnsByItsAlignment) {
-    const std::pair<HorizontalAlignment, double> cases[] = {{HorizontalAlignment::Left, 35}, {HorizontalAlignment::Center, 45}, {HorizontalAlignment::Right, 90}};
+    const std::pair<HorizontalAlignment, double> cases[] = {
+        {HorizontalAlignment::Left, 35}, {HorizontalAlignment::Center, 45}, {HorizontalAlignment::Right, 90}};
     for (const auto& [alignment, left] : cases) {
         auto blocks = RowsOf(4);
         blocks[0].box.XMax = blocks[0].box.XMin + 10;
-        ReflowColumns(blocks, {0, 0, 100, 40}, {.column_gap = 5, .right_to_left = true, .has_title = true, .title_gap = 8, .title_alignment = alignment});
+        ReflowColumns(
+            blocks, {0, 0, 100, 40},
+            {.column_gap = 5, .right_to_left = true, .has_title = true, .title_gap = 8, .title_alignment = alignment});
         EXPECT_TRUE(IsBox(blocks[0].box, {left, 30, left + 10, 40}));
         EXPECT_TRUE(IsBox(blocks[2].box, {70, 0, 100, 10}));
         EXPECT_TRUE(IsBox(blocks[3].box, {35, 12, 65, 22}));

@@ -15,14 +15,18 @@ class LegendDrawing : public LegendTest {
 protected:
     ComPtr<ILayer> AddWith(const std::string& name, IUnknown* symbol) {
         const auto layer = Box(name);
-        Get(layer.As<ILabelledLayer>(), &ILabelledLayer::GetRenderer).As<ISimpleRenderer>()->SetSymbol(As<ISymbol>(symbol));
+        Get(layer.As<ILabelledLayer>(), &ILabelledLayer::GetRenderer)
+            .As<ISimpleRenderer>()
+            ->SetSymbol(As<ISymbol>(symbol));
         map_->AddLayer(layer);
         return layer;
     }
 
     void Draw(ITrackCancel* tracker = nullptr) { EXPECT_OK(legend_->Draw(page_, tracker, MakeEnvelope(kFrame))); }
     /// The colour on the page at a distance from the row's left edge.
-    OLE_COLOR ColorIn(const LegendLine& row, double x, double above_middle = 0) { return page_.ColorAt(row.box.XMin + x, row.box.Center().Y + above_middle); }
+    OLE_COLOR ColorIn(const LegendLine& row, double x, double above_middle = 0) {
+        return page_.ColorAt(row.box.XMin + x, row.box.Center().Y + above_middle);
+    }
 };
 
 TEST_F(LegendDrawing, SetsPatchesAndLabelsByTheFormat) {
@@ -154,8 +158,9 @@ public:
 };
 
 TEST_F(LegendDrawing, CountsFeaturesAndHidesEmptyClasses) {
-    const auto features = MakeFeatureClass(workspace_, u"land", kWebMercator, {{u"kind"}},
-                                           {{BoxWkt(10, 10, 20, 20), "1"}, {BoxWkt(30, 10, 40, 20), "1"}, {BoxWkt(9000, 10, 9010, 20), "2"}});
+    const auto features = MakeFeatureClass(
+        workspace_, u"land", kWebMercator, {{u"kind"}},
+        {{BoxWkt(10, 10, 20, 20), "1"}, {BoxWkt(30, 10, 40, 20), "1"}, {BoxWkt(9000, 10, 9010, 20), "2"}});
     const auto layer = MakeFeatureLayer("land", features);
     Classify(layer, 3);
     map_->AddLayer(layer);

@@ -84,11 +84,13 @@ TEST_F(LegendFitting, OnlyMovesForAFrameOfTheSameSize) {
 TEST_F(LegendFitting, StaysFiniteInFramesWithoutArea) {
     for (const bool fits : {true, false}) {
         legend_->SetFitsFrame(ToVariantBool(fits));
-        for (const WKSEnvelope& frame : {WKSEnvelope{5, 5, 5, 5}, {5, 5, 200, 5}, {5, 5, 5.01, 200}, WKSEnvelope::Empty()}) {
+        for (const WKSEnvelope& frame :
+             {WKSEnvelope{5, 5, 5, 5}, {5, 5, 200, 5}, {5, 5, 5.01, 200}, WKSEnvelope::Empty()}) {
             legend_->Invalidate();
             const auto lines = Lines(frame);
             EXPECT_EQ(lines.size(), fits && !frame.IsEmpty() ? 1 : kAllLines);
-            for (const LegendLine& line : lines) EXPECT_TRUE(line.box.Height() > 10 && line.box.Height() < 20) << line.text;
+            for (const LegendLine& line : lines)
+                EXPECT_TRUE(line.box.Height() > 10 && line.box.Height() < 20) << line.text;
         }
     }
 }

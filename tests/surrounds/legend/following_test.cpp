@@ -132,7 +132,8 @@ TEST_F(LegendItems, MoveToTheSameLayersOfACopyOfTheMapAndAreReplacedInAnyOther) 
     legend_->SetMap(copy);
     ASSERT_EQ(Listed(), (Texts{"twin", "twin"}));
     EXPECT_EQ(Item(1), kept);
-    for (const int32_t index : {0, 1}) EXPECT_TRUE(SameObject(Get(Item(index), &ILegendItem::GetLayer), Get(copy, &IMap::GetLayer, index)));
+    for (const int32_t index : {0, 1})
+        EXPECT_TRUE(SameObject(Get(Item(index), &ILegendItem::GetLayer), Get(copy, &IMap::GetLayer, index)));
 
     const auto other = Create<IMap>(CLSID_Map);
     other->AddLayer(Box("other"));

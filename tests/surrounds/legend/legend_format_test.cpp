@@ -14,7 +14,9 @@ ComPtr<ILegendFormat2> NewFormat() {
 Lengths LengthsOf(ILegendFormat* format) {
     using F = ILegendFormat;
     Lengths lengths{Get(Get(format, &F::GetTitleSymbol), &ITextSymbol::GetSize)};
-    for (const auto getter : {&F::GetTitleGap, &F::GetVerticalItemGap, &F::GetHorizontalItemGap, &F::GetGapBelowName, &F::GetGapBelowHeading, &F::GetGapBetweenGroups, &F::GetGapBeforeDescription, &F::GetGapBetweenRows, &F::GetGapBeforeLabel, &F::GetPatchWidth, &F::GetPatchHeight})
+    for (const auto getter : {&F::GetTitleGap, &F::GetVerticalItemGap, &F::GetHorizontalItemGap, &F::GetGapBelowName,
+                              &F::GetGapBelowHeading, &F::GetGapBetweenGroups, &F::GetGapBeforeDescription,
+                              &F::GetGapBetweenRows, &F::GetGapBeforeLabel, &F::GetPatchWidth, &F::GetPatchHeight})
         lengths.push_back(Get(format, getter));
     return lengths;
 }
@@ -39,7 +41,8 @@ TEST(LegendFormat, GuardsItsValues) {
     EXPECT_TRUE(EqualObjects(format, NewFormat()));
 
     EXPECT_OK(format->SetTitleSymbol(MakeTextSymbol(kBlack, 9)));
-    EXPECT_EQ(Get(Get(format, &ILegendFormat::GetTitleSymbol), &ITextSymbol::GetVerticalAlignment), VerticalAlignment::Bottom);
+    EXPECT_EQ(Get(Get(format, &ILegendFormat::GetTitleSymbol), &ITextSymbol::GetVerticalAlignment),
+              VerticalAlignment::Bottom);
 }
 
 TEST(LegendFormat, ReadsAndWritesBothStreamVersions) {
@@ -56,7 +59,8 @@ TEST(LegendFormat, ReadsAndWritesBothStreamVersions) {
     EXPECT_TRUE(SaveBytes(format, 4) == old);
 
     format->SetFixedFrameHeight(30);
-    EXPECT_TRUE(SaveBytes(format) == '\2' + old.substr(1) + WrittenBytes([](StreamWriter& out) { out.Write(0.0, 30.0); }));
+    EXPECT_TRUE(SaveBytes(format) ==
+                '\2' + old.substr(1) + WrittenBytes([](StreamWriter& out) { out.Write(0.0, 30.0); }));
     EXPECT_RESULT(E_FAIL, LoadBytes(format, '\3' + old.substr(1)));
     ExpectBehavesAsValue(format);
 }

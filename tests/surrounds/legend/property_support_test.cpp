@@ -22,7 +22,8 @@ protected:
     /// Those of the title, the name, the heading, the labels and the label with a format of its own.
     std::vector<ComPtr<ITextSymbol>> Symbols() const {
         return {Title(), Get(Item(0), &ILegendItem::GetNameSymbol), Get(Item(0), &ILegendItem::GetHeadingSymbol),
-                Get(Get(Item(0), &ILegendItem::GetClassFormat), &ILegendClassFormat::GetLabelSymbol), Get(own_format_, &ILegendClassFormat::GetLabelSymbol)};
+                Get(Get(Item(0), &ILegendItem::GetClassFormat), &ILegendClassFormat::GetLabelSymbol),
+                Get(own_format_, &ILegendClassFormat::GetLabelSymbol)};
     }
 
     Sizes ShownSizes() {
