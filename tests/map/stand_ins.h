@@ -3,6 +3,7 @@
 
 #include "oxar/carto/standalone_table.h"
 #include "oxar/carto/surround.h"
+#include "support/extended_objects.h"
 #include "support/map_fixture.h"
 
 namespace oxar::test {
@@ -26,52 +27,6 @@ private:
 
     std::vector<IID> denied_;
     ComPtr<IUnknown> inner_;
-};
-
-/// A real object of some class, with further interfaces or with some of its own replaced.
-template <class... Interfaces>
-class Extended : public CountedObject<Interfaces...> {
-public:
-    explicit Extended(REFCLSID id) {
-        EXPECT_OK(CoCreateInstance(id, this->AsUnknown(), CLSCTX_ALL, IUnknown::kIid, inner_.PutVoid()));
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        const HRESULT own = CountedObject<Interfaces...>::QueryInterface(iid, object);
-        return own == S_OK || !inner_ ? own : inner_->QueryInterface(iid, object);
-    }
-
-protected:
-    /// The inner object takes references while it goes away.
-    ~Extended() override { this->AddRef(); }
-
-private:
-    ComPtr<IUnknown> inner_;
-};
-
-/// Answers for a class while it lives, with what `make` gives; null is a failure.
-class ReplacedClass {
-public:
-    ReplacedClass(REFCLSID id, std::function<ComPtr<IUnknown>()> make) {
-        EXPECT_OK(CoRegisterClassObject(id, Make<Factory>(std::move(make)), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                        &cookie_));
-    }
-    ReplacedClass(const ReplacedClass&) = delete;
-    ReplacedClass& operator=(const ReplacedClass&) = delete;
-    ~ReplacedClass() { CoRevokeClassObject(cookie_); }
-
-private:
-    struct Factory final : CountedObject<IClassFactory> {
-        explicit Factory(std::function<ComPtr<IUnknown>()> maker) : make(std::move(maker)) {}
-        HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override {
-            const auto made = make();
-            return made ? made->QueryInterface(iid, object) : E_OUTOFMEMORY;
-        }
-        HRESULT LockServer(BOOL) override { return S_OK; }
-        std::function<ComPtr<IUnknown>()> make;
-    };
-
-    DWORD cookie_ = 0;
 };
 
 class LayerSequence final : public CountedObject<IEnumLayer> {

@@ -7,7 +7,7 @@
 #include "oxar/suite/output.h"
 #include "oxar/suite/process_environment.h"
 #include "platform/os/cairo_access.h"
-#include "stand_ins.h"
+#include "support/extended_objects.h"
 #include "view_fixture.h"
 
 namespace oxar::test {

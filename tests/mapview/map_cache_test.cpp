@@ -3,7 +3,7 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/data_helpers.h"
 #include "platform/os/windows.h"
-#include "stand_ins.h"
+#include "support/extended_objects.h"
 #include "support/files.h"
 #include "support/map_fixture.h"
 

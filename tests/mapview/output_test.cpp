@@ -5,7 +5,7 @@
 #include "oxar/com/scope.h"
 #include "oxar/suite/elements.h"
 #include "platform/kernos/messages.h"
-#include "stand_ins.h"
+#include "support/extended_objects.h"
 #include "view_fixture.h"
 
 namespace oxar::test {

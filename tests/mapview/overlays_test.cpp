@@ -8,7 +8,7 @@
 #include "oxar/suite/layer_options.h"
 #include "platform/os/gdi.h"
 #include "platform/os/windows.h"
-#include "stand_ins.h"
+#include "support/extended_objects.h"
 #include "support/map_fixture.h"
 #include "support/sheet.h"
 

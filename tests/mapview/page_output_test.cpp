@@ -7,7 +7,7 @@
 #include "oxar/suite/graphics.h"
 #include "oxar/suite/output.h"
 #include "oxar/suite/page_layout.h"
-#include "stand_ins.h"
+#include "support/extended_objects.h"
 #include "support/files.h"
 #include "view_fixture.h"
 

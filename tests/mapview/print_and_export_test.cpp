@@ -9,7 +9,7 @@
 #include "oxar/suite/output.h"
 #include "platform/kernos/settings.h"
 #include "platform/os/windows.h"
-#include "stand_ins.h"
+#include "support/extended_objects.h"
 #include "support/files.h"
 #include "support/map_fixture.h"
 

@@ -82,6 +82,35 @@ TEST_P(CookerInEachStorage, DrawingFromTheCacheShowsTheTilesAndKeepsWhatIsBehind
     EXPECT_RESULT(S_FALSE, cooker_->DrawFromCache(red_, Sheet(), nullptr));
 }
 
+TEST_F(CookerTest, AMapDrawsThroughItsCacheAsItsSwitchesSay) {
+    ASSERT_OK(Update());
+    const auto cached = Face<ICachedMap>();
+    cached->SetCachedMapDrawer(cooker_);
+    const struct {
+        int16_t mode;
+        VARIANT_BOOL stop_on_failure;
+        int32_t draws;
+        OLE_COLOR color;
+    } cases[] = {
+        {0, VARIANT_FALSE, 0, kRed},
+        {0, VARIANT_TRUE, 1, kRed},  // the layers are tried one by one, and have no caches of their own
+        {-1, VARIANT_FALSE, 1, kRed},
+        {1, VARIANT_FALSE, 0, kWhite},
+    };
+    for (const auto& [mode, stop_on_failure, draws, color] : cases) {
+        cached->SetBaseMapDrawingSwitch(mode);
+        cached->SetLayerFailureSwitch(stop_on_failure);
+        red_->draws = 0;
+        Sheet sheet(120, 120);
+        const RECT frame{0, 0, 120, 120};
+        EXPECT_OK(view_->Output(ToOleHandle(sheet.Bitmap().CreateDCW()), 96, &frame, MakeEnvelope({104, 40, 224, 160}),
+                                nullptr));
+        EXPECT_EQ(red_->draws, draws) << mode;
+        EXPECT_EQ(sheet.ColorAt(20, 100), color) << mode;
+    }
+    cached->SetCachedMapDrawer(nullptr);
+}
+
 TEST_P(CookerInEachStorage, DrawnAsARasterTheCacheFitsAnyScale) {
     const auto layer =
         LayerOver(MakeFeatureClass(workspace_, u"park", kWebMercator, {}, {{BoxWkt(30, 60, 150, 180)}}), Fill(kGreen));

@@ -7,7 +7,7 @@
 
 namespace oxar::test {
 
-/// An object of a real class that also answers `Faces`.
+/// An object of a real class that also answers `Faces`, in place of its own where it has them.
 template <class... Faces>
 class Extended : public CountedObject<Faces...> {
 public:
