@@ -82,6 +82,7 @@ TEST_F(TableBinding, JoinsKeepAllRowsOrTheMatchingOnesFromEitherSideAndNest) {
 TEST_F(TableBinding, AJoinThatCannotBeMadeIsAFailure) {
     ASSERT_OK(JoinOwners());
     const auto joined = Shown();
+    const std::string saved = SaveBytes(table_);
     const auto joins = Face<IDataSourceHelperJoins>();
     const auto name = Get(joins, &IDataSourceHelperJoins::GetJoinName);
     name->SetSecondKey(Text("nothing"));
@@ -99,6 +100,9 @@ TEST_F(TableBinding, AJoinThatCannotBeMadeIsAFailure) {
     EXPECT_RESULT(E_FAIL, JoinOwners(kJoinMatchingRows));
     EXPECT_EQ(Shown(), parcels_);
     EXPECT_TRUE(InfoOf("name"));
+
+    EXPECT_RESULT(E_FAIL, LoadBytes(table_, saved));
+    EXPECT_TRUE(Ask(&IDataSourceHelperJoins::HasJoins)) << "its name stays pending";
 }
 
 TEST_F(TableBinding, RelatesAreFoundByRoleAndGoWithAJoin) {

@@ -88,6 +88,34 @@ TEST_F(TableFilter, ClauseDefinitionQueryAndTimeRestrictASearchTogether) {
     EXPECT_EQ(Dump(table_, u"name", timed), "a; b");
 }
 
+TEST_F(TableFilter, TheTimeIsTakenInTheZoneOfTheDataAndLessItsOffset) {
+    const auto zone = [](int32_t hours) {
+        const auto reference = Create<ITimeReference>(CLSID_TimeReference);
+        reference->SetUtcOffset(hours * 60);
+        return reference;
+    };
+    // From 20:00 to 23:00 universal time on the eve of the sale of "A".
+    const auto evening = Create<ITimeExtent>(CLSID_TimeExtent);
+    evening->SetTimes(44205 + 20 / 24.0, 44205 + 23 / 24.0);
+    evening->SetTimeReference(zone(0));
+    const auto found = [&] {
+        const auto filter = Where("");
+        filter.As<IFilterTime>()->SetTimeValue(evening);
+        return Dump(table_, u"name", filter);
+    };
+    Face<ITimeTableDefinition>()->put_StartTimeFieldName(Text("sold"));
+    EXPECT_EQ(found(), "");
+
+    Face<ITimeDimensionDefinition>()->put_TimeDimensionName(Text("t"));
+    Face<ITimeDimensionDefinition>()->putref_TimeReference(zone(2));
+    EXPECT_EQ(found(), "A");
+    Face<ITimeTableDefinition>()->putref_TimeReference(zone(-1));
+    EXPECT_EQ(found(), "");
+    Face<ITimeDataDisplay>()->put_TimeOffsetUnits(oxarHours);
+    Face<ITimeDataDisplay>()->put_TimeOffset(-3);
+    EXPECT_EQ(found(), "A");
+}
+
 TEST_F(TableFilter, WritesObeyTheDefinitionQueryAndCursorsAreTheBaseTables) {
     Define("owner = 1");
     EXPECT_OK(Face<ITable>()->DeleteSearchedRows(Where("area > 15")));

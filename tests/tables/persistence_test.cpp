@@ -1,9 +1,11 @@
 /// The table's stream, and documents whose data is away.
 #include "oxar/carto/map_contents.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/selection_environment.h"
 #include "oxar/suite/time.h"
 #include "platform/kernos/streams.h"
+#include "support/faulty_stream.h"
 #include "support/files.h"
 #include "tables/table_fixture.h"
 
@@ -141,6 +143,11 @@ TEST_F(TableStream, ACutStreamFailsAndChangesNothing) {
     EXPECT_EQ(Shown(), parcels_);
 }
 
+TEST_F(TableStream, EveryFailedWriteIsReported) {
+    Furnish();
+    ExpectEveryFailedWriteIsReported(table_);
+}
+
 TEST_F(TableStream, ASourceThatIsNoTableLeavesTheTableUnboundAndItsJoinPending) {
     const auto workspace_name = Get(NameOfDataset(parcels_).As<IDatasetName>(), &IDatasetName::GetWorkspaceName);
     ASSERT_OK(LoadAnew(Handwritten(9, {0}, workspace_name)));
@@ -233,6 +240,21 @@ TEST_F(TableDocument, AHintLeadsToMovedDataAndAWrongOneChangesNoName) {
     EXPECT_EQ(SaveBytes(table_), before);
     EXPECT_TRUE(Ask(&IDataLayer::Connect, hint("away")));
     ExpectWhole();
+}
+
+TEST_F(TableDocument, DataIsFoundUnderItsOwnFoldersOnTheHintsDrive) {
+    // Here a drive is a folder in the working directory.
+    const ScopeExit go_back([former = fs::current_path()] { fs::current_path(former); });
+    fs::create_directory(folder_ / "D:");
+    fs::current_path(folder_ / ".");
+    Open(saved_);
+    Face<IDataLayer2>()->Disconnect();
+    fs::rename("here", "D:/here");
+    const auto workspace = Get(Ask(&IDataLayer::GetDataSourceName).As<IDatasetName>(), &IDatasetName::GetWorkspaceName);
+    workspace->SetPath(Text("C:/here/land.gpkg"));
+
+    EXPECT_TRUE(Ask(&IDataLayer::Connect, MakeDatasetName(CLSID_TableName, u"D:/other/sea.gpkg", u"any").As<IName>()));
+    EXPECT_EQ(Dump(table_, u"name"), "a; A; b; c");
 }
 
 TEST_F(TableDocument, WithARelativeBaseItMovesWithItsData) {

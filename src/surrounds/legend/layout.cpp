@@ -41,6 +41,11 @@ std::vector<double> RowHeightsOf(const LegendItemEntry& entry, IDisplay* display
     return heights;
 }
 
+void Request(ILegendItem* item, const ColumnRequest& request) {
+    item->SetStartsColumn(ToVariantBool(request.starts_column));
+    item->SetColumnCount(request.column_count);
+}
+
 }  // namespace
 
 void Legend::LayoutOnScreenPage() {
@@ -111,15 +116,14 @@ void Legend::PlaceTitle(const WKSEnvelope& items) {
 HRESULT Legend::ArrangeColumns(int32_t count) {
     if (count < 1) return E_INVALIDARG;
     return Guarded([&] {
+        // The items are measured as they are in a single column.
+        for (ILegendItem* item : Items()) Request(item, {});
         LayoutOnScreenPage();
         std::vector<std::vector<double>> heights;
         for (const LegendItemEntry& entry : items_) heights.push_back(RowHeightsOf(entry, measure_display_));
 
         const std::vector<ColumnRequest> requests = ShareOutColumns(heights, count);
-        for (size_t i = 0; i < requests.size(); ++i) {
-            items_[i].item->SetStartsColumn(ToVariantBool(requests[i].starts_column));
-            items_[i].item->SetColumnCount(requests[i].column_count);
-        }
+        for (size_t i = 0; i < requests.size(); ++i) Request(items_[i].item, requests[i]);
         return Changed();
     });
 }

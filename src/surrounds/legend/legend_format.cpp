@@ -56,7 +56,7 @@ void LegendFormat::VisitFields(Visit visit) {
 
 HRESULT LegendFormat::Save(IStream* stream, BOOL clear_dirty) {
     StreamWriter out(stream, clear_dirty);
-    const int16_t version = out.WriteVersion({1, 1, 1, 1, 1, 2});
+    const int16_t version = WriteSurroundVersion(out, {1, 1, 1, 1, 1, 2});
     VisitFields([&](const auto&... fields) { out.Write(fields...); });
     if (version >= kVersionWithFixedFrame) out.Write(frame_width_, frame_height_);
     return out.Result();

@@ -141,7 +141,7 @@ void Legend::RemoveItemsOfLayer(ILayer* layer) {
     }
     const auto shown = UnwrapLayer(layer);
     const auto found = std::find_if(items_.begin(), items_.end(), [&](const LegendItemEntry& entry) {
-        return SameObject(Get(entry.item, &ILegendItem::GetLayer), shown);
+        return SameObject(UnwrapLayer(Get(entry.item, &ILegendItem::GetLayer)), shown);
     });
     if (found != items_.end()) items_.erase(found);
 }

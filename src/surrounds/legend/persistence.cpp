@@ -20,7 +20,7 @@ constexpr size_t kOwnStreamSize = 728;
 HRESULT Legend::Save(IStream* stream, BOOL clear_dirty) {
     return Guarded([&] {
         StreamWriter out(stream, clear_dirty);
-        const int16_t version = out.WriteVersion({3, 4, 4, 4, 4, 5});
+        const int16_t version = WriteSurroundVersion(out, {3, 4, 4, 4, 4, 5});
         WriteSurroundPart(out);
         out.Write(format_, title_, following_.new_layers, following_.order, following_.visibility, kReserved);
         out.Write(Items(), right_to_left_);

@@ -1,5 +1,6 @@
 /// What a legend shows, and where.
 
+#include "map/stand_ins.h"
 #include "oxar/carto/map_admin.h"
 #include "oxar/suite/layer_options.h"
 #include "platform/lamina/legends.h"
@@ -187,6 +188,24 @@ TEST_F(LegendDrawing, CountsFeaturesAndHidesEmptyClasses) {
     layer->SetVisible(VARIANT_FALSE);
     legend_->SetVisibleLayersOnly(VARIANT_FALSE);
     EXPECT_EQ(rows(), (Texts{"class 1", "class 2", "class 3"}));
+}
+
+TEST_F(LegendDrawing, ACancelledCountLeavesTheLaterItemsAsTheyWere) {
+    const auto later = AddBox("later");
+    AddClassified("land", 2);
+    const auto earlier = AddBox("earlier");
+    ASSERT_EQ(Shown().back(), "later");
+    earlier->SetName(BString(u"renamed"));
+    later->SetName(BString(u"renamed"));
+    Item(1).As<IDynamicLegendItem>()->SetShowsCounts(VARIANT_TRUE);
+    legend_->Invalidate();
+
+    const auto tracker = Create<ITrackCancel>(CLSID_DisplayCancelTracker);
+    tracker->SetCancelled();
+    const ReplacedClass cancelled(CLSID_DisplayCancelTracker, [&] { return tracker; });
+    const Texts shown = Shown();
+    EXPECT_EQ(shown[1], "renamed");
+    EXPECT_EQ(shown.back(), "later");
 }
 
 }  // namespace

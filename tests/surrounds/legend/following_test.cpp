@@ -146,12 +146,13 @@ TEST_F(LegendItems, GetTheirOwnLayersBackAfterDetachingInAMixedList) {
     AddBox("a");
     AddBox("b");
     legend_->InsertItem(0, Make<ForeignItem<>>(Box("foreign")));
+    legend_->InsertItem(2, Create<ILegendItem>(CLSID_DefaultLegendItem));
     const auto admin = legend_.As<IMapSurroundAdmin>();
     const auto references = Get(admin, &IMapSurroundAdmin::DetachReferences);
-    EXPECT_EQ(Listed(), (Texts{"foreign", "-", "-"}));
+    EXPECT_EQ(Listed(), (Texts{"foreign", "-", "-", "-"}));
     EXPECT_OK(admin->ReattachReferences(references));
     AddBox("c");
-    EXPECT_EQ(Listed(), (Texts{"c", "foreign", "b", "a"}));
+    EXPECT_EQ(Listed(), (Texts{"c", "foreign", "b", "-", "a"}));
 }
 
 TEST_F(LegendItems, OutliveTheirMap) {

@@ -1,5 +1,6 @@
 /// The legend's stream and its copies, beyond what holds for every surround.
 
+#include "support/faulty_stream.h"
 #include "support/legend_fixture.h"
 
 namespace oxar::test {
@@ -86,6 +87,13 @@ TEST_F(LegendStream, CopiesKeepCustomisedItemsOnTheMapsOwnLayers) {
     EXPECT_EQ(ItemLayers(assigned), (Texts{"new", "land"}));
     legend_->AddItem(Get(legend_, &ILegend2::CreateItem, Box("stranger")));
     EXPECT_EQ(ItemLayers(CloneOf(legend_)), (Texts{"new", "land"}));
+}
+
+TEST_F(LegendStream, ReportsEveryFailedWrite) {
+    const auto legend = Create<ILegend>(CLSID_Legend);
+    legend->AddItem(Create<ILegendItem>(CLSID_DefaultLegendItem));
+    ExpectEveryFailedWriteIsReported(legend);
+    ExpectEveryFailedWriteIsReported(Format());
 }
 
 }  // namespace

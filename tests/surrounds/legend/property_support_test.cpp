@@ -82,5 +82,10 @@ TEST_F(LegendProperties, RefusesOtherObjectsAndSurvivesSizesOfZero) {
     EXPECT_EQ(Get(Symbols()[1], &ITextSymbol::GetSize), 12);
 }
 
+TEST_F(LegendProperties, ReachTheTitleAlsoWhenTheOldValueIsNotWanted) {
+    EXPECT_OK(support_->Apply(MakeTextSymbol(kRed, 28), nullptr));
+    EXPECT_EQ(Get(Title(), &ITextSymbol::GetSize), 28);
+}
+
 }  // namespace
 }  // namespace oxar::test
