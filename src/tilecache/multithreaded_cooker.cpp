@@ -112,6 +112,7 @@ HRESULT MultithreadedMapCooker::PrepareLevel(int32_t level) {
         {build_command::kMode, Variant(static_cast<int32_t>(mode_))},
         {build_command::kCachePath, TextOrNull(cache_path_)},
         {build_command::kMapPath, TextOrNull(map_path_)},
+        {build_command::kExtent, Variant(Get(source_cooker_, &IMapCooker::get_Extent).Get())},
     };
     for (const auto& [name, value] : arguments) {
         OXAR_RETURN_IF_FAILED(plan_.arguments->SetProperty(BString(name), value));

@@ -3,6 +3,7 @@
 
 #include "oxar/carto/active_view.h"
 #include "oxar/com/errors.h"
+#include "oxar/suite/cancel.h"
 #include "platform/os/clock.h"
 #include "tilecache/map_cooker.h"
 
@@ -117,11 +118,13 @@ HRESULT MapCooker::WriteBlockAt(const Subject& subject, TileAddress tile) {
 }
 
 HRESULT MapCooker::ReadExplodedTile(ILayer* layer, TileAddress tile, ITrackCancel* tracker) {
+    const TileStore store = CurrentStore();
+    // After a stop, what is there is still shown, but nothing more is cooked.
+    if (IsCancelled(tracker)) return SUCCEEDED(store.Read(tile, tile_stream_)) ? ReadTile() : S_FALSE;
     if (layout_.IsCompact()) return SUCCEEDED(FetchTile(layer, tile)) ? ReadTile() : S_FALSE;
 
     constexpr int kTries = 100;
     constexpr DWORD kPauseMilliseconds = 200;
-    const TileStore store = CurrentStore();
     for (int tries = 0; tries < kTries; ++tries) {
         if (SUCCEEDED(store.Read(tile, tile_stream_))) return ReadTile();
         if (!cooks_on_demand_) return S_FALSE;

@@ -60,6 +60,20 @@ HRESULT DrawLayer(ILayer* layer, IDisplay* display, OLE_HANDLE dc, IEnvelope* bo
     return layer->Draw(LayerPhase::Geography, display, tracker);
 }
 
+/// Tiles are north up, however the map's view is turned.
+HRESULT DrawMap(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& frame, IEnvelope* bounds,
+                ITrackCancel* tracker) {
+    const auto transformation = Get(Get(view, &IActiveView::GetScreenDisplay), &IDisplay::GetTransformation);
+    const double rotation = Get(transformation, &IDisplayTransformation::GetRotation);
+    if (rotation != 0) transformation->SetRotation(0);
+    const ScopeExit turn_back([&] {
+        if (rotation != 0) transformation->SetRotation(rotation);
+    });
+    view->SetExtent(bounds);
+    // The output clears the tracker, and would lose a stop that came before it.
+    return IsCancelled(tracker) ? E_ABORT : view->Output(dc, dpi, &frame, bounds, tracker);
+}
+
 HRESULT CopyToArray(std::span<const uint32_t> pixels, SAFEARRAY** array) {
     *array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(pixels.size_bytes()));
     if (!*array) return E_OUTOFMEMORY;
@@ -119,6 +133,7 @@ HRESULT MapCooker::SetUpFrame(IDisplay* display, SIZE size, int32_t dpi) {
     const auto transformation = Get(tile_display_, &IDisplay::GetTransformation);
     if (!transformation) return E_FAIL;
     const RECT frame{0, 0, size.cx, size.cy};
+    transformation->SetRotation(0);
     transformation->SetDeviceFrame(&frame);
     transformation->SetBounds(MakeEnvelope(TilingExtent(), CacheReference()));
     return transformation->SetResolution(dpi);
@@ -143,9 +158,7 @@ HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, const WKSEnvel
 
     const HRESULT drawn = GuardedDrawing([&] {
         if (subject.layer) return DrawLayer(subject.layer, tile_display_, dc, envelope, subject.tracker);
-        const RECT frame{0, 0, bitmap.GetWidth(), bitmap.GetHeight()};
-        view->SetExtent(envelope);
-        return view->Output(dc, dpi, &frame, envelope, subject.tracker);
+        return DrawMap(view, dc, dpi, {0, 0, bitmap.GetWidth(), bitmap.GetHeight()}, envelope, subject.tracker);
     });
     return SUCCEEDED(drawn) && IsCancelled(subject.tracker) ? E_ABORT : drawn;
 }

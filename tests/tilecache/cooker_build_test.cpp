@@ -149,6 +149,18 @@ TEST_F(CookerTest, AHalfCoveredPixelKeepsItsColourAndAMapsBackgroundIsOpaque) {
     EXPECT_EQ(PixelOf(Tile(8, 0), 0, 0), 0xFF00FF00);
 }
 
+TEST_F(CookerTest, TilesAreNorthUpHoweverTheViewIsTurned) {
+    const auto transformation = Get(Screen(), &IDisplay::GetTransformation);
+    ASSERT_OK(transformation->SetRotation(30));
+    for (ILayer* layer : std::initializer_list<ILayer*>{nullptr, red_}) {
+        ASSERT_OK(cooker_->UpdateCacheEx(map_, layer, Screen(), nullptr, MakeLevelList({1}), {}, nullptr));
+        EXPECT_EQ(PixelOf(Tile(7, 8, 1, layer), 7, 15), kRedPixel);
+        EXPECT_EQ(PixelOf(Tile(0, 8, 1, layer), 7, 0), kRedPixel);
+        EXPECT_EQ(PixelOf(Tile(7, 8, 1, layer), 8, 15), 0U);
+    }
+    EXPECT_EQ(Get(transformation, &IDisplayTransformation::GetRotation), 30);
+}
+
 TEST(TilePixels, EachByteIsAveragedApartAndRounded) {
     const std::array<uint32_t, 4> block = {0xFF00010A, 0xFF00010B, 0xFFFF000B, 0x00FF000B};
     uint32_t pixel = 0;
@@ -214,6 +226,15 @@ TEST_F(CookerTest, StatusClassesTellWhatBecameOfEachPiece) {
     EXPECT_EQ(rows(u"bundles"), "0,0,0,Locked; 1,0,0,Locked; 1,0,0,Finished; 1,0,8,Failed");
     EXPECT_EQ(rows(u"supertiles"), "1,0,0,Locked; 1,0,0,Finished");
     EXPECT_EQ(rows(u"tiles"), "1,0,7,Cached");
+
+    cooker_.As<IMapCooker3>()->putref_CacheStorageInfo(MakeCacheStorageInfo(oxarMapCacheExploded, 0));
+    fs::create_directories(cache_ / "red_land/1");
+    ASSERT_OK(other_cooker.Acquire(Wide(cache_ / "red_land/1/0_8.block.lock")));
+    OnNextDraw([] { return E_PENDING; });
+    ASSERT_OK(cooker_->UpdateCacheEx(nullptr, red_, Screen(), nullptr, MakeLevelList({1}), oxarMapCacheRebuildTiles,
+                                     nullptr));
+    EXPECT_THAT(rows(u"supertiles"), testing::EndsWith("1,0,0,Finished; 1,0,8,Skipped"));
+    EXPECT_EQ(rows(u"tiles"), "1,0,7,Cached; 1,0,7,Pending");
 }
 
 TEST_F(CookerTest, WhatCannotBeBuiltIsAnErrorAndLeavesNoFile) {

@@ -111,6 +111,16 @@ TEST_F(CookerTest, AMapDrawsThroughItsCacheAsItsSwitchesSay) {
     cached->SetCachedMapDrawer(nullptr);
 }
 
+TEST_P(CookerInEachStorage, AStoppedDrawingFromTheCacheCooksNothingAndStaysStopped) {
+    cooker_->put_CacheOnDemand(VARIANT_TRUE);
+    Sheet sheet(120, 120);
+    ShowArea(sheet, {104, 40, 224, 160}, nullptr);
+    tracker_->SetCancelled();
+    cooker_->DrawFromCache(nullptr, sheet, tracker_);
+    EXPECT_EQ(red_->draws, 0);
+    EXPECT_TRUE(IsCancelled(tracker_));
+}
+
 TEST_P(CookerInEachStorage, DrawnAsARasterTheCacheFitsAnyScale) {
     const auto layer =
         LayerOver(MakeFeatureClass(workspace_, u"park", kWebMercator, {}, {{BoxWkt(30, 60, 150, 180)}}), Fill(kGreen));

@@ -67,6 +67,14 @@ TEST_F(ParallelBuild, GivesTheFilesOfASerialBuild) {
     }
 }
 
+TEST_F(ParallelBuild, StaysWithinTheSourceCookersExtentWhateverTheDescriptionSays) {
+    const auto cooker = NewCache("tiles", oxarMapCacheExploded, 0);
+    const auto area = MakeEnvelope({1'000'000, 7'600'000, 1'100'000, 7'700'000});
+    cooker->put_Extent(area);
+    ASSERT_OK(Planner(cooker, {7}, area)->Run(nullptr));
+    EXPECT_THAT(StoredCache(folder_ / "tiles").FileNames(), ElementsAre("7/39/67.png"));
+}
+
 TEST_F(ParallelBuild, BuildsEachKnownLevelOnceInOrderFromASavedMap) {
     const auto bytes = BytesOfObject(map_);
     WriteBytes(folder_ / "world.oxm", std::string(bytes.begin(), bytes.end()));

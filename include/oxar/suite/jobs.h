@@ -96,6 +96,8 @@ inline constexpr const WCHAR* kMode = u"Mode";
 inline constexpr const WCHAR* kCachePath = u"CachePath";
 /// The file of a saved map, which serves when no map is given.
 inline constexpr const WCHAR* kMapPath = u"MSDPath";
+/// Optional: an envelope beyond which no tile is made, in place of the extent in the cache's description.
+inline constexpr const WCHAR* kExtent = u"Extent";
 inline constexpr const WCHAR* kGeometry = u"Geometry";
 
 }  // namespace build_command

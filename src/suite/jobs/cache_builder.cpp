@@ -48,6 +48,7 @@ HRESULT BuildOrderReader::Read(IPropertySet* arguments, BuildOrder& order) {
     OXAR_RETURN_IF_FAILED(PackMap(map, map_path));
     order.map = packed_map_;
     order.map_folder = FileSystemPath(map_path).GetParent();
+    if (const auto extent = argument(build_command::kExtent).ToObject<IEnvelope>()) order.extent = BoundsOf(extent);
     order.level = argument(build_command::kLevel).ToInt32();
     order.mode = static_cast<oxarMapCacheUpdateMode>(argument(build_command::kMode).ToInt32());
     return Pack(area, order.area);
@@ -85,7 +86,8 @@ HRESULT CacheBuilder::Build(const BuildOrder& order, ITrackCancel* tracker) {
 HRESULT CacheBuilder::Connect(const BuildOrder& order) {
     const bool same_map = map_ && order.map_folder == connected_for_.map_folder &&
                           (order.map == connected_for_.map || *order.map == *connected_for_.map);
-    if (same_map && cooker_ && order.cache_path == connected_for_.cache_path) return S_OK;
+    const bool same_cache = order.cache_path == connected_for_.cache_path && order.extent == connected_for_.extent;
+    if (same_map && same_cache && cooker_) return S_OK;
 
     cooker_.Reset();
     if (!same_map) {
@@ -101,6 +103,7 @@ HRESULT CacheBuilder::Connect(const BuildOrder& order) {
     ComPtr<IMapCooker2> cooker;
     OXAR_RETURN_IF_FAILED(Create(CLSID_MapCooker, cooker));
     OXAR_RETURN_IF_FAILED(cooker->Connect(map_, BString(order.cache_path)));
+    if (order.extent) OXAR_RETURN_IF_FAILED(cooker->put_Extent(MakeEnvelope(*order.extent)));
     return Store(cooker_, cooker);
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "oxar/carto/map.h"
 #include "oxar/carto/tile_cache.h"
 #include "oxar/suite/basics.h"
+#include "oxar/suite/coordinates.h"
 #include "suite/jobs/packed_object.h"
 
 namespace oxar::suite {
@@ -15,6 +17,7 @@ struct BuildOrder {
     std::shared_ptr<const PackedObject> map;
     String map_folder;
     String cache_path;
+    std::optional<WKSEnvelope> extent;
     PackedObject area;
     int32_t level = 0;
     oxarMapCacheUpdateMode mode = oxarMapCacheFillMissingTiles;
