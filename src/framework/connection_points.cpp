@@ -9,6 +9,8 @@ public:
     OXAR_CLASS_NAME(ConnectionPoint);
 
     ConnectionPoint(IConnectionPointContainer* container, REFIID events) : container_(container), events_(events) {}
+    /// A sink's destructor that calls back finds the list empty.
+    ~ConnectionPoint() override { records_.ReleaseAndClear(); }
 
     REFIID Events() const { return events_; }
     void ForgetContainer() { container_ = nullptr; }
@@ -162,6 +164,7 @@ ConnectionPointContainer::ConnectionPointContainer(IUnknown* outer) : Implements
 ConnectionPointContainer::~ConnectionPointContainer() {
     // A client may still hold a point.
     for (const auto& point : points_) point->ForgetContainer();
+    points_.ReleaseAndClear();
 }
 
 void ConnectionPointContainer::AddConnectionPoint(REFIID events) {

@@ -154,6 +154,8 @@ struct SelectionState {
     ComPtr<MapSelection> own_features;
     ComPtr<ISelection> current_elements;
     ComPtr<ISelection> own_elements;
+    /// Those that an activation gave the map's graphics container, which they do not count, and that still have it.
+    std::vector<ComPtr<IElementSelectionBinding>> bound;
 };
 
 enum class OverlayMouseState { Normal, Hot, Pressed };

@@ -12,8 +12,22 @@ namespace {
 
 constexpr const WCHAR* kDynamicDisplayKey = u"SOFTWARE\\OXAR\\DynamicDisplay";
 
-void BindSelection(ISelection* selection, IGraphicsContainer* container) {
-    if (const auto binding = As<IElementSelectionBinding>(selection)) binding->SetGraphicsContainer(container);
+/// Gives the watched selection its container, or takes it away.
+void BindWatchedSelection(SelectionState& selections, IGraphicsContainer* container) {
+    const auto binding = selections.watched.As<IElementSelectionBinding>();
+    if (!binding) return;
+    binding->SetGraphicsContainer(container);
+    std::erase(selections.bound, binding);
+    if (container) selections.bound.push_back(binding);
+}
+
+/// A selection that was replaced while the view was active missed the deactivation, and may outlive the map.
+void UnbindSelections(SelectionState& selections, IGraphicsContainer* container) {
+    if (auto own = selections.own_elements.As<IElementSelectionBinding>()) selections.bound.push_back(std::move(own));
+    for (const auto& binding : std::exchange(selections.bound, {})) {
+        if (Get(binding, &IElementSelectionBinding::GetGraphicsContainer) == container)
+            binding->SetGraphicsContainer(nullptr);
+    }
 }
 
 void DropPageFrame(IDisplayTransformation* transformation) {
@@ -52,7 +66,7 @@ void Map::TearDownView() {
     if (const auto overlays = display_.screen.As<IScreenDisplayOverlays>()) overlays->SetOverlaysCallback(nullptr);
     if (selection_.watched && selection_.watched_connector)
         selection_.watched_connector->UnadviseSource(selection_.watched);
-    BindSelection(selection_.own_elements, nullptr);
+    UnbindSelections(selection_, this);
     selection_.own_features->ForgetMap();
     extents_.history->ForgetOwner();
 }
@@ -71,7 +85,7 @@ HRESULT Map::ActivateView(OLE_HANDLE window) {
     AssignLayerCaches();
     for (const auto& graphics : TopLevelGraphicsLayers()) graphics->Attach(display_.screen);
     ListenToTransformation();
-    BindSelection(selection_.watched, this);
+    BindWatchedSelection(selection_, this);
 
     UpdateStoredExtent(false);
     if (!managed) RestoreViewState();
@@ -96,7 +110,7 @@ HRESULT Map::DeactivateView() {
     }
 
     if (const auto& connector = display_.transformation_events_connector) connector->UnadviseSource(Transformation());
-    BindSelection(selection_.watched, nullptr);
+    BindWatchedSelection(selection_, nullptr);
     for (const auto& graphics : TopLevelGraphicsLayers()) graphics->Detach();
     RemoveLayerCaches();
     caches_.layer_ids.assign(layers_.size(), kNoCache);

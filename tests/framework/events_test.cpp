@@ -93,6 +93,21 @@ TEST_F(Events, ASinksDestructorMayCallBack) {
     EXPECT_EQ(log, "heard ");
 }
 
+TEST_F(Events, ASinkThatEndsWithItsSourceMayStillCallBack) {
+    IConnectionPointContainer* const dying_source = source;
+    IConnectionPoint* const dying_point = point;
+    Advise([] {},
+           [&] {
+               EXPECT_RESULT(CONNECT_E_NOCONNECTION, dying_point->Unadvise(100));
+               EXPECT_FALSE(Get(dying_source, &IConnectionPointContainer::FindConnectionPoint, IBellEvents::kIid));
+               log += "first ";
+           });
+    Advise([] {}, [&] { log += "second "; });
+    point.Reset();
+    source.Reset();
+    EXPECT_EQ(log, "first second ");
+}
+
 TEST_F(Events, ConnectionsAreWalkedPastThoseThatLeft) {
     for (int i = 0; i < 4; ++i) Advise([] {});
     const auto connections = Get(point, &IConnectionPoint::EnumConnections);

@@ -1,6 +1,8 @@
 #include "mapview/view_geometry.h"
 #include "oxar/carto/view_options.h"
+#include "oxar/suite/layer_options.h"
 #include "oxar/suite/page_layout.h"
+#include "support/extended_objects.h"
 #include "view_fixture.h"
 
 namespace oxar::test {
@@ -172,7 +174,19 @@ TEST_F(Extents, ClipFollowsItsType) {
     options->SetClipMap(nullptr);
 }
 
+/// A group that also wants to know the current page.
+struct PagedLayer final : Extended<IPageAwareLayer, IPageReceiver> {
+    PagedLayer() : Extended(CLSID_GroupLayer) {}
+    HRESULT SetPageName(BSTR name) override { return Store(page_name, name); }
+    HRESULT SetPage(IUnknown* page) override { return Store(has_page, page != nullptr); }
+
+    std::u16string page_name;
+    bool has_page = false;
+};
+
 TEST_F(Extents, FollowThePagesOfAnIndex) {
+    const auto paged = Make<PagedLayer>();
+    map_->AddLayer(paged.As<ILayer>());
     const auto pages = Create<IPageIndex>(CLSID_PageIndex);
     pages->AddPage(BString(u"west"), MakeRectangle({0, 0, 100, 50}), 0);
     pages->AddPage(BString(u"east"), MakeRectangle({100, 0, 200, 50}), 0);
@@ -182,7 +196,12 @@ TEST_F(Extents, FollowThePagesOfAnIndex) {
     EXPECT_OK(pages->SetCurrentPage(1));
     EXPECT_TRUE(SameBounds(Extent(), {100, 0, 200, 50}));
     EXPECT_TRUE(SameBounds(Get(map_, &IMap::GetClipGeometry), {100, 0, 200, 50}));
+    EXPECT_TRUE(paged->has_page);
+    EXPECT_EQ(paged->page_name, u"east");
+
     pages.As<IPageIndexMap>()->SetMap(nullptr);
+    EXPECT_FALSE(paged->has_page);
+    EXPECT_EQ(paged->page_name, u"");
 }
 
 TEST_F(Extents, AreaShapeTurnsWithTheDisplay) {

@@ -160,6 +160,32 @@ TEST_F(Overlays, CreditsAreALogoOnTheScreenAndAnUprightTextOnPaper) {
     EXPECT_EQ(RectOf(0), RECT{});
 }
 
+TEST_F(Overlays, TheCreditsAreRepaintedWhenTheMouseChangesTheirState) {
+    map_->AddLayer(Make<ServiceLayer>().As<ILayer>());
+    const auto admin = Face<IActiveViewAdmin>();
+    const auto repainted = [&] {
+        RECT area{};
+        const bool invalid = GetUpdateRect(window_.get(), &area, FALSE);
+        ValidateRect(window_.get(), nullptr);
+        return invalid && area == RectOf(0);
+    };
+    ScreenInk();
+    ValidateRect(window_.get(), nullptr);
+
+    constexpr int32_t kLeft = 1, kRight = 2;
+    VARIANT_BOOL handled = VARIANT_TRUE;
+    admin->OnViewMouseMove(0, 0, 790, 590);
+    EXPECT_TRUE(repainted()) << "hot";
+    admin->OnViewMouseDown(kRight, 0, 790, 590, &handled);
+    EXPECT_FALSE(repainted() || handled);
+    admin->OnViewMouseDown(kLeft, 0, 790, 590, &handled);
+    EXPECT_TRUE(repainted()) << "pressed";
+    admin->OnViewMouseMove(0, 0, 10, 10);
+    EXPECT_FALSE(repainted()) << "stays pressed";
+    admin->OnViewMouseUp(kLeft, 0, 10, 10, &handled);
+    EXPECT_TRUE(repainted()) << "released";
+}
+
 TEST_F(Overlays, OnAPageTheCreditsAreATextInThePicture) {
     map_->AddLayer(Make<ServiceLayer>().As<ILayer>());
     map_->SetOutputSwitch(VARIANT_TRUE);

@@ -2,6 +2,8 @@
 #include "oxar/suite/elements.h"
 #include "oxar/suite/graphics.h"
 #include "oxar/suite/point_handlers.h"
+#include "oxar/suite/selection.h"
+#include "oxar/suite/time.h"
 #include "view_fixture.h"
 
 namespace oxar::test {
@@ -119,6 +121,60 @@ TEST_F(View, DomainLayerIsKeptAlive) {
     EXPECT_OK(admin->SetDomainSourceLayer(Create<ILayer>(CLSID_FeatureLayer)));
     admin->GetDomainSourceLayer(&held);
     EXPECT_EQ(held, nullptr) << "a layer without data has no domain";
+}
+
+TEST_F(View, AReplacedSelectionDoesNotKeepPointingToADestroyedMap) {
+    const auto elements = Create<IElementSelectionBinding>(CLSID_ElementSelection);
+    const auto container = [&] { return Get(elements, &IElementSelectionBinding::GetGraphicsContainer); };
+    view_->SetWatchedViewObject(elements.As<ISelection>());
+    Activate();
+    map_->ClearSelection();  // makes the feature selection the current one
+    view_->DeactivateView();
+    EXPECT_TRUE(SameObject(container(), map_));
+
+    view_.Reset();
+    map_.Reset();
+    EXPECT_FALSE(container());
+}
+
+TEST_F(View, ScrollBarsAreAUserSettingThatAPageOverrules) {
+    const auto screen_shows = [&] { return Get(Screen(), &IScreenDisplay::GetShowScrollBars); };
+    EXPECT_OK(view_->SetShowScrollBars(VARIANT_FALSE));
+    EXPECT_EQ(Get(Create<IActiveView>(CLSID_Map), &IActiveView::GetShowScrollBars), VARIANT_FALSE);
+    EXPECT_OK(view_->SetShowScrollBars(VARIANT_TRUE));
+    EXPECT_EQ(Get(Create<IActiveView>(CLSID_Map), &IActiveView::GetShowScrollBars), VARIANT_TRUE);
+    EXPECT_TRUE(screen_shows());
+
+    map_->SetOutputSwitch(VARIANT_TRUE);
+    view_->ActivateView(ToOleHandle(window_.get()));
+    EXPECT_FALSE(screen_shows());
+}
+
+TEST_F(View, OnAPageTheExtentTakesTheProportionsOfTheFrame) {
+    AddThreeLayers();
+    Activate();
+    EXPECT_EQ(Get(Face<IActiveViewAdmin>(), &IActiveViewAdmin::GetOutputFrame), kWindowFrame);
+    map_->SetOutputSwitch(VARIANT_TRUE);
+    EXPECT_OK(Face<IMapState>()->SetFrameGeometry(MakeEnvelope({0, 0, 4, 1}), oxarInches));
+    view_->SetExtent(MakeEnvelope({0, 0, 100, 100}));
+    EXPECT_TRUE(SameBounds(Extent(), {-150, 0, 250, 100}));
+}
+
+TEST_F(View, PrintAndExportDatesGoToTheirOwnSetters) {
+    struct Dates final : CountedObject<IDocumentDates> {
+        HRESULT SetPrintDate(VARIANT date) override { return Store(printed, date.vt); }
+        HRESULT SetExportDate(VARIANT date) override { return Store(exported, date.vt); }
+        VARTYPE printed = VT_EMPTY, exported = VT_EMPTY;
+    };
+    const auto admin = Face<IActiveViewAdmin>();
+    const auto dates = Make<Dates>();
+    EXPECT_OK(admin->NoteExportDate());
+    admin->SetViewAdminObject(dates);
+    admin->NotePrintDate();
+    EXPECT_EQ(dates->printed, VT_DATE);
+    EXPECT_EQ(dates->exported, VT_EMPTY);
+    admin->NoteExportDate();
+    EXPECT_EQ(dates->exported, VT_DATE);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 /// The component as a client meets it: a library with a few exports.
 #include <dlfcn.h>
 
+#include <array>
 #include <thread>
 
+#include "oxar/carto/map.h"
+#include "oxar/carto/map_events.h"
+#include "oxar/com/connection_points.h"
 #include "oxar/com/ole.h"
 #include "oxar/suite/cancel.h"
 #include "platform/kernos/settings.h"
@@ -49,6 +53,39 @@ String Registered(const String& path, const WCHAR* name = nullptr) {
     key.QueryValue(name, value);
     return value;
 }
+
+/// Fits every event: numbers and pointers travel in registers, and a variant on the stack.
+using AnyEvent = HRESULT (*)(void*, intptr_t, intptr_t, intptr_t, VARIANT);
+
+/// A listener that is nothing but a table, as a client in another language would build it. It answers every
+/// identifier, and each event with that event's position.
+struct BareListener {
+    static HRESULT Query(void* self, REFIID, void** object) { return Store(*object, self); }
+    static ULONG Count(void*) { return 1; }
+    template <int kPosition>
+    static HRESULT Hear(void* self, intptr_t first, intptr_t second, intptr_t third, VARIANT) {
+        static_cast<BareListener*>(self)->heard = {first, second, third};
+        return kPosition;
+    }
+
+    struct Table {
+        decltype(&Query) query = Query;
+        decltype(&Count) add_ref = Count, release = Count;
+        AnyEvent events[11] = {Hear<3>, Hear<4>,  Hear<5>,  Hear<6>,  Hear<7>, Hear<8>,
+                               Hear<9>, Hear<10>, Hear<11>, Hear<12>, Hear<13>};
+    };
+
+    const Table* table;
+    std::array<intptr_t, 3> heard{};
+};
+
+/// Answers whatever its inner object answers.
+struct Aggregate final : CountedObject<IUnknown> {
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        return iid == IUnknown::kIid ? CountedObject::QueryInterface(iid, object) : inner->QueryInterface(iid, object);
+    }
+    ComPtr<IUnknown> inner;
+};
 
 TEST_F(Server, EveryClassIsCreatedAggregatedAndFreed) {
     EXPECT_EQ(Classes().size(), 39U);
@@ -105,6 +142,45 @@ TEST_F(Server, TheTrackerAnswersAtItsTablePositions) {
     table[7](tracker, nullptr);
     EXPECT_RESULT(S_FALSE, table[9](tracker, &go_on));
     EXPECT_EQ(go_on, VARIANT_FALSE);
+}
+
+TEST_F(Server, AggregatedEventHelpersForwardEachTablePositionToTheSameOne) {
+    const struct {
+        CLSID helper;
+        IID events;
+        std::vector<int> argument_counts;  ///< From position 3 on, without the variants.
+    } cases[] = {
+        {CLSID_ActiveViewEventsHelper, IActiveViewEvents::kIid, {0, 0, 0, 0, 1, 0, 3, 2, 3, 0, 0}},
+        {CLSID_MapEventsHelper, IMapEvents::kIid, {2, 2}},
+        {CLSID_MapEvents2Helper, IMapEvents2::kIid, {2, 2}},
+        {CLSID_MapEvents3Helper, IMapEvents3::kIid, {1, 1}},
+        {CLSID_DynamicMapEventsHelper, IDynamicMapEvents::kIid, {2, 2, 3, 3}},
+    };
+    const BareListener::Table table;
+    BareListener listener{&table};
+    for (const auto& [id, events, argument_counts] : cases) {
+        SCOPED_TRACE(ToUtf8(Guid(id).ToString()));
+        const auto outer = Make<Aggregate>();
+        ComPtr<IUnknown> map;
+        auto& inner = outer->inner;
+        ASSERT_OK(Factory(CLSID_Map)->CreateInstance(nullptr, IUnknown::kIid, map.PutVoid()));
+        ASSERT_OK(Factory(id)->CreateInstance(outer, IUnknown::kIid, inner.PutVoid()));
+        const auto helper = inner.As<IConnectionHelper>();
+        ASSERT_OK(helper->AdviseSource(reinterpret_cast<IUnknown*>(&listener), events, map));
+
+        ComPtr<IUnknown> face;
+        ASSERT_OK(inner->QueryInterface(events, face.PutVoid()));
+        EXPECT_TRUE(SameObject(face, outer));
+        int position = 3;
+        for (const int count : argument_counts) {
+            EXPECT_EQ((*reinterpret_cast<AnyEvent**>(face.Get()))[position](face, 1, 2, 3, VARIANT{}), position);
+            for (int argument = 0; argument < count; ++argument)
+                EXPECT_EQ(static_cast<int16_t>(listener.heard[argument]), argument + 1) << position;
+            ++position;
+        }
+        EXPECT_OK(helper->UnadviseSource(map));
+    }
+    EXPECT_OK(CanUnload());
 }
 
 TEST_F(Server, TheTrackerDispatchesMessagesAndOtherThreadsSeeItsCancel) {
