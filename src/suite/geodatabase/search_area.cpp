@@ -24,6 +24,7 @@ SearchArea::SearchArea(IGeometry* geometry, ISpatialReference* data_reference, b
     constexpr double kSlack = 1.02;
     const auto reference = Get(geometry, &IGeometry::GetSpatialReference);
     const Projector to_data(reference, data_reference);
+    Check(to_data.CheckRoute());
     const Shape& shape = ShapeOf(geometry);
     box_ = to_data.Project(shape.Bounds());
     if (box_.IsEmpty()) return;

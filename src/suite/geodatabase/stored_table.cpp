@@ -107,7 +107,9 @@ void StoredTable::RequireWritten(OGRErr result, const GdalMessages& messages) co
 
 std::unique_ptr<OGRGeometry> StoredTable::ShapeToStore(IGeometry* shape, OGRwkbGeometryType layer_type) const {
     Shape stored = ShapeOf(shape);
-    Projector(Get(shape, &IGeometry::GetSpatialReference), schema_->Reference()).Project(stored);
+    const Projector to_store(Get(shape, &IGeometry::GetSpatialReference), schema_->Reference());
+    Check(to_store.CheckRoute());
+    to_store.Project(stored);
     std::unique_ptr<OGRGeometry> geometry = ToOgr(stored);
     if (!geometry) return nullptr;
     geometry.reset(OGRGeometryFactory::forceTo(geometry.release(), wkbFlatten(layer_type)));

@@ -13,6 +13,8 @@ public:
 
     const CoordinateSystem& System() const { return *system_; }
     bool IsProjected() const { return system_->kind == SystemKind::Projected; }
+    /// False for a projection that PROJ knows by name but cannot compute.
+    bool IsComputable() const { return !IsProjected() || operation_; }
 
     void ToDegrees(std::span<WKSPoint> points) const;
     void FromDegrees(std::span<WKSPoint> points) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oxar/com/errors.h"
 #include "suite/geometry/geographic_transformation.h"
 #include "suite/geometry/geos.h"
 #include "suite/geometry/measures.h"
@@ -32,6 +33,14 @@ class Projector::Route {
 public:
     Route(const SystemPtr& from, const SystemPtr& to, std::optional<DatumShift> shift)
         : source_(from), target_(to), shift_(std::move(shift)), shifter_(shift_ ? shift_->Operation() : nullptr) {}
+
+    HRESULT Check() const {
+        if (!source_.IsComputable() || !target_.IsComputable())
+            return ReportError(E_FAIL, u"the projection of a coordinate system is not supported");
+        if (shift_ && !shifter_)
+            return ReportError(E_FAIL, u"no transformation leads from one coordinate system's datum to the other's");
+        return S_OK;
+    }
 
     void Project(Shape& shape) const {
         if (source_.IsProjected()) SplitLongSegments(shape, kLongestMeters / source_.System().unit);
@@ -129,6 +138,10 @@ Projector::Projector(ISpatialReference* from, ISpatialReference* to, IGeographic
     auto shift = wanted && wanted->Links(source->datum, target->datum) ? *wanted : PreferredShift(source, target);
     if (!shift && source->projection == target->projection && source->unit == target->unit) return;
     route_ = std::make_shared<Route>(source, target, std::move(shift));
+}
+
+HRESULT Projector::CheckRoute() const {
+    return route_ ? route_->Check() : S_OK;
 }
 
 void Projector::Project(Shape& shape) const {

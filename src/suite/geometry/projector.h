@@ -18,6 +18,8 @@ public:
 
     /// True when the systems are equal, or either is missing or unknown.
     bool IsIdentity() const { return !route_; }
+    /// A failure, with error text, when no way leads from one system to the other.
+    HRESULT CheckRoute() const;
 
     /// Cuts the shape to what the target can show, and splits it where the target's map has its seam.
     void Project(Shape& shape) const;

@@ -94,7 +94,9 @@ HRESULT ShapeObject::ProjectTo(ISpatialReference* reference, IGeographicTransfor
         if (!projector.IsIdentity()) {
             OXAR_RETURN_IF_FAILED(Change([&](Shape& shape) { ProjectCoordinates(projector, shape); }));
         }
-        return Store(reference_, reference);
+        // Without a route the shape is now empty, so a caller that goes on uses no coordinates of the wrong system.
+        reference_ = reference;
+        return projector.CheckRoute();
     });
 }
 

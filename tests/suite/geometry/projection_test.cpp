@@ -75,6 +75,17 @@ TEST(Projection, LeavesCoordinatesAloneWithoutTwoKnownSystems) {
     EXPECT_EQ(CoordsOf(Projected(point, MakeSpatialReference(kWgs84))), (WKSPoint{1, 2}));
 }
 
+TEST(Projection, FailsWhereNoWayLeadsToTheTarget) {
+    const std::pair<const WCHAR*, const char*> cases[] = {{u"+proj=eqc +R=3396190", "datum"},  // Mars.
+                                                          {u"EPSG:2218", "not supported"}};
+    for (const auto& [target, cause] : cases) {
+        const auto point = MakePoint({-20, 70}, MakeSpatialReference(kWgs84));
+        EXPECT_RESULT(E_FAIL, point->Project(FromText(target)));
+        EXPECT_NE(ToUtf8(ErrorText()).find(cause), std::string::npos) << cause;
+        EXPECT_TRUE(IsEmptyGeometry(point));
+    }
+}
+
 TEST(Projection, CutsShapesAtTheHorizon) {
     const auto antarctic =
         Projected(DegreeRectangle({-180, -90, 180.0000001, -70}), MakeSpatialReference(kWebMercator));

@@ -264,5 +264,50 @@ TEST_F(FeatureLayerTest, ProjectsItsFeaturesOnTheFly) {
     EXPECT_TRUE(IsBox(BoundsOf(Get(layer, &ILayer::GetAreaOfInterest)), {1113195, 0, 2226390, 8399738}, 1));
 }
 
+TEST_F(FeatureLayerTest, ASystemThatItsDataCannotReachFailsTheDrawAndTheWrite) {
+    const auto features = MakeFeatureClass(workspace_, u"strip", 4326, {}, {{BoxWkt(10, 0, 20, 60)}});
+    const auto unsupported = MakeSpatialReference(2218);
+    Sheet sheet;
+    ShowArea(sheet, {0, 0, 1e7, 1e7}, unsupported);
+    EXPECT_RESULT(E_FAIL, LayerOver(features)->Draw(LayerPhase::Geography, sheet, nullptr));
+    EXPECT_THAT(ToUtf8(ErrorText()), HasSubstr("not supported"));
+
+    const auto table = features.As<ITable>();
+    const auto row = Get(table, &ITable::CreateRowBuffer);
+    EXPECT_OK(row.As<IFeature>()->SetShape(ShapeFromWkt(BoxWkt(0, 0, 9, 9), unsupported)));
+    Variant id;
+    EXPECT_RESULT(E_FAIL, Get(table, &ITable::Insert, VARIANT_FALSE)->InsertRow(row, &id));
+    EXPECT_EQ(Get(table, &ITable::GetRowCount, nullptr), 1);
+}
+
+TEST_F(FeatureLayerTest, DrawsPastNullEmptyAndInvalidShapes) {
+    const TempFolder folder;
+    std::string features = R"({"type":"Feature","properties":{},"geometry":null})";
+    for (const std::string rings : {"[]", "[[]]", "[[[5,5]]]", "[[[5,5],[5,5],[5,5],[5,5]]]",
+                                    "[[[0,0],[20,20],[20,0],[0,20],[0,0]]]",  // Crosses itself.
+                                    "[[[40,0],[40,20],[60,20],[60,0]]]",      // Is not closed.
+                                    "[[[70,0],[70,20],[80,20],[80,0],[70,0]]]"}) {
+        features += R"(,{"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":)" + rings + "}}";
+    }
+    WriteBytes(folder / "odd.geojson", R"({"type":"FeatureCollection","features":[)" + features + "]}");
+    ComPtr<IFeatureClass> odd;
+    ASSERT_OK(OpenFeatureClass((folder / "odd.geojson").u16string(), {}, odd));
+
+    // The second system is the first in metres, with its seam through the shape that crosses itself.
+    const auto factory = Create<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory);
+    constexpr double kDegree = 111319.49;
+    const std::pair<const WCHAR*, WKSEnvelope> views[] = {
+        {u"EPSG:4326", {0, 0, 100, 100}},
+        {u"+proj=eqc +datum=WGS84 +lon_0=-175", {-185 * kDegree, 0, -85 * kDegree, 100 * kDegree}}};
+    for (const auto& [system, area] : views) {
+        Sheet sheet;
+        ShowArea(sheet, area, Get(factory, &ISpatialReferenceFactory::CreateFromText, BString(system)));
+        EXPECT_OK(LayerOver(odd, Fill(kRed))->Draw(LayerPhase::Geography, sheet, nullptr));
+        EXPECT_THAT(
+            (std::vector{sheet.ColorAt(17, 10), sheet.ColorAt(30, 10), sheet.ColorAt(50, 10), sheet.ColorAt(75, 10)}),
+            ElementsAre(kRed, kWhite, kRed, kRed));
+    }
+}
+
 }  // namespace
 }  // namespace oxar::test
