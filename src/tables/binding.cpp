@@ -78,7 +78,7 @@ void StandaloneTable::ResetBinding() {
     ReplaceSelectionSet(nullptr);
     has_selection_ = false;
     RenameDisplayField({});
-    field_infos_->RemoveAll();
+    ReplaceEntries(field_infos_, {});
     dirty_ = true;
 }
 

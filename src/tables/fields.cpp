@@ -61,7 +61,7 @@ HRESULT StandaloneTable::SetFieldInfoSet(IFieldInfoSet* infos) {
 }
 
 HRESULT StandaloneTable::RebuildFieldInfos() {
-    field_infos_->RemoveAll();
+    ReplaceEntries(field_infos_, {});
     dirty_ = true;
     fields_ = Get(GetSearchTable(), &IClass::GetFields);
     if (!GetSearchTable()) return S_FALSE;
@@ -74,6 +74,7 @@ HRESULT StandaloneTable::RebuildFieldInfos() {
 
 HRESULT StandaloneTable::ReconcileFieldInfos() {
     if (!fields_) return S_OK;
+    if (!field_infos_) return E_FAIL;
     for (const sMiniFieldInfo& entry : EntriesOf(field_infos_)) {
         const BString name(entry.name);
         if (Get(fields_, &IFields::FindField, name) < 0) field_infos_->Remove(name);
@@ -109,7 +110,7 @@ HRESULT StandaloneTable::OnFieldDeleted(BSTR name) {
         // A collection of fields is a snapshot, and under a join the entry bears a qualified name.
         fields_ = Get(GetSearchTable(), &IClass::GetFields);
         ReconcileFieldInfos();
-        field_infos_->Remove(name);
+        if (field_infos_) field_infos_->Remove(name);
         return S_OK;
     });
 }

@@ -1,14 +1,11 @@
 #include "tables/standalone_table.h"
 
-#include <stdexcept>
-
 #include "oxar/suite/selection.h"
 
 namespace oxar::carto {
 
 StandaloneTable::StandaloneTable(IUnknown* outer)
     : StandaloneTableFaces(outer), field_infos_(Create<IFieldInfoSet>(CLSID_FieldInfoSet)) {
-    if (!field_infos_) throw std::runtime_error("the class of field information sets is not installed");
     AddConnectionPoint(ISelectionEvents::kIid);
     AddConnectionPoint(IDefinitionQueryEvents::kIid);
 }

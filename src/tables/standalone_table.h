@@ -254,7 +254,7 @@ private:
 
     /// Those of the search table.
     ComPtr<IFields> fields_;
-    ComPtr<IFieldInfoSet> field_infos_;
+    ComPtr<IFieldInfoSet> field_infos_;  ///< Null where its class is not installed; no table can be bound then.
     String display_field_;
     bool expression_set_by_client_ = false;
 

@@ -5,6 +5,7 @@
 #include "oxar/carto/bookmarks.h"
 #include "oxar/carto/map.h"
 #include "oxar/carto/map_events.h"
+#include "oxar/carto/standalone_table.h"
 #include "oxar/com/connection_points.h"
 #include "oxar/com/ole.h"
 #include "oxar/suite/cancel.h"
@@ -75,6 +76,18 @@ TEST_F(Dll, AMapKeepsBookmarksAndTellsItsSinks) {
     EXPECT_OK(map.As<IMapBookmarks>()->AddBookmark(bookmark));
     EXPECT_EQ(Get(NextItem(Get(map.As<IMapBookmarks>(), &IMapBookmarks::GetBookmarks)), &ISpatialBookmark::GetName),
               u"Zürich");
+}
+
+TEST_F(Dll, AnUnboundTableIsSavedAndLoaded) {
+    const auto table = Create<IStandaloneTable>(CLSID_StandaloneTable);
+    table->SetName(BString(u"owners"));
+    ComPtr<IMemoryStream> stream;
+    ASSERT_OK(CreateMemoryStream({}, stream.Put()));
+    ASSERT_OK(SaveObject(table, stream, FALSE));
+    stream->Seek(0, STREAM_SEEK_SET, nullptr);
+    ComPtr<IStandaloneTable> loaded;
+    ASSERT_OK(LoadObject(loaded.PutVoid(), IStandaloneTable::kIid, stream));
+    EXPECT_EQ(Get(loaded, &IStandaloneTable::GetName), u"owners");
 }
 
 TEST_F(Dll, TheTrackersFlagCrossesToAnotherApartmentWithoutAProxy) {

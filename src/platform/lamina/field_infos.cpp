@@ -62,6 +62,7 @@ FieldInfoList EntriesOf(IFieldInfoSet* infos) {
 }
 
 void ReplaceEntries(IFieldInfoSet* infos, const FieldInfoList& entries) {
+    if (!infos) return;
     infos->RemoveAll();
     for (const sMiniFieldInfo& entry : entries) {
         const BString name(entry.name);
