@@ -128,9 +128,7 @@ void Map::BindToWindow(OLE_HANDLE window, bool managed) {
     const auto transformation = Transformation();
     transformation->SetSpatialReference(reference_.current);
 
-    if (managed) {
-        if (const auto overlays = As<IScreenDisplayOverlays>(screen)) overlays->SetDrawOverlays(VARIANT_FALSE);
-    } else {
+    if (!managed) {
         DropPageFrame(transformation);
         if (const auto child = transformation.As<ITransformationParent>()) child->SetParent(nullptr);
         RECT client{};
@@ -139,6 +137,8 @@ void Map::BindToWindow(OLE_HANDLE window, bool managed) {
     }
     screen->SetShowScrollBars(managed ? VARIANT_FALSE : display_.show_scroll_bars);
     screen->SetSharesWindow(ToVariantBool(managed));
+    if (const auto overlays = As<IScreenDisplayOverlays>(screen); overlays && managed)
+        overlays->SetDrawOverlays(VARIANT_FALSE);
     screen->SetWindow(window);
 }
 

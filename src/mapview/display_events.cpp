@@ -73,10 +73,13 @@ HRESULT Map::ResolutionChanged(IDisplayTransformation*) {
 }
 
 HRESULT Map::RotationChanged(IDisplayTransformation* sender) {
-    for (const auto& graphics : TopLevelGraphicsLayers()) {
+    const auto attach_anew = [this](IGraphicsLayer* graphics) {
+        if (!graphics) return;
         graphics->Detach();
         graphics->Attach(display_.screen);
-    }
+    };
+    attach_anew(graphics_.basic);
+    for (const auto& layer : LayerList(layers_)) attach_anew(layer.As<IGraphicsLayer>());
     if (const auto dynamic = DynamicDisplayEvents()) dynamic->RotationChanged(sender);
     return S_OK;
 }

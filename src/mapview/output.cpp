@@ -77,6 +77,7 @@ HRESULT Map::OutputMapToDC(ViewPhase phases, IUnknown* layer, OLE_HANDLE dc, int
 HRESULT Map::GetOutputFrame(RECT* frame) {
     if (!IsRectEmpty(&output_.frame)) return CopyOut(output_.frame, frame);
     const auto transformation = Transformation();
+    if (!transformation) return E_FAIL;
     const auto shape = Get(transformation.As<ITransformationFrame>(), &ITransformationFrame::GetFrameShape);
     return CopyOut(GeometryToDeviceRect(shape, transformation), frame);
 }

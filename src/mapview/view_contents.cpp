@@ -99,14 +99,18 @@ HRESULT Map::PickHandlerAtPoint(double x, double y, IUnknown** handler) {
     Candidate for_elements;
     Candidate for_map;
     CategoryMgr handlers(CATID_PointHandlers);
-    while (const auto next = handlers.CreateNext<IPointHandler>()) {
+    const auto ask = [&](IPointHandler* next) {
         const int32_t priority = Get(next, &IPointHandler::GetPriority);
+        if (elements) elements->Reset();  // an earlier handler may have walked them
         if (const auto offer = elements ? Get(next, &IPointHandler::OfferFor, elements) : nullptr) {
             for_elements.Consider(offer, priority);
         } else {
             for_map.Consider(Get(next, &IPointHandler::OfferFor, AsUnknown()), priority);
         }
-    }
+        return S_OK;
+    };
+    // Handlers are add-ins: one that throws offers nothing, and the others are still asked.
+    while (const auto next = handlers.CreateNext<IPointHandler>()) Guarded([&] { return ask(next); });
     return (for_elements.offer ? for_elements : for_map).offer.CopyTo(handler);
 }
 

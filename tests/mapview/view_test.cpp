@@ -25,10 +25,14 @@ public:
 
     HRESULT GetPriority(int32_t* priority) override { return CopyOut(priority_, priority); }
     HRESULT OfferFor(IUnknown* subject, IUnknown** offer) override {
-        return CopyOut(Supports<IEnumElement>(subject) == for_elements_ ? AsUnknown() : nullptr, offer);
+        const bool has_element = NextItem(As<IEnumElement>(subject)) != nullptr;
+        if (throws) throw std::runtime_error("a faulty add-in");
+        return CopyOut((for_elements_ ? has_element : Supports<IMap>(subject)) ? AsUnknown() : nullptr, offer);
     }
     HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override { return QueryInterface(iid, object); }
     HRESULT LockServer(BOOL) override { return S_OK; }
+
+    bool throws = false;
 
 private:
     static ComPtr<ICatRegister> Categories() { return Create<ICatRegister>(CLSID_StdComponentCategoriesMgr); }
@@ -91,6 +95,9 @@ TEST_F(View, PickPrefersAnOfferForElementsAndThenTheLowestPriority) {
     handlers.insert(handlers.end(), {Make<Handler>(20, false), Make<Handler>(10, false), Make<Handler>(90, true)});
     EXPECT_TRUE(SameObject(pick(10), handlers[2]->AsUnknown()));
     EXPECT_TRUE(SameObject(pick(100), handlers[3]->AsUnknown()));
+
+    handlers[2]->throws = handlers[3]->throws = true;
+    EXPECT_TRUE(SameObject(pick(100), handlers[1]->AsUnknown()));
     for (const auto& handler : handlers) handler->Unregister();
 }
 

@@ -191,7 +191,7 @@ HRESULT DisplayTransformation::GetFrameShape(IGeometry** shape) {
 
 HRESULT DisplayTransformation::SetFrameInches(IEnvelope* frame) {
     const WKSEnvelope box = BoundsOf(frame);
-    if (!IsUsable(box)) return E_INVALIDARG;
+    if (frame && !IsUsable(box)) return E_INVALIDARG;
     state_.view.frame_inches = box;
     Refit();
     return S_OK;

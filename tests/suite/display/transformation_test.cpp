@@ -86,6 +86,9 @@ TEST_F(TransformationTest, ScaleFollowsUnitsResolutionAndPage) {
 
     ASSERT_OK(view_.As<ITransformationFrame>()->SetFrameInches(MakeEnvelope({0, 0, 8, 4})));
     EXPECT_DOUBLE_EQ(Scale(), 50);
+
+    ASSERT_OK(view_.As<ITransformationFrame>()->SetFrameInches(nullptr));
+    EXPECT_DOUBLE_EQ(Scale(), 288) << "off the page again";
 }
 
 TEST_F(TransformationTest, AScaleWaitsForItsFrameAndTheFullBoundsShowUntilOthersAreSet) {
