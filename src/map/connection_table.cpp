@@ -18,9 +18,9 @@ void ConnectionTable::Connect(IUnknown* source, IUnknown* sink) {
 void ConnectionTable::Disconnect(IUnknown* source) {
     const auto found = Find(source);
     if (found == connections_.end()) return;
-    const Connection departing = *found;
+    const auto [helper, held_source] = std::pair(found->helper, found->source);
     connections_.erase(found);
-    departing.helper->UnadviseSource(departing.source);
+    helper->UnadviseSource(held_source);
 }
 
 bool ConnectionTable::Contains(IUnknown* source) const {

@@ -73,7 +73,7 @@ HRESULT StandaloneTable::SelectRows(IQueryFilter* filter, SelectionMethod method
         OXAR_RETURN_IF_FAILED(result);
         EnsureSelectionSet();
         if (!selection_set_) return E_FAIL;
-        const ComPtr<ISelectionSet> operand = std::move(found);
+        const ComPtr<ISelectionSet> operand = found;
         result = selection_set_->Combine(operand, OperationFor(method), found.Put());
         OXAR_RETURN_IF_FAILED(result);
     }

@@ -1,6 +1,8 @@
 /// The system's own objects: fonts, pictures, component categories and marshallers.
 #pragma once
 
+#include <cmath>
+
 #include "oxar/com/automation.h"
 #include "oxar/com/persistence.h"
 
@@ -140,8 +142,8 @@ namespace oxar {
 
 inline constexpr double kFontSizeUnitsPerPoint = 10000;
 
-constexpr CY ToFontSize(double points) {
-    return {static_cast<int64_t>(points * kFontSizeUnitsPerPoint + 0.5)};
+inline CY ToFontSize(double points) {
+    return {std::llround(points * kFontSizeUnitsPerPoint)};
 }
 
 constexpr double ToPoints(CY font_size) {

@@ -152,8 +152,6 @@ BOOL DeleteObject(HGDIOBJ object);
 
 // Bitmaps have 1, 24 or 32 bits per pixel.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
-/// For a memory device context, of the depth of its bitmap, which at first is 1 bit.
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 /// A width or height of 0 keeps the bitmap's. A DIB section made this way has its bottom row first.
 HANDLE CopyImage(HANDLE bitmap, UINT type, int width, int height, UINT flags);

@@ -35,7 +35,4 @@ DWORD GetEnvironmentVariableW(const WCHAR* name, WCHAR* value, DWORD capacity);
 int GetLocaleInfoW(DWORD locale, DWORD item, WCHAR* text, int capacity);
 DWORD CharUpperBuffW(WCHAR* text, DWORD length);
 
-/// Puts the floating-point unit back to its defaults.
-void _fpreset();
-
 }  // extern "C"

@@ -54,7 +54,6 @@ HWND CreateWindowExW(DWORD extended_style, const WCHAR* class_name, const WCHAR*
                      int width, int height, HWND parent, void* menu, HINSTANCE instance, void* parameter);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL GetClientRect(HWND window, RECT* rect);
 HWND GetDesktopWindow();
 int GetSystemMetrics(int index);
@@ -70,7 +69,6 @@ HWND WindowFromDC(HDC dc);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
-BOOL UpdateWindow(HWND window);
 
 /// A null window posts to the calling thread.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -82,14 +80,12 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 HCURSOR LoadCursorW(HINSTANCE module, const WCHAR* name);
 HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR GetCursor();
 
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT style);
 
 BOOL SetRectEmpty(RECT* rect);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL OffsetRect(RECT* rect, int dx, int dy);
-BOOL InflateRect(RECT* rect, int dx, int dy);
 BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* result, const RECT* a, const RECT* b);
 

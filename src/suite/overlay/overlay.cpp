@@ -9,7 +9,7 @@
 #include "suite/geodatabase/data_error.h"
 #include "suite/geometry/geometry_access.h"
 #include "suite/overlay/figures.h"
-#include "suite/overlay/piece_writer.h"
+#include "suite/overlay/fragment_writer.h"
 
 namespace oxar::suite {
 namespace {
@@ -165,7 +165,7 @@ private:
     ComPtr<IStepProgressor> progressor_;
     int32_t position_ = 0;
     Cutter cutter_;
-    PieceWriter writer_;
+    FragmentWriter writer_;
     // Their members keep their addresses as they grow.
     std::deque<OverlayFeature> overlay_;
     std::deque<Figure> united_inputs_;

@@ -24,7 +24,7 @@ void SwitchOffLayout(IUnknown* object) {
     if (const auto layout = As<ITextLayoutSwitch>(object)) layout->SetLayoutSwitch(VARIANT_FALSE);
 }
 
-/// A text at the origin; one that `wraps` is a paragraph, as wide as its text for now.
+/// A text at the origin; one that `wraps` is a paragraph, at first as wide as its text.
 ComPtr<IElement> MakeTitleElement(BSTR text, ITextSymbol* symbol, bool wraps, IDisplay* display) {
     auto element = Create<IElement>(wraps ? CLSID_ParagraphTextElement : CLSID_TextElement);
     const auto title = element.As<ITextElement>();

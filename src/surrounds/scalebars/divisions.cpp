@@ -80,7 +80,8 @@ int SignificantDigitExponent(double x, int digits, char16_t separator) {
 
     const auto separator_at = std::find(text.begin(), text.end(), separator);
     if (separator_at == text.end()) return 0;
-    const auto first_digit = std::find_if(text.begin(), text.end(), [&](char c) { return c != '0' && c != separator; });
+    const auto first_digit =
+        std::find_if(text.begin(), text.end(), [&](char16_t c) { return c != u'0' && c != separator; });
     // The separator takes a place in the text, but is no digit.
     return static_cast<int>(first_digit - separator_at) + digits - (first_digit > separator_at ? 1 : 0);
 }

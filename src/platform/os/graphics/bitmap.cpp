@@ -107,13 +107,6 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, co
     return Open(bitmap);
 }
 
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-    const auto context = Find<DeviceContext>(dc);
-    if (!context) return nullptr;
-    const int depth = context->state.bitmap ? context->state.bitmap->Layout().bits_per_pixel : 32;
-    return CreateBitmap(width, height, 1, static_cast<UINT>(depth), nullptr);
-}
-
 HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, UINT /*usage*/, void** bits, HANDLE section,
                          DWORD /*offset*/) {
     const auto bitmap = section ? nullptr : Bitmap::Create(RowLayout::Of(info), Bitmap::Kind::DibSection);

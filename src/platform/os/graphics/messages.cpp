@@ -100,10 +100,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return std::exchange(thread_cursor, cursor);
 }
 
-HCURSOR GetCursor() {
-    return thread_cursor;
-}
-
 MessageBoxHandler oxar::ReplaceMessageBoxHandler(MessageBoxHandler handler) {
     auto& boxes = Lasting<MessageBoxes>();
     const std::lock_guard lock(boxes.mutex);

@@ -16,11 +16,6 @@ BOOL OffsetRect(RECT* rect, int dx, int dy) {
     return rect != nullptr;
 }
 
-BOOL InflateRect(RECT* rect, int dx, int dy) {
-    if (rect) *rect = {rect->left - dx, rect->top - dy, rect->right + dx, rect->bottom + dy};
-    return rect != nullptr;
-}
-
 BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b) {
     if (!result || !a || !b) return FALSE;
     const RECT common{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),

@@ -65,15 +65,6 @@ BOOL IsWindow(HWND window) {
     return Find<Window>(window) != nullptr;
 }
 
-BOOL MoveWindow(HWND window, int /*x*/, int /*y*/, int width, int height, BOOL repaint) {
-    const BOOL moved = WithWindow(window, [&](Window& w) {
-        const SIZE size{std::max(width, 0), std::max(height, 0)};
-        if (std::exchange(w.size, size) != size) w.pixels.reset();
-        return TRUE;
-    });
-    return moved && (!repaint || InvalidateRect(window, nullptr, TRUE));
-}
-
 BOOL GetClientRect(HWND window, RECT* rect) {
     return rect && WithWindow(window, [&](const Window& w) {
                *rect = ClientRect(w);
@@ -146,10 +137,4 @@ BOOL GetUpdateRect(HWND window, RECT* rect, BOOL /*erase*/) {
     const RECT invalid = WithWindow(window, [](const Window& w) { return w.invalid; });
     if (rect) *rect = invalid;
     return !IsRectEmpty(&invalid);
-}
-
-BOOL UpdateWindow(HWND window) {
-    if (WithWindow(window, [&](const Window& w) { return w.queue->to_paint.contains(window); }))
-        SendMessageW(window, WM_PAINT, 0, 0);
-    return IsWindow(window);
 }

@@ -1,6 +1,5 @@
 #include <langinfo.h>
 
-#include <cfenv>
 #include <clocale>
 #include <cwctype>
 
@@ -75,8 +74,4 @@ DWORD CharUpperBuffW(WCHAR* text, DWORD length) {
         }
     }
     return length;
-}
-
-void _fpreset() {
-    std::fesetenv(FE_DFL_ENV);
 }

@@ -1,4 +1,4 @@
-#include "suite/overlay/piece_writer.h"
+#include "suite/overlay/fragment_writer.h"
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ std::vector<int32_t> MatchByName(const SourceFields& fields, IFeatureClass* outp
 
 }  // namespace
 
-PieceWriter::PieceWriter(const OverlayRequest& request)
+FragmentWriter::FragmentWriter(const OverlayRequest& request)
     : reference_(Get(As<IGeoDataset>(request.output), &IGeoDataset::GetSpatialReference)) {
     const SourceFields fields = MappedFields(request);
     if (request.field_map && std::ssize(fields) != request.field_map_count) {
@@ -93,7 +93,7 @@ PieceWriter::PieceWriter(const OverlayRequest& request)
     Check(request.output->InsertFeatures(VARIANT_TRUE, cursor_.Put()));
 }
 
-void PieceWriter::Write(Shape piece, IRow* input_row, IRow* overlay_row) {
+void FragmentWriter::Write(Shape piece, IRow* input_row, IRow* overlay_row) {
     if (piece.IsEmpty()) return;
     Check(buffer_->SetShape(MakeGeometry(std::move(piece), reference_)));
     for (const FieldMove& move : moves_) {
@@ -104,7 +104,7 @@ void PieceWriter::Write(Shape piece, IRow* input_row, IRow* overlay_row) {
     Check(cursor_->InsertFeature(buffer_, nullptr));
 }
 
-void PieceWriter::Flush() {
+void FragmentWriter::Flush() {
     Check(cursor_->Flush());
 }
 

@@ -8,9 +8,9 @@
 namespace oxar::suite {
 
 /// Inserts the pieces of an overlay with the values of the features that they come from. Failures are thrown.
-class PieceWriter {
+class FragmentWriter {
 public:
-    explicit PieceWriter(const OverlayRequest& request);
+    explicit FragmentWriter(const OverlayRequest& request);
 
     /// Either row may be null, which leaves its fields null. An empty piece is not written.
     void Write(Shape piece, IRow* input_row, IRow* overlay_row);
