@@ -1,6 +1,7 @@
 /// The behaviour that surrounds inherit, seen through the simplest of them.
 
 #include "oxar/carto/north_arrow.h"
+#include "oxar/carto/scale_bar.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/elements.h"
 #include "support/page_fixture.h"
@@ -29,6 +30,17 @@ TEST_F(SurroundTest, DelayedEventsArriveOnceAndInOrder) {
     EXPECT_EQ(events_.Take(), (Texts{"changed 0", "before", "after"}));
     arrow_->DelayEvents(VARIANT_FALSE);
     EXPECT_EQ(events_.Take(), Texts{});
+}
+
+TEST_F(SurroundTest, ADelayedEventKeepsTheFirstReasonThatWasGiven) {
+    const auto bar = Add<IScaleBar>(CLSID_AlternatingScaleBar);
+    SurroundRecorder events(bar);
+    bar->DelayEvents(VARIANT_TRUE);
+    bar->SetLabelGap(5);
+    bar->SetLabelPosition(oxarBelow);
+    bar->SetLabelGap(6);
+    bar->DelayEvents(VARIANT_FALSE);
+    EXPECT_EQ(events.Take(), Texts{"changed 1"});
 }
 
 TEST_F(SurroundTest, SuppressionDropsAllButForcedEvents) {

@@ -33,7 +33,7 @@ void ScaleBar::ReadScaleBarPart(StreamReader& in) {
 
 void ScaleBar::WriteScaleBarPart(StreamWriter& out) {
     const ScaleBarSettings& bar = settings_;
-    const int16_t version = out.WriteVersion({3, 3, 3, 3, 4, 6});
+    const int16_t version = WriteSurroundVersion(out, {3, 3, 3, 3, 4, 6});
     WriteSurroundPart(out);
     out.Write(bar.divisions.length, bar.divisions.count, bar.divisions_before_zero, bar.subdivisions, bar.units);
     out.Write(bar.unit_label, bar.unit_label_position, bar.unit_label_gap, bar.unit_label_symbol, bar.label_frequency);

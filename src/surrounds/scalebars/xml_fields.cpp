@@ -111,17 +111,27 @@ bool XmlReader::Field(const WCHAR* key, int16_t& value) {
 }
 
 bool XmlReader::Field(const WCHAR* key, String& value) {
-    int32_t index = 0;
     BString read;
-    if (!Find(key, index) || !Check(data_.ReadString(index, read.Put()))) return false;
+    if (!Text(key, read)) return false;
     value = read;
     return true;
 }
 
-bool XmlReader::Name(const WCHAR* key, XmlNames names, int32_t& position) {
-    String name;
-    if (!Field(key, name)) return false;
-    const auto found = std::find(names.begin(), names.end(), std::u16string_view(name));
+bool XmlReader::Field(const WCHAR* key, oxarUnits& value) {
+    BString name;
+    int32_t position = oxarUnknownUnits;
+    if (!Text(key, name) || (name.Get() && !Lookup(name, XmlNamesOf(value), position))) return false;
+    value = static_cast<oxarUnits>(position);
+    return true;
+}
+
+bool XmlReader::Text(const WCHAR* key, BString& text) {
+    int32_t index = 0;
+    return Find(key, index) && Check(data_.ReadString(index, text.Put()));
+}
+
+bool XmlReader::Lookup(const BString& name, XmlNames names, int32_t& position) {
+    const auto found = std::find(names.begin(), names.end(), name.View());
     position = static_cast<int32_t>(found - names.begin());
     return Check(found != names.end() ? S_OK : E_UNKNOWN_XML_NAME);
 }

@@ -56,10 +56,13 @@ public:
     bool Field(const WCHAR* key, double& value);
     bool Field(const WCHAR* key, int16_t& value);
     bool Field(const WCHAR* key, String& value);
+    /// A null name stands for unknown units.
+    bool Field(const WCHAR* key, oxarUnits& value);
     template <NamedInXml Enum>
     bool Field(const WCHAR* key, Enum& value) {
+        BString name;
         int32_t position = 0;
-        if (!Name(key, XmlNamesOf(value), position)) return false;
+        if (!Text(key, name) || !Lookup(name, XmlNamesOf(value), position)) return false;
         value = static_cast<Enum>(position);
         return true;
     }
@@ -83,7 +86,8 @@ public:
 private:
     bool Find(const WCHAR* key, int32_t& index);
     bool Check(HRESULT result);
-    bool Name(const WCHAR* key, XmlNames names, int32_t& position);
+    bool Text(const WCHAR* key, BString& text);
+    bool Lookup(const BString& name, XmlNames names, int32_t& position);
     bool Read(const WCHAR* key, const WCHAR* type_name, ComPtr<IUnknown>& object);
 
     IXMLData& data_;

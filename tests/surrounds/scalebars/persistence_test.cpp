@@ -3,6 +3,7 @@
 #include "oxar/suite/number_formats.h"
 #include "oxar/suite/xml.h"
 #include "scale_bar_fixture.h"
+#include "support/faulty_stream.h"
 
 namespace oxar::test {
 namespace {
@@ -102,6 +103,13 @@ TEST(ScaleBarStream, HasItsFieldsInTheirOrderFromTheFirstVersionOn) {
     EXPECT_RESULT(E_FAIL, LoadBytes(old, stream(6, 3)));
 }
 
+TEST(ScaleBarStream, AVersionThatCannotBeWrittenIsAPlainFailure) {
+    // The style's own version comes first.
+    constexpr int kSharedVersionWrite = 1;
+    const auto bar = Create<IPersistStream>(CLSID_ScaleLine);
+    EXPECT_RESULT(E_FAIL, bar->Save(Make<FaultyStream>(kSharedVersionWrite), FALSE));
+}
+
 TEST(ScaleBarXml, RoundTripsThroughText) {
     const std::pair<CLSID, const WCHAR*> styles[] = {{CLSID_AlternatingScaleBar, u"AlternatingScaleBar"},
                                                      {CLSID_HollowScaleBar, u"AlternatingScaleBar"},
@@ -148,7 +156,7 @@ TEST(ScaleBarXml, AbsentKeysGiveDefaultsAndAnUnknownNameStopsTheReading) {
     EXPECT_EQ(Get(bar, &IScaleBar::GetDivision), 100);
 }
 
-/// Takes so many writes, fails one, and counts all.
+/// Takes so many writes, fails one, and counts all. To a reader it offers only units, with a null name.
 class FailingXmlData final : public CountedObject<IXMLData> {
 public:
     explicit FailingXmlData(int good_writes) : good_writes_(good_writes) {}
@@ -165,8 +173,11 @@ private:
     HRESULT WriteObject(BSTR, IUnknown*) override { return Write(); }
     HRESULT GetTypeName(BSTR*) override { return E_NOTIMPL; }
     HRESULT GetNamespace(BSTR*) override { return E_NOTIMPL; }
-    HRESULT Find(BSTR, int32_t*) override { return E_NOTIMPL; }
-    HRESULT ReadString(int32_t, BSTR*) override { return E_NOTIMPL; }
+    HRESULT Find(BSTR key, int32_t*) override { return std::u16string_view(key) == u"Units" ? S_OK : S_FALSE; }
+    HRESULT ReadString(int32_t, BSTR* text) override {
+        *text = nullptr;
+        return S_OK;
+    }
     HRESULT ReadShort(int32_t, int16_t*) override { return E_NOTIMPL; }
     HRESULT ReadDouble(int32_t, double*) override { return E_NOTIMPL; }
     HRESULT ReadObject(int32_t, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
@@ -175,6 +186,12 @@ private:
 
     int good_writes_;
 };
+
+TEST(ScaleBarXml, ANullNameMeansUnknownUnits) {
+    const auto bar = Create<IScaleBar>(CLSID_AlternatingScaleBar);
+    ASSERT_OK(bar.As<IXMLSerialize>()->ReadXml(Make<FailingXmlData>(0)));
+    EXPECT_EQ(Get(bar, &IScaleBar::GetUnits), oxarUnknownUnits);
+}
 
 TEST(ScaleBarXml, WritingEndsAtTheFirstFailure) {
     // The type and namespace, then the keys of the shared part, the fills and the marks.
