@@ -73,4 +73,28 @@ double OverhangWithUnitLabel(double overhang, oxarUnitLabelPosition position, do
     }
 }
 
+std::optional<AlignmentCodes> SingleDivisionAlignment(oxarVerticalPosition labels, oxarUnitLabelPosition unit_label) {
+    if (labels < oxarAbove || labels > oxarBelow) return std::nullopt;
+    const auto pick = [&](AlignmentCodes over, AlignmentCodes on, AlignmentCodes under) {
+        return labels < oxarOn ? over : labels == oxarOn ? on : under;
+    };
+    switch (unit_label) {
+        case oxarScaleBarAbove:
+        case oxarScaleBarAboveLeft:
+        case oxarScaleBarAboveRight:
+        case oxarScaleBarAboveEnds: return pick({1, 2, 0}, {2, 2, 2}, {2, 2, 2});
+        case oxarScaleBarBeforeLabels: return pick({0, 2, 0}, {0, 2, 2}, {0, 2, 4});
+        case oxarScaleBarAfterLabels:
+        case oxarScaleBarBeforeAndAfterLabels: return pick({1, 2, 0}, {1, 2, 2}, {1, 2, 4});
+        case oxarScaleBarBeforeBar: return pick({1, 1, 0}, {1, 0, 2}, {1, 1, 4});
+        case oxarScaleBarAfterBar:
+        case oxarScaleBarBeforeAndAfterBar: return pick({1, 3, 0}, {1, 4, 2}, {1, 3, 4});
+        case oxarScaleBarBelow:
+        case oxarScaleBarBelowLeft:
+        case oxarScaleBarBelowRight:
+        case oxarScaleBarBelowEnds: return pick({3, 2, 2}, {3, 2, 2}, {1, 2, 4});
+        default: return std::nullopt;
+    }
+}
+
 }  // namespace oxar::carto

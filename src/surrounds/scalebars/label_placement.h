@@ -1,6 +1,7 @@
 /// Where the row of numbers and the unit labels stand around a scale bar. Everything is in points, with y upwards.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -45,5 +46,10 @@ std::vector<TextAnchor> UnitLabelAnchors(oxarUnitLabelPosition position, const U
 /// How far text sticks out beyond both ends of a bar together, when the numbers alone stick out by `overhang`.
 double OverhangWithUnitLabel(double overhang, oxarUnitLabelPosition position, double label_width, double gap,
                              double bounds_width);
+
+using AlignmentCodes = std::array<int32_t, 3>;
+
+/// The codes with which a bar of one division describes where its text stands; none for an unknown position.
+std::optional<AlignmentCodes> SingleDivisionAlignment(oxarVerticalPosition labels, oxarUnitLabelPosition unit_label);
 
 }  // namespace oxar::carto

@@ -1,5 +1,7 @@
 #include "surrounds/scalebars/styles.h"
 
+#include "surrounds/scalebars/label_placement.h"
+
 namespace oxar::carto {
 
 AlternatingScaleBar::AlternatingScaleBar(IUnknown* outer)
@@ -76,6 +78,14 @@ SingleDivisionScaleBar::SingleDivisionScaleBar(IUnknown* outer)
                        {.name = TextId::SingleDivisionScaleBar, .icon = ImageId::SingleDivisionScaleBar, .size = 952},
                        kClassName) {
     ApplyStyleDefaults();
+}
+
+void SingleDivisionScaleBar::GetTextAlignment(int32_t& first, int32_t& second, int32_t& third) const {
+    const auto codes = SingleDivisionAlignment(settings_.label_position, settings_.unit_label_position);
+    if (!codes) return;
+    first = (*codes)[0];
+    second = (*codes)[1];
+    third = (*codes)[2];
 }
 
 void SingleDivisionScaleBar::ApplyStyleDefaults() {

@@ -46,6 +46,9 @@ public:
     OXAR_CLASS(SingleDivisionScaleBar, CLSID_SingleDivisionScaleBar);
     explicit SingleDivisionScaleBar(IUnknown* outer);
 
+    /// Writes nothing when the numbers or the unit label have an unknown position.
+    void GetTextAlignment(int32_t& first, int32_t& second, int32_t& third) const;
+
 private:
     void ApplyStyleDefaults() override;
     ElementList BuildBar(const Graduation& graduation) const override;

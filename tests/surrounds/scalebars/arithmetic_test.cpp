@@ -107,5 +107,13 @@ TEST(LabelPlacement, TheUnitLabelTakesRoomByItsPosition) {
             << position;
 }
 
+TEST(LabelPlacement, ASingleDivisionsAlignmentDependsOnBothPositions) {
+    EXPECT_EQ(SingleDivisionAlignment(oxarTop, oxarScaleBarAboveEnds), (AlignmentCodes{1, 2, 0}));
+    EXPECT_EQ(SingleDivisionAlignment(oxarOn, oxarScaleBarAfterBar), (AlignmentCodes{1, 4, 2}));
+    EXPECT_EQ(SingleDivisionAlignment(oxarBottom, oxarScaleBarBelowLeft), (AlignmentCodes{1, 2, 4}));
+    EXPECT_FALSE(SingleDivisionAlignment(static_cast<oxarVerticalPosition>(5), oxarScaleBarAbove));
+    EXPECT_FALSE(SingleDivisionAlignment(oxarAbove, static_cast<oxarUnitLabelPosition>(14)));
+}
+
 }  // namespace
 }  // namespace oxar::carto
