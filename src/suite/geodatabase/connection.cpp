@@ -1,5 +1,7 @@
 #include "suite/geodatabase/connection.h"
 
+#include <optional>
+
 #include "suite/geodatabase/data_error.h"
 #include "suite/geodatabase/gdal_support.h"
 
@@ -8,25 +10,19 @@ namespace {
 
 constexpr const char* kGeoPackageDriver = "GPKG";
 
-GDALDatasetUniquePtr OpenDataset(const std::string& path, unsigned access) {
-    // These make the columns of a CSV file numbers and dates where they can be. The @ lets other drivers ignore them.
-    constexpr const char* kOptions[] = {"@AUTODETECT_TYPE=YES", "@AUTODETECT_SIZE_LIMIT=0", "@EMPTY_STRING_AS_NULL=YES",
-                                        nullptr};
-    return GDALDatasetUniquePtr(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | access, nullptr, kOptions));
-}
-
 bool HasGeoPackageExtension(const std::string& path) {
     return EQUAL(CPLGetExtension(path.c_str()), "gpkg");
 }
 
 }  // namespace
 
-Connection::Connection(std::string path, std::string label) : path_(std::move(path)), label_(std::move(label)) {
+Connection::Connection(std::string path, std::string label, bool fresh)
+    : path_(std::move(path)), label_(std::move(label)), fresh_(fresh) {
     StartGdal();
     const GdalMessages messages;
-    dataset_ = OpenDataset(path_, GDAL_OF_READONLY);
+    dataset_ = OpenDataset(GDAL_OF_READONLY);
     // GDAL opens a GeoPackage without tables only for writing.
-    if (!dataset_ && HasGeoPackageExtension(path_)) dataset_ = OpenDataset(path_, GDAL_OF_UPDATE);
+    if (!dataset_ && HasGeoPackageExtension(path_)) dataset_ = OpenDataset(GDAL_OF_UPDATE);
     if (!dataset_) {
         if (messages.Failed()) Fail(messages.Explain("cannot open " + label_));
         Fail("cannot open " + label_ + ": it holds no tables or features in a known format");
@@ -37,6 +33,16 @@ Connection::Connection(std::string path, std::string label) : path_(std::move(pa
 Connection::~Connection() {
     const GdalMessages quiet;
     dataset_.reset();
+}
+
+GDALDatasetUniquePtr Connection::OpenDataset(unsigned access) const {
+    // These make the columns of a CSV file numbers and dates where they can be. The @ lets other drivers ignore them.
+    constexpr const char* kOptions[] = {"@AUTODETECT_TYPE=YES", "@AUTODETECT_SIZE_LIMIT=0", "@EMPTY_STRING_AS_NULL=YES",
+                                        nullptr};
+    // The journal stays, so a failed transaction still leaves the store as it was.
+    std::optional<CPLConfigOptionSetter> unsynchronised;
+    if (fresh_) unsynchronised.emplace("OGR_SQLITE_SYNCHRONOUS", "OFF", false);
+    return GDALDatasetUniquePtr(GDALDataset::Open(path_.c_str(), GDAL_OF_VECTOR | access, nullptr, kOptions));
 }
 
 void Connection::CreateStore(const std::string& path, const std::string& label) {
@@ -93,7 +99,7 @@ void Connection::PrepareToWrite() {
     if (dataset_->GetAccess() == GA_Update) return;
     YieldAll();
     const GdalMessages messages;
-    GDALDatasetUniquePtr writable = OpenDataset(path_, GDAL_OF_UPDATE);
+    GDALDatasetUniquePtr writable = OpenDataset(GDAL_OF_UPDATE);
     if (!writable) Fail(messages.Explain("cannot write to " + label_), E_ACCESSDENIED);
     dataset_ = std::move(writable);
 }

@@ -26,8 +26,9 @@ protected:
 /// that is interrupted has to keep its remaining rows in memory.
 class Connection {
 public:
-    /// `label` is what error texts call the source.
-    Connection(std::string path, std::string label);
+    /// `label` is what error texts call the source. A store that `CreateStore` has just made is `fresh`: nothing in it
+    /// is anyone's yet, so its writes do not wait for the disk. A failed write is still rolled back.
+    Connection(std::string path, std::string label, bool fresh = false);
     ~Connection();
 
     /// Makes an empty GeoPackage.
@@ -63,11 +64,13 @@ public:
 
 private:
     void YieldAll() noexcept;
+    GDALDatasetUniquePtr OpenDataset(unsigned access) const;
 
     std::string path_;
     std::string label_;
     GDALDatasetUniquePtr dataset_;
     bool is_geopackage_ = false;
+    bool fresh_ = false;
     bool in_transaction_ = false;
     std::map<std::string, LayerUser*> users_;
 };

@@ -65,13 +65,18 @@ ComPtr<Workspace> Workspace::Open(const std::string& path) {
 }
 
 ComPtr<Workspace> Workspace::CreateNew(const std::string& path) {
-    const Source source(path);
-    if (source.MayExist()) Fail("cannot create " + source.label + ": it exists already");
-    Connection::CreateStore(source.gdal_path, source.label);
-    return Open(path);
+    const Source planned(path);
+    if (planned.MayExist()) Fail("cannot create " + planned.label + ": it exists already");
+    Connection::CreateStore(planned.gdal_path, planned.label);
+    Source source(path);
+    const std::string identity = source.Identity();
+    const auto workspace = Make<Workspace>(std::move(source), true);
+    OpenWorkspaces::Instance().Add(identity, workspace);
+    return workspace;
 }
 
-Workspace::Workspace(Source source) : source_(std::move(source)), connection_(source_.gdal_path, source_.label) {
+Workspace::Workspace(Source source, bool fresh)
+    : source_(std::move(source)), connection_(source_.gdal_path, source_.label, fresh) {
     AddConnectionPoint(IWorkspaceEvents::kIid);
     AddConnectionPoint(IWorkspaceEvents2::kIid);
 }

@@ -22,7 +22,8 @@ public:
     static ComPtr<Workspace> Open(const std::string& path);
     static ComPtr<Workspace> CreateNew(const std::string& path);
 
-    explicit Workspace(Source source);
+    /// `fresh` when the store has just been made; see Connection.
+    explicit Workspace(Source source, bool fresh = false);
 
     const std::string& Path() const { return source_.path; }
     Connection& Store();

@@ -1,5 +1,20 @@
+#include <dlfcn.h>
+
+#include <atomic>
+
 #include "data_testing.h"
 #include "oxar/suite/basics.h"
+
+namespace {
+std::atomic<int> disk_syncs = 0;
+}
+
+/// Counts the waits for the disk that SQLite asks for. The program's own definition comes before the C library's.
+extern "C" __attribute__((visibility("default"))) int fdatasync(int file) {
+    ++disk_syncs;
+    static const auto sync = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return sync(file);
+}
 
 namespace oxar::test {
 namespace {
@@ -43,6 +58,25 @@ TEST(Writing, BufferedRowsAreCommittedByTheFlush) {
     EXPECT_EQ(AskOgr(folder / "out.gpkg", "SELECT max(fid) FROM towns"), "305\n");
     EXPECT_EQ(Get(towns, &ITable::GetRowCount, near_it), 300);
     EXPECT_EQ(BoundsOf(Get(towns.As<IGeoDataset>(), &IGeoDataset::GetExtent)).XMin, 0);
+}
+
+TEST(Writing, OnlyAStoreThatExistedWaitsForTheDisk) {
+    const TempFolder folder;
+    const auto file = folder / "out.gpkg";
+    disk_syncs = 0;
+    {
+        const ScratchWorkspace made(file);
+        MakeTowns(made);
+    }
+    EXPECT_EQ(disk_syncs, 0);
+
+    ComPtr<ITable> towns;
+    ASSERT_OK(OpenTable(file.u16string(), u"towns", towns));
+    const auto row = Get(towns, &ITable::CreateRowBuffer);
+    ASSERT_OK(row->SetValue(Get(towns, &IClass::FindField, BString(u"name")), Variant(u"Bodø")));
+    ASSERT_OK(Get(towns, &ITable::Insert, VARIANT_FALSE)->InsertRow(row, nullptr));
+    EXPECT_GT(disk_syncs, 0);
+    EXPECT_EQ(AskOgr(file, "SELECT count(*) FROM towns"), "6\n");
 }
 
 TEST(Writing, CopiesWithinOneFileWhileReadingIt) {
