@@ -126,7 +126,9 @@ HRESULT SortRows(const DissolveInput& input, const ToolProgress& progress, ComPt
     sort->SetAscending(input.key_field, VARIANT_TRUE);
     if (input.selection) sort->SetSelectionSet(input.selection);
     progress.ShowMessage(TextId::Sorting);
-    return FAILED(sort->Sort(progress.Tracker())) ? E_ABORT : sort->GetRows(rows.Put());
+    if (FAILED(sort->Sort(progress.Tracker()))) return E_ABORT;
+    OXAR_RETURN_IF_FAILED(sort->GetRows(rows.Put()));
+    return rows ? S_OK : E_FAIL;
 }
 
 /// Leaves the last group open.

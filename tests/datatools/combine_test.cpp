@@ -116,6 +116,17 @@ TEST_F(CombineTest, LostFeaturesAreAFailureThatRemovesTheOutput) {
     EXPECT_FALSE(Stored());
 }
 
+// Nothing of one input's features may reach those of the next through a field that allows no null.
+TEST_F(CombineTest, EachInputStartsFromAnEmptyFeature) {
+    const auto existing = MakeFeatureClass(workspace_, u"out", kWebMercator, {{u"name"}, {u"rank", FieldType::Integer}},
+                                           {{"POINT (0 0)", "Old", 9}})
+                              .As<ITable>();
+    const auto fields = CloneOf(Get(existing, &IClass::GetFields));
+    Get(fields, &IFields::GetField, IndexOfField(fields, u"rank")).As<IFieldEdit>()->SetNullable(VARIANT_FALSE);
+    ASSERT_OK(Combine({north_, south_}, NameOfFaulty(existing, Fault::None, fields)));
+    EXPECT_EQ(Dump(existing, u"name,rank"), "Old,9; Alta,1; Bodo,2; Como,null; Dax,null");
+}
+
 TEST_F(CombineTest, AFailedWriteIsAFailureThoughTheCopyGoesOn) {
     const auto existing =
         MakeFeatureClass(workspace_, u"out", kWebMercator, {{u"name"}}, {{"POINT (0 0)", "Old"}}).As<ITable>();

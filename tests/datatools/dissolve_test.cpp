@@ -1,9 +1,30 @@
+#include "support/extended_objects.h"
 #include "tool_test.h"
 
 namespace oxar::test {
 namespace {
 
 using Areas = std::vector<double>;
+
+/// A real sort whose rows break off after the first, or that hands out none at all.
+class BrokenSort final : public CountedObject<ITableSort> {
+public:
+    BrokenSort(ITableSort* real, bool gives_rows) : real_(real), gives_rows_(gives_rows) {}
+
+    HRESULT SetTable(ITable* table) override { return real_->SetTable(table); }
+    HRESULT SetFields(BSTR fields) override { return real_->SetFields(fields); }
+    HRESULT SetAscending(BSTR field, VARIANT_BOOL ascending) override { return real_->SetAscending(field, ascending); }
+    HRESULT SetSelectionSet(ISelectionSet* selection) override { return real_->SetSelectionSet(selection); }
+    HRESULT Sort(ITrackCancel* tracker) override { return real_->Sort(tracker); }
+    HRESULT GetRows(ICursor** cursor) override {
+        const auto rows = gives_rows_ ? WithFault(Get(real_, &ITableSort::GetRows), Fault::SecondRead) : nullptr;
+        return CopyOut(rows.Get(), cursor);
+    }
+
+private:
+    ComPtr<ITableSort> real_;
+    bool gives_rows_;
+};
 
 class DissolveTest : public ToolTest {
 protected:
@@ -111,6 +132,26 @@ TEST_F(DissolveTest, AStopRemovesANewOutputButNotOneThatWasThere) {
     EXPECT_RESULT(E_ABORT, Dissolve(layer_, u"First.state", TableName()));
     EXPECT_RESULT(E_ABORT, Dissolve(layer_, u"Sum.pop", TableName()));
     EXPECT_EQ(Dump(Stored(), u"state"), "A; B; C; A");
+}
+
+TEST_F(DissolveTest, ABrokenOrMissingSortIsAFailureThatRemovesTheOutput) {
+    const auto real = Create<ITableSort>(CLSID_TableSort);
+    for (const bool gives_rows : {true, false}) {
+        const ReplacedClass sorts(CLSID_TableSort,
+                                  [&] { return ComPtr<IUnknown>(Make<BrokenSort>(real, gives_rows)->AsUnknown()); });
+        EXPECT_RESULT(gives_rows ? kInjected : E_FAIL, Dissolve(layer_, u"Sum.pop", TableName()));
+        EXPECT_FALSE(Stored());
+    }
+    const ReplacedClass no_sorts(CLSID_TableSort);
+    EXPECT_RESULT(E_FAIL, Dissolve(layer_, u"Sum.pop", TableName()));
+    EXPECT_FALSE(Stored());
+}
+
+TEST_F(DissolveTest, WithoutTheClassOfTheMergedShapeTheGroupFails) {
+    const auto wells = NewLayer(u"wells", {{u"state"}}, {{"POINT (0 0)", "A"}, {"POINT (1 1)", "B"}});
+    const ReplacedClass no_multipoints(CLSID_Multipoint);
+    EXPECT_RESULT(E_FAIL, Dissolve(wells, u"Dissolve.geom", ClassName()));
+    EXPECT_FALSE(Stored());
 }
 
 TEST_F(DissolveTest, AFailedWriteIsAFailureAndARefusedValueIsNull) {

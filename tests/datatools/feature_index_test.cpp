@@ -120,6 +120,24 @@ TEST_F(FeatureIndexTest, FindsTiesTheOnlyPointAndHighIds) {
     EXPECT_EQ(SortedIds(ids_), (Ids{0, INT32_MAX}));
 }
 
+TEST_F(FeatureIndexTest, AFetchedFeatureWithoutAShapeIsPassedOver) {
+    // One more than the cache holds, so that the last is fetched when it is a candidate.
+    Rows rows;
+    for (int i = 0; i <= 2000; ++i) rows.push_back({"POINT (" + std::to_string(i) + " 0)"});
+    const auto features = Features(rows);
+    ASSERT_OK(Build(features));
+    const auto cursor = Get(features.As<ITable>(), &ITable::Update, MakeQueryFilter(u"fid = 2001"), VARIANT_FALSE);
+    const auto last = Get(cursor, &ICursor::NextRow);
+    ASSERT_OK(last.As<IFeatureBuffer>()->SetShape(nullptr));
+    ASSERT_OK(cursor->UpdateRow(last));
+
+    EXPECT_RESULT(S_FALSE, query_->IntersectedFeatureIds(MakePoint({2000, 0}), ids_.Put()));
+    EXPECT_EQ(SortedIds(ids_), Ids{});
+    EXPECT_OK(Nearest({2000.5, 0}));
+    EXPECT_EQ(id_, 2000);
+    EXPECT_EQ(distance_, 1.5);
+}
+
 TEST_F(FeatureIndexTest, SettingsTakeEffectAtTheNextBuild) {
     const auto features = Features({{"POINT (1 0)"}, {"POINT (2 1)"}}, kLongitudeLatitude);
     const auto mercator = MakeSpatialReference(kWebMercator);

@@ -1,5 +1,7 @@
 #include <numeric>
 
+#include "oxar/suite/overlay_engine.h"
+#include "support/extended_objects.h"
 #include "tool_test.h"
 
 namespace oxar::test {
@@ -111,6 +113,41 @@ TEST_F(OverlayTest, AUnionOfRealBordersLosesNoArea) {
     };
     EXPECT_NEAR(total(Layer(output_), u"zone = 'box'"), 600, 1e-2);
     EXPECT_NEAR(total(Layer(output_), u"name IS NOT NULL"), total(countries, u""), 1e-3);
+}
+
+/// A feature-class name that is no dataset name.
+class BareName final : public CountedObject<IFeatureClassName> {
+public:
+    HRESULT GetFeatureDatasetName(IDatasetName** name) override { return CopyOut(nullptr, name); }
+};
+
+TEST_F(OverlayTest, MissingSiblingsAreAFailure) {
+    ComPtr<IBasicGeoprocessor> listless;
+    {
+        const ReplacedClass no_lists(CLSID_ObjectArray);
+        listless = Create<IBasicGeoprocessor>(CLSID_BasicGeoprocessor);
+    }
+    ASSERT_TRUE(listless);
+    const auto layers = Create<IObjectArray>(CLSID_ObjectArray);
+    layers->Add(lots_);
+    const auto name = ClassName().As<IFeatureClassName>();
+    EXPECT_RESULT(E_FAIL, listless->Dissolve(lots_, VARIANT_FALSE, BString(u"name"), BString(u"Dissolve.geom"),
+                                             ClassName(), nullptr));
+    EXPECT_RESULT(E_FAIL, listless->CombineTables(layers, lots_, name, nullptr));
+    EXPECT_RESULT(E_FAIL,
+                  listless->OverlayBothFields(lots_, VARIANT_FALSE, zones_, VARIANT_FALSE, 0, name, output_.Put()));
+
+    EXPECT_RESULT(E_FAIL, tool_->CombineTables(layers, lots_, Make<BareName>(), nullptr));
+    EXPECT_RESULT(E_FAIL, tool_->OverlayInputFields(lots_, VARIANT_FALSE, zones_, VARIANT_FALSE, 0, Make<BareName>(),
+                                                    output_.Put()));
+    {
+        const ReplacedClass no_engines(CLSID_OverlayEngine);
+        for (const auto operation : {kClip, kIntersect, kUnion}) {
+            EXPECT_RESULT(E_FAIL, Overlay(operation, lots_, zones_));
+        }
+    }
+    EXPECT_FALSE(Stored());
+    ASSERT_OK(Overlay(kUnion, lots_, zones_));
 }
 
 TEST_F(OverlayTest, FailuresLeaveNoOutput) {

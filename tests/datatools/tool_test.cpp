@@ -37,7 +37,8 @@ private:
 
 class FaultyTable final : public CountedObject<ITable, IFeatureClass> {
 public:
-    FaultyTable(ITable* real, Fault fault) : real_(real), features_(As<IFeatureClass>(real)), fault_(fault) {}
+    FaultyTable(ITable* real, Fault fault, IFields* fields)
+        : real_(real), features_(As<IFeatureClass>(real)), fault_(fault), fields_(fields) {}
 
     HRESULT QueryInterface(REFIID iid, void** object) override {
         const bool own = iid == IUnknown::kIid || iid == ITable::kIid || (features_ && iid == IFeatureClass::kIid);
@@ -55,7 +56,7 @@ public:
     }
 
     HRESULT FindField(BSTR name, int32_t* index) override { return real_->FindField(name, index); }
-    HRESULT GetFields(IFields** fields) override { return real_->GetFields(fields); }
+    HRESULT GetFields(IFields** fields) override { return fields_ ? fields_.CopyTo(fields) : real_->GetFields(fields); }
     HRESULT HasObjectIds(VARIANT_BOOL* has) override { return real_->HasObjectIds(has); }
     HRESULT GetObjectIdFieldName(BSTR* name) override { return real_->GetObjectIdFieldName(name); }
     HRESULT AddIndex(IIndex* index) override { return real_->AddIndex(index); }
@@ -89,6 +90,7 @@ private:
     ComPtr<ITable> real_;
     ComPtr<IFeatureClass> features_;
     Fault fault_;
+    ComPtr<IFields> fields_;
 };
 
 class NameOfTable final : public CountedObject<IDatasetName, IName, IFeatureClassName> {
@@ -111,12 +113,16 @@ private:
 
 }  // namespace
 
-ComPtr<ITable> WithFault(ITable* table, Fault fault) {
-    return Make<FaultyTable>(table, fault);
+ComPtr<ITable> WithFault(ITable* table, Fault fault, IFields* fields) {
+    return Make<FaultyTable>(table, fault, fields);
 }
 
-ComPtr<IDatasetName> NameOfFaulty(ITable* table, Fault fault) {
-    return Make<NameOfTable>(WithFault(table, fault));
+ComPtr<IDatasetName> NameOfFaulty(ITable* table, Fault fault, IFields* fields) {
+    return Make<NameOfTable>(WithFault(table, fault, fields));
+}
+
+ComPtr<ICursor> WithFault(ICursor* cursor, Fault fault) {
+    return Make<FaultyCursor>(cursor, fault);
 }
 
 std::string FieldTexts(IUnknown* table, HRESULT (IField::*text)(BSTR*)) {

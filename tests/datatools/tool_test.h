@@ -10,12 +10,14 @@
 
 namespace oxar::test {
 
-enum class Fault { Search, SecondRead, FirstInsert, Flush };
+enum class Fault { None, Search, SecondRead, FirstInsert, Flush };
 inline constexpr HRESULT kInjected = STG_E_MEDIUMFULL;
 
-/// Stands before a real table or layer, or a name that opens one, and passes everything on but the fault.
-ComPtr<ITable> WithFault(ITable* table, Fault fault);
-ComPtr<IDatasetName> NameOfFaulty(ITable* table, Fault fault);
+/// Stands before a real table or layer, or a name that opens one, and passes everything on but the fault and, when
+/// they are given, the fields that it shows.
+ComPtr<ITable> WithFault(ITable* table, Fault fault, IFields* fields = nullptr);
+ComPtr<IDatasetName> NameOfFaulty(ITable* table, Fault fault, IFields* fields = nullptr);
+ComPtr<ICursor> WithFault(ICursor* cursor, Fault fault);
 
 inline ComPtr<ITable> Layer(IFeatureClass* features) {
     return LayerOver(features).As<ITable>();
