@@ -1,5 +1,7 @@
 #include "oxar/carto/version_change.h"
 
+#include <map>
+
 #include "oxar/carto/map_contents.h"
 #include "oxar/carto/standalone_table.h"
 #include "oxar/com/scope.h"
@@ -10,6 +12,8 @@
 
 namespace oxar::test {
 namespace {
+
+using Objects = std::vector<ComPtr<IUnknown>>;
 
 /// "WORKSPACE/DATASET", or "none".
 std::string PlaceOf(IUnknown* dataset) {
@@ -78,6 +82,98 @@ public:
 
 private:
     ComPtr<IUnknown> table_;
+};
+
+/// A layer that shows a dataset of another component.
+template <class Face, class Dataset>
+class DatasetLayer final : public ForeignLayer<Face> {
+public:
+    explicit DatasetLayer(IUnknown* shown) : dataset(As<Dataset>(shown)) {}
+
+    HRESULT GetDataset(Dataset** shown) override { return CopyOut(dataset.Get(), shown); }
+    HRESULT SetDataset(Dataset* shown) override { return Store(dataset, shown); }
+
+    ComPtr<Dataset> dataset;
+};
+using CompoundLayer = DatasetLayer<ICompoundDatasetLayer, IUnknown>;
+using NestedLayer = DatasetLayer<INestedDatasetLayer, INestedDataset>;
+
+/// A dataset of another component in a workspace, with companion tables: the first four are those of a compound
+/// dataset, the first three those of a nested one.
+class ForeignDataset final : public CountedObject<IDataset, IMainCompanion, ICodedCompanions, IFirstCompanion,
+                                                  ISecondCompanion, IThirdCompanion, IDatasetParent, INestedDataset> {
+public:
+    ForeignDataset(std::u16string name, IWorkspace* workspace, Objects companions = {}, IDataset* parent = nullptr)
+        : name_(std::move(name)), workspace_(workspace), companions_(std::move(companions)), parent_(parent) {}
+
+    HRESULT GetName(BSTR* name) override { return CopyOut(name_, name); }
+    HRESULT GetWorkspace(IWorkspace** workspace) override { return CopyOut(workspace_.Get(), workspace); }
+    HRESULT GetFeatureDataset(IDataset** parent) override { return CopyOut(parent_.Get(), parent); }
+    HRESULT GetMainCompanion(IUnknown** companion) override { return Companion(0, companion); }
+    HRESULT GetCompanion(CompanionCode code, IUnknown** companion) override {
+        return Companion(static_cast<size_t>(code) - 1, companion);
+    }
+    HRESULT GetFirstCompanion(IUnknown** companion) override { return Companion(0, companion); }
+    HRESULT GetSecondCompanion(IUnknown** companion) override { return Companion(1, companion); }
+    HRESULT GetThirdCompanion(IUnknown** companion) override { return Companion(2, companion); }
+
+    HRESULT GetFullName(IName**) override { return E_NOTIMPL; }
+    HRESULT GetSecondName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetDatasetType(DatasetType*) override { return E_NOTIMPL; }
+    HRESULT Delete() override { return E_NOTIMPL; }
+
+private:
+    HRESULT Companion(size_t index, IUnknown** companion) const {
+        return CopyOut(index < companions_.size() ? companions_[index].Get() : nullptr, companion);
+    }
+
+    std::u16string name_;
+    ComPtr<IWorkspace> workspace_;
+    Objects companions_;
+    ComPtr<IDataset> parent_;
+};
+
+/// A real workspace that also holds datasets of another component, directly or in its one feature dataset "land".
+class ForeignWorkspace final : public CountedObject<ICompoundDatasetWorkspace, IFeatureWorkspace, IFeatureDataset,
+                                                    IDatasetContainers, IDatasetContainer> {
+public:
+    explicit ForeignWorkspace(IWorkspace* real) : real_(real), tables_(As<IFeatureWorkspace>(real)) {}
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        return CountedObject::QueryInterface(iid, object) == S_OK ? S_OK : real_->QueryInterface(iid, object);
+    }
+
+    HRESULT OpenCompoundDataset(BSTR name, IUnknown** dataset) override { return Find(name, dataset); }
+    HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override {
+        return View(name) == u"land" ? CopyOut(this, dataset) : E_FAIL;
+    }
+    HRESULT GetContainer(ContainedType, IUnknown** container) override {
+        return CopyOut(static_cast<IDatasetContainer*>(this), container);
+    }
+    HRESULT OpenDataset(ContainedType, BSTR name, IUnknown** dataset) override { return Find(name, dataset); }
+
+    HRESULT OpenTable(BSTR name, ITable** table) override { return tables_->OpenTable(name, table); }
+    HRESULT OpenFeatureClass(BSTR name, IFeatureClass** features) override {
+        return tables_->OpenFeatureClass(name, features);
+    }
+    HRESULT OpenRelationshipClass(BSTR name, IRelationshipClass** relationship) override {
+        return tables_->OpenRelationshipClass(name, relationship);
+    }
+    HRESULT CreateTable(BSTR, IFields*, IUID*, IUID*, BSTR, ITable**) override { return E_NOTIMPL; }
+    HRESULT CreateFeatureClass(BSTR, IFields*, IUID*, IUID*, FeatureType, BSTR, BSTR, IFeatureClass**) override {
+        return E_NOTIMPL;
+    }
+
+    std::map<std::u16string, ComPtr<IUnknown>> datasets;
+
+private:
+    HRESULT Find(BSTR name, IUnknown** dataset) const {
+        const auto found = datasets.find(std::u16string(View(name)));
+        return found == datasets.end() ? E_FAIL : CopyOut(found->second.Get(), dataset);
+    }
+
+    ComPtr<IWorkspace> real_;
+    ComPtr<IFeatureWorkspace> tables_;
 };
 
 class VersionChangeTest : public MapTest {
@@ -170,6 +266,46 @@ TEST_F(VersionChangeTest, LayersThatMoveThemselvesGoFromTheBottomUp) {
     EXPECT_EQ(listener_->heard, (Texts{"table old/lower > none", "table old/upper > none", "table old/late > none"}));
     EXPECT_EQ(Get(changed_, &ISet::GetCount), 3);
     EXPECT_EQ(idle->reset_to, 0);
+}
+
+TEST_F(VersionChangeTest, DatasetsOfOtherComponentsMoveWithTheirCompanions) {
+    const auto companions = [&](IWorkspace* workspace, std::u16string_view dataset) {
+        const std::u16string prefix = std::u16string(dataset) + u"_";
+        return Objects{Roads(workspace, "", prefix + u"1"), Owners(workspace, "", prefix + u"2"),
+                       Owners(workspace, "", prefix + u"3"), Owners(workspace, "", prefix + u"4")};
+    };
+    const auto in_old = [&](std::u16string_view dataset) { return companions(old_, dataset); };
+    const auto land = Make<ForeignDataset>(u"land", old_);
+    const auto net = Make<CompoundLayer>(Make<ForeignDataset>(u"net", old_, in_old(u"net"))->AsUnknown());
+    const auto lost = Make<CompoundLayer>(Make<ForeignDataset>(u"lost", old_, in_old(u"lost"))->AsUnknown());
+    const auto moved = Make<CompoundLayer>(Make<ForeignDataset>(u"net", new_)->AsUnknown());
+    const auto web = Make<NestedLayer>(Make<ForeignDataset>(u"web", old_, in_old(u"web"), land)->AsUnknown());
+    const auto stray = Make<NestedLayer>(Make<ForeignDataset>(u"stray", old_, in_old(u"stray"), land)->AsUnknown());
+    for (const auto& layer :
+         {net.As<ILayer>(), lost.As<ILayer>(), moved.As<ILayer>(), web.As<ILayer>(), stray.As<ILayer>()}) {
+        map_->AddLayer(layer);
+    }
+    const auto place = Make<ForeignWorkspace>(new_);
+    const auto new_net = Make<ForeignDataset>(u"net", new_, companions(new_, u"net"));
+    const auto new_web = Make<ForeignDataset>(u"web", new_, companions(new_, u"web"));
+    place->datasets = {{u"net", new_net->AsUnknown()}, {u"web", new_web->AsUnknown()}};
+    const auto formerly_moved = moved->dataset;
+    const auto formerly_lost = lost->dataset;
+    const auto formerly_stray = stray->dataset;
+
+    ASSERT_OK(tool_->Execute(old_.Get(), place->AsUnknown(), Face<IBasicMap>(), changed_.Put()));
+    EXPECT_TRUE(SameObject(net->dataset, new_net->AsUnknown()));
+    EXPECT_TRUE(SameObject(web->dataset, new_web->AsUnknown()));
+    EXPECT_EQ(moved->dataset, formerly_moved);
+    EXPECT_EQ(lost->dataset, formerly_lost);
+    EXPECT_EQ(stray->dataset, formerly_stray);
+    EXPECT_EQ(listener_->heard,
+              (Texts{"features old/net_1 > new/net_1", "table old/net_2 > new/net_2", "table old/net_3 > new/net_3",
+                     "table old/net_4 > new/net_4", "features old/web_1 > new/web_1", "table old/web_2 > new/web_2",
+                     "table old/web_3 > new/web_3"}));
+    EXPECT_EQ(Get(changed_, &ISet::GetCount), 2);
+    EXPECT_TRUE(Get(changed_, &ISet::Contains, net.As<ILayer>()));
+    EXPECT_TRUE(Get(changed_, &ISet::Contains, web.As<ILayer>()));
 }
 
 TEST_F(VersionChangeTest, RefusesMissingArguments) {
