@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "host_test.h"
 #include "support/data_fixtures.h"
 
@@ -10,6 +12,44 @@ protected:
         WriteBytes(folder_ / "box.geojson", R"({"type": "Feature", "properties": {"name": "Alps"},
             "geometry": {"type": "Polygon", "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}})");
         WriteBytes(folder_ / "sales.csv", "region,sum\nwest,1\neast,5\nwest,2\n");
+    }
+
+    /// What SQL, through ogr2ogr, gives for a query: one line of texts separated by commas for each row.
+    std::vector<std::vector<std::string>> Sql(const std::string& file, const std::string& query) const {
+        const CommandResult result =
+            Shell("ogr2ogr -f CSV -lco STRING_QUOTING=IF_NEEDED /vsistdout/ -dialect sqlite '" + file + "' -sql \"" +
+                  query + '"');
+        EXPECT_EQ(result.exit_code, 0) << result.output;
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string>& cells = rows.emplace_back();
+            std::istringstream texts(line);
+            for (std::string cell; std::getline(texts, cell, ',');) cells.push_back(cell);
+        }
+        if (!rows.empty()) rows.erase(rows.begin());  // the names of the columns
+        return rows;
+    }
+
+    /// Each group is one valid shape with the area of the union of its members, and the sum and count of their codes
+    /// and names.
+    void ExpectDissolveAgreesWithSql(const std::string& input, const std::string& table, const std::string& shape,
+                                     const std::string& key, size_t groups) const {
+        Succeeds("dissolve '" + input + "' -o groups.gpkg --by " + key + " --stat code.Sum name.Count");
+        const auto expected = Sql(input, "SELECT " + key + ", sum(code), count(name), ST_Area(ST_Union(" + shape +
+                                             ")), 1 FROM " + table + " GROUP BY " + key + " ORDER BY " + key);
+        const auto stored = Sql("groups.gpkg", "SELECT " + key + ", Sum_code, Cnt_name, ST_Area(" + shape +
+                                                   "), ST_IsValid(" + shape + ") FROM groups ORDER BY " + key);
+        ASSERT_EQ(stored.size(), groups);
+        ASSERT_EQ(expected.size(), groups);
+        for (size_t i = 0; i < groups; ++i) {
+            ASSERT_EQ(stored[i].size(), 5U);
+            EXPECT_EQ(std::vector(stored[i].begin(), stored[i].begin() + 3),
+                      std::vector(expected[i].begin(), expected[i].begin() + 3));
+            EXPECT_NEAR(std::stod(stored[i][3]), std::stod(expected[i][3]), std::stod(expected[i][3]) * 1e-9)
+                << stored[i][0];
+            EXPECT_EQ(stored[i][4], "1") << stored[i][0];
+        }
     }
 
     std::string Read(const std::string& file, std::u16string_view fields, std::u16string_view where = {}) const {
@@ -25,6 +65,18 @@ TEST_F(DataCommandsTest, DissolvesFeaturesAndTables) {
     EXPECT_EQ(Read("groups.gpkg", u"map_color", u"map_color = 1 AND (SELECT sum(Cnt_name) FROM groups) = 241"), "1");
     Succeeds("dissolve sales.csv -o totals.gpkg --by region --stat sum.Sum sum.average");
     EXPECT_EQ(Read("totals.gpkg", u"region,Sum_sum,Ave_sum"), "east,5,5; west,3,1.5");
+}
+
+TEST_F(DataCommandsTest, DissolvedGroupsAgreeWithSql) {
+    ExpectDissolveAgreesWithSql("countries.gpkg", "countries", "geom", "region", 23);
+}
+
+// The counties of the benchmark, when they have been laid out on this machine.
+TEST_F(DataCommandsTest, CountiesDissolveIntoTheStatesOfSql) {
+    const char* home = std::getenv("HOME");
+    const auto counties = std::filesystem::path(home ? home : "") / ".cache/oxar-bench/counties.gpkg";
+    if (!std::filesystem::exists(counties)) GTEST_SKIP() << "no " << counties;
+    ExpectDissolveAgreesWithSql(counties.string(), "counties", "geometry", "state", 49);
 }
 
 TEST_F(DataCommandsTest, CombinesOverlaysAndFindsTheNearest) {
