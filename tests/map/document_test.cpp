@@ -9,6 +9,8 @@
 #include "oxar/suite/selection.h"
 #include "oxar/suite/symbol_helpers.h"
 #include "platform/kernos/settings.h"
+#include "platform/os/gdi.h"
+#include "platform/os/windows.h"
 #include "stand_ins.h"
 
 namespace oxar::test {
@@ -97,8 +99,21 @@ TEST_F(MapDocument, UnitsOfAnUnknownSystemAreGuessedFromTheCoordinates) {
 TEST_F(MapDocument, GraphicsFollowOntoTheFirstLayerUnlessThatHasNoArea) {
     view_->SetFullExtent(MakeEnvelope({0, 0, 100, 50}));
     const auto marker = AddMarker(map_, {100, 0});
+    const auto group = Create<IGroupElement>(CLSID_GroupElement);
+    const auto member = [&](WKSPoint place) {
+        auto element = Create<IElement>(CLSID_MarkerElement);
+        element->SetGeometry(MakePoint(place));
+        group->AddElement(element);
+        return element;
+    };
+    const auto corner = member({0, 0});
+    const auto middle = member({50, 25});
+    Face<IGraphicsContainer>()->AddElement(group.As<IElement>(), kOnTopOfElements);
     AddBox("square", {0, 0, 10, 10});
     EXPECT_TRUE(SameBounds(Get(marker, &IElement::GetGeometry), {10, 2.5, 10, 2.5}));
+    EXPECT_TRUE(SameBounds(Get(corner, &IElement::GetGeometry), {0, 2.5, 0, 2.5}));
+    EXPECT_TRUE(SameBounds(Get(middle, &IElement::GetGeometry), {5, 5, 5, 5}));
+    EXPECT_TRUE(SameBounds(Get(group.As<IElement>(), &IElement::GetGeometry), {0, 2.5, 5, 5}));
 
     map_->ClearLayers();
     map_->AddLayer(
@@ -151,6 +166,36 @@ TEST_F(MapDocument, ANewSystemConvertsWhatTheMapHoldsAndKeepsItsScale) {
     EXPECT_EQ(events.Take(), Texts{});
 }
 
+TEST_F(MapDocument, WithoutASystemDegreesAreAssumedOnlyWhileTheDisplayShowsLessThanTwoWorlds) {
+    const auto drop_system = [&] {
+        EventRecorder events(map_);
+        EXPECT_OK(map_->SetSpatialReference(nullptr));
+        EXPECT_EQ(Get(map_, &IMap::GetSpatialReference), nullptr);
+        return events.Take();
+    };
+
+    AddBox("wide", {0, 0, 1000, 1000});
+    ASSERT_EQ(Get(map_, &IMap::GetMapUnits), oxarMeters);
+    EXPECT_EQ(drop_system(), Texts{"reference"});
+    EXPECT_EQ(Get(map_, &IMap::GetMapUnits), oxarMeters);
+    EXPECT_TRUE(SameBounds(Get(view_, &IActiveView::GetFullExtent), {-50, -50, 1050, 1050}));
+    EXPECT_EQ(drop_system(), Texts{}) << "nothing to change";
+
+    map_->ClearLayers();
+    AddBox("small", {0, 0, 10, 10});
+    map_->SetDistanceUnits(oxarUnknownUnits);
+    EXPECT_EQ(drop_system(), Texts{"reference"});
+    EXPECT_EQ(Get(map_, &IMap::GetMapUnits), oxarDecimalDegrees);
+    EXPECT_EQ(Get(map_, &IMap::GetDistanceUnits), oxarDecimalDegrees);
+
+    // A known geographic system sets the distance units only where there are none.
+    map_->SetDistanceUnits(oxarKilometers);
+    EXPECT_OK(map_->SetSpatialReference(MakeSpatialReference(kWebMercator)));
+    EXPECT_OK(map_->SetSpatialReference(MakeSpatialReference(kLongitudeLatitude)));
+    EXPECT_EQ(Get(map_, &IMap::GetMapUnits), oxarDecimalDegrees);
+    EXPECT_EQ(Get(map_, &IMap::GetDistanceUnits), oxarKilometers);
+}
+
 TEST_F(MapDocument, AFailedComparisonLeavesTheOldSystem) {
     struct Incomparable final : CountedObject<ISpatialReference, IClone> {
         HRESULT IsEqual(IClone*, VARIANT_BOOL*) override { return E_ACCESSDENIED; }
@@ -194,6 +239,21 @@ TEST_F(MapDocument, KeepsACopyOfItsBackgroundWithoutOutlineOrGap) {
     EXPECT_EQ(Get(fill, &IFillSymbol::GetOutline), nullptr);
     EXPECT_EQ(Get(kept.As<IFrameOffsets>(), &IFrameOffsets::GetGap), 0);
     EXPECT_EQ(Get(given.As<IFrameOffsets>(), &IFrameOffsets::GetGap), 5);
+}
+
+TEST_F(MapDocument, TheForegroundNoticeReachesEachViewSinkOnce) {
+    EventRecorder events(map_);
+    EventRecorder second(map_);
+    const UniqueDc dc(CreateCompatibleDC(nullptr));
+    const OLE_HANDLE handle = ToOleHandle(dc.get());
+    EXPECT_OK(Face<IMapAdmin>()->FireForegroundNotice(handle));
+    EXPECT_OK(Face<IMapAdmin3>()->FireForegroundNotice(handle));
+    EXPECT_OK(Face<IMapEventSource>()->FireForegroundNotice(handle));
+    EXPECT_EQ(events.TakeDrawing(), (Texts{"drew 32", "drew 32", "drew 32"}));
+    EXPECT_EQ(second.TakeDrawing(), (Texts{"drew 32", "drew 32", "drew 32"}));
+    EXPECT_EQ(events.Take(), Texts{});
+    EXPECT_EQ(Get(Get(view_, &IActiveView::GetScreenDisplay), &IDisplay::GetDeviceContext), 0U)
+        << "the display has finished drawing";
 }
 
 TEST_F(MapDocument, RestoresTheViewThatWasSavedWhileItIsHeld) {
