@@ -90,7 +90,10 @@ TEST_F(CombineTest, GridAndDomainAreInTheOutputsCoordinatesAndCoverEarlierInputs
     const WKSEnvelope own_domain = DomainOf(own_reference);
     ASSERT_OK(Combine({south_}, ClassName(u"first"), south_));
 
-    tool_->SetOutputSpatialReference(MakeSpatialReference(kWebMercator));
+    EXPECT_FALSE(Get(tool_, &IBasicGeoprocessor::GetOutputSpatialReference));
+    const auto mercator = MakeSpatialReference(kWebMercator);
+    tool_->SetOutputSpatialReference(mercator);
+    EXPECT_EQ(Get(tool_, &IBasicGeoprocessor::GetOutputSpatialReference), mercator);
     const auto name = Make<CreationWatcher>(ClassName());
     ASSERT_OK(Combine({squares}, name, squares));
     EXPECT_NEAR(Get(name->definition, &IGeometryDef::GetGridSize, 0), kDegree, 10);

@@ -195,14 +195,27 @@ TEST_F(FeatureIndexTest, KeepsOneTemporaryFileForAsLongAsItLives) {
     EXPECT_EQ(file_count(), 0);
 }
 
+TEST_F(FeatureIndexTest, AnIndexFileThatCannotBeWrittenIsAFailure) {
+    const std::string former = std::filesystem::temp_directory_path();
+    const ScopeExit restore([&] { setenv("TMPDIR", former.c_str(), 1); });
+    setenv("TMPDIR", "/nonexistent/folder", 1);
+    EXPECT_RESULT(E_FAIL, Build(Features({{"POINT (0 0)"}})));
+    EXPECT_RESULT(E_FAIL, Nearest({0, 0}));
+    EXPECT_RESULT(E_FAIL, query_->IntersectedFeatureIds(MakePoint({0, 0}), ids_.Put()));
+}
+
 TEST_F(FeatureIndexTest, AFindRecordFollowsItsFeaturesIdUnlessGivenAnother) {
     const auto feature = Get(Features({{"POINT (0 0)"}, {"POINT (1 1)"}}), &IFeatureClass::GetFeature, 2);
     const auto record = Create<IFeatureFindData>(CLSID_FeatureFindData);
     const auto found = record.As<IFindObject>();
     EXPECT_EQ(static_cast<void*>(record.As<IFindObj>().Get()), found.Get());
+    EXPECT_FALSE(Get(record, &IFeatureFindData::GetFeature));
+    EXPECT_FALSE(Get(record, &IFeatureFindData::GetObject1));
+    EXPECT_EQ(Get(found, &IFindObj::GetText1), u"");
     found->SetObjectId(42);
     EXPECT_RESULT(E_POINTER, found->GetObjectId(&id_));
     record.As<IFeatureFindData2>()->SetFeature(feature);
+    EXPECT_TRUE(SameObject(Get(record, &IFeatureFindData::GetFeature), feature));
     EXPECT_EQ(Get(found, &IFindObject::GetObjectId), 2);
     found->SetObjectId(12);
     EXPECT_EQ(Get(found, &IFindObject::GetObjectId), 12);
@@ -211,11 +224,17 @@ TEST_F(FeatureIndexTest, AFindRecordFollowsItsFeaturesIdUnlessGivenAnother) {
 
     record->SetObject1(feature);
     record.As<IQVFeatureFindData>()->SetObject2(index_);
+    found->SetText1(BString(u"first"));
     found->SetText2(BString(u"second"));
     EXPECT_TRUE(SameObject(Get(record, &IFeatureFindData::GetObject1), feature));
     EXPECT_TRUE(SameObject(Get(record, &IFeatureFindData::GetObject2), index_));
+    EXPECT_EQ(Get(found, &IFindObj::GetText1), u"first");
     EXPECT_EQ(Get(found, &IFindObj::GetText2), u"second");
     EXPECT_EQ(Get(found, &IFindObj::GetText3), u"");
+    found->SetText3(BString(u"third"));
+    EXPECT_EQ(Get(found, &IFindObj::GetText3), u"third");
+    record->SetFeature(nullptr);
+    EXPECT_RESULT(E_POINTER, found->GetObjectId(&id_));
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST_F(OverlayTest, UnionAddsWhatIsLeftOfEitherSide) {
     ASSERT_OK(Overlay(kUnion, lots_, zones_));
     EXPECT_EQ(Dump(output_, u"name,code"), "long,10; long,20; long,null; beside,null; within,20; null,10; null,20");
     EXPECT_EQ(AreasOf(output_), (Areas{3, 4, 13, 1, 1, 12, 15}));
+    EXPECT_EQ(AreasOf(lots_), (Areas{20, 1, 1}));
+    EXPECT_EQ(AreasOf(zones_), (Areas{15, 20}));
 }
 
 TEST_F(OverlayTest, CutsLinesAndPoints) {
