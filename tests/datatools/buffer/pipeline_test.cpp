@@ -1,6 +1,7 @@
 /// A run as a whole: its results, progress, cancelling and failures.
 #include "buffer_fixture.h"
 #include "oxar/com/errors.h"
+#include "support/files.h"
 
 namespace oxar::test {
 namespace {
@@ -26,16 +27,47 @@ private:
     ITrackCancel* tracker_;
 };
 
+/// A real feature buffer that refuses each shape so many times, as a store refuses a shape that is not simple enough.
+class RefusingBuffer final : public CountedObject<IFeatureBuffer, Inherited<IRow>> {
+public:
+    RefusingBuffer(IFeatureBuffer* real, HRESULT refusal, int refusals)
+        : real_(real), refusal_(refusal), refusals_(refusals) {}
+
+    HRESULT SetShape(IGeometry* shape) override {
+        if (shape != last_shape_) refused_ = 0;
+        last_shape_ = shape;
+        return refused_++ < refusals_ ? refusal_ : real_->SetShape(shape);
+    }
+
+    HRESULT GetValue(int32_t index, VARIANT* value) override { return real_->GetValue(index, value); }
+    HRESULT SetValue(int32_t index, VARIANT value) override { return real_->SetValue(index, value); }
+    HRESULT GetFields(IFields** fields) override { return real_->GetFields(fields); }
+    HRESULT GetObjectId(int32_t* id) override { return real_->GetObjectId(id); }
+    HRESULT GetTable(ITable** table) override { return real_->GetTable(table); }
+
+    IFeatureBuffer* Real() const { return real_; }
+
+private:
+    ComPtr<IFeatureBuffer> real_;
+    HRESULT refusal_;
+    int refusals_;
+    IGeometry* last_shape_ = nullptr;
+    int refused_ = 0;
+};
+
 /// A real cursor that fails where it should end, and when it is flushed.
 class FailingCursor final : public CountedObject<IFeatureCursor, Inherited<ICursor>> {
 public:
-    explicit FailingCursor(IFeatureCursor* real) : real_(real) {}
+    explicit FailingCursor(IFeatureCursor* real, HRESULT flushed = kInjected) : real_(real), flushed_(flushed) {}
 
     HRESULT NextFeature(IFeature** feature) override { return real_->NextFeature(feature) == S_OK ? S_OK : kInjected; }
-    HRESULT Flush() override { return kInjected; }
+    HRESULT Flush() override { return SUCCEEDED(flushed_) ? real_->Flush() : flushed_; }
 
     HRESULT GetFields(IFields** fields) override { return real_->GetFields(fields); }
-    HRESULT InsertFeature(IFeatureBuffer* buffer, VARIANT* id) override { return real_->InsertFeature(buffer, id); }
+    HRESULT InsertFeature(IFeatureBuffer* buffer, VARIANT* id) override {
+        const auto* refusing = dynamic_cast<RefusingBuffer*>(buffer);
+        return real_->InsertFeature(refusing ? refusing->Real() : buffer, id);
+    }
     HRESULT FindField(BSTR, int32_t*) override { return E_NOTIMPL; }
     HRESULT NextRow(IRow**) override { return E_NOTIMPL; }
     HRESULT InsertRow(IRow*, VARIANT*) override { return E_NOTIMPL; }
@@ -44,21 +76,26 @@ public:
 
 private:
     ComPtr<IFeatureCursor> real_;
+    HRESULT flushed_;
 };
 
-/// A real class, under a name of its own, whose insert cursors fail to flush.
-class UnflushableClass final : public CountedObject<IFeatureClass, Inherited<IClass>, IName> {
+/// A real class, under a name of its own, whose insert cursors fail to flush, or whose feature buffers refuse shapes.
+class FaultyClass final : public CountedObject<IFeatureClass, Inherited<IClass>, IName> {
 public:
-    explicit UnflushableClass(IFeatureClass* real) : real_(real) {}
+    explicit FaultyClass(IFeatureClass* real, HRESULT flushed = kInjected, HRESULT refusal = S_OK, int refusals = 0)
+        : real_(real), flushed_(flushed), refusal_(refusal), refusals_(refusals) {}
 
     HRESULT Open(IUnknown** object) override { return CopyOut(AsUnknown(), object); }
     HRESULT InsertFeatures(VARIANT_BOOL buffered, IFeatureCursor** cursor) override {
-        return Make<FailingCursor>(Get(real_, &IFeatureClass::InsertFeatures, buffered)).CopyTo(cursor);
+        return Make<FailingCursor>(Get(real_, &IFeatureClass::InsertFeatures, buffered), flushed_).CopyTo(cursor);
+    }
+    HRESULT CreateFeatureBuffer(IFeatureBuffer** buffer) override {
+        return Make<RefusingBuffer>(Get(real_, &IFeatureClass::CreateFeatureBuffer), refusal_, refusals_)
+            .CopyTo(buffer);
     }
 
     HRESULT FindField(BSTR name, int32_t* index) override { return real_->FindField(name, index); }
     HRESULT GetFields(IFields** fields) override { return real_->GetFields(fields); }
-    HRESULT CreateFeatureBuffer(IFeatureBuffer** buffer) override { return real_->CreateFeatureBuffer(buffer); }
     HRESULT HasObjectIds(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT GetObjectIdFieldName(BSTR*) override { return E_NOTIMPL; }
     HRESULT AddField(IField*) override { return E_NOTIMPL; }
@@ -77,6 +114,8 @@ public:
 
 private:
     ComPtr<IFeatureClass> real_;
+    HRESULT flushed_, refusal_;
+    int refusals_;
 };
 
 ComPtr<IName> NameOf(IUnknown* dataset) {
@@ -114,6 +153,24 @@ TEST_F(BufferPipeline, AppendsToAnExistingClass) {
     EXPECT_EQ(Dump(existing, u"name,BufferDist"), "old,null; null,1; null,2");
 }
 
+TEST_F(BufferPipeline, BuffersInAClassWithHeightsLieAtHeightZero) {
+    const TempFolder folder;
+    WriteBytes(folder / "old.csv", "WKT,name\n\"POLYGON Z ((0 0 5, 0 1 5, 1 1 5, 0 0 5))\",old\n");
+    const std::string file = (folder / "zones.gpkg").string();
+    ASSERT_EQ(RunCommand("ogr2ogr " + file + " " + (folder / "old.csv").string() +
+                         " -nln zones -nlt POLYGONZ -a_srs EPSG:32633 -lco GEOMETRY_NAME=geom")
+                  .exit_code,
+              0);
+    UseShapes({"POINT (0 0)", "POINT (100 0)"});
+    tool_->SetBufferDistance(10);
+    ASSERT_OK(Buffer(MakeDatasetName(CLSID_FeatureClassName, ToUtf16(file), u"zones").As<IName>()));
+    const CommandResult stored =
+        RunCommand("ogr2ogr -f CSV -lco STRING_QUOTING=IF_NEEDED /vsistdout/ " + file +
+                   " -sql 'SELECT name, BufferDist, ST_Is3D(geom) AS z, ST_MinZ(geom) AS low, ST_MaxZ(geom) AS high "
+                   "FROM zones'");
+    EXPECT_EQ(stored.output, "name,BufferDist,z,low,high\nold,,1,5,5\n,10,1,0,0\n,10,1,0,0\n");
+}
+
 TEST_F(BufferPipeline, AFailedReadWriteOrFlushFailsTheRun) {
     UseShapes({"POINT (0 0)"});
     tool_->SetBufferDistance(10);
@@ -124,7 +181,19 @@ TEST_F(BufferPipeline, AFailedReadWriteOrFlushFailsTheRun) {
     EXPECT_RESULT(E_INVALIDARG, Buffer(NameOf(points)));
 
     ASSERT_OK(Buffer());
-    EXPECT_RESULT(kInjected, Buffer(Make<UnflushableClass>(Output())));
+    EXPECT_RESULT(kInjected, Buffer(Make<FaultyClass>(Output())));
+}
+
+TEST_F(BufferPipeline, AShapeThatTheStoreRefusesAsNotSimpleIsRepairedOnce) {
+    constexpr auto kNotSimple = static_cast<HRESULT>(0x80040238);
+    UseShapes({"POINT (0 0)", "POINT (100 0)"});
+    tool_->SetBufferDistance(10);
+    ASSERT_OK(Buffer());
+    const auto output = Output();
+    EXPECT_OK(Buffer(Make<FaultyClass>(output, S_OK, kNotSimple, 1)));
+    EXPECT_RESULT(kNotSimple, Buffer(Make<FaultyClass>(output, S_OK, kNotSimple, 2)));
+    EXPECT_RESULT(kNotSimple + 1, Buffer(Make<FaultyClass>(output, S_OK, kNotSimple + 1, 1)));
+    EXPECT_THAT(Areas(), AreNear(std::vector(4, Disc(10))));
 }
 
 TEST_F(BufferPipeline, UsesFineBuffersAndPutsTheSettingBack) {

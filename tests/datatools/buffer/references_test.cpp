@@ -1,6 +1,9 @@
 /// Units, temporary projections, unknown coordinates and domains.
+#include <cmath>
+
 #include "buffer_fixture.h"
 #include "datatools/buffer/central_line.h"
+#include "support/files.h"
 
 namespace oxar::test {
 namespace {
@@ -34,6 +37,42 @@ TEST_F(BufferReferences, TemporaryProjectionsGiveTrueAreas) {
             UseShapes(points, epsg);
             ASSERT_OK(Buffer());
             EXPECT_THAT(Areas(MakeSpatialReference(kEqualArea)), AreNear(std::vector(points.size(), Disc(50'000))));
+        }
+    }
+}
+
+/// The area of the circle of geodesic radius `radius` about a point at `latitude` on WGS 84, from the sphere of the
+/// ellipsoid's curvature there.
+double GeodesicDisc(double radius, double latitude) {
+    constexpr double kSemiMajorAxis = 6378137, kFlattening = 1 / 298.257223563;
+    constexpr double kEccentricitySquared = kFlattening * (2 - kFlattening);
+    const double sine = std::sin(latitude * std::numbers::pi / 180);
+    const double w = 1 - kEccentricitySquared * sine * sine;
+    const double gaussian_radius = kSemiMajorAxis * std::sqrt(1 - kEccentricitySquared) / w;
+    return 2 * std::numbers::pi * gaussian_radius * gaussian_radius * (1 - std::cos(radius / gaussian_radius));
+}
+
+TEST_F(BufferReferences, FiftyKilometresAboutAPointCoverTheirTrueAreaOnTheEllipsoid) {
+    const TempFolder folder;
+    const ScratchWorkspace stored(folder / "zones.gpkg");
+    tool_->SetUnits(oxarMeters, oxarKilometers);
+    tool_->SetBufferDistance(50);
+    for (const auto projection : {BufferProjection::PerShape, BufferProjection::Fitted}) {
+        options_->PutProjectionOption(projection);
+        for (const int latitude : {0, 60}) {
+            SCOPED_TRACE(testing::Message() << latitude << " option " << static_cast<int>(projection));
+            const std::string point = "POINT (10 " + std::to_string(latitude) + ")";
+            UseShapes({point.c_str()}, kDegrees);
+            const std::string name = "zone" + std::to_string(static_cast<int>(projection) * 100 + latitude);
+            ASSERT_OK(Buffer(MakeDatasetName(CLSID_FeatureClassName, stored.Path(), ToUtf16(name)).As<IName>()));
+            // SpatiaLite measures in a cylindrical equal-area projection, which is true on the ellipsoid. Its own
+            // ellipsoidal area is 0.45% too large at the equator.
+            const CommandResult found =
+                RunCommand("ogrinfo -q " + (folder / "zones.gpkg").string() +
+                           " -sql 'SELECT ST_Area(ST_Transform(geom, 6933)) FROM " + name + "' | sed -n 's/.*) = //p'");
+            ASSERT_EQ(found.exit_code, 0);
+            const double expected = GeodesicDisc(50'000, latitude);
+            EXPECT_NEAR(std::stod(found.output), expected, 0.002 * expected);
         }
     }
 }
