@@ -69,16 +69,18 @@ public:
     Merger(const ShapeList& shapes, bool already_simplified, BufferProgress& progress)
         : shapes_(shapes), already_simplified_(already_simplified), progress_(progress) {}
 
-    /// `united` is left null when the union fails.
+    /// `united` is left null when the union fails. A group of n members counts n - 1 items, each just before the
+    /// union that takes it in, so that the largest unions, which come last, can be cancelled too.
     HRESULT Unite(std::span<const size_t> members, ComPtr<IGeometry>& united) {
         ShapeList pieces;
         if (members.size() <= kBatchSize) {
-            OXAR_RETURN_IF_FAILED(CountItems(members.size()));
+            OXAR_RETURN_IF_FAILED(CountItems(members.size() - 1));
             for (const size_t member : members) pieces.push_back(shapes_[member]);
         } else {
             pieces.resize(2);
             OXAR_RETURN_IF_FAILED(Unite(members.first(members.size() / 2), pieces.front()));
             OXAR_RETURN_IF_FAILED(Unite(members.subspan(members.size() / 2), pieces.back()));
+            OXAR_RETURN_IF_FAILED(CountItems(1));
         }
         united = UnionOf(pieces);
         if (!united && !already_simplified_) {

@@ -1,6 +1,7 @@
 /// Graphic elements as input and as output.
 #include "buffer_fixture.h"
 #include "datatools/buffer/graphic_output.h"
+#include "oxar/suite/geometry_operators.h"
 #include "oxar/suite/symbol_helpers.h"
 
 namespace oxar::test {
@@ -34,9 +35,11 @@ protected:
         ASSERT_OK(tool_->BufferToGraphics(target.As<ILayer>()));
         areas_.clear();
         colors_.clear();
+        shapes_.clear();
         for (const auto& layer : layers) {
             for (const auto& element : ElementsOf(layer)) {
-                areas_.push_back(AreaOf(Get(element, &IElement::GetGeometry)));
+                shapes_.push_back(Get(element, &IElement::GetGeometry));
+                areas_.push_back(AreaOf(shapes_.back()));
                 colors_.push_back(RgbOf(Get(FillOf(element), &IFillSymbol::GetColor)).value_or(0));
                 EXPECT_EQ(RgbOf(Get(Get(FillOf(element), &IFillSymbol::GetOutline), &ILineSymbol::GetColor)),
                           0x6E6E6EU);
@@ -46,6 +49,8 @@ protected:
 
     std::vector<double> areas_;
     std::vector<OLE_COLOR> colors_;
+    /// The elements' own shapes, as the tool made them.
+    std::vector<ComPtr<IGeometry>> shapes_;
 };
 
 TEST_F(BufferGraphics, RingsGoToTheMembersInTheColoursOfTheCurrentRamp) {
@@ -69,6 +74,31 @@ TEST_F(BufferGraphics, RingsGoToTheMembersInTheColoursOfTheCurrentRamp) {
     BufferToTarget(3);
     EXPECT_THAT(areas_, AreNear({Disc(10), Disc(20) - Disc(10), Disc(30) - Disc(20)}));
     EXPECT_THAT(colors_, ElementsAre(0x10, 0x20, 0x30));
+}
+
+TEST_F(BufferGraphics, BandsMadeOfReversedRingsKeepIslandsInsideHoles) {
+    UseShapes({"POLYGON ((0 0, 0 100, 100 100, 100 0, 0 0), (20 20, 80 20, 80 80, 20 80, 20 20))"});
+    tool_->PutSideOption(BufferSide::Grown);
+    tool_->SetRings(2, 10);
+    options_->PutClipRings(VARIANT_TRUE);
+    BufferToTarget(2);
+    // The hole of 60 shrinks to 40 and then to 20.
+    EXPECT_THAT(areas_,
+                AreNear({Square(10) - Square() + 60 * 60 - 40 * 40, Square(20) - Square(10) + 40 * 40 - 20 * 20}));
+    const struct {
+        size_t band;
+        double x;
+        bool covered;
+    } cases[] = {{0, -5, true},  {0, 10, false}, {0, 25, true}, {0, 50, false},
+                 {1, -15, true}, {1, -5, false}, {1, 35, true}, {1, 50, false}};
+    for (const auto& [band, x, covered] : cases) {
+        const auto relations = shapes_.at(band).As<IRelationalOperator>();
+        EXPECT_EQ(Get(relations, &IRelationalOperator::Contains, MakePoint({x, 50})), ToVariantBool(covered))
+            << band << " at " << x;
+    }
+    // An overlay takes the rings as they nest, too.
+    const auto outer = Get(shapes_.at(1).As<ITopologicalOperator>(), &ITopologicalOperator::Union, shapes_.at(0));
+    EXPECT_NEAR(AreaOf(outer), areas_.at(0) + areas_.at(1), 1e-6 * areas_.at(1));
 }
 
 TEST_F(BufferGraphics, ARunIntoAClassTurnsGraphicOutputOff) {

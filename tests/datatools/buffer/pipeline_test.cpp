@@ -244,5 +244,29 @@ TEST_F(BufferPipeline, ShowsEachStepAndACancelledRunLeavesNothingBehind) {
               "1; 1", u"BufferDist");
 }
 
+TEST_F(BufferPipeline, EveryUnionOfALargeDissolveCanBeCancelled) {
+    const auto tracker = Create<ITrackCancel>(CLSID_DisplayCancelTracker);
+    const auto messages = Make<Messages>(tracker);
+    tracker->SetProgressor(messages);
+    tool_->PutCancelTracker(tracker);
+    // One chain of buffers, united in batches and then half by half.
+    constexpr int kCount = 100;
+    Rows rows;
+    for (int i = 0; i < kCount; ++i) rows.push_back({"POINT (" + std::to_string(15 * i) + " 0)", 0});
+    UseInput(rows);
+    tool_->SetBufferDistance(10);
+    tool_->PutDissolve(VARIANT_TRUE);
+
+    std::vector<std::string> counted;
+    for (int i = 1; i < kCount; ++i) counted.push_back("Dissolving buffers (" + std::to_string(i) + "/100) ...");
+    ASSERT_OK(Buffer());
+    EXPECT_THAT(messages->shown, testing::IsSupersetOf(counted));
+    EXPECT_EQ(Dump(Output(), u"BufferDist"), "10");
+    // The last count comes just before the union of the two halves.
+    messages->cancel_at = counted.back();
+    EXPECT_RESULT(E_ABORT, Buffer());
+    EXPECT_EQ(Dump(Output(), u"BufferDist"), "");
+}
+
 }  // namespace
 }  // namespace oxar::test
