@@ -30,7 +30,6 @@ public:
         if (steps_) count ? steps_->SetExpectedCount(*count) : steps_->DeclareCountUnknown();
     }
 
-    int32_t Position() const { return Get(steps_, &IStepProgressor::GetPosition); }
     void SetPosition(int32_t position) const {
         if (steps_) steps_->SetPosition(position);
     }

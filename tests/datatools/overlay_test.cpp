@@ -149,7 +149,10 @@ TEST_F(OverlayTest, MissingSiblingsAreAFailure) {
         }
     }
     EXPECT_FALSE(Stored());
+    // The domain of a new class is a refinement that it can do without.
+    const ReplacedClass no_environments(CLSID_GeometryEnvironment);
     ASSERT_OK(Overlay(kUnion, lots_, zones_));
+    EXPECT_EQ(AreasOf(output_), (Areas{3, 4, 13, 1, 1, 12, 15}));
 }
 
 TEST_F(OverlayTest, FailuresLeaveNoOutput) {
