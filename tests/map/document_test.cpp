@@ -88,6 +88,17 @@ TEST_F(MapDocument, TheFirstLayerBringsItsSystemAndExtentAndLaterOnesOnlyWidenTh
     EXPECT_TRUE(SameBounds(Get(view_, &IActiveView::GetExtent), {-0.5, -0.5, 10.5, 10.5}));
 }
 
+TEST_F(MapDocument, AMapWithoutASystemTakesOneFromALayerThatComesInsideAGroup) {
+    const auto group = Group("g");
+    map_->AddLayer(group);
+    ASSERT_EQ(Get(map_, &IMap::GetSpatialReference), nullptr);
+    map_.As<IMapLayers2>()->InsertLayerInGroup(group, Box("inside", {0, 0, 10, 10}, kLongitudeLatitude), VARIANT_FALSE,
+                                               0);
+    EXPECT_EQ(Get(Get(map_, &IMap::GetSpatialReference), &ISpatialReference::GetFactoryCode), kLongitudeLatitude);
+    EXPECT_EQ(Get(map_, &IMap::GetMapUnits), oxarDecimalDegrees);
+    EXPECT_TRUE(SameBounds(Get(view_, &IActiveView::GetFullExtent), {-0.5, -0.5, 10.5, 10.5}));
+}
+
 TEST_F(MapDocument, UnitsOfAnUnknownSystemAreGuessedFromTheCoordinates) {
     AddBox("wide", {-500, 0, 10, 5}, 0);
     EXPECT_EQ(Get(map_, &IMap::GetDistanceUnits), oxarUnknownUnits);
