@@ -17,12 +17,14 @@ void MapTitle::GetInitialSize(double& width, double& height) {
 
 HRESULT MapTitle::Draw(IDisplay* display, ITrackCancel*, IEnvelope* bounds) {
     if (!display || !bounds) return E_INVALIDARG;
-    FireBeforeDraw(display);
-    RECT rect = DeviceRectOf(display, bounds);
-    const auto dc = FromOleHandle<HDC>(Get(display, &IDisplay::GetDeviceContext));
-    DrawTextW(dc, name_.c_str(), static_cast<int>(name_.size()), &rect, DT_CENTER);
-    FireAfterDraw(display);
-    return S_OK;
+    return Guarded([&] {
+        FireBeforeDraw(display);
+        RECT rect = DeviceRectOf(display, bounds);
+        const auto dc = FromOleHandle<HDC>(Get(display, &IDisplay::GetDeviceContext));
+        DrawTextW(dc, name_.c_str(), static_cast<int>(name_.size()), &rect, DT_CENTER);
+        FireAfterDraw(display);
+        return S_OK;
+    });
 }
 
 HRESULT MapTitle::Load(IStream* stream) {

@@ -83,9 +83,9 @@ HRESULT MarkerNorthArrow::Apply(IUnknown* property, IUnknown** previous) {
     const auto marker = marker_.As<IPropertySupport>();
     if (!marker) return E_FAIL;
     OXAR_RETURN_IF_FAILED(marker->Apply(property, previous));
+    SetMarkerSymbol(Symbol());
     // The new symbol decides the size, whatever the page had asked for.
     requested_bounds_ = WKSEnvelope::Empty();
-    SetDirtyAndNotify();
     return S_OK;
 }
 

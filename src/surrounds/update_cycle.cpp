@@ -117,7 +117,10 @@ void MapSurround::RebuildElements(IDisplay* display, IEnvelope* bounds) {
 }
 
 void MapSurround::ApplyRequestedBounds(IDisplay* display, IEnvelope* bounds) {
-    if (SizesDiffer(requested_bounds_, elements_envelope_, PointsToPageUnits(kBoundsTolerance, display))) {
+    // Sides that each stay within the tolerance are no resize, even when the size changes by more together.
+    const double tolerance = PointsToPageUnits(kBoundsTolerance, display);
+    if (!EnvelopesEqualWithin(requested_bounds_, elements_envelope_, tolerance) &&
+        SizesDiffer(requested_bounds_, elements_envelope_, tolerance)) {
         const oxarUnits units = GetDisplayUnits(display);
         ResizeToBounds(elements_envelope_, bounds_units_, requested_bounds_, units);
         bounds_units_ = units;

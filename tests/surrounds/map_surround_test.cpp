@@ -3,6 +3,7 @@
 #include "oxar/carto/north_arrow.h"
 #include "oxar/carto/scale_bar.h"
 #include "oxar/suite/basics.h"
+#include "oxar/suite/dynamic_text.h"
 #include "oxar/suite/elements.h"
 #include "support/page_fixture.h"
 
@@ -79,6 +80,20 @@ TEST_F(SurroundTest, RequestsMoveResizeOrAreTooSmallToCount) {
     EXPECT_EQ(events_.Take(), Texts{}) << "changes during an update are nobody's business";
 }
 
+TEST_F(SurroundTest, ARequestWhoseSidesAllStayWithinTheToleranceOnlyMoves) {
+    const double width = NaturalBounds(arrow_, page_).Width();
+    const auto fresh = Add<INorthArrow>(CLSID_MarkerNorthArrow);
+    VARIANT_BOOL changed = VARIANT_FALSE;
+    // Narrower by 0.12 points, but no side moves by more than 0.06.
+    ASSERT_OK(fresh->FitToBounds(page_, MakeEnvelope({0.06, 0, width - 0.06, 72}), &changed));
+    ASSERT_TRUE(changed);
+
+    const auto taken = MakeEnvelope();
+    ASSERT_OK(fresh->QueryBounds(page_, MakeEnvelope({0, 0, width, 72}), taken));
+    EXPECT_EQ(Get(fresh, &INorthArrow::GetSize), 72);
+    EXPECT_TRUE(IsBox(BoundsOf(taken), {0.06, 0, width + 0.06, 72}));
+}
+
 TEST_F(SurroundTest, SizesAreInPointsWhateverThePageUnits) {
     const auto page = page_.Transformation();
     page->SetUnits(oxarInches);
@@ -138,6 +153,66 @@ TEST_F(SurroundTest, StaysBoundWhenItsReferencesCannotBeHandedOut) {
     EXPECT_RESULT(E_OUTOFMEMORY, admin_->DetachReferences(references.Put()));
     CoRevokeClassObject(cookie);
     EXPECT_TRUE(SameObject(Get(arrow_, &IMapSurround::GetMap), map_));
+}
+
+TEST_F(SurroundTest, AnswersAPageLayoutsQuestionsByItsKind) {
+    // A fixed bounds flag is always set; a zero size is not checked here.
+    const struct {
+        const char* name;
+        CLSID id;
+        bool fixed_proportions;
+        VARIANT_BOOL sized_by_content;
+        bool is_scale_bar;
+        uint64_t size;
+    } kinds[] = {
+        {"title", CLSID_MapTitle, true, VARIANT_TRUE, false, 255},
+        {"legacy bar", CLSID_LegacyScalebar, false, VARIANT_FALSE, false, 823},
+        {"north arrow", CLSID_MarkerNorthArrow, true, VARIANT_TRUE, false, 0},
+        {"alternating", CLSID_AlternatingScaleBar, false, VARIANT_FALSE, true, 0},
+        {"double alternating", CLSID_DoubleAlternatingScaleBar, false, VARIANT_FALSE, true, 0},
+        {"hollow", CLSID_HollowScaleBar, false, VARIANT_FALSE, true, 0},
+        {"single division", CLSID_SingleDivisionScaleBar, false, VARIANT_FALSE, true, 0},
+        {"line", CLSID_ScaleLine, false, VARIANT_FALSE, true, 0},
+        {"stepped line", CLSID_SteppedScaleLine, false, VARIANT_FALSE, true, 0},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const auto surround = Create<IMapSurround>(kind.id);
+        const auto bounds = surround.As<IBoundsProperties>();
+        bounds->SetKeepsProportions(VARIANT_FALSE);
+        EXPECT_EQ(Get(bounds, &IBoundsProperties::GetKeepsProportions), kind.fixed_proportions ? VARIANT_TRUE : 0);
+        bounds->SetKeepsProportions(VARIANT_TRUE);
+        EXPECT_EQ(Get(bounds, &IBoundsProperties::GetKeepsProportions), VARIANT_TRUE);
+        EXPECT_EQ(Get(bounds, &IBoundsProperties::GetSizedByContent), kind.sized_by_content);
+
+        const auto admin = surround.As<IMapSurroundAdmin>();
+        EXPECT_EQ(Get(admin, &IMapSurroundAdmin::GetOptionText),
+                  kind.is_scale_bar ? BString(u"Align scale bar to zero division") : BString());
+        admin->SetOption(VARIANT_TRUE);
+        EXPECT_EQ(Get(admin, &IMapSurroundAdmin::GetOption), kind.is_scale_bar ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_EQ(Get(surround, &IMapSurround::GetIcon) != 0, kind.is_scale_bar);
+        admin->SetSuppressEvents(VARIANT_TRUE);
+        EXPECT_EQ(Get(admin, &IMapSurroundAdmin::GetSuppressEvents), VARIANT_TRUE);
+
+        const auto graphics = surround.As<IGraphicAdmin>();
+        graphics->SuspendGraphicUpdates(VARIANT_TRUE);
+        EXPECT_EQ(Get(graphics, &IGraphicAdmin::AreGraphicUpdatesSuspended), VARIANT_TRUE);
+        EXPECT_EQ(Get(surround.As<IMapSurroundOverflow>(), &IMapSurroundOverflow::GetOverflow), VARIANT_FALSE);
+
+        const auto parser = Create<IDynamicTextFormatter>(CLSID_DynamicTextFormatter);
+        const auto parsing = surround.As<IDynamicTextParserProperty>();
+        EXPECT_OK(parsing->SetParser(parser));
+        EXPECT_TRUE(SameObject(Get(parsing, &IDynamicTextParserProperty::GetParser), parser));
+
+        const auto versions = surround.As<IDocumentVersionSupport>();
+        for (int32_t version = kOldestDocumentVersion; version <= kNewestDocumentVersion; ++version) {
+            EXPECT_EQ(Get(versions, &IDocumentVersionSupport::IsSupportedAtVersion, version), VARIANT_TRUE);
+            EXPECT_FALSE(Get(versions, &IDocumentVersionSupport::GetSubstituteForVersion, version));
+        }
+        if (kind.size) {
+            EXPECT_EQ(Get(surround.As<IPersistStream>(), &IPersistStream::GetSizeMax), kind.size);
+        }
+    }
 }
 
 TEST_F(SurroundTest, AssigningAnotherClassTakesOnlyTheMapAndTheName) {

@@ -93,6 +93,44 @@ TEST_F(NorthArrowTest, TheSymbolDecidesTheSize) {
     EXPECT_EQ(Size(), 15);
 }
 
+TEST_F(NorthArrowTest, TakesADroppedColourAndIgnoresEventsThatDoNotTurnIt) {
+    const auto support = arrow_.As<IPropertySupport>();
+    const auto red = Create<IColorProperty>(CLSID_ColorProperty);
+    red->SetValue(MakeColor(MakeRgb(200, 0, 0)));
+    EXPECT_TRUE(Get(support, &IPropertySupport::Applies, red));
+    EXPECT_TRUE(Get(support, &IPropertySupport::CanApply, red));
+    arrow_->FitToBounds(page_, MakeEnvelope({0, 0, 300, 300}), nullptr);
+
+    SurroundRecorder events(arrow_);
+    ASSERT_OK(support->Apply(red, nullptr));
+    EXPECT_EQ(events.Take(), Texts{"changed 0"});
+    EXPECT_EQ(RgbOf(Get(arrow_, &INorthArrow::GetColor)), MakeRgb(200, 0, 0));
+    const auto symbol = Get(arrow_.As<IMarkerNorthArrow>(), &IMarkerNorthArrow::GetMarkerSymbol);
+    EXPECT_EQ(RgbOf(Get(symbol, &IMarkerSymbol::GetColor)), MakeRgb(200, 0, 0));
+    const auto current = Get(support, &IPropertySupport::GetCurrent, red).As<IColorProperty>();
+    EXPECT_EQ(RgbOf(Get(current, &IColorProperty::GetValue)), MakeRgb(200, 0, 0));
+    EXPECT_NEAR(NaturalBounds(arrow_, page_).Height(), 72, 1e-6) << "the request was dropped";
+
+    const auto point = MakePoint({1, 2});
+    arrow_->SetReferencePoint(point);
+    EXPECT_TRUE(SameObject(Get(arrow_, &INorthArrow::GetReferencePoint), point));
+    events.Take();
+    const auto sink = arrow_.As<ITransformEvents>();
+    EXPECT_OK(sink->DeviceFrameChanged(Screen(), VARIANT_TRUE));
+    EXPECT_OK(sink->ResolutionChanged(Screen()));
+    EXPECT_OK(sink->UnitsChanged(Screen()));
+    EXPECT_EQ(events.Take(), Texts{}) << "only bounds and rotation turn it";
+    EXPECT_OK(sink->BoundsChanged(Screen()));
+    EXPECT_EQ(events.Take(), Texts{"changed 0"});
+
+    const auto graphics =
+        Get(arrow_.As<IGraphicsComposite>(), &IGraphicsComposite::GetGraphics, page_, MakeEnvelope({0, 0, 100, 100}));
+    const auto marker = NextItem(graphics);
+    EXPECT_FALSE(NextItem(graphics));
+    EXPECT_EQ(Get(arrow_.As<IPersistStream>(), &IPersistStream::GetSizeMax),
+              283 + Get(marker.As<IPersistStream>(), &IPersistStream::GetSizeMax));
+}
+
 TEST_F(NorthArrowTest, ReadsOldStreams) {
     const auto arrow_part = [](StreamWriter& out) {
         out.Write(int16_t{1});

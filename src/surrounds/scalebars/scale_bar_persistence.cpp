@@ -43,8 +43,9 @@ void ScaleBar::WriteScaleBarPart(StreamWriter& out) {
 }
 
 uint32_t ScaleBar::ScaleBarPartSize() const {
-    const size_t label_bytes = settings_.unit_label.size() * sizeof(WCHAR);
-    return static_cast<uint32_t>(kSurroundPartSize + kFieldsSize + 2 * label_bytes) +
+    // Twice the count that the stream writes ahead of the label, which is its number of characters.
+    const size_t label_length = settings_.unit_label.size();
+    return static_cast<uint32_t>(kSurroundPartSize + kFieldsSize + 2 * label_length) +
            SizeMaxOf(settings_.unit_label_symbol) + SizeMaxOf(settings_.label_symbol);
 }
 

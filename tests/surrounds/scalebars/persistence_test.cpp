@@ -103,6 +103,35 @@ TEST(ScaleBarStream, HasItsFieldsInTheirOrderFromTheFirstVersionOn) {
     EXPECT_RESULT(E_FAIL, LoadBytes(old, stream(6, 3)));
 }
 
+uint64_t SizeMaxOf(IUnknown* object) {
+    return Get(As<IPersistStream>(object), &IPersistStream::GetSizeMax);
+}
+
+TEST(ScaleBarStream, EstimatesItsSizeFromItsPartsAndTheUnitLabelsLength) {
+    const auto body_of = [](IUnknown* bar) -> uint64_t {
+        if (const auto fills = As<IDoubleFillScaleBar>(bar))
+            return 48 + SizeMaxOf(Get(fills, &IDoubleFillScaleBar::GetFillSymbol1)) +
+                   SizeMaxOf(Get(fills, &IDoubleFillScaleBar::GetFillSymbol2));
+        if (const auto fill = As<ISingleFillScaleBar>(bar))
+            return 32 + SizeMaxOf(Get(fill, &ISingleFillScaleBar::GetFillSymbol));
+        return 24 + SizeMaxOf(Get(As<IScaleLine>(bar), &IScaleLine::GetLineSymbol));
+    };
+    const std::pair<CLSID, uint64_t> kOwnShares[] = {
+        {CLSID_AlternatingScaleBar, 968},    {CLSID_HollowScaleBar, 968}, {CLSID_DoubleAlternatingScaleBar, 952},
+        {CLSID_SingleDivisionScaleBar, 952}, {CLSID_ScaleLine, 928},      {CLSID_SteppedScaleLine, 936}};
+    for (const auto& [style, own_share] : kOwnShares) {
+        const auto bar = CustomBar(style);
+        bar->SetUnitLabel(BString(u"twelve chars"));
+        const auto marks = bar.As<IScaleMarks>();
+        const uint64_t shared_part = 255 + 496 + 2 * 12 + SizeMaxOf(Get(bar, &IScaleBar::GetUnitLabelSymbol)) +
+                                     SizeMaxOf(Get(bar, &IScaleBar::GetLabelSymbol));
+        const uint64_t marks_part = 64 + SizeMaxOf(Get(marks, &IScaleMarks::GetDivisionMarkSymbol)) +
+                                    SizeMaxOf(Get(marks, &IScaleMarks::GetSubdivisionMarkSymbol));
+        EXPECT_EQ(SizeMaxOf(bar), own_share + shared_part + body_of(bar) + marks_part)
+            << ToUtf8(Get(bar, &IScaleBar::GetName).View());
+    }
+}
+
 TEST(ScaleBarStream, AVersionThatCannotBeWrittenIsAPlainFailure) {
     // The style's own version comes first.
     constexpr int kSharedVersionWrite = 1;
