@@ -1,5 +1,6 @@
 #include "mapview/view_geometry.h"
 #include "oxar/carto/view_options.h"
+#include "oxar/suite/elements.h"
 #include "oxar/suite/layer_options.h"
 #include "oxar/suite/page_layout.h"
 #include "support/extended_objects.h"
@@ -78,6 +79,34 @@ TEST_F(Extents, HistoryStepsBackAndForgetsWhatLayAhead) {
     PanTo(40);
     EXPECT_FALSE(Get(history_, &IExtentStack::CanGoForward));
     EXPECT_TRUE(SameBounds(Get(history_, &IExtentStack::GetItem, 2), {40, 0, 240, 100}));
+    IEnvelope* beyond = nullptr;
+    EXPECT_RESULT(E_INVALIDARG, history_->GetItem(3, &beyond));
+    EXPECT_TRUE(Get(history_, &IExtentStack::CanGoBack));
+    history_->GoBack();
+    history_->GoBack();
+    EXPECT_FALSE(Get(history_, &IExtentStack::CanGoBack));
+    EXPECT_RESULT(E_POINTER, history_->CanGoBack(nullptr));
+}
+
+TEST_F(Extents, HistoryBringsBackTheScaleOnlyInAWindowOfTheSameWidth) {
+    history_->Reset();
+    view_->SetExtent(MakeEnvelope({0, 0, 100, 50}));
+    const double zoomed_in = Get(map_, &IMap::GetMapScale);
+    PanTo(500);
+    history_->GoBack();
+    EXPECT_NEAR(Get(map_, &IMap::GetMapScale), zoomed_in, 1e-6);
+    EXPECT_TRUE(SameBounds(Extent(), {0, 0, 100, 50}));
+
+    history_->GoForward();
+    SetFrame(100, 100);
+    EXPECT_OK(history_->GoBack());
+    EXPECT_NEAR(Get(map_, &IMap::GetMapScale), 2 * zoomed_in, 1e-6) << "the extent fitted into the narrower window";
+    EXPECT_EQ(Get(history_, &IExtentStack::GetCount), 2);
+
+    // A map with nothing to show keeps no history.
+    map_->ClearLayers();
+    EXPECT_OK(history_->PushExtent(MakeEnvelope(kWindowExtent)));
+    EXPECT_EQ(Get(history_, &IExtentStack::GetCount), 0);
 }
 
 TEST_F(Extents, HistoryIsBoundedAndMayOutliveTheMap) {
@@ -152,6 +181,94 @@ TEST_F(Extents, TakeInTheSourceLayersFeaturesUntilItLeavesTheMap) {
     EXPECT_FALSE(Get(options, &IMapAutoExtentOptions::GetAutoExtentSourceMap));
 }
 
+TEST_F(Extents, RuleSettingsAnswerForTheViewUntilTheyAreSet) {
+    const auto options = Face<IMapAutoExtentOptions>();
+    EXPECT_NEAR(Get(options, &IMapAutoExtentOptions::GetAutoExtentScale), Get(map_, &IMap::GetMapScale), 1e-9);
+    options->SetAutoExtentScale(5000);
+    EXPECT_EQ(Get(options, &IMapAutoExtentOptions::GetAutoExtentScale), 5000);
+    EXPECT_EQ(Get(options, &IMapAutoExtentOptions::GetAutoExtentMargin), 0);
+    EXPECT_EQ(Get(options, &IMapAutoExtentOptions::GetAutoExtentMarginUnits), oxarInches);
+    options->SetAutoExtentMargin(0.25);
+    EXPECT_EQ(Get(options, &IMapAutoExtentOptions::GetAutoExtentMargin), 0.25);
+
+    options->SetAutoExtentBounds(MakeEnvelope({50, 0, 250, 100}));
+    EXPECT_TRUE(SameBounds(Get(options, &IMapAutoExtentOptions::GetAutoExtentBounds), kWindowExtent));
+    options->SetAutoExtentType(AutoExtentType::FixedExtent);
+    EXPECT_TRUE(SameBounds(Get(options, &IMapAutoExtentOptions::GetAutoExtentBounds), {50, 0, 250, 100}));
+    options->SetAutoExtentBounds(nullptr);
+    EXPECT_FALSE(Get(options, &IMapAutoExtentOptions::GetAutoExtentBounds));
+
+    EXPECT_FALSE(Get(options, &IMapAutoExtentOptions::GetAutoExtentSourceLayer));
+    options->SetAutoExtentSourceLayer(layers_[1]);
+    EXPECT_TRUE(SameObject(Get(options, &IMapAutoExtentOptions::GetAutoExtentSourceLayer), layers_[1]));
+    EXPECT_OK(options->SetAutoExtentSourceLayer(nullptr));
+    EXPECT_FALSE(Get(options, &IMapAutoExtentOptions::GetAutoExtentSourceLayer));
+
+    struct Locks {
+        int32_t type;
+        VARIANT_BOOL zoom, pan;
+    };
+    for (const Locks& each : {Locks{-1, VARIANT_TRUE, VARIANT_TRUE}, Locks{0, VARIANT_FALSE, VARIANT_FALSE},
+                              Locks{1, VARIANT_TRUE, VARIANT_FALSE}, Locks{2, VARIANT_TRUE, VARIANT_TRUE},
+                              Locks{5, VARIANT_TRUE, VARIANT_TRUE}, Locks{6, VARIANT_FALSE, VARIANT_FALSE},
+                              Locks{7, VARIANT_TRUE, VARIANT_TRUE}}) {
+        options->SetAutoExtentType(static_cast<AutoExtentType>(each.type));
+        EXPECT_EQ(Get(options, &IMapAutoExtentOptions::IsZoomLocked), each.zoom) << each.type;
+        EXPECT_EQ(Get(options, &IMapAutoExtentOptions::IsPanLocked), each.pan) << each.type;
+    }
+    EXPECT_RESULT(E_POINTER, options->IsPanLocked(nullptr));
+}
+
+TEST_F(Extents, ClipSettingsAreKeptAsCopiesAndAClearedViewStartsThemAgain) {
+    const auto clip = Face<IMapClipOptions>();
+    EXPECT_EQ(Get(clip, &IMapClipOptions::GetClipOptionValue), VARIANT_TRUE);
+    EXPECT_OK(clip->SetClipOptionValue(VARIANT_FALSE));
+    EXPECT_EQ(Get(clip, &IMapClipOptions::GetClipOptionValue), VARIANT_FALSE);
+
+    const auto shape = Face<IClipShapeSettings>();
+    const auto values = [&] {
+        return std::vector<int16_t>{
+            Get(shape, &IClipShapeSettings::GetClipShapeKind), Get(shape, &IClipShapeSettings::GetClipShapeFilter),
+            Get(shape, &IClipShapeSettings::GetClipShapeUnits), Get(shape, &IClipShapeSettings::GetClipShapeOption)};
+    };
+    EXPECT_EQ(values(), (std::vector<int16_t>{0, 0, -1, -1}));
+    EXPECT_FALSE(Get(shape, &IClipShapeSettings::GetClipShapeSource));
+    EXPECT_FALSE(Get(shape, &IClipShapeSettings::GetClipShapeEnvelope));
+
+    shape->SetClipShapeKind(3);
+    shape->SetClipShapeFilter(4);
+    shape->SetClipShapeUnits(5);
+    shape->SetClipShapeOption(6);
+    EXPECT_EQ(values(), (std::vector<int16_t>{3, 4, 5, 6}));
+    const ComPtr<IUnknown> source = MakeEnvelope();
+    shape->SetClipShapeSource(source);
+    EXPECT_TRUE(SameObject(Get(shape, &IClipShapeSettings::GetClipShapeSource), source)) << "the source is not copied";
+    const auto envelope = MakeEnvelope({1, 2, 3, 4});
+    shape->SetClipShapeEnvelope(envelope);
+    envelope->PutCoords(0, 0, 9, 9);
+    const auto kept = Get(shape, &IClipShapeSettings::GetClipShapeEnvelope);
+    EXPECT_TRUE(SameBounds(kept, {1, 2, 3, 4}));
+    EXPECT_FALSE(SameObject(kept, Get(shape, &IClipShapeSettings::GetClipShapeEnvelope)));
+
+    // The border is a copy both ways, so what a caller does to one does not reach the map.
+    const auto border = Create<ISymbolBorder>(CLSID_SymbolBorder);
+    EXPECT_OK(clip->SetClipBorder(border));
+    const auto first = Get(clip, &IMapClipOptions::GetClipBorder);
+    const auto second = Get(map_, &IMap::GetClipBorder);
+    EXPECT_TRUE(first && second);
+    EXPECT_FALSE(SameObject(first, second));
+    EXPECT_FALSE(SameObject(first, border));
+    EXPECT_OK(map_->SetClipBorder(nullptr));
+    IBorder* none = border;
+    EXPECT_OK(clip->GetClipBorder(&none));
+    EXPECT_EQ(none, nullptr);
+
+    view_->ClearView();
+    EXPECT_EQ(values(), (std::vector<int16_t>{1, 0, -1, -1}));
+    EXPECT_FALSE(Get(shape, &IClipShapeSettings::GetClipShapeSource));
+    EXPECT_FALSE(Get(shape, &IClipShapeSettings::GetClipShapeEnvelope));
+}
+
 TEST_F(Extents, ClipFollowsItsType) {
     const auto options = Face<IMapClipOptions>();
     const auto clip = [&] { return Get(map_, &IMap::GetClipGeometry); };
@@ -211,6 +328,8 @@ TEST_F(Extents, AreaShapeTurnsWithTheDisplay) {
     EXPECT_TRUE(Get(frame, &ITransformationFrame::GetUseFrameShape));
     EXPECT_TRUE(SameBounds(Get(frame, &ITransformationFrame::GetFrameShape), {50, -50, 150, 150}));
     EXPECT_EQ(Get(Face<IActiveViewAdmin>(), &IActiveViewAdmin::GetOutputFrame), kWindowFrame);
+    EXPECT_OK(Face<IViewAdmin>()->ClearDisplayAreaShape());
+    EXPECT_FALSE(Get(frame, &ITransformationFrame::GetUseFrameShape));
 }
 
 TEST(ViewGeometry, SnapsAndWidensBounds) {

@@ -123,7 +123,10 @@ TEST_F(Refresh, InvalidAreaCoversWhatWasAddedWithAMargin) {
     const auto area = Create<IInvalidArea3>(CLSID_InvalidArea);
     EXPECT_RESULT(E_UNEXPECTED, area->Invalidate(kAllCaches));
     EXPECT_RESULT(E_POINTER, area->AddFeature(nullptr, nullptr));
+    EXPECT_FALSE(Get(area, &IInvalidArea::GetDisplay));
+    EXPECT_RESULT(E_POINTER, area->SetDisplay(nullptr));
     area->SetDisplay(Screen());
+    EXPECT_TRUE(SameObject(Get(area, &IInvalidArea::GetDisplay), Screen()));
     EXPECT_OK(area->Add(tracker_));
     EXPECT_OK(area->Invalidate(kAllCaches));
     EXPECT_FALSE(InvalidatedArea());

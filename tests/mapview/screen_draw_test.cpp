@@ -146,6 +146,26 @@ TEST_F(ScreenDraw, StopsWhenCancelledAndFinishesNextTime) {
     EXPECT_EQ(screen.Differences(Output()), 0);
 }
 
+TEST_F(ScreenDraw, ARefreshAfterACancelRedrawsWhatWasLeftOnlyWhenIncremental) {
+    const auto refresh = Face<IViewRefresh>();
+    for (const VARIANT_BOOL incremental : {VARIANT_TRUE, VARIANT_FALSE}) {
+        SCOPED_TRACE(incremental);
+        EXPECT_OK(refresh->SetIncrementalRedraw(incremental));
+        EXPECT_EQ(Get(refresh, &IViewRefresh::GetIncrementalRedraw), incremental);
+        view_->RefreshAll();
+        layers_[1]->before_drawing = [](IDisplay*, ITrackCancel* tracker) { return tracker->SetCancelled(); };
+        DrawWindow();
+        layers_[1]->before_drawing = nullptr;
+        TakeDraws();
+
+        view_->PartialRefresh(ViewPhase::Geography, static_cast<ILayer*>(layers_[0]), nullptr);
+        DrawScreen(tracker_);
+        EXPECT_EQ(TakeDraws(), incremental ? (Counts{1, 1, 1}) : (Counts{1, 1, 0}));
+    }
+    refresh->SetIncrementalRedraw(2);
+    EXPECT_EQ(Get(refresh, &IViewRefresh::GetIncrementalRedraw), VARIANT_TRUE);
+}
+
 TEST_F(ScreenDraw, SurvivesALayerThatFailsOrThrows) {
     struct Case {
         bool throws;

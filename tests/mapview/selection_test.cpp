@@ -1,4 +1,5 @@
 #include "oxar/suite/selection.h"
+#include "oxar/carto/map_admin.h"
 #include "oxar/carto/map_selection.h"
 #include "oxar/suite/elements.h"
 #include "oxar/suite/graphics.h"
@@ -142,6 +143,73 @@ TEST_F(Selection, ElementsAreUnselectedWhenAnotherLayerBecomesActive) {
     EXPECT_OK(map_->SetActiveGraphicsLayer(group_));
     EXPECT_EQ(selected_count(), 0);
     EXPECT_TRUE(SameObject(Get(map_, &IMap::QueryActiveGraphicsLayer), basic)) << "a group takes no graphics";
+}
+
+TEST_F(Selection, ByShapeAtAScaleOrOnADisplayLeavesLayersOutsideTheirRangeOut) {
+    lower_->SetUpperScaleLimit(Get(map_, &IMap::GetMapScale) * 2);
+    const auto shape = MakeEnvelope(kWindowExtent);
+    const auto admin = Face<IMapPrivate>();
+    EXPECT_OK(admin->SelectByShapeAtScale(shape, nullptr, VARIANT_FALSE, Get(map_, &IMap::GetMapScale) * 4));
+    EXPECT_EQ(Selected(), (Edges{10, 30, 50}));
+
+    EXPECT_OK(admin->SelectByShapeOnDisplay(Screen(), shape, nullptr, VARIANT_FALSE));
+    EXPECT_EQ(Selected(), (Edges{10, 30, 50, 11, 31}));
+    EXPECT_OK(admin->SelectByShapeAtScale(shape, nullptr, VARIANT_TRUE, 0));
+    EXPECT_EQ(Selected(), Edges{10}) << "a scale of 0 shows every layer";
+    EXPECT_RESULT(E_POINTER, admin->SelectByShapeOnDisplay(Screen(), nullptr, nullptr, VARIANT_FALSE));
+}
+
+TEST_F(Selection, AHostMayPutAnotherFeatureSelection) {
+    EXPECT_FALSE(Get(view_, &IActiveView::GetWatchedViewObject));
+    Select(kWindowExtent);
+    const auto own = Get(map_, &IMap::GetFeatureSelection);
+    EXPECT_TRUE(SameObject(Get(view_, &IActiveView::GetWatchedViewObject), own));
+
+    const auto other = Create<ISelection>(CLSID_ElementSelection);
+    EXPECT_RESULT(E_POINTER, map_->SetFeatureSelection(nullptr));
+    EXPECT_OK(map_->SetFeatureSelection(other));
+    EXPECT_TRUE(SameObject(Get(map_, &IMap::GetFeatureSelection), other));
+    EXPECT_OK(map_->SetFeatureSelection(own));
+    EXPECT_EQ(Selected().size(), 5U);
+}
+
+/// Listens for a change of the layer that takes new graphics.
+struct ActiveLayerListener final : CountedObject<IMapEvents2> {
+    HRESULT OnClassChanged(IUnknown*, IUnknown*) override { return S_OK; }
+    HRESULT OnActiveGraphicsLayerChanged(IGraphicsLayer* former, IGraphicsLayer* current) override {
+        changes.emplace_back(former, current);
+        return S_OK;
+    }
+    std::vector<std::pair<ComPtr<IGraphicsLayer>, ComPtr<IGraphicsLayer>>> changes;
+};
+
+TEST_F(Selection, SelectedElementsMoveToTheNewActiveGraphicsLayer) {
+    const auto element = Create<IElement>(CLSID_RectangleElement);
+    element->SetGeometry(MakeEnvelope({80, 40, 140, 60}));
+    Face<IGraphicsContainer>()->AddElement(element, kOnTopOfElements);
+    Face<IGraphicsContainerSelect>()->SelectElement(element);
+    const auto basic = Get(map_, &IMap::GetBasicGraphicsLayer);
+    const auto notes = Create<IGraphicsLayer>(CLSID_GraphicsLayer);
+    map_->AddLayer(notes.As<ILayer>());
+    notes.As<IGraphicsContainer>()->AddElement(element, kOnTopOfElements);  // a layer selects only what it holds
+    const auto listener = Make<ActiveLayerListener>();
+    DWORD cookie = 0;
+    const auto point =
+        Get(Face<IConnectionPointContainer>(), &IConnectionPointContainer::FindConnectionPoint, IMapEvents2::kIid);
+    point->Advise(listener->AsUnknown(), &cookie);
+
+    EXPECT_RESULT(E_POINTER, map_->SetActiveGraphicsLayer(nullptr));
+    EXPECT_OK(map_->SetActiveGraphicsLayer(notes.As<ILayer>()));
+    const auto selected_in = [](IGraphicsLayer* layer) {
+        return Get(As<IGraphicsContainerSelect>(layer), &IGraphicsContainerSelect::GetSelectedElementCount);
+    };
+    EXPECT_EQ(selected_in(basic), 0);
+    EXPECT_EQ(selected_in(notes), 1);
+    ASSERT_EQ(listener->changes.size(), 1U);
+    EXPECT_TRUE(SameObject(listener->changes[0].first, basic));
+    EXPECT_TRUE(SameObject(listener->changes[0].second, notes));
+    EXPECT_TRUE(SameObject(Get(map_, &IMap::QueryActiveGraphicsLayer), notes));
+    point->Unadvise(cookie);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "oxar/com/ole.h"
 #include "oxar/suite/elements.h"
 #include "oxar/suite/graphics.h"
@@ -128,6 +130,73 @@ TEST_F(View, DomainLayerIsKeptAlive) {
     EXPECT_OK(admin->SetDomainSourceLayer(Create<ILayer>(CLSID_FeatureLayer)));
     admin->GetDomainSourceLayer(&held);
     EXPECT_EQ(held, nullptr) << "a layer without data has no domain";
+}
+
+TEST_F(View, ADomainLayerLendsItsDomainOnceItIsInTheMap) {
+    const auto layer = Boxes("domain", kRed, {kWindowExtent});
+    const auto domain_of = [](ISpatialReference* reference) {
+        std::array<double, 4> domain{};
+        EXPECT_OK(reference->GetDomain(&domain[0], &domain[1], &domain[2], &domain[3]));
+        return domain;
+    };
+    const std::array<double, 4> lent{-5e6, 5e6, -4e6, 4e6};
+    const auto own = Get(layer.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
+    own->SetDomain(lent[0], lent[1], lent[2], lent[3]);
+    ASSERT_EQ(domain_of(Get(layer.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference)), lent);
+
+    map_->SetSpatialReference(MakeSpatialReference(kWebMercator));
+    Face<IMapAdmin4>()->SetDomainSourceLayer(layer);
+    Get(view_, &IActiveView::GetFullExtent);  // the layer is not in the map yet
+    EXPECT_NE(domain_of(Get(map_, &IMap::GetSpatialReference)), lent);
+    map_->AddLayer(layer);
+    EXPECT_EQ(domain_of(Get(map_, &IMap::GetSpatialReference)), lent);
+}
+
+TEST_F(View, ManagerAndViewSettingsAreKeptAsGiven) {
+    const auto manager = Face<IViewManager>();
+    const auto own_elements = Get(manager, &IViewManager::GetCurrentElementSelection);
+    const auto elements = Create<ISelection>(CLSID_ElementSelection);
+    EXPECT_OK(manager->SetCurrentElementSelection(elements));
+    EXPECT_TRUE(SameObject(Get(manager, &IViewManager::GetCurrentElementSelection), elements));
+    EXPECT_OK(manager->SetCurrentElementSelection(nullptr));
+    EXPECT_TRUE(SameObject(Get(manager, &IViewManager::GetCurrentElementSelection), own_elements));
+
+    EXPECT_FALSE(Get(manager, &IViewManager::GetPerLayerNotices));
+    manager->SetPerLayerNotices(VARIANT_TRUE);
+    EXPECT_TRUE(Get(manager, &IViewManager::GetPerLayerNotices));
+    EXPECT_FALSE(Get(manager, &IViewManager::GetHostViewSwitch));
+    manager->SetHostViewSwitch(VARIANT_TRUE);
+    EXPECT_TRUE(Get(manager, &IViewManager::GetHostViewSwitch));
+    EXPECT_FALSE(Get(manager, &IViewManager::GetUsesPageUnits));
+
+    // Only the six single phases have a flag.
+    for (const uint32_t phase : {0u, 1u, 2u, 3u, 4u, 8u, 16u, 32u, 64u, 255u}) {
+        EXPECT_OK(manager->SetPhaseFlag(static_cast<ViewPhase>(phase), VARIANT_TRUE));
+        const bool single = phase != 0 && phase <= 32 && (phase & (phase - 1)) == 0;
+        EXPECT_EQ(Get(manager, &IViewManager::GetPhaseFlag, static_cast<ViewPhase>(phase)), ToVariantBool(single))
+            << phase;
+    }
+    EXPECT_RESULT(E_POINTER, manager->GetPhaseFlag(ViewPhase::Geography, nullptr));
+
+    EXPECT_TRUE(SameObject(Get(view_, &IActiveView::GetMap), map_));
+    EXPECT_TRUE(SameObject(Get(view_, &IActiveView::GetMapAtPoint, static_cast<IPoint*>(nullptr)), map_));
+    EXPECT_TRUE(Get(view_, &IActiveView::GetWorksOnMap));
+    EXPECT_FALSE(Get(view_, &IActiveView::GetShowPageAids));
+    EXPECT_TRUE(Get(view_, &IActiveView::GetShowGraphicSelection));
+    view_->SetShowGraphicSelection(VARIANT_FALSE);
+    EXPECT_FALSE(Get(view_, &IActiveView::GetShowGraphicSelection));
+    EXPECT_RESULT(E_NOTIMPL, view_->SetMap(map_));
+    EXPECT_RESULT(E_NOTIMPL, view_->SetWorksOnMap(VARIANT_FALSE));
+    EXPECT_RESULT(E_NOTIMPL, view_->SetShowPageAids(VARIANT_TRUE));
+    EXPECT_OK(view_->BeforeContentsChange());
+    EXPECT_OK(view_->AfterContentsChange());
+
+    const auto admin = Face<IActiveViewAdmin>();
+    EXPECT_EQ(Get(admin, &IActiveViewAdmin::GetViewMode), 0);
+    EXPECT_RESULT(E_NOTIMPL, admin->SetViewMode(1));
+    EXPECT_FALSE(Get(admin, &IActiveViewAdmin::GetViewAdminObject));
+    admin->SetViewAdminObject(elements);
+    EXPECT_TRUE(SameObject(Get(admin, &IActiveViewAdmin::GetViewAdminObject), elements));
 }
 
 TEST_F(View, AReplacedSelectionDoesNotKeepPointingToADestroyedMap) {
