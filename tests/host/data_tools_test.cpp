@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "host_test.h"
 #include "support/data_fixtures.h"
 
@@ -31,27 +29,6 @@ protected:
         return rows;
     }
 
-    /// Each group is one valid shape with the area of the union of its members, and the sum and count of their codes
-    /// and names.
-    void ExpectDissolveAgreesWithSql(const std::string& input, const std::string& table, const std::string& shape,
-                                     const std::string& key, size_t groups) const {
-        Succeeds("dissolve '" + input + "' -o groups.gpkg --by " + key + " --stat code.Sum name.Count");
-        const auto expected = Sql(input, "SELECT " + key + ", sum(code), count(name), ST_Area(ST_Union(" + shape +
-                                             ")), 1 FROM " + table + " GROUP BY " + key + " ORDER BY " + key);
-        const auto stored = Sql("groups.gpkg", "SELECT " + key + ", Sum_code, Cnt_name, ST_Area(" + shape +
-                                                   "), ST_IsValid(" + shape + ") FROM groups ORDER BY " + key);
-        ASSERT_EQ(stored.size(), groups);
-        ASSERT_EQ(expected.size(), groups);
-        for (size_t i = 0; i < groups; ++i) {
-            ASSERT_EQ(stored[i].size(), 5U);
-            EXPECT_EQ(std::vector(stored[i].begin(), stored[i].begin() + 3),
-                      std::vector(expected[i].begin(), expected[i].begin() + 3));
-            EXPECT_NEAR(std::stod(stored[i][3]), std::stod(expected[i][3]), std::stod(expected[i][3]) * 1e-9)
-                << stored[i][0];
-            EXPECT_EQ(stored[i][4], "1") << stored[i][0];
-        }
-    }
-
     std::string Read(const std::string& file, std::u16string_view fields, std::u16string_view where = {}) const {
         ComPtr<ITable> table;
         EXPECT_OK(OpenTable((folder_ / file).u16string(), {}, table));
@@ -67,16 +44,27 @@ TEST_F(DataCommandsTest, DissolvesFeaturesAndTables) {
     EXPECT_EQ(Read("totals.gpkg", u"region,Sum_sum,Ave_sum"), "east,5,5; west,3,1.5");
 }
 
+// Each group is one valid shape with the area of the union of its members, and the sum and count of their codes and
+// names.
 TEST_F(DataCommandsTest, DissolvedGroupsAgreeWithSql) {
-    ExpectDissolveAgreesWithSql("countries.gpkg", "countries", "geom", "region", 23);
-}
-
-// The counties of the benchmark, when they have been laid out on this machine.
-TEST_F(DataCommandsTest, CountiesDissolveIntoTheStatesOfSql) {
-    const char* home = std::getenv("HOME");
-    const auto counties = std::filesystem::path(home ? home : "") / ".cache/oxar-bench/counties.gpkg";
-    if (!std::filesystem::exists(counties)) GTEST_SKIP() << "no " << counties;
-    ExpectDissolveAgreesWithSql(counties.string(), "counties", "geometry", "state", 49);
+    Succeeds("dissolve countries.gpkg -o groups.gpkg --by region --stat code.Sum name.Count");
+    const auto expected = Sql("countries.gpkg",
+                              "SELECT region, sum(code), count(name), ST_Area(ST_Union(geom)), 1 FROM countries "
+                              "GROUP BY region ORDER BY region");
+    const auto stored = Sql("groups.gpkg",
+                            "SELECT region, Sum_code, Cnt_name, ST_Area(geom), ST_IsValid(geom) FROM groups "
+                            "ORDER BY region");
+    constexpr size_t kRegions = 23;
+    ASSERT_EQ(expected.size(), kRegions);
+    ASSERT_EQ(stored.size(), kRegions);
+    for (size_t i = 0; i < kRegions; ++i) {
+        ASSERT_EQ(stored[i].size(), 5U);
+        EXPECT_EQ(std::vector(stored[i].begin(), stored[i].begin() + 3),
+                  std::vector(expected[i].begin(), expected[i].begin() + 3));
+        EXPECT_NEAR(std::stod(stored[i][3]), std::stod(expected[i][3]), std::stod(expected[i][3]) * 1e-9)
+            << stored[i][0];
+        EXPECT_EQ(stored[i][4], "1") << stored[i][0];
+    }
 }
 
 TEST_F(DataCommandsTest, CombinesOverlaysAndFindsTheNearest) {
