@@ -1,4 +1,5 @@
 #include <array>
+#include <functional>
 
 #include "arrangements.h"
 #include "oxar/carto/bookmarks.h"
@@ -236,6 +237,50 @@ TEST_F(MapDocument, MeasuresOnTheSpheroidOnlyInDegrees) {
     EXPECT_NEAR(distance(), 10001.965729, 1e-5);  // A quarter meridian.
     map_->SetSpatialReference(MakeSpatialReference(kWebMercator));
     EXPECT_DOUBLE_EQ(distance(), 0.09);
+}
+
+TEST_F(MapDocument, EachSwitchStartsAsDocumentedAndKeepsItsOwnValue) {
+    struct Switch {
+        const char* name;
+        VARIANT_BOOL initial;
+        std::function<VARIANT_BOOL()> get;
+        std::function<void(VARIANT_BOOL)> set;
+    };
+    const auto entry = [](const char* name, VARIANT_BOOL initial, auto face, auto getter, auto setter) {
+        return Switch{name, initial, [=] { return Get(face, getter); }, [=](VARIANT_BOOL on) { (face->*setter)(on); }};
+    };
+    const auto map = map_;
+    const auto hidden = Face<IMapPrivate>();
+    const auto admin = Face<IMapAdmin4>();
+    const std::vector<Switch> switches = {
+        entry("shared cache", VARIANT_FALSE, map, &IMap::GetSharedCache, &IMap::SetSharedCache),
+        entry("host switch", VARIANT_TRUE, map, &IMap::GetHostSwitch, &IMap::SetHostSwitch),
+        entry("reference lock", VARIANT_FALSE, map, &IMap::GetSpatialReferenceLock, &IMap::SetSpatialReferenceLock),
+        entry("unrecorded extents", VARIANT_FALSE, hidden, &IMapPrivate::GetExtentRecordingSuppressed,
+              &IMapPrivate::SetExtentRecordingSuppressed),
+        entry("output transformation", VARIANT_TRUE, hidden, &IMapPrivate::GetOutputTransformationSwitch,
+              &IMapPrivate::SetOutputTransformationSwitch),
+        entry("output selections", VARIANT_TRUE, hidden, &IMapPrivate::GetOutputSelections,
+              &IMapPrivate::SetOutputSelections),
+        entry("hidden credits", VARIANT_FALSE, hidden, &IMapPrivate::GetHideCredits, &IMapPrivate::SetHideCredits),
+        entry("suppressed overlays", VARIANT_FALSE, hidden, &IMapPrivate::GetOverlaysSuppressed,
+              &IMapPrivate::SetOverlaysSuppressed),
+        entry("credits text", VARIANT_FALSE, hidden, &IMapPrivate::GetCreditsTextSwitch,
+              &IMapPrivate::SetCreditsTextSwitch),
+        entry("blank credits", VARIANT_FALSE, hidden, &IMapPrivate::GetCreditsBlankSwitch,
+              &IMapPrivate::SetCreditsBlankSwitch),
+        entry("map switch", VARIANT_TRUE, admin, &IMapAdmin4::GetMapSwitch, &IMapAdmin4::SetMapSwitch),
+    };
+    for (const Switch& each : switches) EXPECT_EQ(each.get(), each.initial) << each.name;
+    for (const Switch& changed : switches) {
+        changed.set(changed.initial ? VARIANT_FALSE : VARIANT_TRUE);
+        for (const Switch& each : switches) {
+            EXPECT_EQ(each.get() != each.initial, &each == &changed) << changed.name << " changes " << each.name;
+        }
+        changed.set(changed.initial);
+    }
+    EXPECT_EQ(Get(hidden, &IMapPrivate::GetLastDrawSeconds), 0.0);
+    EXPECT_RESULT(E_POINTER, hidden->GetLastDrawSeconds(nullptr));
 }
 
 TEST_F(MapDocument, KeepsACopyOfItsBackgroundWithoutOutlineOrGap) {
