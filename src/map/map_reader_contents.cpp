@@ -121,9 +121,11 @@ void MapReader::LoadMapLayerMasking() {
 
 void MapReader::ReadSurrounds() {
     ReadEach([&] {
+        // One that fails half-way joins the map as far as it was read, like the rest of a failed load.
         ComPtr<IMapSurround> surround;
-        in_.Check(LoadObject(surround.PutVoid(), IMapSurround::kIid, in_.Stream()));
+        const HRESULT read = LoadObjectOrPart(surround.PutVoid(), IMapSurround::kIid, in_.Stream());
         if (surround) map_.AddMapSurround(surround);
+        in_.Check(read);
     });
 }
 

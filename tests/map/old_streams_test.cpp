@@ -9,6 +9,7 @@
 #include "oxar/suite/labeling.h"
 #include "platform/kernos/streams.h"
 #include "platform/lamina/layer_masking.h"
+#include "stand_ins.h"
 
 namespace oxar::test {
 namespace {
@@ -22,6 +23,7 @@ struct OldStream {
     int32_t surround_count = 0;
     int32_t mask_count = 0;
     int16_t layer_kind = 2;
+    IUnknown* table = nullptr;  ///< A table's name below version 11, a standalone table from then on.
 
     ComPtr<IMemoryStream> Write(ILayer* plain) const {
         ComPtr<IMemoryStream> stream;
@@ -47,7 +49,8 @@ struct OldStream {
         out.Write(MakeLayer(CLSID_BasicGraphicsLayer, "basic"));
         only(22, 27, mask_count, kOn);
         only(25, 27, 0);
-        out.Write(surround_count, WKSEnvelope{10, 20, 30, 40}, 9, 10, kNull, 0, kOn, kOn, 5000.0, kOn, 0);
+        out.Write(surround_count, WKSEnvelope{10, 20, 30, 40}, 9, 10, kNull, 0, kOn, kOn, 5000.0, kOn);
+        table ? out.Write(1, table) : out.Write(0);
         only(1, 3, WKSPointZ{1, 2, 3}, 4.0);
         from(4, Create<IUnknown>(CLSID_DisplaySettings));
         from(2, kOff, kOff, 512);
@@ -151,6 +154,35 @@ TEST_F(OldStreams, EachVersionIsReadToItsEndAndMissingFieldsGetTheirDefaults) {
         EXPECT_EQ(Get(time, &IMapTimeDisplay2::GetTimeRelation) == oxarTimeExcludesEnd, v >= 48);
         EXPECT_EQ(Get(time, &IMapTimeDisplay2::GetShowTimeText) != 0, v >= 51);
     }
+}
+
+TEST_F(OldStreams, TablesWereOnceNamesThatTheMapOpensAndWraps) {
+    const auto plain = Box("plain");
+    const auto owners = MakeTable(workspace_, u"owners", {{u"name"}}, {{"a"}});
+    const auto gone = MakeTable(workspace_, u"gone", {{u"name"}}, {});
+    const auto owners_name = Get(owners.As<IDataset>(), &IDataset::GetFullName);
+    const auto gone_name = Get(gone.As<IDataset>(), &IDataset::GetFullName);
+    const auto gone_stream = OldStream{.version = 10, .table = gone_name}.Write(plain);
+    ASSERT_OK(gone.As<IDataset>()->Delete());
+    const auto standalone = NamedTable(u"standalone", owners);
+
+    const auto tables = Face<IStandaloneTableCollection>();
+    const auto only_table = [&] {
+        EXPECT_EQ(Get(tables, &IStandaloneTableCollection::GetStandaloneTableCount), 1);
+        return Get(tables, &IStandaloneTableCollection::GetStandaloneTable, 0);
+    };
+    ASSERT_OK(Face<IPersistStream>()->Load(OldStream{.version = 10, .table = owners_name}.Write(plain)));
+    const auto wrapped = only_table();
+    EXPECT_EQ(Get(Get(wrapped, &IStandaloneTable::GetTable).As<IDataset>(), &IDataset::GetName), u"owners");
+    EXPECT_EQ(Get(wrapped, &IStandaloneTable::GetName), u"owners");
+
+    ASSERT_OK(Face<IPersistStream>()->Load(OldStream{.version = 11, .table = standalone}.Write(plain)));
+    EXPECT_EQ(Get(only_table(), &IStandaloneTable::GetName), u"standalone");
+
+    // A table that cannot be opened any more is left out, and the rest of the map is read.
+    ASSERT_OK(Face<IPersistStream>()->Load(gone_stream));
+    EXPECT_EQ(Get(tables, &IStandaloneTableCollection::GetStandaloneTableCount), 0);
+    EXPECT_EQ(LayerTree(map_), "plain notes");
 }
 
 TEST_F(OldStreams, WhatCannotBeUnderstoodIsRefused) {

@@ -142,15 +142,26 @@ TEST_F(MapStream, ALayerThatCannotBeLoadedIsSkippedWithWhatRefersToIt) {
     EXPECT_EQ(LayerTree(copy_), LayerTree(map_));
 }
 
-TEST_F(MapStream, ASurroundThatCannotBeReadFailsTheLoad) {
+TEST_F(MapStream, ASurroundThatCannotBeReadFailsTheLoadInTheMap) {
     ASSERT_TRUE(Get(map_, &IMap::CreateMapSurround, MakeUid(CLSID_ScaleLine), nullptr));
-    std::string bytes = SaveBytes(map_);
+    const std::string intact = SaveBytes(map_);
     const std::string_view bar(reinterpret_cast<const char*>(&CLSID_ScaleLine), sizeof(CLSID));
     const size_t version =
-        bytes.find(SaveBytes(Get(map_, &IMap::GetMapSurround, 0)).substr(0, 2), bytes.find(bar) + bar.size());
-    bytes.at(version) = 99;
+        intact.find(SaveBytes(Get(map_, &IMap::GetMapSurround, 0)).substr(0, 2), intact.find(bar) + bar.size());
 
+    // Made but not read: it joins the map before the load fails.
+    std::string bytes = intact;
+    bytes.at(version) = 99;
+    EXPECT_RESULT(E_FAIL, LoadBytes(copy_, bytes));
+    const auto kept = Get(copy_, &IMap::GetMapSurround, 0);
+    EXPECT_TRUE(Supports<IScaleLine>(kept));
+    EXPECT_EQ(Get(kept, &IMapSurround::GetMap), copy_);
+
+    // Never made: nothing joins.
+    bytes = intact;
+    MakeUnknown(bytes, CLSID_ScaleLine, 0);
     EXPECT_TRUE(FAILED(LoadBytes(copy_, bytes)));
+    EXPECT_EQ(Get(copy_, &IMap::GetMapSurroundCount), 0);
 }
 
 TEST_F(MapStream, TheMapThatAnotherFollowsIsSavedWithIt) {

@@ -220,7 +220,10 @@ ObjectTable::Loaded ObjectTable::LoadReference(const Record& reference) {
 
 ObjectTable::Loaded ObjectTable::Resolve(const Entry& entry) const {
     const HRESULT result = CheckReferable(entry);
-    return FAILED(result) ? Loaded{result} : Loaded{S_OK, entry.object};
+    if (SUCCEEDED(result)) return {S_OK, entry.object};
+    Loaded failed{result};
+    if (FAILED(entry.result) && entry.open_at_depth == 0) failed.unfinished = entry.object;
+    return failed;
 }
 
 ObjectTable::Scope::Scope(IStream* stream, Direction direction) : direction_(direction) {

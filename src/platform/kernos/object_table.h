@@ -28,7 +28,8 @@ public:
     struct Loaded {
         HRESULT result = S_OK;
         ComPtr<IUnknown> object = nullptr;
-        bool end_found = true;  ///< Whether the stream stands behind the record.
+        bool end_found = true;                  ///< Whether the stream stands behind the record.
+        ComPtr<IUnknown> unfinished = nullptr;  ///< After a failure: the object, when it was made but not read.
     };
     /// Creates the saved object under `outer`, unless an `existing` one is to be filled.
     Loaded Load(IUnknown* outer, IPersistStream* existing);

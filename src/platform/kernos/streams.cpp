@@ -101,6 +101,16 @@ HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer) 
     return HandOut(table->Load(outer, nullptr), iid, object);
 }
 
+HRESULT LoadObjectOrPart(void** object, REFIID iid, IStream* stream) {
+    OXAR_CLEAR_OUT(object);
+    if (!stream) return E_POINTER;
+    const ObjectTable::Scope table(stream, Direction::Load);
+    const ObjectTable::Loaded loaded = table->Load(nullptr, nullptr);
+    if (SUCCEEDED(loaded.result) || !loaded.unfinished) return HandOut(loaded, iid, object);
+    loaded.unfinished->QueryInterface(iid, object);
+    return loaded.result;
+}
+
 HRESULT LoadObjectInto(IPersistStream* object, IStream* stream) {
     if (!object || !stream) return E_POINTER;
     return ObjectTable::Scope(stream, Direction::Load)->Load(nullptr, object).result;

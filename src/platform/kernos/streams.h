@@ -59,6 +59,9 @@ HRESULT SaveObject(IUnknown* object, IStream* stream, BOOL clear_dirty);
 /// Reads what `SaveObject` wrote. After a failure the stream stands behind the object or, when the object's end
 /// cannot be found, at its own end.
 HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer = nullptr);
+/// As `LoadObject`, but when the object was made and then failed to read its data, it is handed out too, as far as it
+/// was read, beside that failure.
+HRESULT LoadObjectOrPart(void** object, REFIID iid, IStream* stream);
 /// Reads what `SaveObject` wrote into an existing object; E_FAIL when that is of another class.
 HRESULT LoadObjectInto(IPersistStream* object, IStream* stream);
 
