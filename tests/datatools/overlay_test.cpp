@@ -159,6 +159,8 @@ TEST_F(OverlayTest, FailuresLeaveNoOutput) {
     const auto roads = NewLayer(u"roads", {}, {{"LINESTRING (0 3,9 3)"}});
     EXPECT_RESULT(E_POINTER, Overlay(kClip, nullptr, zones_));
     EXPECT_RESULT(E_FAIL, Overlay(kUnion, nullptr, zones_));
+    EXPECT_RESULT(E_POINTER, tool_->OverlayBothFields(lots_, VARIANT_FALSE, zones_, VARIANT_FALSE, 0,
+                                                      ClassName().As<IFeatureClassName>(), nullptr));
     EXPECT_RESULT(E_INVALIDARG, Overlay(kClip, lots_, roads));
     EXPECT_RESULT(E_INVALIDARG, Overlay(kUnion, roads, zones_));
     Watch(4);
