@@ -148,6 +148,27 @@ TEST_F(BufferGraphics, BuffersTheSelectedElementsOrAll) {
     EXPECT_RESULT(E_FAIL, tool_->Buffer(NewOutput()));
 }
 
+TEST_F(BufferGraphics, AlwaysSimplifyRepairsShapesThatClaimToBeSimple) {
+    const auto container = Create<IGraphicsContainer>(CLSID_GraphicsLayer);
+    const auto polygon = Create<IElement>(CLSID_PolygonElement);
+    const auto bow_tie = ShapeFromWkt("POLYGON ((0 0, 100 100, 100 0, 0 100, 0 0))");
+    bow_tie.As<ITopologicalOperator2>()->SetKnownSimple(VARIANT_TRUE);
+    polygon->SetGeometry(bow_tie);
+    container->AddElement(polygon, kOnTopOfElements);
+    tool_->PutInputSpatialReference(MakeSpatialReference(kUtm));
+    tool_->PutSideOption(BufferSide::Grown);
+    tool_->SetBufferDistance(0.001);
+    const auto area = [&](VARIANT_BOOL always) {
+        options_->PutAlwaysSimplify(always);
+        EXPECT_OK(tool_->PutInputGraphicsEx(container, VARIANT_FALSE, nullptr, nullptr));
+        EXPECT_OK(tool_->Buffer(NewOutput()));
+        return Areas();
+    };
+    // Taken at its word, the crossed ring loses one of its halves.
+    EXPECT_LT(area(VARIANT_FALSE).at(0), 4000);
+    EXPECT_THAT(area(VARIANT_TRUE), AreNear({5000}));
+}
+
 TEST(BufferRingColor, VariesTheTableForFurtherRings) {
     const OLE_COLOR one[] = {MakeRgb(166, 195, 188)}, three[] = {0, MakeRgb(1, 250, 3), 0};
     EXPECT_EQ(carto::BufferRingColor(one, 1), MakeRgb(166, 205, 188));

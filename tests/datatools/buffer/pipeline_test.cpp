@@ -143,6 +143,56 @@ TEST_F(BufferPipeline, RefusesWhatIsMissing) {
     EXPECT_THAT(ToUtf8(ErrorText()), testing::HasSubstr("width"));
 }
 
+/// Asks the tool for its result whenever a message is shown.
+class ResultWatcher final : public CountedObject<IProgressor> {
+public:
+    explicit ResultWatcher(IFeatureCursorBuffer2* tool) : tool_(tool) {}
+
+    HRESULT SetMessage(BSTR message) override {
+        IUnknown* result = tool_;
+        answers.emplace_back(ToUtf8(View(message)), tool_->GetResult(&result), result);
+        return S_OK;
+    }
+
+    std::vector<std::tuple<std::string, HRESULT, IUnknown*>> answers;
+
+private:
+    IFeatureCursorBuffer2* tool_;
+};
+
+TEST_F(BufferPipeline, SettersAndGettersAnswerAsTheyShould) {
+    const auto symbology = tool_.As<IBufferProcessingSymbology>();
+    IUnknown* result = tool_;
+    EXPECT_RESULT(E_POINTER, tool_->GetResult(&result));
+    EXPECT_RESULT(E_POINTER, tool_->GetResult(nullptr));
+    EXPECT_RESULT(E_FAIL, tool_->PutSourceSpatialReference(nullptr));
+    EXPECT_RESULT(S_FALSE, tool_->PutDomainSpatialReference(nullptr));
+    EXPECT_RESULT(E_POINTER, options_->PutSourceFeatureClass(nullptr));
+    EXPECT_RESULT(E_POINTER, options_->GetDensifyBuffers(nullptr));
+    EXPECT_RESULT(E_POINTER, options_->GetClipRings(nullptr));
+    EXPECT_RESULT(E_INVALIDARG, symbology->PutColorRamp(nullptr));
+    EXPECT_RESULT(E_INVALIDARG, symbology->GetColorRamp(nullptr));
+    EXPECT_OK(options_->PutProjectionParameter(7));
+    options_->PutDensifyBuffers(1);
+    EXPECT_FALSE(Get(options_, &IBufferProcessingParameter::GetDensifyBuffers));
+    options_->PutDensifyBuffers(VARIANT_TRUE);
+    EXPECT_EQ(Get(options_, &IBufferProcessingParameter::GetDensifyBuffers), VARIANT_TRUE);
+
+    // Only while there are buffers does the tool answer, and even then it hands out nothing.
+    UseShapes({"POINT (0 0)"});
+    EXPECT_OK(options_->PutSourceFeatureClass(input_));
+    tool_->PutSourceSpatialReference(Get(input_.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference));
+    tool_->SetBufferDistance(10);
+    const auto tracker = Create<ITrackCancel>(CLSID_DisplayCancelTracker);
+    const auto watcher = Make<ResultWatcher>(tool_);
+    tracker->SetProgressor(watcher);
+    tool_->PutCancelTracker(tracker);
+    ASSERT_OK(Buffer());
+    EXPECT_THAT(watcher->answers, testing::Contains(std::tuple("Storing the buffered shapes ...", S_FALSE, nullptr)));
+    EXPECT_THAT(watcher->answers, testing::Contains(std::tuple("Reading input features ...", E_POINTER, tool_.Get())));
+    EXPECT_THAT(Areas(), AreNear({Disc(10)}));
+}
+
 TEST_F(BufferPipeline, AppendsToAnExistingClass) {
     const auto existing = MakeFeatureClass(workspace_, u"zones", kUtm, {{u"name"}}, {{kSquare, "old"}});
     UseShapes({"POINT (0 0)"});
