@@ -1,4 +1,6 @@
 /// Graphic elements as input and as output.
+#include <set>
+
 #include "buffer_fixture.h"
 #include "datatools/buffer/graphic_output.h"
 #include "oxar/suite/geometry_operators.h"
@@ -174,6 +176,10 @@ TEST(BufferRingColor, VariesTheTableForFurtherRings) {
     EXPECT_EQ(carto::BufferRingColor(one, 1), MakeRgb(166, 205, 188));
     EXPECT_EQ(carto::BufferRingColor(one, 3), MakeRgb(196, 195, 188));
     EXPECT_EQ(carto::BufferRingColor(three, 4), MakeRgb(1, 8, 3));
+    // Without a table, any colour.
+    std::set<OLE_COLOR> drawn;
+    for (int i = 0; i < 5; ++i) drawn.insert(carto::BufferRingColor({}, 0));
+    EXPECT_GT(drawn.size(), 1U);
 }
 
 }  // namespace

@@ -79,6 +79,27 @@ private:
     HRESULT flushed_;
 };
 
+/// A real cursor whose fields are those of a table without shapes.
+class ShapelessCursor final : public CountedObject<IFeatureCursor, Inherited<ICursor>> {
+public:
+    ShapelessCursor(IFeatureCursor* real, IFields* fields) : real_(real), fields_(fields) {}
+
+    HRESULT NextFeature(IFeature** feature) override { return real_->NextFeature(feature); }
+    HRESULT GetFields(IFields** fields) override { return fields_.CopyTo(fields); }
+
+    HRESULT Flush() override { return E_NOTIMPL; }
+    HRESULT InsertFeature(IFeatureBuffer*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT FindField(BSTR, int32_t*) override { return E_NOTIMPL; }
+    HRESULT NextRow(IRow**) override { return E_NOTIMPL; }
+    HRESULT InsertRow(IRow*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT UpdateRow(IRow*) override { return E_NOTIMPL; }
+    HRESULT DeleteRow() override { return E_NOTIMPL; }
+
+private:
+    ComPtr<IFeatureCursor> real_;
+    ComPtr<IFields> fields_;
+};
+
 /// A real class, under a name of its own, whose insert cursors fail to flush, or whose feature buffers refuse shapes.
 class FaultyClass final : public CountedObject<IFeatureClass, Inherited<IClass>, IName> {
 public:
@@ -137,7 +158,12 @@ TEST_F(BufferPipeline, RefusesWhatIsMissing) {
     EXPECT_FALSE(Output());
 
     UseShapes({kSquare});
-    EXPECT_RESULT(E_FAIL, Buffer(NameOf(MakeTable(workspace_, u"no_shapes", {{u"a"}}, {}))));
+    const auto table = MakeTable(workspace_, u"no_shapes", {{u"a"}}, {});
+    EXPECT_RESULT(E_FAIL, Buffer(NameOf(table)));
+    // A new class takes the input's shape field, which must be there.
+    tool_->PutInputCursor(Make<ShapelessCursor>(InputCursor(), Get(table, &IClass::GetFields)));
+    EXPECT_RESULT(E_FAIL, tool_->Buffer(NewOutput()));
+    EXPECT_FALSE(Output());
     tool_->SetDistanceField(BString(u"width"));
     EXPECT_EQ(Buffer(), E_FAIL);
     EXPECT_THAT(ToUtf8(ErrorText()), testing::HasSubstr("width"));

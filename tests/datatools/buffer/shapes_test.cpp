@@ -157,6 +157,15 @@ TEST_F(BufferShapes, DensifyingFollowsTheSizeOfTheDistance) {
     options_->PutClipRings(VARIANT_TRUE);
     EXPECT_EQ(vertices(0), 5U);
     EXPECT_EQ(Dump(Output(), u"BufferDist"), "0");
+
+    // Only buffers of one or two parts are densified.
+    options_->PutClipRings(VARIANT_FALSE);
+    UseShapes({"MULTIPOLYGON (((0 0, 0 100, 100 100, 100 0, 0 0)), ((200 0, 200 100, 300 100, 300 0, 200 0)))"});
+    EXPECT_EQ(vertices(-25), 2 * (4 * 200 + 1U));
+    UseShapes(
+        {"MULTIPOLYGON (((0 0, 0 100, 100 100, 100 0, 0 0)), ((200 0, 200 100, 300 100, 300 0, 200 0)),"
+         "((400 0, 400 100, 500 100, 500 0, 400 0)))"});
+    EXPECT_EQ(vertices(-25), 3 * 5U);
 }
 
 TEST_F(BufferShapes, TheSideOptionRewritesRingsForGood) {
