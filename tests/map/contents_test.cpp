@@ -3,6 +3,7 @@
 #include "arrangements.h"
 #include "oxar/carto/map_contents.h"
 #include "oxar/carto/map_time.h"
+#include "oxar/carto/scale_bar.h"
 #include "oxar/suite/data_layers.h"
 #include "oxar/suite/labeling.h"
 #include "stand_ins.h"
@@ -46,6 +47,21 @@ TEST_F(MapContents, SurroundsAreBoundOnlyWhileTheMapHoldsThem) {
         ComPtr<IMapSurround> created;
         EXPECT_OK(map->CreateMapSurround(MakeUid(CLSID_Envelope), nullptr, created.Put()));
         EXPECT_EQ(created, nullptr);
+        EXPECT_RESULT(E_POINTER, map->CreateMapSurround(nullptr, nullptr, created.Put()));
+        EXPECT_RESULT(E_POINTER, map->CreateMapSurround(MakeUid(CLSID_ScaleLine), nullptr, nullptr));
+        EXPECT_RESULT(E_FAIL, map->AddMapSurround(nullptr));
+        EXPECT_EQ(Get(map, &IMap::GetMapSurroundCount), 1);
+
+        const auto line = Get(map, &IMap::CreateMapSurround, MakeUid(CLSID_ScaleLine), nullptr);
+        line.As<IScaleBar>()->SetDivisions(7);
+        const auto copy = Get(map, &IMap::CreateMapSurround, MakeUid(CLSID_Envelope), line);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, line);
+        EXPECT_EQ(Get(copy.As<IScaleBar>(), &IScaleBar::GetDivisions), 7);
+        EXPECT_EQ(Get(copy, &IMapSurround::GetMap), map);
+        EXPECT_EQ(Get(map, &IMap::GetMapSurround, 2), copy);
+        EXPECT_EQ(Get(map, &IMap::CreateMapSurround, MakeUid(CLSID_ScaleLine), Box("no surround")), nullptr);
+        EXPECT_EQ(Get(map, &IMap::GetMapSurroundCount), 3);
     }
     EXPECT_EQ(Get(outliving, &IMapSurround::GetMap), nullptr);
 }

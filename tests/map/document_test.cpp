@@ -70,6 +70,29 @@ TEST_F(MapDocument, NewMapsAreNumberedAndReadyForGraphics) {
     EXPECT_EQ(ActiveLayerName(map_), "<Default>");
 }
 
+TEST_F(MapDocument, ReleasesWhatItHoldsOnceWhenItGoes) {
+    const auto count = [](IUnknown* object) {
+        object->AddRef();
+        return object->Release();
+    };
+    const ComPtr<IUnknown> layer = Box("land"), graphics = Graphics("notes");
+    const ComPtr<IUnknown> surround = Make<WatchedSurround>();
+    const ComPtr<IUnknown> bookmark = Create<IAOIBookmark>(CLSID_AOIBookmark);
+    const ComPtr<IUnknown> table = NamedTable(u"table", MakeTable(workspace_, u"rows", {{u"name"}}, {}));
+    const std::vector<ComPtr<IUnknown>> held{layer, graphics, surround, bookmark, table};
+    std::vector<ULONG> before;
+    for (IUnknown* object : held) before.push_back(count(object));
+    {
+        const auto map = Create<IMap>(CLSID_Map);
+        map->AddLayers(Sequence({layer.As<ILayer>(), graphics.As<ILayer>(), layer.As<ILayer>()}), VARIANT_FALSE);
+        map->AddMapSurround(surround.As<IMapSurround>());
+        map.As<IMapBookmarks>()->AddBookmark(bookmark.As<ISpatialBookmark>());
+        map.As<IStandaloneTableCollection>()->AddStandaloneTable(table.As<IStandaloneTable>());
+    }
+    for (size_t index = 0; index < held.size(); ++index) EXPECT_EQ(count(held[index]), before[index]) << index;
+    EXPECT_EQ(Get(surround.As<IMapSurround>(), &IMapSurround::GetMap), nullptr);
+}
+
 TEST_F(MapDocument, WorksInsideAnotherObject) {
     const auto outer = Make<Without>(CLSID_Map, std::vector<IID>{});
     EXPECT_OK(outer.As<IMap>()->AddLayer(Box("a")));
