@@ -2,6 +2,7 @@
 #include "oxar/carto/map_contents.h"
 #include "oxar/carto/map_time.h"
 #include "oxar/suite/display.h"
+#include "oxar/suite/layer_options.h"
 #include "platform/os/windows.h"
 #include "stand_ins.h"
 
@@ -83,6 +84,32 @@ TEST_F(LayerCaches, ANewTimeDirtiesOnlyTheLayersThatUseTime) {
     EXPECT_OK(Face<ITimeRefreshImpl>()->RefreshTimeLayers());
     EXPECT_TRUE(is_dirty(timed));
     EXPECT_FALSE(is_dirty(timeless));
+}
+
+TEST_F(LayerCaches, ATranslucentLayerIsRedrawnOverWhatChangesBelowItAndSoIsItsGroup) {
+    Face<IViewManager>()->SetLayerCaching(VARIANT_FALSE);
+    const auto see_through = [&](const std::string& name) {
+        auto layer = Box(name);
+        layer.As<ILayerEffects>()->SetTransparency(50);
+        return layer;
+    };
+    const auto plain = Box("plain");
+    const auto group = Group("group", {see_through("inside")});
+    const auto veil = see_through("veil");
+    map_->AddLayers(Sequence({veil, group, plain}), VARIANT_FALSE);
+    const auto follows_below = [&](ILayer* layer) {
+        const CacheId id = Get(view_, &IActiveView::GetPhaseCacheId, ViewPhase::Geography, layer);
+        return (Get(screen_.As<IScreenCacheControl>(), &IScreenCacheControl::GetCacheFlags, id) & kCacheAlwaysDirty) !=
+               0;
+    };
+    EXPECT_TRUE(follows_below(veil));
+    EXPECT_TRUE(follows_below(group));
+    EXPECT_FALSE(follows_below(plain));
+
+    veil->SetVisible(VARIANT_FALSE);
+    Face<IViewRefresh>()->RebuildLayerCaches();
+    EXPECT_FALSE(follows_below(veil)) << "a hidden layer has nothing to redraw";
+    EXPECT_TRUE(follows_below(group));
 }
 
 using ActiveMap = LayerCaches;
