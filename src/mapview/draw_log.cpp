@@ -61,7 +61,11 @@ void DrawingProgressText(ITrackCancel* tracker, ViewPhase phase) {
         case ViewPhase::Background: return ShowProgress(tracker, TextId::DrawingBackground);
         case ViewPhase::Graphics: return ShowProgress(tracker, TextId::DrawingGraphics);
         case ViewPhase::GraphicSelection: return ShowProgress(tracker, TextId::DrawingGraphicSelection);
-        default: return ClearProgress(tracker);
+        case ViewPhase::None:
+        case ViewPhase::Geography:
+        case ViewPhase::GeoSelection:
+        case ViewPhase::Foreground: return ClearProgress(tracker);
+        default: return ShowProgress(tracker, TextId::Canceled);
     }
 }
 

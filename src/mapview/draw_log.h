@@ -75,7 +75,8 @@ private:
 void ShowProgress(ITrackCancel* tracker, TextId text);
 void ClearProgress(ITrackCancel* tracker);
 
-/// Shows which view phase is being drawn, or which layer in which of its phases.
+/// Shows which view phase is being drawn, or which layer in which of its phases. Phases without a text of their own
+/// clear it; a value that is no phase says that the draw was stopped.
 void DrawingProgressText(ITrackCancel* tracker, ViewPhase phase);
 void DrawingProgressText(ITrackCancel* tracker, LayerPhase phase, ILayer* layer);
 

@@ -229,7 +229,7 @@ bool Map::InvalidateGraphicSelection(const RefreshRequest& request) {
 }
 
 bool Map::InvalidateAllLayerCaches(IGeometry* area, double margin) {
-    for (const CacheId cache : CollectDistinctCacheIds(AllLayers())) InvalidateCache(cache, area, margin);
+    for (const CacheId cache : caches_.layer_ids) InvalidateCache(cache, area, margin);
     caches_.full_redraw = true;
     return !caches_.layer_ids.empty();
 }

@@ -1,6 +1,8 @@
 // Painting the map's window. The screen display keeps a bitmap for each run of layers, one each for the graphics and
 // the selection, and a composite of them all; a draw redraws the dirty ones and copies the rest.
 
+#include <optional>
+
 #include "map/map.h"
 #include "mapview/draw_log.h"
 #include "mapview/tracker_scopes.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr double kMillisecondsPerSecond = 1000;
 constexpr CacheId kFirstCache = 0;
+/// Tells the progress text that the draw was stopped.
+constexpr ViewPhase kStoppedDraw = static_cast<ViewPhase>(-1);
 
 }  // namespace
 
@@ -65,11 +69,13 @@ HRESULT Map::DrawScreen(OLE_HANDLE dc, ITrackCancel* tracker) {
     if (const auto control = As<IQuickDrawControl>(screen)) control->BeforeFullDraw();
     draw_.cancelled_region = Get(screen, &IDisplay::GetInvalidArea);
 
-    const UninterruptedScope uninterrupted(draw_.uninterrupted ? tracker : nullptr);
+    // The layers hear of the draw with the tracker as the caller set it up; it stays tuned until the draw is over.
+    std::optional<UninterruptedScope> uninterrupted;
     HRESULT drawn = S_OK;
     {
         const DrawNoticeScope notices(LayersWantingDrawNotices(), ViewPhase::All, screen, tracker);
         ResetTracker(tracker);
+        if (draw_.uninterrupted) uninterrupted.emplace(tracker);
         drawn = Guarded([&] {
             CachedDraw(dc, tracker);
             return S_OK;
@@ -133,13 +139,11 @@ void Map::RedrawCaches(OLE_HANDLE dc, ITrackCancel* tracker) {
     const bool drew_into_composite = DrawPhasesIntoCaches(pass);
     draw_.last_draw_seconds = (GetTickCount() - started) / kMillisecondsPerSecond;
 
+    DrawingProgressText(tracker, pass.go ? ViewPhase::None : kStoppedDraw);
     if (pass.go) {
-        ClearProgress(tracker);
         if (drew_into_composite) PresentCompositeCache(dc);
         if (!IsMemoryDeviceContext(dc)) FireForegroundNotice(dc);
         draw_.cached_draw = false;
-    } else {
-        ShowProgress(tracker, TextId::Canceled);
     }
     draw_.last_scale_seen = pass.scale;
     draw_.uninterrupted = false;

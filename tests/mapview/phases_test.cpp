@@ -194,6 +194,30 @@ TEST_P(Phases, PutGraphicsOverTheLayersAndTheSelectionOverBoth) {
     EXPECT_EQ(Render().At(90, 50), GetParam() ? kBlue : kRed);
 }
 
+TEST_P(Phases, DrawTheGraphicsOfAnExemptLayerUnclipped) {
+    AddThreeLayers();
+    Activate();
+    map_->SetClipGeometry(MakeEnvelope({0, 0, 100, 100}));
+    Face<IMapClipOptions>()->SetClipExemptLayers(SetOf(layers_[2]));
+    const auto basic = Get(map_, &IMap::GetBasicGraphicsLayer).As<IBasicGraphicsLayer>();
+    const auto add_note = [&](ILayer* associated, const WKSEnvelope& box) {
+        ComPtr<IGraphicsLayer> notes;
+        EXPECT_OK(basic->AddGraphicsLayer(BString(u"notes"), associated, notes.Put()));
+        const auto element = Create<IFillShapeElement>(CLSID_RectangleElement);
+        element->SetSymbol(MakeFillSymbol(kBlack));
+        element.As<IElement>()->SetGeometry(MakeEnvelope(box));
+        notes.As<IGraphicsContainer>()->AddElement(element.As<IElement>(), kOnTopOfElements);
+    };
+    add_note(layers_[2], {150, 40, 160, 50});
+    add_note(layers_[0], {170, 40, 180, 50});
+    add_note(layers_[0], {60, 40, 70, 50});
+
+    const Picture picture = Render();
+    EXPECT_EQ(picture.At(155, 45), kBlack) << "its layer is exempt from the clip";
+    EXPECT_EQ(picture.At(175, 45), kBlue) << "clipped away, over an exempt layer";
+    EXPECT_EQ(picture.At(65, 45), kBlack);
+}
+
 TEST(SymbolLevels, AreReadFromAnArrayWithAnyLowerBound) {
     struct Renderer : CountedObject<IFeatureRenderer, ILevelRenderer> {
         HRESULT GetClassField(BSTR*) override { return E_NOTIMPL; }

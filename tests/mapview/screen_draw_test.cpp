@@ -226,9 +226,14 @@ TEST_F(ScreenDraw, IgnoresKeysForOneDrawAfterAnUninterruptedRefresh) {
         stops.push_back(Get(tracker, &ITrackCancel::GetStopsOnKey));
         return S_OK;
     };
+    // The layers' notices come before the tracker is tuned and after the draw, while it still is.
+    std::vector<bool> stops_at_notices;
+    layers_[1]->on_notice = [&] { stops_at_notices.push_back(Get(tracker_, &ITrackCancel::GetStopsOnKey)); };
     Face<IViewRefresh>()->PartialRefreshUninterrupted(ViewPhase::Geography, nullptr, nullptr);
     EXPECT_FALSE(Get(Face<IMapAdmin2>(), &IMapAdmin2::IsFullRedrawPending));
     DrawScreen(tracker_);
+    EXPECT_EQ(stops_at_notices, (std::vector{true, false}));
+    EXPECT_TRUE(Get(tracker_, &ITrackCancel::GetStopsOnKey));
     view_->RefreshAll();
     EXPECT_TRUE(Get(Face<IMapAdmin2>(), &IMapAdmin2::IsFullRedrawPending));
     DrawScreen(tracker_);
