@@ -2,6 +2,7 @@
 #include "buffer_fixture.h"
 #include "oxar/com/errors.h"
 #include "support/files.h"
+#include "support/stopping_tracker.h"
 
 namespace oxar::test {
 namespace {
@@ -318,6 +319,25 @@ TEST_F(BufferPipeline, ShowsEachStepAndACancelledRunLeavesNothingBehind) {
                "Buffering features (2/2) ...", "Dissolving buffers ...", "Dissolving buffers (1/2) ...",
                "Storing the buffered shapes ..."},
               "1; 1", u"BufferDist");
+}
+
+TEST_F(BufferPipeline, StepsOfMergedShapesAreCountedButCannotStopTheRun) {
+    // Two squares merge into one before their ring is made: one question to merge, one for the ring, and one for the
+    // shape that the merge took away, whose answer does not count.
+    UseShapes({kSquare, "POLYGON ((50 50, 50 150, 150 150, 150 50, 50 50))"});
+    options_->PutApplySideOptionToRings(VARIANT_TRUE);
+    tool_->PutDissolve(VARIANT_TRUE);
+    tool_->PutSideOption(BufferSide::Grown);
+    tool_->SetRings(1, 10);
+    for (const auto& [questions, expected] : {std::pair{1, E_ABORT}, {2, S_OK}}) {
+        const auto tracker = Make<StoppingTracker>(questions);
+        tracker->SetPosition(42);
+        tool_->PutCancelTracker(tracker);
+        EXPECT_RESULT(expected, Buffer()) << questions;
+        // At the end, what has been done is all there is.
+        EXPECT_EQ(tracker->expected, expected == S_OK ? 42 : 0);
+    }
+    EXPECT_EQ(Shapes().size(), 1U);
 }
 
 TEST_F(BufferPipeline, EveryUnionOfALargeDissolveCanBeCancelled) {
