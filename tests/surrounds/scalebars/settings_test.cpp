@@ -37,6 +37,49 @@ TEST_F(ScaleBarTest, AnnouncesChangesWithTheirReason) {
     EXPECT_EQ(events.Take(), Texts{"changed 0"}) << "only a new box height passes suppression";
 }
 
+TEST_F(ScaleBarTest, EachBodyKeepsCopiesOfItsSymbolsAndTellsItsBar) {
+    const auto single = AddBar(CLSID_SingleDivisionScaleBar);
+    const auto box = single.As<ISingleFillScaleBar>();
+    SurroundRecorder events(single);
+    box->SetBoxHeight(Get(box, &ISingleFillScaleBar::GetBoxHeight));
+    EXPECT_EQ(events.Take(), Texts{"changed 0"}) << "even the same height is a change";
+    box->SetBoxHeight(6);
+    EXPECT_EQ(Get(single, &IScaleBar::GetBarHeight), 6);
+
+    const auto red = MakeFillSymbol(MakeRgb(200, 0, 0));
+    EXPECT_OK(box->SetFillSymbol(red));
+    EXPECT_RESULT(E_INVALIDARG, box->SetFillSymbol(nullptr));
+    const auto held = Get(box, &ISingleFillScaleBar::GetFillSymbol);
+    EXPECT_FALSE(SameObject(held, red));
+    EXPECT_EQ(RgbOf(Get(single, &IScaleBar::GetBarColor)), MakeRgb(200, 0, 0));
+    EXPECT_EQ(events.Take(), (Texts{"changed 0", "changed 0"}));
+
+    const auto line = AddBar(CLSID_ScaleLine).As<IScaleLine>();
+    const auto blue = MakeLineSymbol(MakeRgb(0, 0, 200), 2);
+    EXPECT_OK(line->SetLineSymbol(blue));
+    EXPECT_RESULT(E_INVALIDARG, line->SetLineSymbol(nullptr));
+    EXPECT_FALSE(SameObject(Get(line, &IScaleLine::GetLineSymbol), blue));
+    EXPECT_EQ(Get(Get(line, &IScaleLine::GetLineSymbol), &ILineSymbol::GetWidth), 2);
+
+    const auto fills = AddBar().As<IDoubleFillScaleBar>();
+    fills->SetBoxHeight(7);
+    EXPECT_EQ(Get(fills, &IDoubleFillScaleBar::GetBoxHeight), 7);
+    EXPECT_EQ(Get(AddBar(), &IScaleBar2::GetUseFractionCharacters), VARIANT_FALSE);
+}
+
+TEST_F(ScaleBarTest, OnlyNoticesThatCanChangeTheScaleAreFollowed) {
+    const auto bar = AddBar();
+    const auto sink = bar.As<ITransformEvents>();
+    SurroundRecorder events(bar);
+    EXPECT_OK(sink->ResolutionChanged(Screen()));
+    EXPECT_OK(sink->RotationChanged(Screen()));
+    EXPECT_EQ(events.Take(), Texts{});
+    EXPECT_OK(sink->DeviceFrameChanged(Screen(), VARIANT_TRUE));
+    EXPECT_EQ(events.Take(), Texts{"changed 0"}) << "the first scale that the bar hears of";
+    EXPECT_OK(sink->UnitsChanged(Screen()));
+    EXPECT_EQ(events.Take(), Texts{}) << "the same scale again";
+}
+
 TEST_F(ScaleBarTest, FollowsTheScaleOfItsOwnMapOnly) {
     const auto bar = AddBar();
     Graphics(bar);
@@ -136,6 +179,10 @@ TEST_F(ScaleBarTest, ADroppedPropertyReachesBothTextsAndASizeScalesTheRest) {
 
     const auto size = Create<ITextSizeProperty>(CLSID_TextSizeProperty);
     size->SetValue(15);
+    const auto current = Get(target, &IPropertySupport::GetCurrent, bold).As<IBoldProperty>();
+    EXPECT_EQ(Get(current, &IBoldProperty::GetValue), VARIANT_TRUE);
+    ComPtr<IUnknown> nothing;
+    EXPECT_RESULT(E_INVALIDARG, target->GetCurrent(nullptr, nothing.Put()));
     const auto previous = Get(target, &IPropertySupport::Apply, size).As<ITextSizeProperty>();
     EXPECT_EQ(Get(previous, &ITextSizeProperty::GetValue), 10);
     EXPECT_EQ(events.Take(), Texts{"changed 1"});
