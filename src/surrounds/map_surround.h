@@ -165,7 +165,6 @@ protected:
     void AnchorInFrame(IDisplay* display, WKSEnvelope frame, oxarAnchorPointEnum anchor);
     /// Moves the requested bounds instead when the list is empty.
     void MoveBy(const ElementList& elements, double dx, double dy);
-    void MoveElementsBy(double dx, double dy);
     /// Stretches the elements from one box to another; with `scale_symbols`, texts follow the height.
     void ScaleElements(const WKSEnvelope& from, const WKSEnvelope& to, bool scale_symbols);
 

@@ -183,10 +183,6 @@ void MapSurround::MoveBy(const ElementList& elements, double dx, double dy) {
     if (elements.empty()) requested_bounds_.Move(dx, dy);
 }
 
-void MapSurround::MoveElementsBy(double dx, double dy) {
-    if (!elements_.empty()) MoveBy(elements_, dx, dy);
-}
-
 void MapSurround::ScaleElements(const WKSEnvelope& from, const WKSEnvelope& to, bool scale_symbols) {
     if (from.IsEmpty() || to.IsEmpty()) return;
     const double sx = StretchFactor(from.Width(), to.Width());
