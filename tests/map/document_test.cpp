@@ -3,14 +3,18 @@
 
 #include "arrangements.h"
 #include "oxar/carto/bookmarks.h"
+#include "oxar/carto/dynamic_map.h"
 #include "oxar/carto/map_admin.h"
 #include "oxar/carto/map_contents.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/display.h"
+#include "oxar/suite/dynamic_display.h"
 #include "oxar/suite/labeling.h"
 #include "oxar/suite/selection.h"
 #include "oxar/suite/symbol_helpers.h"
 #include "platform/kernos/settings.h"
 #include "platform/os/gdi.h"
+#include "platform/os/registry.h"
 #include "platform/os/windows.h"
 #include "stand_ins.h"
 
@@ -318,6 +322,11 @@ TEST_F(MapDocument, KeepsACopyOfItsBackgroundWithoutOutlineOrGap) {
     EXPECT_EQ(Get(fill, &IFillSymbol::GetOutline), nullptr);
     EXPECT_EQ(Get(kept.As<IFrameOffsets>(), &IFrameOffsets::GetGap), 0);
     EXPECT_EQ(Get(given.As<IFrameOffsets>(), &IFrameOffsets::GetGap), 5);
+    EXPECT_NE(Get(Face<IMapAdmin2>(), &IMapAdmin2::GetBackground), kept) << "each reading is a copy";
+
+    EXPECT_OK(Face<IMapAdmin2>()->SetBackground(nullptr));
+    EXPECT_EQ(Get(Face<IMapAdmin2>(), &IMapAdmin2::GetBackground), nullptr);
+    EXPECT_RESULT(E_POINTER, Face<IMapAdmin2>()->GetBackground(nullptr));
 }
 
 TEST_F(MapDocument, TheForegroundNoticeReachesEachViewSinkOnce) {
@@ -407,6 +416,31 @@ TEST_F(MapDocument, StaysUsableWhenItsOwnObjectsCannotBeCreated) {
         map->ClearLayers();
         EXPECT_OK(map.As<IMapBookmarks>()->RemoveAllBookmarks());
     }
+}
+
+TEST_F(MapDocument, TheNavigatorOfDynamicModeFollowsTheUsersSettings) {
+    constexpr const WCHAR* kSettings = u"SOFTWARE\\OXAR\\DynamicDisplay";
+    const ScopeExit forget([&] { RegDeleteKeyW(HKEY_CURRENT_USER, kSettings); });
+    const UniqueWindow window(
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr));
+    const auto land = Box("land");
+    const auto navigator_with = [&](std::initializer_list<std::pair<const WCHAR*, int32_t>> values) {
+        RegDeleteKeyW(HKEY_CURRENT_USER, kSettings);
+        for (const auto& [name, value] : values) WriteRegInt(kSettings, name, value);
+        const auto map = Create<IMap>(CLSID_Map);
+        map->AddLayer(land);
+        const auto view = map.As<IActiveView>();
+        EXPECT_OK(view->ActivateView(ToOleHandle(window.get())));
+        EXPECT_OK(map.As<IDynamicMap>()->SetDynamicMode(VARIANT_TRUE));
+        const auto navigator = Get(map.As<IMapNavigatorAdmin>(), &IMapNavigatorAdmin::GetNavigator).As<INavigator>();
+        const std::pair answer{Get(Get(navigator, &INavigator::GetSettings), &INavigatorSettings::GetVisible),
+                               Get(navigator, &INavigator::GetPlacement)};
+        view->DeactivateView();
+        return answer;
+    };
+    EXPECT_EQ(navigator_with({}), std::pair(VARIANT_FALSE, 7));
+    EXPECT_EQ(navigator_with({{u"ShowNavigator", 5}}), std::pair(VARIANT_TRUE, 7));
+    EXPECT_EQ(navigator_with({{u"ShowNavigator", 0}, {u"NavigatorPlacement", 3}}), std::pair(VARIANT_FALSE, 3));
 }
 
 TEST_F(MapDocument, TheUserMayChooseAnotherDefaultLabelEngine) {
