@@ -329,7 +329,7 @@ TEST_F(BufferPipeline, StepsOfMergedShapesAreCountedButCannotStopTheRun) {
     tool_->PutDissolve(VARIANT_TRUE);
     tool_->PutSideOption(BufferSide::Grown);
     tool_->SetRings(1, 10);
-    for (const auto& [questions, expected] : {std::pair{1, E_ABORT}, {2, S_OK}}) {
+    for (const auto& [questions, expected] : {std::pair{0, E_ABORT}, {1, E_ABORT}, {2, S_OK}}) {
         const auto tracker = Make<StoppingTracker>(questions);
         tracker->SetPosition(42);
         tool_->PutCancelTracker(tracker);
