@@ -191,6 +191,14 @@ TEST_F(SurroundTest, AnswersAPageLayoutsQuestionsByItsKind) {
         admin->SetOption(VARIANT_TRUE);
         EXPECT_EQ(Get(admin, &IMapSurroundAdmin::GetOption), kind.is_scale_bar ? VARIANT_TRUE : VARIANT_FALSE);
         EXPECT_EQ(Get(surround, &IMapSurround::GetIcon) != 0, kind.is_scale_bar);
+        double x = 1;
+        double y = 1;
+        EXPECT_RESULT(E_INVALIDARG, admin->QueryAnchorOffset(nullptr, MakeEnvelope({0, 0, 100, 50}), &x, &y));
+        EXPECT_RESULT(E_POINTER, admin->QueryAnchorOffset(page_, MakeEnvelope({0, 0, 100, 50}), &x, nullptr));
+        if (!kind.is_scale_bar) {
+            EXPECT_OK(admin->QueryAnchorOffset(page_, MakeEnvelope({0, 0, 100, 50}), &x, &y));
+            EXPECT_EQ(WKSPoint(x, y), WKSPoint()) << "only a scale bar has a zero to align";
+        }
         admin->SetSuppressEvents(VARIANT_TRUE);
         EXPECT_EQ(Get(admin, &IMapSurroundAdmin::GetSuppressEvents), VARIANT_TRUE);
 
