@@ -1,6 +1,9 @@
 #include "suite/geometry/topology.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
 
 #include "suite/geometry/geos.h"
 
@@ -15,14 +18,117 @@ Shape Combine(Overlay overlay, const Shape& a, const Shape& b, ShapeKind kind) {
     return FromGeos(result.get(), kind);
 }
 
+/// How far the area of a coverage's union may stray from the sum of its members' areas, as a part of that sum. That is
+/// a thousand times the rounding seen when uniting the counties of a state; the one sliver of overlap among them, of
+/// 100 square metres, strays two thousand times as far.
+constexpr double kCoverageAreaTolerance = 1e-12;
+
+/// Polygons that meet only along edges that they have in common, as the counties of a state do, unite by dropping
+/// those edges, which is far cheaper than an overlay. That union is kept only when it is what the overlay would give:
+/// it and every member are valid and its area is the members' sum. An overlap fails that test, and so do edges that
+/// cross or run along each other without common vertices. Null when the overlay has to decide.
+GeosPtr UnitedCoverage(const GEOSGeometry* members) {
+    const GEOSContextHandle_t geos = GeosContext();
+    double total = 0;
+    const int count = GEOSGetNumGeometries_r(geos, members);
+    for (int i = 0; i < count; ++i) {
+        const GEOSGeometry* member = GEOSGetGeometryN_r(geos, members, i);
+        const int type = GEOSGeomTypeId_r(geos, member);
+        double area = 0;
+        if ((type != GEOS_POLYGON && type != GEOS_MULTIPOLYGON) || !GEOSArea_r(geos, member, &area)) return nullptr;
+        total += area;
+    }
+    GeosPtr united(GEOSCoverageUnion_r(geos, members));
+    double area = 0;
+    if (!united || !GEOSArea_r(geos, united.get(), &area) ||
+        !(std::abs(area - total) <= kCoverageAreaTolerance * total))
+        return nullptr;
+    if (GEOSisValid_r(geos, united.get()) != 1) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (GEOSisValid_r(geos, GEOSGetGeometryN_r(geos, members, i)) != 1) return nullptr;
+    }
+    return united;
+}
+
+/// How many edges `SharesEdges` looks for elsewhere.
+constexpr size_t kEdgeSample = 64;
+
+/// An edge whichever way it runs.
+struct Edge {
+    Edge(WKSPoint a, WKSPoint b) : from(a), to(b) {
+        if (b.X < a.X || (b.X == a.X && b.Y < a.Y)) std::swap(from, to);
+    }
+    friend bool operator==(const Edge&, const Edge&) = default;
+    size_t Hash() const {
+        constexpr uint64_t kMix = 0x9e3779b97f4a7c15;
+        return static_cast<size_t>(((std::bit_cast<uint64_t>(from.X) * kMix) ^ std::bit_cast<uint64_t>(from.Y)) * kMix);
+    }
+    WKSPoint from, to;
+};
+
+template <class Visit>
+void ForEachEdge(std::span<const Shape* const> shapes, const Visit& visit) {
+    for (const Shape* shape : shapes) {
+        if (shape->Kind() != ShapeKind::Areas) continue;
+        for (size_t i = 0; i < shape->PartCount(); ++i) {
+            const std::span<const WKSPoint> ring = shape->Part(i);
+            for (size_t j = 0; j < ring.size(); ++j) {
+                const WKSPoint& next = j + 1 < ring.size() ? ring[j + 1] : ring.front();
+                if (next != ring[j]) visit(Edge(ring[j], next));
+            }
+        }
+    }
+}
+
+/// Whether the polygons look like a coverage: a quarter of a sample of their edges occur twice.
+/// This costs little next to either union, and spares shapes that overlap, such as buffers, a coverage union that
+/// would be slow to fail.
+bool SharesEdges(std::span<const Shape* const> shapes) {
+    size_t points = 0;
+    for (const Shape* shape : shapes) {
+        if (shape->Kind() == ShapeKind::Areas) points += shape->Points().size();
+    }
+    const size_t step = std::max<size_t>(1, points / kEdgeSample);
+    std::vector<Edge> sample;
+    size_t skipped = step;
+    ForEachEdge(shapes, [&](const Edge& edge) {
+        if (++skipped < step || sample.size() == kEdgeSample) return;
+        sample.push_back(edge);
+        skipped = 0;
+    });
+    if (sample.empty()) return false;
+
+    // An open table, small enough to stay in the cache while every edge is looked up in it.
+    constexpr size_t kSlots = 4 * kEdgeSample;
+    constexpr int kFree = -1;
+    std::array<int, kSlots> slots;
+    slots.fill(kFree);
+    for (size_t i = 0; i < sample.size(); ++i) {
+        size_t slot = sample[i].Hash() % kSlots;
+        while (slots[slot] != kFree) slot = (slot + 1) % kSlots;
+        slots[slot] = static_cast<int>(i);
+    }
+    std::vector<int> uses(sample.size());
+    ForEachEdge(shapes, [&](const Edge& edge) {
+        for (size_t slot = edge.Hash() % kSlots; slots[slot] != kFree; slot = (slot + 1) % kSlots) {
+            if (sample[slots[slot]] == edge) ++uses[slots[slot]];
+        }
+    });
+    return 4 * std::ranges::count_if(uses, [](int count) { return count > 1; }) >= std::ssize(sample);
+}
+
 /// Null when GEOS fails.
 template <class Convert>
-GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, const Convert& convert) {
+GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverage, const Convert& convert) {
     std::vector<GeosPtr> members;
     for (const Shape* shape : shapes) {
         if (shape->Kind() == kind && !shape->IsEmpty()) members.push_back(convert(*shape));
     }
-    return GeosPtr(GEOSUnaryUnion_r(GeosContext(), CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members)).get()));
+    const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members));
+    if (coverage) {
+        if (GeosPtr united = UnitedCoverage(all.get())) return united;
+    }
+    return GeosPtr(GEOSUnaryUnion_r(GeosContext(), all.get()));
 }
 
 }  // namespace
@@ -71,8 +177,9 @@ Shape UnionOf(const Shape& a, const Shape& b) {
 }
 
 Shape UnionOfAll(std::span<const Shape* const> shapes, ShapeKind kind) {
-    GeosPtr united = Unite(shapes, kind, ToGeos);
-    if (!united) united = Unite(shapes, kind, [](const Shape& shape) { return ToGeos(Repaired(shape)); });
+    const bool coverage = kind == ShapeKind::Areas && SharesEdges(shapes);
+    GeosPtr united = Unite(shapes, kind, coverage, ToGeos);
+    if (!united) united = Unite(shapes, kind, coverage, [](const Shape& shape) { return ToGeos(Repaired(shape)); });
     if (!united) throw GeosError();
     return FromGeos(united.get(), kind);
 }

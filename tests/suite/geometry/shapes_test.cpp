@@ -197,6 +197,42 @@ TEST(Collector, UnitesTheMembersOfOneKind) {
     EXPECT_EQ(PartCount(united), 2);
 }
 
+// Polygons that share most of their edges are united by matching those edges; where that would differ from the
+// overlay, the overlay decides. The areas and rings are those of the overlay, worked by hand.
+TEST(Collector, UnitesTilesAsTheOverlayDoes) {
+    const auto tile = [](double x, double y) { return MakeRectangle({x, y, x + 1, y + 1}); };
+    // Four tiles on top of a long one, meeting it at a point a little above or below its upper edge.
+    const auto t_joint = [](double dip) -> std::vector<ComPtr<IGeometry>> {
+        return {MakeRectangle({0, 0, 4, 2}), MakePolygon({{0, 2}, {2, 2 - dip}, {2, 3}, {0, 3}}),
+                MakePolygon({{2, 2 - dip}, {4, 2}, {4, 3}, {2, 3}}), MakeRectangle({0, 3, 2, 4}),
+                MakeRectangle({2, 3, 4, 4})};
+    };
+    const struct {
+        const char* name;
+        std::vector<ComPtr<IGeometry>> members;
+        double area;
+        int32_t rings;
+    } cases[] = {
+        {"a ring of tiles",
+         {tile(0, 0), tile(1, 0), tile(2, 0), tile(0, 1), tile(2, 1), tile(0, 2), tile(1, 2), tile(2, 2)},
+         8,
+         2},
+        {"a sliver of overlap", t_joint(1e-6), 16, 1},
+        {"a sliver of gap", t_joint(-1e-3), 16 - 2e-3, 2},
+        {"crossing edges", {tile(0, 0), tile(1, 0), tile(0, 1), tile(1, 1), tile(1.5, 1.5)}, 4.75, 1},
+        {"the same tile twice", {tile(0, 0), tile(0, 0)}, 1, 1},
+    };
+    for (const auto& [name, members, area, rings] : cases) {
+        SCOPED_TRACE(name);
+        const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
+        for (const auto& member : members) ASSERT_OK(collector->AddGeometry(member, nullptr, nullptr));
+        const auto united = Create<ITopologicalOperator>(CLSID_Polygon);
+        ASSERT_OK(united->ConstructUnion(collector.As<IGeometrySource>()));
+        EXPECT_NEAR(Area(united), area, 1e-12);
+        EXPECT_EQ(PartCount(united), rings);
+    }
+}
+
 TEST(Shapes, CloneAndPersist) {
     const auto reference = MakeSpatialReference(4326);
     const auto open_ring = Create<IPointCollection>(CLSID_Polygon);
