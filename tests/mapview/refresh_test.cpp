@@ -1,6 +1,7 @@
 #include "oxar/carto/invalid_area.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/graphics.h"
+#include "oxar/suite/selection.h"
 #include "view_fixture.h"
 
 namespace oxar::test {
@@ -145,6 +146,15 @@ TEST_F(Refresh, InvalidAreaCoversWhatWasAddedWithAMargin) {
     DrawScreen();
     area->InvalidateWithMargin(kAllCaches, 3);
     EXPECT_TRUE(SameBounds(InvalidatedArea(), {26, 20, 140, 70}));
+
+    // The features of an enumeration count without a symbol.
+    map_->SelectByShape(MakeEnvelope({105, 45, 106, 46}), nullptr, VARIANT_FALSE);
+    const auto selected = Create<IInvalidArea>(CLSID_InvalidArea);
+    selected->SetDisplay(Screen());
+    EXPECT_OK(selected->Add(Get(map_, &IMap::GetFeatureSelection).As<IUnknown>()));
+    DrawScreen();
+    selected->Invalidate(kAllCaches);
+    EXPECT_TRUE(SameBounds(InvalidatedArea(), {90, 30, 130, 60}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "oxar/carto/tile_cache.h"
 #include "oxar/com/ole.h"
 #include "oxar/suite/elements.h"
 #include "oxar/suite/graphics.h"
@@ -190,6 +191,15 @@ TEST_F(View, ManagerAndViewSettingsAreKeptAsGiven) {
     EXPECT_RESULT(E_NOTIMPL, view_->SetShowPageAids(VARIANT_TRUE));
     EXPECT_OK(view_->BeforeContentsChange());
     EXPECT_OK(view_->AfterContentsChange());
+
+    const auto cached = Face<ICachedMap>();
+    EXPECT_EQ(Get(cached, &ICachedMap::GetBandSize), BandSize{});
+    cached->SetBandSize({640, 480});
+    EXPECT_EQ(Get(cached, &ICachedMap::GetBandSize), (BandSize{640, 480}));
+    EXPECT_EQ(Get(cached, &ICachedMap::GetBaseMapDrawingSwitch), 0);
+    cached->SetBaseMapDrawingSwitch(-1);
+    EXPECT_EQ(Get(cached, &ICachedMap::GetBaseMapDrawingSwitch), -1);
+    EXPECT_FALSE(Get(cached, &ICachedMap::GetCachedMapDrawer));
 
     const auto admin = Face<IActiveViewAdmin>();
     EXPECT_EQ(Get(admin, &IActiveViewAdmin::GetViewMode), 0);
