@@ -177,6 +177,12 @@ TEST_F(FeatureIndexTest, AnUnfinishedBuildAnswersNoQueries) {
     EXPECT_RESULT(S_FALSE, Build(features, Make<StoppingTracker>(1)));
     EXPECT_RESULT(E_FAIL, Nearest({0, 0}));
     EXPECT_RESULT(E_FAIL, query_->IntersectedFeatureIds(MakePoint({0, 0}), ids_.Put()));
+
+    ASSERT_OK(Build(features));
+    const auto rows = Get(features.As<ITable>(), &ITable::Search, nullptr, VARIANT_TRUE);
+    index_->SetFeatureCursor(WithFault(rows, Fault::SecondRead).As<IFeatureCursor>());
+    EXPECT_RESULT(kInjected, Build(features));
+    EXPECT_RESULT(E_FAIL, Nearest({0, 0}));
 }
 
 TEST_F(FeatureIndexTest, KeepsOneTemporaryFileForAsLongAsItLives) {
