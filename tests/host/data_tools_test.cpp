@@ -88,6 +88,9 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     ExpectRefusal("combine countries.gpkg -o out.gpkg", 1, "--overwrite");
     ExpectRefusal("combine box.geojson well.geojson -o out.gpkg --overwrite", 1, "another type");
     ExpectRefusal("overlay union box.geojson well.geojson -o out.gpkg --overwrite", 1, "one kind of shape");
+    ASSERT_EQ(Shell("ogr2ogr -a_srs None -nln spain nowhere.gpkg countries.gpkg -where \"name = 'Spain'\"").exit_code,
+              0);
+    ExpectRefusal("combine countries.gpkg nowhere.gpkg -o out.gpkg --overwrite", 1, "spain has no coordinate system");
     ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by size", 1, "'size'");
     ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by name --stat name.Median", 2, "--stat");
     ExpectRefusal("combine countries.gpkg -o out.shp", 2, "out.shp");
