@@ -53,6 +53,23 @@ TEST_F(Extents, FollowAResizedWindowWithoutAStepInTheHistory) {
     EXPECT_EQ(Get(history_, &IExtentStack::GetCount), steps);
 }
 
+TEST_F(Extents, FollowTheDisplaysOwnTransformationBeyondHalfAPoint) {
+    const int32_t steps = Get(history_, &IExtentStack::GetCount);
+    Transformation()->SetVisibleBounds(MakeEnvelope({0.2, 0, 200.2, 100}));
+    EXPECT_TRUE(SameBounds(Extent(), kWindowExtent)) << "a move of less than half a point";
+    Transformation()->SetVisibleBounds(MakeEnvelope({5, 0, 205, 100}));
+    EXPECT_TRUE(SameBounds(Extent(), {5, 0, 205, 100}));
+    EXPECT_EQ(Get(history_, &IExtentStack::GetCount), steps + 2);
+
+    const auto events = Face<ITransformEvents>();
+    EXPECT_RESULT(E_POINTER, events->VisibleBoundsChanged(nullptr, VARIANT_FALSE));
+    const auto elsewhere = Create<IDisplayTransformation>(CLSID_DisplayTransformation);
+    elsewhere->SetVisibleBounds(MakeEnvelope({500, 0, 700, 100}));
+    EXPECT_OK(events->VisibleBoundsChanged(elsewhere, VARIANT_FALSE));
+    EXPECT_EQ(Get(history_, &IExtentStack::GetCount), steps + 2);
+    EXPECT_TRUE(SameBounds(Extent(), {5, 0, 205, 100}));
+}
+
 TEST_F(Extents, AnnounceALayerThatCrossesItsScaleLimit) {
     layers_[0]->SetUpperScaleLimit(Get(map_, &IMap::GetMapScale) * 3);
     EventRecorder events(map_);

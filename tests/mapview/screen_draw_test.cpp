@@ -86,6 +86,12 @@ TEST_F(ScreenDraw, RedrawsOnlyTheInvalidatedLayer) {
             EXPECT_EQ(TakeDraws(), expected);
         }
     }
+
+    // A layer that is not in the map may be drawn by any of its layers.
+    EXPECT_OK(view_->PartialRefresh(ViewPhase::Geography, Boxes("elsewhere", kBlack, {kWindowExtent}), nullptr));
+    DrawScreen();
+    EXPECT_EQ(TakeDraws(), (Counts{1, 1, 1}));
+    EXPECT_RESULT(E_INVALIDARG, Face<IViewRefresh>()->RefreshLayer(tracker_));
 }
 
 TEST_F(ScreenDraw, RedrawsLayersThatShareACacheTogether) {
