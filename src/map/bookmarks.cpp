@@ -37,6 +37,19 @@ ComPtr<IEnvelope> ComputeFeatureExtent(IMap* map, IGeometry* shape) {
     return extent;
 }
 
+constexpr int16_t kBookmarkStreamVersion = 1;
+
+/// A version that cannot be written or read is E_FAIL, whatever the stream said.
+HRESULT WriteBookmarkVersion(StreamWriter& out) {
+    out.WriteVersion({kBookmarkStreamVersion});
+    return out.Ok() ? S_OK : E_FAIL;
+}
+
+HRESULT ReadBookmarkVersion(StreamReader& in) {
+    in.ReadVersion(kBookmarkStreamVersion);
+    return in.Ok() ? S_OK : E_FAIL;
+}
+
 }  // namespace
 
 HRESULT AOIBookmark::ZoomTo(IMap* map) {
@@ -48,14 +61,17 @@ HRESULT AOIBookmark::ZoomTo(IMap* map) {
 }
 
 HRESULT AOIBookmark::Save(IStream* stream, BOOL clear_dirty) {
+    if (!stream) return E_POINTER;
     StreamWriter out(stream, clear_dirty);
-    out.WriteVersion({kStreamVersion});
+    OXAR_RETURN_IF_FAILED(WriteBookmarkVersion(out));
     return out.Write(area_, name_).Result();
 }
 
 HRESULT AOIBookmark::Load(IStream* stream) {
+    if (!stream) return E_POINTER;
     StreamReader in(stream);
-    in.ReadVersion(kStreamVersion);
+    OXAR_RETURN_IF_FAILED(ReadBookmarkVersion(in));
+    area_ = nullptr;
     return in.Read(area_, name_).Result();
 }
 
@@ -76,16 +92,20 @@ HRESULT FeatureBookmark::ZoomTo(IMap* map) {
 }
 
 HRESULT FeatureBookmark::Save(IStream* stream, BOOL clear_dirty) {
+    if (!stream) return E_POINTER;
     StreamWriter out(stream, clear_dirty);
-    out.WriteVersion({kStreamVersion});
+    OXAR_RETURN_IF_FAILED(WriteBookmarkVersion(out));
     return out.Write(feature_id_, Get(feature_class_.As<IDataset>(), &IDataset::GetFullName), name_).Result();
 }
 
 HRESULT FeatureBookmark::Load(IStream* stream) {
+    if (!stream) return E_POINTER;
     StreamReader in(stream);
-    in.ReadVersion(kStreamVersion);
+    OXAR_RETURN_IF_FAILED(ReadBookmarkVersion(in));
+    OXAR_RETURN_IF_FAILED(in.Read(feature_id_).Result());
+    feature_class_ = nullptr;
     ComPtr<IName> class_name;
-    OXAR_RETURN_IF_FAILED(in.Read(feature_id_, class_name).Result());
+    OXAR_RETURN_IF_FAILED(in.Read(class_name).Result());
     feature_class_ = Get(class_name, &IName::Open).As<IFeatureClass>();
     return in.Read(name_).Result();
 }

@@ -23,8 +23,6 @@ public:
     HRESULT GetSizeMax(uint64_t* size) override { return CopyOut(0, size); }
 
 protected:
-    static constexpr int16_t kStreamVersion = 1;
-
     String name_;
 };
 

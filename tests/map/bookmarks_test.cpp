@@ -1,4 +1,5 @@
 #include "oxar/carto/bookmarks.h"
+#include "support/faulty_stream.h"
 #include "support/map_fixture.h"
 
 namespace oxar::test {
@@ -89,10 +90,27 @@ TEST_F(Bookmarks, RefuseNewerStreamsAndStateNoSize) {
         EXPECT_OK(LoadBytes(bookmark, bytes));
         bytes[0] = 2;
         EXPECT_RESULT(E_FAIL, LoadBytes(bookmark, bytes));
+        EXPECT_RESULT(E_FAIL, LoadBytes(bookmark, bytes.substr(0, 1)));
+        EXPECT_RESULT(E_POINTER, bookmark->Load(nullptr));
+        EXPECT_RESULT(E_POINTER, bookmark->Save(nullptr, FALSE));
         uint64_t size = 99;
         EXPECT_OK(bookmark->GetSizeMax(&size));
         EXPECT_EQ(size, 0U);
     }
+}
+
+TEST_F(Bookmarks, ReportEveryFailedWriteAndForgetTheirPlaceWhenItCannotBeRead) {
+    const auto area = AreaBookmark(u"area");
+    const auto feature = BookmarkOn("feature", "POINT (1 1)");
+    ExpectEveryFailedWriteIsReported(area);
+    ExpectEveryFailedWriteIsReported(feature);
+
+    const std::string versions_only = SaveBytes(area).substr(0, 2);
+    EXPECT_TRUE(FAILED(LoadBytes(area, versions_only)));
+    EXPECT_EQ(Get(area, &IAOIBookmark::GetAreaOfInterest), nullptr);
+    const std::string without_class = SaveBytes(feature).substr(0, 6);
+    EXPECT_TRUE(FAILED(LoadBytes(feature, without_class)));
+    EXPECT_EQ(Get(feature, &IFeatureBookmark::GetFeatureClass), nullptr);
 }
 
 }  // namespace
