@@ -174,6 +174,79 @@ TEST_F(MapContents, GraphicsGoToTheActiveLayerAndAreFoundInAllVisibleOnes) {
     EXPECT_EQ(ActiveLayerName(map_), "<Default>");
 }
 
+TEST_F(MapContents, EveryGraphicsCallReachesTheActiveLayerUnchanged) {
+    const auto notes = Graphics("notes");
+    map_->AddLayer(notes);
+    map_->SetActiveGraphicsLayer(notes);
+    const auto container = Face<IGraphicsContainer2>();
+    const auto select = Face<IGraphicsContainerSelect>();
+    const auto own_select = notes.As<IGraphicsContainerSelect>();
+    const auto a = AddMarker(map_, {1, 1});
+    const auto b = AddMarker(map_, {2, 2});
+    // Elements by their x, bottom first, as the map walks them.
+    const auto order = [&] {
+        std::string text;
+        container->Reset();
+        while (const auto element = NextItem(container)) {
+            text += std::to_string(static_cast<int>(BoundsOf(Get(element, &IElement::GetGeometry)).XMin));
+        }
+        return text;
+    };
+    // Handed out by another layer's selection, which then lets them go.
+    const auto elements_of = [](const std::vector<ComPtr<IElement>>& elements) {
+        const auto scratch = Graphics("scratch").As<IGraphicsContainerSelect>();
+        for (IElement* element : elements) scratch.As<IGraphicsContainer>()->AddElement(element, kOnTopOfElements);
+        scratch->SelectAllElements();
+        return Get(scratch, &IGraphicsContainerSelect::GetSelectedElements);
+    };
+    const auto c = AddMarker(Graphics("elsewhere"), {3, 3});
+    ASSERT_OK(container->AddElements(elements_of({c}), kOnTopOfElements));
+    EXPECT_EQ(order(), "123");
+    EXPECT_EQ(Get(container, &IGraphicsContainer::GetElementAt, Variant(0)), a);
+    EXPECT_EQ(Get(container, &IGraphicsContainer::GetElementPosition, c), 2);
+
+    const std::pair<HRESULT (IGraphicsContainer::*)(IElement*), const char*> moves[] = {
+        {&IGraphicsContainer::RaiseToTop, "231"},
+        {&IGraphicsContainer::LowerToBottom, "123"},
+        {&IGraphicsContainer::Raise, "213"},
+        {&IGraphicsContainer::Lower, "123"},
+    };
+    for (const auto& [move, expected] : moves) {
+        EXPECT_OK((container.Get()->*move)(a));
+        EXPECT_EQ(order(), expected);
+    }
+    EXPECT_OK(container->DeleteElementAt(Variant(1)));
+    EXPECT_OK(container->ReplaceElement(c, b));
+    EXPECT_EQ(order(), "12");
+
+    EXPECT_OK(select->SelectElements(elements_of({a})));
+    EXPECT_OK(select->SelectElement(b));
+    EXPECT_EQ(Get(own_select, &IGraphicsContainerSelect::GetSelectedElementCount), 2);
+    EXPECT_EQ(Get(select, &IGraphicsContainerSelect::GetSelectedElementCount), 2);
+    EXPECT_EQ(Get(select, &IGraphicsContainerSelect::GetSelectedElement, 1), b);
+    EXPECT_EQ(Get(select, &IGraphicsContainerSelect::GetSelectedElementPosition, 1), 1);
+    EXPECT_TRUE(Get(select, &IGraphicsContainerSelect::IsElementSelected, a));
+    EXPECT_OK(select->SetPrimaryElement(a));
+    EXPECT_EQ(Get(own_select, &IGraphicsContainerSelect::GetPrimaryElement), a);
+    EXPECT_EQ(Get(select, &IGraphicsContainerSelect::GetPrimaryElement), a);
+    EXPECT_OK(select->UnselectElement(a));
+    EXPECT_OK(select->UnselectElements(elements_of({b})));
+    EXPECT_EQ(Get(own_select, &IGraphicsContainerSelect::GetSelectedElementCount), 0);
+    EXPECT_OK(select->SelectAllElements());
+    std::vector<ComPtr<IElement>> selected;
+    const auto all = Get(select, &IGraphicsContainerSelect::GetSelectedElements);
+    while (auto element = NextItem(all)) selected.push_back(std::move(element));
+    EXPECT_EQ(selected, (std::vector{a, b}));
+    EXPECT_OK(select->UnselectAllElements());
+    EXPECT_RESULT(E_INVALIDARG, select->UnselectElement(nullptr));
+
+    EXPECT_OK(container->DeleteAllElements());
+    EXPECT_EQ(Get(notes.As<IGraphicsContainer>(), &IGraphicsContainer::GetElementAt, Variant(0)), nullptr);
+    const auto basic = Get(map_, &IMap::GetBasicGraphicsLayer).As<IGraphicsContainer>();
+    basic->Reset();
+    EXPECT_EQ(NextItem(basic), nullptr);
+}
+
 TEST_F(MapContents, AnElementStaysWhereItIsWhenItsNewHolderRefusesIt) {
     const auto container = Face<IGraphicsContainer>();
     const auto group = Create<IGroupElement>(CLSID_GroupElement);

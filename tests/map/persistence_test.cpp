@@ -12,6 +12,7 @@
 #include "oxar/suite/renderers.h"
 #include "oxar/suite/symbol_helpers.h"
 #include "stand_ins.h"
+#include "support/faulty_stream.h"
 #include "support/files.h"
 
 namespace oxar::test {
@@ -119,6 +120,44 @@ TEST_F(MapStream, EveryCutFailsAndLeavesAUsableMap) {
     }
 }
 
+TEST_F(MapStream, EveryFailedWriteIsReportedAndTheOldestFormPutsTheMapBack) {
+    FillMap();
+    ExpectEveryFailedWriteIsReported(map_);
+
+    const auto levels = AddBox("levelled").As<ISymbolLevelSwitch>();
+    levels->SetUseSymbolLevels(VARIANT_TRUE);
+    for (int faulty = 0;; ++faulty) {
+        const auto stream = Make<FaultyStream>(faulty);
+        ComPtr<IObjectStream> document;
+        CreateDocumentStream(stream, kOldestDocumentVersion, {}, document.Put());
+        const HRESULT result = Face<IPersistStream>()->Save(document, FALSE);
+        ASSERT_EQ(FAILED(result), stream->HasFailed()) << "write " << faulty;
+        EXPECT_TRUE(Get(levels, &ISymbolLevelSwitch::GetUseSymbolLevels)) << "write " << faulty;
+        EXPECT_FALSE(Get(Face<IMapState>(), &IMapState::GetStateSwitch)) << "write " << faulty;
+        if (!stream->HasFailed()) break;
+    }
+}
+
+TEST_F(MapStream, TheMapAlwaysCountsAsChangedAndCanBeSavedForEveryDocument) {
+    const auto persist = Face<IPersistStream>();
+    EXPECT_OK(persist->IsDirty());
+    uint64_t size = 0;
+    EXPECT_RESULT(E_NOTIMPL, persist->GetSizeMax(&size));
+    EXPECT_EQ(Get(persist, &IPersist::GetClassID), CLSID_Map);
+    EXPECT_RESULT(E_POINTER, persist->Load(nullptr));
+    EXPECT_RESULT(E_POINTER, persist->Save(nullptr, FALSE));
+
+    const auto versions = Face<IDocumentVersionSupport>();
+    for (const int32_t version : {kOldestDocumentVersion, kNewestDocumentVersion, kNewestDocumentVersion + 1}) {
+        EXPECT_EQ(Get(versions, &IDocumentVersionSupport::IsSupportedAtVersion, version), VARIANT_TRUE);
+        IUnknown* substitute = map_;
+        EXPECT_OK(versions->GetSubstituteForVersion(version, &substitute));
+        EXPECT_EQ(substitute, nullptr);
+    }
+    EXPECT_RESULT(E_POINTER, versions->IsSupportedAtVersion(0, nullptr));
+    EXPECT_RESULT(E_POINTER, versions->GetSubstituteForVersion(0, nullptr));
+}
+
 TEST_F(MapStream, ALayerThatCannotBeLoadedIsSkippedWithWhatRefersToIt) {
     FillMap();
     const std::string intact = SaveBytes(map_);
@@ -162,6 +201,58 @@ TEST_F(MapStream, ASurroundThatCannotBeReadFailsTheLoadInTheMap) {
     MakeUnknown(bytes, CLSID_ScaleLine, 0);
     EXPECT_TRUE(FAILED(LoadBytes(copy_, bytes)));
     EXPECT_EQ(Get(copy_, &IMap::GetMapSurroundCount), 0);
+}
+
+TEST_F(MapStream, EveryTimeSettingIsSavedAndTheStoredExtentFilledFromTheFixedOne) {
+    const auto extent = [](double start, double end) {
+        auto made = Create<ITimeExtent>(CLSID_TimeExtent);
+        made->SetTimes(start, end);
+        return made;
+    };
+    const auto start_of = [](ITimeValue* value) { return Get(value, &ITimeValue::GetStartTime); };
+    const auto roads = AddBox("roads");
+    const auto time = Face<IMapTimeDisplay2>();
+    time->SetTimeStep(3);
+    time->SetTimeStepUnits(oxarWeeks);
+    time->SetTimeWindow(4);
+    time->SetFixedTimeExtent(extent(10, 20));
+    time->SetDisplayTime(extent(30, 40));
+    time->SetDateText(BString(u"date"));
+    time->SetClockText(BString(u"clock"));
+    time->SetPlaybackSwitch(VARIANT_FALSE);
+    time->SetPlaybackSpeed(7);
+    time->SetPlaybackMode(2);
+    time->SetTimeExtentMode(TimeExtentMode::OneLayer);
+    time->SetTimeExtentLayer(roads);
+    time->SetTimeExtentSwitch(VARIANT_TRUE);
+    time->SetTimeDisplaySwitch(VARIANT_FALSE);
+    time->SetLiveTimeSwitch(VARIANT_TRUE);
+    time->SetTimeRelation(oxarTimeExcludesStart);
+
+    const std::string bytes = SaveBytes(map_);
+    // Saving fills the stored extent from the fixed one.
+    EXPECT_EQ(start_of(Get(time, &IMapTimeDisplay::GetStoredTimeExtent)), 10);
+    ASSERT_OK(LoadBytes(copy_, bytes));
+
+    const auto loaded = copy_.As<IMapTimeDisplay2>();
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetTimeStep), 3);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetTimeStepUnits), oxarWeeks);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetTimeWindow), 4);
+    EXPECT_EQ(start_of(Get(loaded, &IMapTimeDisplay::GetFixedTimeExtent)), 10);
+    EXPECT_EQ(start_of(Get(loaded, &IMapTimeDisplay::GetStoredTimeExtent)), 10);
+    EXPECT_EQ(start_of(Get(loaded, &IMapTimeDisplay::GetDisplayTime)), 30);
+    EXPECT_EQ(start_of(Get(copy_.As<IMapTimeDisplayImpl>(), &IMapTimeDisplayImpl::GetCurrentDisplayTime)), 30);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetDateText), u"date");
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetClockText), u"clock");
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetPlaybackSwitch), VARIANT_FALSE);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetPlaybackSpeed), 7);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetPlaybackMode), 2);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetTimeExtentMode), TimeExtentMode::OneLayer);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetTimeExtentLayer), Loaded("roads"));
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetTimeExtentSwitch), VARIANT_TRUE);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay::GetTimeDisplaySwitch), VARIANT_FALSE);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay2::GetLiveTimeSwitch), VARIANT_TRUE);
+    EXPECT_EQ(Get(loaded, &IMapTimeDisplay2::GetTimeRelation), oxarTimeExcludesStart);
 }
 
 TEST_F(MapStream, TheMapThatAnotherFollowsIsSavedWithIt) {
