@@ -123,7 +123,7 @@ public:
     HRESULT GetFeatureDatasetName(IDatasetName** name) override { return CopyOut(nullptr, name); }
 };
 
-TEST_F(OverlayTest, MissingSiblingsAreAFailure) {
+TEST_F(OverlayTest, MissingSiblingsAndUnusableNamesAreFailures) {
     ComPtr<IBasicGeoprocessor> listless;
     {
         const ReplacedClass no_lists(CLSID_ObjectArray);
@@ -140,6 +140,9 @@ TEST_F(OverlayTest, MissingSiblingsAreAFailure) {
                   listless->OverlayBothFields(lots_, VARIANT_FALSE, zones_, VARIANT_FALSE, 0, name, output_.Put()));
 
     EXPECT_RESULT(E_FAIL, tool_->CombineTables(layers, lots_, Make<BareName>(), nullptr));
+    const auto nowhere = Create<IDatasetName>(CLSID_FeatureClassName);
+    nowhere->SetName(BString(u"out"));
+    EXPECT_RESULT(E_UNEXPECTED, tool_->CombineTables(layers, lots_, nowhere.As<IFeatureClassName>(), nullptr));
     EXPECT_RESULT(E_FAIL, tool_->OverlayInputFields(lots_, VARIANT_FALSE, zones_, VARIANT_FALSE, 0, Make<BareName>(),
                                                     output_.Put()));
     {
