@@ -269,5 +269,20 @@ TEST_F(ScreenDraw, ShowsOnlyTheBasemapWhileTheUserPans) {
     EXPECT_EQ(full.At(30, 50), kRed);
 }
 
+TEST_F(ScreenDraw, AZoomBeyondABasemapLayersRangeTakesItOutOfTheQuickDraw) {
+    const auto land = Make<WatchedLayer>(Boxes("land", kBlack, {{0, 0, 200, 15}}));
+    const auto base = MakeLayer(CLSID_BasemapLayer, "base", {land});
+    base->SetUpperScaleLimit(Get(map_, &IMap::GetMapScale) * 2);
+    Face<IMapLayers2>()->InsertLayer(base, VARIANT_FALSE, 3);
+    const auto navigation = Screen().As<IQuickDraw>();
+    navigation->SetZooming(VARIANT_TRUE);
+    EXPECT_EQ(DrawScreen().At(30, 5), kBlack);
+    land->draws = 0;
+    view_->SetExtent(MakeEnvelope({-300, -150, 500, 250}));
+    const Picture zoomed = DrawScreen();
+    EXPECT_NE(zoomed.At(90, 40), kBlack);
+    EXPECT_EQ(land->draws, 0);
+}
+
 }  // namespace
 }  // namespace oxar::test
