@@ -206,10 +206,13 @@ protected:
 };
 
 TEST_F(VersionChangeTest, RepointsLayersAndTablesAndTellsListeners) {
-    const auto roads = MakeFeatureLayer("roads", Roads(old_, "gravel"));
+    const auto old_roads = Roads(old_, "gravel");
+    const auto roads = MakeFeatureLayer("roads", old_roads);
     const auto tracks = MakeFeatureLayer("tracks", Roads(old_, "mud", u"tracks"));
+    const auto also_roads = MakeFeatureLayer("also roads", old_roads);
     const auto elsewhere = AddBox("elsewhere");
     map_->AddLayer(MakeLayer(CLSID_GroupLayer, "ways", {roads, tracks}));
+    map_->AddLayer(also_roads);
     const auto table = Create<IStandaloneTable>(CLSID_StandaloneTable);
     ASSERT_TRUE(table);
     table->SetTable(Owners(old_, "Kim"));
@@ -221,14 +224,16 @@ TEST_F(VersionChangeTest, RepointsLayersAndTablesAndTellsListeners) {
 
     ASSERT_OK(Execute());
     EXPECT_EQ(Dump(roads, u"surface"), "tar");
+    EXPECT_EQ(Dump(also_roads, u"surface"), "tar");
     EXPECT_EQ(Dump(table, u"owner"), "Lee");
     EXPECT_FALSE(Get(tracks, &ILayer::GetValid));
     Texts heard = listener_->heard;
     std::sort(heard.begin(), heard.end());
-    EXPECT_EQ(heard,
-              (Texts{"features old/roads > new/roads", "features old/tracks > none", "table old/owners > new/owners"}));
-    EXPECT_EQ(Get(changed_, &ISet::GetCount), 2);
+    EXPECT_EQ(heard, (Texts{"features old/roads > new/roads", "features old/roads > new/roads",
+                            "features old/tracks > none", "table old/owners > new/owners"}));
+    EXPECT_EQ(Get(changed_, &ISet::GetCount), 3);
     EXPECT_TRUE(Get(changed_, &ISet::Contains, roads));
+    EXPECT_TRUE(Get(changed_, &ISet::Contains, also_roads));
     EXPECT_EQ(
         Get(Get(elsewhere.As<IFeatureSelection>(), &IFeatureSelection::GetSelectionSet), &ISelectionSet::GetCount), 0);
     EXPECT_EQ(events.Take().back(), "contents");
