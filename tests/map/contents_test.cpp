@@ -1,9 +1,12 @@
 /// Surrounds, tables, workspaces, graphics and time.
 
 #include "arrangements.h"
+#include "oxar/carto/map_admin.h"
 #include "oxar/carto/map_contents.h"
 #include "oxar/carto/map_time.h"
 #include "oxar/carto/scale_bar.h"
+#include "oxar/suite/basemap_layers.h"
+#include "oxar/suite/blender.h"
 #include "oxar/suite/data_layers.h"
 #include "oxar/suite/labeling.h"
 #include "stand_ins.h"
@@ -142,6 +145,45 @@ TEST_F(MapContents, AChangedDatasetIsAnnouncedOnlyWhenTheMapShowsIt) {
     EXPECT_EQ(events.Take(), Texts{});
     Face<IWorkspaceEvents2>()->OnDatasetChanged(shown);
     EXPECT_EQ(events.Take(), Texts{"contents"});
+
+    const auto table = NamedTable(u"listed", Table(u"listed"));
+    tables_->AddStandaloneTable(table);
+    events.Take();
+    Face<IWorkspaceEvents2>()->OnDatasetChanged(Get(table, &IStandaloneTable::GetTable).As<IDataset>());
+    EXPECT_EQ(events.Take(), Texts{"contents"});
+}
+
+TEST_F(MapContents, BasemapLayersAreListedAndToldOfTheMap) {
+    const auto container = Face<IBasemapLayerContainer>();
+    EventRecorder events(map_);
+    EXPECT_OK(container->NotifyBasemapLayers(nullptr, VARIANT_TRUE));
+    EXPECT_EQ(events.Take(), Texts{});
+
+    AddBox("roads");
+    map_->AddLayer(MakeLayer(CLSID_BasemapLayer, "base", {Box("relief")}));
+    const auto names = [&](IUID* filter) {
+        std::string text;
+        const auto layers =
+            Get(container, &IBasemapLayerContainer::GetBasemapLayers, filter, VARIANT_TRUE, VARIANT_TRUE);
+        while (const auto layer = NextItem(layers)) text += NameOf(layer) + " ";
+        return text;
+    };
+    EXPECT_EQ(names(nullptr), "base relief roads ");
+    EXPECT_EQ(names(MakeUid(IBasemapLayer::kIid)), "base ");
+    EXPECT_RESULT(E_INVALIDARG,
+                  container->GetBasemapLayers(Make<Without>(CLSID_UID, std::vector{IRawIdentifier::kIid}).As<IUID>(),
+                                              VARIANT_TRUE, VARIANT_TRUE, ComPtr<IEnumLayer>().Put()));
+    events.Take();
+    // Even when no basemap layer is the one meant, the map's contents count as changed.
+    EXPECT_OK(container->NotifyBasemapLayers(Box("elsewhere"), VARIANT_FALSE));
+    EXPECT_EQ(events.Take(), Texts{"contents"});
+
+    const auto admin = Face<IBaseMapBlenderAdmin>();
+    const auto blender = Create<IUnknown>(CLSID_BaseMapBlender);
+    EXPECT_OK(admin->SetBlender(blender));
+    EXPECT_TRUE(SameObject(Get(admin, &IBaseMapBlenderAdmin::GetBlender), blender));
+    EXPECT_OK(admin->SetBlender(nullptr));
+    EXPECT_EQ(Get(admin, &IBaseMapBlenderAdmin::GetBlender), nullptr);
 }
 
 TEST_F(MapContents, GraphicsGoToTheActiveLayerAndAreFoundInAllVisibleOnes) {

@@ -372,6 +372,23 @@ TEST_F(MapDocument, AFrameOnAPageGivesTheSizeInInches) {
     map_->GetFrameSize(&width, &height);
     EXPECT_NEAR(width, 10, 1e-9);
     EXPECT_NEAR(height, 5, 1e-9);
+
+    const auto frame = MakeRectangle({0, 0, 4, 3});
+    EXPECT_OK(state->SetFrameGeometry(frame, oxarInches));
+    map_->GetFrameSize(&width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(4.0, 3.0));
+    ComPtr<IGeometry> kept;
+    auto units = oxarUnknownUnits;
+    EXPECT_OK(state->GetFrameGeometry(kept.Put(), &units));
+    EXPECT_TRUE(kept != frame && SameBounds(kept, {0, 0, 4, 3}));
+    EXPECT_EQ(units, oxarInches);
+    EXPECT_RESULT(E_POINTER, state->GetFrameGeometry(nullptr, &units));
+    EXPECT_RESULT(E_POINTER, state->GetFrameGeometry(kept.Put(), nullptr));
+
+    EXPECT_OK(state->SetFrameGeometry(nullptr, oxarMillimeters));
+    EXPECT_OK(state->GetFrameGeometry(kept.Put(), &units));
+    EXPECT_EQ(kept, nullptr);
+    EXPECT_EQ(units, oxarMillimeters);
 }
 
 TEST_F(MapDocument, LabelEngineAndPropertiesFindEachOther) {

@@ -342,6 +342,39 @@ TEST_F(MapStream, TheOldestDocumentsGetOneSequenceOfLevelsAndTheMapStaysAsItWas)
     EXPECT_FALSE(Get(Face<IMapState>(), &IMapState::GetStateSwitch));
 }
 
+TEST_F(MapStream, TheOldestDocumentsNumberThePartsOfASymbolThatHasNoLevelOfItsOwn) {
+    const auto stack = Create<IMultiLayerFillSymbol>(CLSID_MultiLayerFillSymbol);
+    for (int i = 0; i < 2; ++i) stack->AddLayer(MakeFillSymbol(kWhite));
+    const auto part_levels = [](IUnknown* symbol) {
+        const auto parted = As<IMultiLayerFillSymbol>(symbol);
+        std::vector<int32_t> levels;
+        for (int32_t i = 0; i < Get(parted, &IMultiLayerFillSymbol::GetLayerCount); ++i) {
+            levels.push_back(
+                Get(Get(parted, &IMultiLayerFillSymbol::GetLayer, i).As<IDrawingLevel>(), &IDrawingLevel::GetLevel));
+        }
+        return levels;
+    };
+    Get(stack, &IMultiLayerFillSymbol::GetLayer, 0).As<IDrawingLevel>()->SetLevel(4);
+    Get(stack, &IMultiLayerFillSymbol::GetLayer, 1).As<IDrawingLevel>()->SetLevel(2);
+    stack.As<IDrawingLevel>()->SetLevel(kAllDrawingLevels);
+    const auto renderer = Create<IUniqueValueRenderer>(CLSID_UniqueValueRenderer);
+    renderer->AddValue(BString(u"a"), nullptr, stack.As<ISymbol>());
+    const auto layer = AddBox("stacked");
+    layer.As<ILabelledLayer>()->SetRenderer(renderer.As<IFeatureRenderer>());
+    layer.As<ISymbolLevelSwitch>()->SetUseSymbolLevels(VARIANT_TRUE);
+
+    ASSERT_OK(LoadBytes(copy_, SaveBytes(map_, kOldestDocumentVersion)));
+    const auto loaded =
+        Get(Get(Get(Loaded("stacked").As<ILegendInfo>(), &ILegendInfo::GetLegendGroup, 0), &ILegendGroup::GetClass, 0),
+            &ILegendClass::GetSymbol);
+    EXPECT_EQ(part_levels(loaded), (std::vector{1, 0}));
+    EXPECT_EQ(Get(loaded.As<IDrawingLevel>(), &IDrawingLevel::GetLevel), kAllDrawingLevels);
+    const auto kept =
+        Get(Get(Get(layer.As<ILegendInfo>(), &ILegendInfo::GetLegendGroup, 0), &ILegendGroup::GetClass, 0),
+            &ILegendClass::GetSymbol);
+    EXPECT_EQ(part_levels(kept), (std::vector{4, 2}));
+}
+
 TEST_F(MapStream, ALayerCannotChangeTheCurrentDirectory) {
     map_->AddLayers(Sequence({Group("first"), Group("last")}), VARIANT_FALSE);
     const std::string bytes = SaveBytes(map_);
