@@ -155,6 +155,20 @@ TEST_F(Refresh, InvalidAreaCoversWhatWasAddedWithAMargin) {
     DrawScreen();
     selected->Invalidate(kAllCaches);
     EXPECT_TRUE(SameBounds(InvalidatedArea(), {90, 30, 130, 60}));
+
+    // What was gathered follows a display in another coordinate system.
+    const auto degrees = MakeSpatialReference(kLongitudeLatitude);
+    const auto other = Create<IScreenDisplay>(CLSID_ScreenDisplay);
+    const auto transformation = Get(other, &IDisplay::GetTransformation);
+    transformation->SetSpatialReference(degrees);
+    transformation->SetDeviceFrame(&kWindowFrame);
+    transformation->SetVisibleBounds(MakeEnvelope({-2, -1, 2, 1}, degrees));
+    const auto east = Create<IInvalidArea3>(CLSID_InvalidArea);
+    east->SetDisplay(Screen());
+    east->Add(MakePoint({111319.49, 0}, MakeSpatialReference(kWebMercator)));
+    east->SetDisplay(other);
+    EXPECT_OK(east->InvalidateWithMargin(kAllCaches, 0));
+    EXPECT_TRUE(SameBounds(Get(other, &IDisplay::GetInvalidArea), {1, 0, 1, 0}, 1e-7));
 }
 
 }  // namespace
