@@ -230,22 +230,36 @@ TEST_F(BufferPipeline, AppendsToAnExistingClass) {
     EXPECT_EQ(Dump(existing, u"name,BufferDist"), "old,null; null,1; null,2");
 }
 
-TEST_F(BufferPipeline, BuffersInAClassWithHeightsLieAtHeightZero) {
+TEST_F(BufferPipeline, BuffersAreFlatButLieAtHeightZeroInAClassWithHeights) {
     const TempFolder folder;
-    WriteBytes(folder / "old.csv", "WKT,name\n\"POLYGON Z ((0 0 5, 0 1 5, 1 1 5, 0 0 5))\",old\n");
     const std::string file = (folder / "zones.gpkg").string();
-    ASSERT_EQ(RunCommand("ogr2ogr " + file + " " + (folder / "old.csv").string() +
-                         " -nln zones -nlt POLYGONZ -a_srs EPSG:32633 -lco GEOMETRY_NAME=geom")
-                  .exit_code,
-              0);
-    UseShapes({"POINT (0 0)", "POINT (100 0)"});
+    const auto make_layer = [&](const std::string& name, const std::string& type, const std::string& rows) {
+        WriteBytes(folder / (name + ".csv"), "WKT,name\n" + rows);
+        const std::string update = std::filesystem::exists(file) ? "-update " : "";
+        ASSERT_EQ(RunCommand("ogr2ogr " + update + file + " " + (folder / (name + ".csv")).string() + " -nln " + name +
+                             " -nlt " + type + " -a_srs EPSG:32633 -lco GEOMETRY_NAME=geom")
+                      .exit_code,
+                  0);
+    };
+    make_layer("zones", "POLYGONZ", "\"POLYGON Z ((0 0 5, 0 1 5, 1 1 5, 0 0 5))\",old\n");
+    make_layer("points", "POINTZM", "\"POINT ZM (0 0 5 3)\",a\n\"POINT ZM (100 0 7 3)\",b\n");
+    ComPtr<IFeatureClass> points;
+    ASSERT_OK(OpenFeatureClass(ToUtf16(file), u"points", points));
+    input_ = points;
+    tool_->PutInputSpatialReference(Get(points.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference));
     tool_->SetBufferDistance(10);
-    ASSERT_OK(Buffer(MakeDatasetName(CLSID_FeatureClassName, ToUtf16(file), u"zones").As<IName>()));
-    const CommandResult stored =
-        RunCommand("ogr2ogr -f CSV -lco STRING_QUOTING=IF_NEEDED /vsistdout/ " + file +
-                   " -sql 'SELECT name, BufferDist, ST_Is3D(geom) AS z, ST_MinZ(geom) AS low, ST_MaxZ(geom) AS high "
-                   "FROM zones'");
-    EXPECT_EQ(stored.output, "name,BufferDist,z,low,high\nold,,1,5,5\n,10,1,0,0\n,10,1,0,0\n");
+    for (const char* const name : {"zones", "flat"}) {
+        ASSERT_OK(Buffer(MakeDatasetName(CLSID_FeatureClassName, ToUtf16(file), ToUtf16(name)).As<IName>()));
+    }
+    const auto query = [&](const std::string& sql) {
+        return RunCommand("ogr2ogr -f CSV -lco STRING_QUOTING=IF_NEEDED /vsistdout/ " + file + " -sql '" + sql + "'")
+            .output;
+    };
+    EXPECT_EQ(query("SELECT name, BufferDist, ST_Is3D(geom) AS z, ST_MinZ(geom) AS low, ST_MaxZ(geom) AS high "
+                    "FROM zones"),
+              "name,BufferDist,z,low,high\nold,,1,5,5\n,10,1,0,0\n,10,1,0,0\n");
+    EXPECT_EQ(query("SELECT BufferDist, ST_Is3D(geom) AS z, ST_IsMeasured(geom) AS m FROM flat"),
+              "BufferDist,z,m\n10,0,0\n10,0,0\n");
 }
 
 TEST_F(BufferPipeline, AFailedReadWriteOrFlushFailsTheRun) {
