@@ -119,6 +119,12 @@ TEST_F(View, ClearingLeavesAnEmptyMap) {
     EXPECT_EQ(Get(Get(view_, &IActiveView::GetExtentHistory), &IExtentStack::GetCount), 0);
     view_->RefreshAll();
     EXPECT_EQ(DrawScreen().Differences(Picture()), 0);
+
+    map_->AddLayer(Boxes("again", kRed, {kWindowExtent}));
+    events.Take();
+    EXPECT_OK(Face<IActiveViewAdmin>()->ClearLayersAndNotify());
+    EXPECT_EQ(LayerTree(map_), "");
+    EXPECT_EQ(events.Take(), Texts{}) << "only the layers go";
 }
 
 TEST_F(View, DomainLayerIsKeptAlive) {
