@@ -8,6 +8,7 @@
 #include "oxar/suite/basemap_layers.h"
 #include "oxar/suite/blender.h"
 #include "oxar/suite/data_layers.h"
+#include "oxar/suite/relationships.h"
 #include "oxar/suite/labeling.h"
 #include "stand_ins.h"
 
@@ -90,6 +91,32 @@ TEST_F(MapContents, TablesAreDuplicatesOnlyByNameWithinOneWorkspace) {
     EXPECT_OK(tables_->RemoveAllStandaloneTables());
     EXPECT_EQ(events.Take(), (Texts{"deleted base", "deleted T", "deleted lost", "deleted lost"}));
     EXPECT_EQ(CountListeners(elsewhere), 0);
+}
+
+TEST_F(MapContents, AStandaloneTableGivenAsATableIsListedItselfEachTime) {
+    const auto standalone = NamedTable(u"s", Table(u"s"));
+    const auto tables = Face<ITableCollection>();
+    EXPECT_OK(tables->AddTable(standalone.As<ITable>()));
+    EXPECT_OK(tables->AddTable(standalone.As<ITable>()));
+    EXPECT_EQ(Get(tables_, &IStandaloneTableCollection::GetStandaloneTable, 1), standalone);
+    EXPECT_RESULT(E_FAIL, tables->RemoveTable(standalone.As<ITable>()));
+    for (const int32_t outside : {-1, 2}) {
+        IStandaloneTable* table = standalone;
+        EXPECT_RESULT(E_INVALIDARG, tables_->GetStandaloneTable(outside, &table));
+        EXPECT_EQ(table, nullptr);
+    }
+    IEnumRelationshipClass* relationships = nullptr;
+    EXPECT_OK(Face<IRelationshipClassCollection>()->GetRelationshipClasses(&relationships));
+    EXPECT_EQ(relationships, nullptr);
+
+    // While events are delayed, removing all only queues.
+    EventRecorder events(map_);
+    map_->FlushQueuedEvents(VARIANT_TRUE);
+    EXPECT_OK(tables_->RemoveAllStandaloneTables());
+    EXPECT_EQ(events.Take(), Texts{});
+    EXPECT_EQ(Get(Face<IMapEventSource>(), &IMapEventSource::GetQueuedEventCount), 2);
+    map_->FlushQueuedEvents(VARIANT_FALSE);
+    EXPECT_EQ(events.Take(), (Texts{"deleted s", "deleted s"}));
 }
 
 TEST_F(MapContents, APlainTableIsWrappedAndItsSelectionClearedWithTheMaps) {
