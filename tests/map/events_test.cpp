@@ -1,4 +1,8 @@
+#include <map>
+#include <set>
+
 #include "arrangements.h"
+#include "map/phase_order.h"
 
 namespace oxar::test {
 namespace {
@@ -119,6 +123,21 @@ TEST_F(MapEvents, AHelperForwardsWithoutKeepingItsTargetAlive) {
     EXPECT_OK(helper->UnadviseSource(map_));
     source_->FireMapAdminEvent(nullptr, nullptr);
     EXPECT_EQ(target->heard, "version base");
+}
+
+TEST(DrawPhaseOrder, OnlyALaterSinglePhaseSupersedesAnother) {
+    const std::map<int32_t, std::set<int32_t>> later_than = {
+        {1, {0}}, {2, {0, 1}}, {4, {0, 1, 2, 8}}, {8, {0, 1, 2}}, {16, {0, 1, 2, 4, 8}}, {32, {0, 1, 2, 4, 8, 16}},
+    };
+    for (const int32_t pending : {0, 1, 2, 3, 4, 8, 16, 32, 64, 255}) {
+        for (const int32_t computed : {-1, 0, 1, 2, 3, 4, 8, 16, 32, 64}) {
+            const auto found = later_than.find(pending);
+            const bool expected = found != later_than.end() && found->second.contains(computed);
+            EXPECT_EQ(carto::DrawPhaseSupersedes(static_cast<ViewPhase>(pending), static_cast<ViewPhase>(computed)),
+                      expected)
+                << pending << " over " << computed;
+        }
+    }
 }
 
 }  // namespace
