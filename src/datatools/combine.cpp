@@ -133,8 +133,11 @@ private:
         filter->SetOutputSpatialReference(Get(input_class, &IFeatureClass::GetShapeFieldName),
                                           Get(As<IGeoDataset>(output_), &IGeoDataset::GetSpatialReference));
         ComPtr<ICursor> rows;
-        Note(input->Search(filter, VARIANT_TRUE, rows.Put()));
-        return rows.As<IFeatureCursor>();
+        const HRESULT searched = input->Search(filter, VARIANT_TRUE, rows.Put());
+        Note(searched);
+        auto features = rows.As<IFeatureCursor>();
+        if (!features && SUCCEEDED(searched)) Note(E_FAIL);  // a search that gives nothing to read loses the input
+        return features;
     }
 
     void Note(HRESULT result) {

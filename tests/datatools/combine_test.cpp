@@ -111,6 +111,7 @@ TEST_F(CombineTest, LostFeaturesAreAFailureThatRemovesTheOutput) {
     for (const Fault fault : {Fault::Search, Fault::SecondRead}) {
         EXPECT_RESULT(kInjected, Combine({WithFault(south_, fault), north_}, ClassName()));
     }
+    EXPECT_RESULT(E_FAIL, Combine({WithFault(south_, Fault::NoCursor), north_}, ClassName()));
     EXPECT_RESULT(E_FAIL, Combine({}, ClassName()));
     EXPECT_RESULT(E_FAIL, Combine({NewLayer(u"empty", {}, {})}, ClassName()));
     EXPECT_RESULT(E_FAIL, Combine({north_, MakePoint({0, 0})}, ClassName()));

@@ -46,7 +46,12 @@ public:
     }
 
     HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
-        return fault_ == Fault::Search ? kInjected : Wrap(Get(real_, &ITable::Search, filter, recycling), cursor);
+        if (fault_ == Fault::Search) return kInjected;
+        if (fault_ == Fault::NoCursor) {
+            OXAR_CLEAR_OUT(cursor);
+            return S_OK;
+        }
+        return Wrap(Get(real_, &ITable::Search, filter, recycling), cursor);
     }
     HRESULT Insert(VARIANT_BOOL buffered, ICursor** cursor) override {
         return Wrap(Get(real_, &ITable::Insert, buffered), cursor);

@@ -10,7 +10,7 @@
 
 namespace oxar::test {
 
-enum class Fault { None, Search, SecondRead, FirstInsert, Flush };
+enum class Fault { None, Search, NoCursor, SecondRead, FirstInsert, Flush };
 inline constexpr HRESULT kInjected = STG_E_MEDIUMFULL;
 
 /// Stands before a real table or layer, or a name that opens one, and passes everything on but the fault and, when
