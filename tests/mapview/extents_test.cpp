@@ -53,6 +53,29 @@ TEST_F(Extents, FollowAResizedWindowWithoutAStepInTheHistory) {
     EXPECT_EQ(Get(history_, &IExtentStack::GetCount), steps);
 }
 
+TEST_F(Extents, FullExtentComesFromAnOverrideTheLayersOrTheDisplay) {
+    const auto of_layers = Get(view_, &IActiveView::GetFullExtent);
+    EXPECT_TRUE(BoundsOf(of_layers).Contains(WKSEnvelope{10, 10, 190, 90}));
+
+    // An override is answered in the map's system, whatever the layers hold.
+    const auto degrees = MakeSpatialReference(kLongitudeLatitude);
+    map_->SetFullExtentOverride(MakeEnvelope({0, 0, 1, 0.5}, degrees));
+    const WKSEnvelope fixed = BoundsOf(Get(view_, &IActiveView::GetFullExtent));
+    EXPECT_NEAR(fixed.XMax, 111319.49, 0.01);
+    EXPECT_NEAR(fixed.YMin, 0, 1e-6);
+    map_->SetFullExtentOverride(nullptr);
+
+    EXPECT_RESULT(E_POINTER, view_->SetFullExtent(nullptr));
+    EXPECT_RESULT(S_FALSE, view_->SetFullExtent(MakeEnvelope()));
+    EXPECT_TRUE(SameBounds(Get(view_, &IActiveView::GetFullExtent), BoundsOf(of_layers)));
+
+    // Without layers the display's bounds stand in.
+    map_->ClearLayers();
+    const auto bounds = Get(Transformation(), &IDisplayTransformation::GetBounds);
+    EXPECT_TRUE(SameBounds(Get(view_, &IActiveView::GetFullExtent), BoundsOf(bounds)));
+    EXPECT_FALSE(IsEmptyGeometry(bounds));
+}
+
 TEST_F(Extents, FollowTheDisplaysOwnTransformationBeyondHalfAPoint) {
     const int32_t steps = Get(history_, &IExtentStack::GetCount);
     Transformation()->SetVisibleBounds(MakeEnvelope({0.2, 0, 200.2, 100}));
