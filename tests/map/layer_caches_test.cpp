@@ -1,6 +1,9 @@
+#include <functional>
+
 #include "arrangements.h"
 #include "oxar/carto/map_contents.h"
 #include "oxar/carto/map_time.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/display.h"
 #include "oxar/suite/layer_options.h"
 #include "platform/os/windows.h"
@@ -110,6 +113,67 @@ TEST_F(LayerCaches, ATranslucentLayerIsRedrawnOverWhatChangesBelowItAndSoIsItsGr
     Face<IViewRefresh>()->RebuildLayerCaches();
     EXPECT_FALSE(follows_below(veil)) << "a hidden layer has nothing to redraw";
     EXPECT_TRUE(follows_below(group));
+}
+
+TEST_F(LayerCaches, ChangesSurviveASinkThatEmptiesTheMapWhenARefreshIsAnnounced) {
+    class Clearing final : public CountedObject<IActiveViewEvents> {
+    public:
+        explicit Clearing(IMap* map) : map_(map) {}
+        HRESULT OnViewRefreshed(IActiveView*, ViewPhase, VARIANT, IEnvelope*) override {
+            if (!armed) return S_OK;
+            armed = false;
+            return map_->ClearLayers();
+        }
+        HRESULT OnContentsChanged() override { return S_OK; }
+        HRESULT OnContentsCleared() override { return S_OK; }
+        HRESULT OnItemAdded(VARIANT) override { return S_OK; }
+        HRESULT OnItemDeleted(VARIANT) override { return S_OK; }
+        HRESULT OnItemReordered(VARIANT, int32_t) override { return S_OK; }
+        HRESULT OnSelectionChanged() override { return S_OK; }
+        HRESULT OnAfterDraw(IDisplay*, ViewPhase) override { return S_OK; }
+        HRESULT OnAfterItemDraw(int16_t, IDisplay*, LayerPhase) override { return S_OK; }
+        HRESULT OnCurrentMapChanged() override { return S_OK; }
+        HRESULT OnSpatialReferenceChanged() override { return S_OK; }
+        bool armed = false;
+
+    private:
+        IMap* map_;
+    };
+    const auto sink = Make<Clearing>(map_);
+    const auto point = Get(map_.As<IConnectionPointContainer>(), &IConnectionPointContainer::FindConnectionPoint,
+                           IActiveViewEvents::kIid);
+    DWORD cookie = 0;
+    ASSERT_OK(point->Advise(sink, &cookie));
+    const ScopeExit unadvise([&] { point->Unadvise(cookie); });
+
+    const auto inside = Box("inside");
+    const auto group = Group("g", {inside});
+    const auto a = Box("a"), b = Box("b"), c = Box("c");
+    const std::vector<std::function<HRESULT()>> changes = {
+        [&] { return map_->AddLayer(a); },
+        [&] {
+            return map_->AddLayers(Sequence({b, c}), VARIANT_FALSE);
+        },
+        [&] { return Face<IMapLayers2>()->InsertLayer(c, VARIANT_TRUE, 0); },
+        [&] { return map_->MoveLayer(a, 2); },
+        [&] { return map_->DeleteLayer(b); },
+        [&] { return map_->DeleteLayer(inside); },
+        [&] { return Face<IMapLayers2>()->InsertLayerInGroup(group, b, VARIANT_FALSE, 0); },
+        [&] { return Face<IMapLayers2>()->MoveLayerEx(group, nullptr, inside, 0); },
+        [&] { return Face<IMapLayers2>()->MoveLayerEx(nullptr, group, a, 0); },
+    };
+    for (size_t index = 0; index < changes.size(); ++index) {
+        sink->armed = false;
+        map_->ClearLayers();
+        group.As<IGroupLayer>()->ClearMembers();
+        group.As<IGroupLayer>()->AddMember(inside);
+        map_->AddLayers(Sequence({a, b, group}), VARIANT_FALSE);
+        sink->armed = true;
+        EXPECT_TRUE(SUCCEEDED(changes[index]())) << index;
+        EXPECT_FALSE(sink->armed) << index << " announced no refresh";
+        Sharing();
+        EXPECT_OK(view_->Draw(0, nullptr)) << index;
+    }
 }
 
 using ActiveMap = LayerCaches;
