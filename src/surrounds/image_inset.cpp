@@ -69,23 +69,25 @@ HRESULT ImageInset::Draw(IDisplay* display, ITrackCancel* tracker, IEnvelope* bo
     const auto view = MapView();
     if (!view) return E_FAIL;
 
-    FireBeforeDraw(display);
-    if (!IsPage(display)) {
-        if (IsLive()) TakeMapExtent();
-        if (const auto own = Get(display, &IDisplay::GetTransformation)) own->SetVisibleBounds(inset_extent_);
-    }
-    TakeFrame(display, bounds);
+    return Guarded([&] {
+        FireBeforeDraw(display);
+        if (!IsPage(display)) {
+            if (IsLive()) TakeMapExtent();
+            if (const auto own = Get(display, &IDisplay::GetTransformation)) own->SetVisibleBounds(inset_extent_);
+        }
+        TakeFrame(display, bounds);
 
-    const ReferenceScaleScope reference_scale(BoundMap(), reference_scale_);
-    if (image_layer_) {
-        OXAR_RETURN_IF_FAILED(DrawImage(display, tracker));
-        OXAR_RETURN_IF_FAILED(DrawControlPoints(display, tracker));
-    } else {
-        DrawMap(display, tracker);
-    }
-    FireAfterDraw(display);
-    view_center_ = Get(Get(view, &IActiveView::GetExtent).As<IArea>(), &IArea::GetCentroid);
-    return S_OK;
+        const ReferenceScaleScope reference_scale(BoundMap(), reference_scale_);
+        if (image_layer_) {
+            OXAR_RETURN_IF_FAILED(DrawImage(display, tracker));
+            OXAR_RETURN_IF_FAILED(DrawControlPoints(display, tracker));
+        } else {
+            DrawMap(display, tracker);
+        }
+        FireAfterDraw(display);
+        view_center_ = Get(Get(view, &IActiveView::GetExtent).As<IArea>(), &IArea::GetCentroid);
+        return S_OK;
+    });
 }
 
 HRESULT ImageInset::DrawImage(IDisplay* display, ITrackCancel* tracker) {

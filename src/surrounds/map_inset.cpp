@@ -87,24 +87,28 @@ HRESULT MapInset::Draw(IDisplay* display, ITrackCancel* tracker, IEnvelope* boun
     const auto view = MapView();
     if (!view) return E_FAIL;
 
-    FireBeforeDraw(display);
-    if (IsLive()) {
-        UpdateInsetExtent();
-    } else if (!IsPage(display)) {
-        AimViewer(display);
-    }
-    TakeFrame(display, bounds);
+    return Guarded([&] {
+        FireBeforeDraw(display);
+        if (IsLive()) {
+            UpdateInsetExtent();
+        } else if (!IsPage(display)) {
+            AimViewer(display);
+        }
+        TakeFrame(display, bounds);
 
-    const ReferenceScaleScope reference_scale(BoundMap(), reference_scale_);
-    {
-        const BorrowedTime time(Get(view, &IActiveView::GetScreenDisplay), IsLive() ? nullptr : display);
-        const auto map = view.As<IMapPrivate>();
-        if (map) map->SetOverlaysSuppressed(VARIANT_TRUE);
-        DrawMap(display, tracker);
-        if (map) map->SetOverlaysSuppressed(VARIANT_FALSE);
-    }
-    FireAfterDraw(display);
-    return S_OK;
+        const ReferenceScaleScope reference_scale(BoundMap(), reference_scale_);
+        {
+            const BorrowedTime time(Get(view, &IActiveView::GetScreenDisplay), IsLive() ? nullptr : display);
+            const auto map = view.As<IMapPrivate>();
+            if (map) map->SetOverlaysSuppressed(VARIANT_TRUE);
+            const ScopeExit show_overlays([&] {
+                if (map) map->SetOverlaysSuppressed(VARIANT_FALSE);
+            });
+            DrawMap(display, tracker);
+        }
+        FireAfterDraw(display);
+        return S_OK;
+    });
 }
 
 }  // namespace oxar::carto

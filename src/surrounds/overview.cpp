@@ -65,10 +65,13 @@ Overview::Overview(IUnknown* outer)
       background_(MakeColor(kWhite)) {}
 
 HRESULT Overview::SetMap(IMap* map) {
-    if (map && name_.empty()) name_ = String::Format(u"%s %s", Get(map, &IMap::GetName), LoadText(TextId::Overview));
-    SurroundWith::SetMap(map);
-    if (!map || !layer_) layer_ = ChooseLayer(map);
-    return S_OK;
+    return Guarded([&] {
+        if (map && name_.empty())
+            name_ = String::Format(u"%s %s", Get(map, &IMap::GetName), LoadText(TextId::Overview));
+        SurroundWith::SetMap(map);
+        if (!map || !layer_) layer_ = ChooseLayer(map);
+        return S_OK;
+    });
 }
 
 HRESULT Overview::PutFillSymbol(IFillSymbol* symbol) {
@@ -117,15 +120,17 @@ HRESULT Overview::Draw(IDisplay* display, ITrackCancel*, IEnvelope* bounds) {
     const ComPtr<IMap> map = BoundMap();
     if (!map) return E_FAIL;
 
-    FireBeforeDraw(display);
-    const RECT rect = DeviceRectOf(display, bounds);
-    if (const auto transformation = Get(display, &IDisplay::GetTransformation))
-        transformation->SetBounds(GetOverviewExtent());
-    DrawPicture(display, rect);
-    if (const auto view = Get(ScreenTransformationOf(map), &IDisplayTransformation::GetVisibleBounds))
-        DrawExtentBox(display, view);
-    FireAfterDraw(display);
-    return S_OK;
+    return Guarded([&] {
+        FireBeforeDraw(display);
+        const RECT rect = DeviceRectOf(display, bounds);
+        if (const auto transformation = Get(display, &IDisplay::GetTransformation))
+            transformation->SetBounds(GetOverviewExtent());
+        DrawPicture(display, rect);
+        if (const auto view = Get(ScreenTransformationOf(map), &IDisplayTransformation::GetVisibleBounds))
+            DrawExtentBox(display, view);
+        FireAfterDraw(display);
+        return S_OK;
+    });
 }
 
 void Overview::DrawPicture(IDisplay* display, const RECT& rect) const {
@@ -158,6 +163,10 @@ void Overview::DrawFilteredFill(IDisplay* display, IEnvelope* box) {
 }
 
 HRESULT Overview::RenderPicture(int32_t width, int32_t height) {
+    return Guarded([&] { return MakePicture(width, height); });
+}
+
+HRESULT Overview::MakePicture(int32_t width, int32_t height) {
     constexpr int32_t kDefaultPixels = 200;
     constexpr int32_t kBitsPerPixel = 32;
     const RECT frame{0, 0, width < 1 ? kDefaultPixels : width, height < 1 ? kDefaultPixels : height};

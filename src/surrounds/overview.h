@@ -40,6 +40,7 @@ private:
 
     /// The map's full extent, cut to that of the layer.
     ComPtr<IEnvelope> GetOverviewExtent() const;
+    HRESULT MakePicture(int32_t width, int32_t height);
     void DrawPicture(IDisplay* display, const RECT& rect) const;
     void DrawExtentBox(IDisplay* display, IEnvelope* view);
     void DrawFilteredFill(IDisplay* display, IEnvelope* box);

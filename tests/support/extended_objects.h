@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 
 #include "support/testing.h"
 
@@ -26,6 +27,18 @@ public:
 
 private:
     ComPtr<IUnknown> real_;
+};
+
+/// An object of a real class that runs out of memory when it is asked for `Face`.
+template <class Face>
+class Exhausted final : public Extended<IUnknown> {
+public:
+    using Extended::Extended;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == Face::kIid) throw std::bad_alloc();
+        return Extended::QueryInterface(iid, object);
+    }
 };
 
 /// While it lives, `make` supplies the objects of a class. Without it, or when it gives null, they cannot be made.

@@ -6,6 +6,7 @@
 #include "oxar/suite/renderers.h"
 #include "oxar/suite/time.h"
 #include "platform/kernos/settings.h"
+#include "support/extended_objects.h"
 #include "support/files.h"
 #include "support/page_fixture.h"
 
@@ -132,6 +133,13 @@ TEST_F(InsetTest, AViewerShowsTheTimeOfItsOwnDisplay) {
     EXPECT_EQ(Get(Get(screen.As<IDisplayTime>(), &IDisplayTime::GetTimeValue), &ITimeValue::GetStartTime), 43800);
 }
 
+TEST_F(InsetTest, ReportsMemoryRunningOutWhileItDraws) {
+    inset_->PutLive(VARIANT_FALSE);
+    const auto display = Make<Exhausted<IDisplayTime>>(CLSID_PlainDisplay);
+    EXPECT_RESULT(E_OUTOFMEMORY, Draw(display.As<IDisplay>()));
+    EXPECT_FALSE(Get(Face<IMapPrivate>(), &IMapPrivate::GetOverlaysSuppressed));
+}
+
 TEST_F(InsetTest, TakesMissingExtentsForEmptyOnes) {
     ASSERT_OK(LoadBytes(inset_, WrittenBytes([](StreamWriter& out) {
                             WriteOldSurroundPart(out.Write(int16_t{1}));
@@ -178,6 +186,13 @@ TEST_F(ImageInsetTest, JumpsToItsLimitOnlyFromWhollyOutside) {
     EXPECT_TRUE(SameBounds(Shown(), {0, 0, 100, 100}));
     inset_->PutLive(VARIANT_FALSE);
     EXPECT_EQ(Get(inset_, &IMapInset2::GetInsetScale), 1);
+}
+
+TEST_F(ImageInsetTest, ReportsMemoryRunningOutWhileItDraws) {
+    inset_->PutReferenceScale(1000);
+    image_inset_->SetImageLayer(Make<Exhausted<IRasterLayer>>(CLSID_RasterLayer).As<ILayer>());
+    EXPECT_RESULT(E_OUTOFMEMORY, Draw(window_));
+    EXPECT_EQ(Get(map_, &IMap::GetReferenceScale), 0);
 }
 
 TEST_F(ImageInsetTest, DrawsTheImageAndThenItsControlPoints) {

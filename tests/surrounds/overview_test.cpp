@@ -2,6 +2,7 @@
 
 #include "oxar/suite/graphics.h"
 #include "oxar/suite/renderers.h"
+#include "support/extended_objects.h"
 #include "support/page_fixture.h"
 
 namespace oxar::test {
@@ -113,6 +114,12 @@ TEST_F(OverviewTest, KeepsItsPictureWhenItCannotMakeANewOne) {
     admin->SetMapAndReconnect(map_);
     ASSERT_OK(Draw());
     EXPECT_EQ(window_.ColorAt(20, 150), kLand);
+}
+
+TEST_F(OverviewTest, ReportsMemoryRunningOutWhileItDraws) {
+    overview_->SetOverviewLayer(Make<Exhausted<IGeoDataset>>(CLSID_FeatureLayer).As<ILayer>());
+    EXPECT_RESULT(E_OUTOFMEMORY, Draw());
+    EXPECT_RESULT(E_OUTOFMEMORY, overview_->RenderPicture(200, 200));
 }
 
 TEST_F(OverviewTest, ZoomsTheMapToAFeature) {
