@@ -1,5 +1,8 @@
 #include "oxar/carto/scale_text.h"
 
+#include <cstdlib>
+
+#include "oxar/com/scope.h"
 #include "oxar/suite/elements.h"
 #include "oxar/suite/number_formats.h"
 #include "oxar/suite/property_support.h"
@@ -43,6 +46,17 @@ TEST_F(ScaleTextTest, WritesTheScaleAndFollowsAZoom) {
 
     map_->ClearMapSurrounds();
     EXPECT_EQ(Text(), "1:1000000");
+}
+
+TEST_F(ScaleTextTest, KeepsItsNumbersInOrderInARightToLeftLanguage) {
+    setenv("LC_ALL", "he_IL.UTF-8", 1);
+    const ScopeExit back([] { unsetenv("LC_ALL"); });
+    constexpr std::string_view kMark = "\u200E";
+    map_->SetMapScale(158'400);
+    EXPECT_EQ(Text(), std::string(kMark) + "1 inch = " + std::string(kMark) + "2.5 miles");
+    text_->SetStyle(ScaleTextStyle::Absolute);
+    text_->SetSeparator(BString(u":"));
+    EXPECT_EQ(Text(), std::string(kMark) + "1:158,400");
 }
 
 TEST_F(ScaleTextTest, TakesUnknownUnitsFromTheMap) {

@@ -105,6 +105,10 @@ TEST(BalanceColumns, FollowsTheFramesProportions) {
         {40, {0, 0, 100, 100}, {10, 10, 10, 10}},
         {37, {0, 0, 100, 100}, {10, 10, 10, 7}},
         {21, {0, 0, 140, 50}, {6, 6, 6, 3}},
+        // Much of the frame's width would stay empty: fewer, longer columns.
+        {10, {0, 0, 200, 20}, {3, 3, 3, 1}},
+        // A last column of no more than a fifth is spread over the others.
+        {21, {0, 0, 100, 30}, {6, 6, 6, 3}},
         {40, {0, 0, 1, 1000}, {40}},
         {40, {0, 0, 100, 0}, {40}},
     };

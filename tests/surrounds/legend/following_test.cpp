@@ -1,6 +1,9 @@
 /// How a legend's list of items follows its user and its map.
 
+#include <cstdlib>
+
 #include "foreign_item.h"
+#include "oxar/com/scope.h"
 #include "platform/kernos/activation.h"
 #include "support/value_checks.h"
 
@@ -13,6 +16,28 @@ protected:
     ComPtr<ILegendItem> ItemFor(ILayer* layer) { return Get(legend_, &ILegend2::CreateItem, layer); }
     void Raise(int32_t id) { Face<IMapEventSource>()->FireMapEvent(MapEventId{id}, Variant()); }
 };
+
+TEST(Legend, StartsEmptyAndReadsInTheUsersDirection) {
+    const auto legend = Create<ILegend3>(CLSID_Legend);
+    EXPECT_EQ(Get(legend, &ILegend::GetTitle), BString(u"Legend"));
+    EXPECT_EQ(Get(legend, &IMapSurround::GetName), BString(u"Legend"));
+    EXPECT_EQ(Get(legend, &ILegend::GetItemCount), 0);
+    for (const auto getter : {&ILegend::GetAddsNewLayers, &ILegend::GetFollowsLayerOrder,
+                              &ILegend::GetVisibleLayersOnly, &ILegend::GetFlowsLeftToRight})
+        EXPECT_EQ(Get(legend, getter), VARIANT_TRUE);
+    for (const auto getter : {&ILegend3::GetReflowsColumns, &ILegend3::GetShrinksContents, &ILegend3::GetCanReflow})
+        EXPECT_EQ(Get(legend, getter), VARIANT_TRUE);
+    EXPECT_EQ(Get(legend, &ILegend2::GetUsesReferenceScale), VARIANT_FALSE);
+    EXPECT_EQ(Get(legend, &ILegend3::GetFitsFrame), VARIANT_FALSE);
+    EXPECT_EQ(Get(legend, &ILegend3::GetMinimumFontSize), 4);
+    EXPECT_EQ(Get(legend.As<IMapSurroundOverflow>(), &IMapSurroundOverflow::GetOverflow), VARIANT_FALSE);
+    legend->SetFlowsLeftToRight(VARIANT_FALSE);
+    EXPECT_EQ(Get(legend.As<IReadingDirection>(), &IReadingDirection::GetRightToLeft), VARIANT_TRUE);
+
+    setenv("LC_ALL", "he_IL.UTF-8", 1);
+    const ScopeExit back([] { unsetenv("LC_ALL"); });
+    EXPECT_EQ(Get(Create<ILegend>(CLSID_Legend), &ILegend::GetFlowsLeftToRight), VARIANT_FALSE);
+}
 
 TEST_F(LegendItems, AreEditedByIndex) {
     legend_->SetAddsNewLayers(VARIANT_FALSE);
