@@ -54,8 +54,12 @@ HRESULT Map::IsFullRedrawPending(VARIANT_BOOL* pending) {
 
 HRESULT Map::DrawScreen(OLE_HANDLE dc, ITrackCancel* tracker) {
     IScreenDisplay* const screen = display_.screen;
+    // Put back in the order: the status bar, the settings of an uninterrupted draw, then the quick drawing.
     ResetTracker(tracker);
     const QuickDrawScope quick_draw(screen, tracker);
+    std::optional<UninterruptedScope> uninterrupted;
+    ResetTracker(tracker);
+    const StatusBarScope status_bar(tracker, quick_draw.IsQuick());
     PushGeographicTransformations();
     ApplyClipOption();
 
@@ -70,7 +74,6 @@ HRESULT Map::DrawScreen(OLE_HANDLE dc, ITrackCancel* tracker) {
     draw_.cancelled_region = Get(screen, &IDisplay::GetInvalidArea);
 
     // The layers hear of the draw with the tracker as the caller set it up; it stays tuned until the draw is over.
-    std::optional<UninterruptedScope> uninterrupted;
     HRESULT drawn = S_OK;
     {
         const DrawNoticeScope notices(LayersWantingDrawNotices(), ViewPhase::All, screen, tracker);

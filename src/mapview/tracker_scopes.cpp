@@ -12,31 +12,36 @@ constexpr int32_t kNormalInterval = -1;
 }  // namespace
 
 QuickDrawScope::QuickDrawScope(IScreenDisplay* screen, ITrackCancel* tracker)
-    : control_(As<IQuickDrawControl>(screen)),
-      quick_tracker_(As<IQuickDrawTracker>(tracker)),
-      progress_(As<ITrackerProgress>(tracker)),
-      status_bar_(Get(progress_, &ITrackerProgress::GetStatusBar)) {
+    : control_(As<IQuickDrawControl>(screen)), quick_tracker_(As<IQuickDrawTracker>(tracker)) {
     const auto navigation = As<IQuickDraw>(screen);
     const bool panning = Get(navigation, &IQuickDraw::GetPanning);
     const bool zooming = Get(navigation, &IQuickDraw::GetZooming);
     if (control_) control_->SetQuickDrawing(ToVariantBool(panning || zooming));
-    if (!Get(navigation, &IQuickDraw::GetQuickDrawing)) return;
+    quick_ = Get(navigation, &IQuickDraw::GetQuickDrawing);
+    if (!quick_ || !quick_tracker_) return;
 
-    if (quick_tracker_ && panning) {
+    if (panning) {
         quick_tracker_->SetQuickDrawMode(kPanningMode);
-    } else if (quick_tracker_ && zooming) {
+    } else if (zooming) {
         quick_tracker_->SetQuickDrawInterval(kZoomingInterval);
     }
-    if (progress_) progress_->SetStatusBar(nullptr);
 }
 
 QuickDrawScope::~QuickDrawScope() {
-    if (progress_) progress_->SetStatusBar(status_bar_);
     if (control_) control_->SetQuickDrawing(VARIANT_FALSE);
     if (quick_tracker_) {
         quick_tracker_->SetQuickDrawMode(kNormalMode);
         quick_tracker_->SetQuickDrawInterval(kNormalInterval);
     }
+}
+
+StatusBarScope::StatusBarScope(ITrackCancel* tracker, bool quiet)
+    : progress_(As<ITrackerProgress>(tracker)), status_bar_(Get(progress_, &ITrackerProgress::GetStatusBar)) {
+    if (progress_) progress_->SetStatusBar(quiet ? nullptr : status_bar_.Get());
+}
+
+StatusBarScope::~StatusBarScope() {
+    if (progress_) progress_->SetStatusBar(status_bar_);
 }
 
 UninterruptedScope::UninterruptedScope(ITrackCancel* tracker)

@@ -6,15 +6,27 @@
 
 namespace oxar::carto {
 
-/// While the user pans or zooms, switches the display to quick drawing and silences the tracker's status bar.
+/// While the user pans or zooms, switches the display and the tracker to quick drawing.
 class [[nodiscard]] QuickDrawScope : Bracket {
 public:
     QuickDrawScope(IScreenDisplay* screen, ITrackCancel* tracker);
     ~QuickDrawScope();
 
+    bool IsQuick() const { return quick_; }
+
 private:
     ComPtr<IQuickDrawControl> control_;
     ComPtr<IQuickDrawTracker> quick_tracker_;
+    bool quick_ = false;
+};
+
+/// Keeps the tracker's status bar quiet during a quick draw, and gives it back afterwards.
+class [[nodiscard]] StatusBarScope : Bracket {
+public:
+    StatusBarScope(ITrackCancel* tracker, bool quiet);
+    ~StatusBarScope();
+
+private:
     ComPtr<ITrackerProgress> progress_;
     ComPtr<IStatusBar> status_bar_;
 };

@@ -3,6 +3,7 @@
 #include "oxar/suite/basemap_layers.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/elements.h"
+#include "support/extended_objects.h"
 #include "view_fixture.h"
 
 namespace oxar::test {
@@ -244,6 +245,39 @@ TEST_F(ScreenDraw, IgnoresKeysForOneDrawAfterAnUninterruptedRefresh) {
     EXPECT_TRUE(Get(Face<IMapAdmin2>(), &IMapAdmin2::IsFullRedrawPending));
     DrawScreen(tracker_);
     EXPECT_EQ(stops, (std::vector{false, true}));
+}
+
+/// A tracker that notes what is done to its status bar, and whether it stops on keys at that moment.
+struct StatusBarWatch final : Extended<ITrackerProgress> {
+    StatusBarWatch() : Extended(CLSID_DisplayCancelTracker) {}
+    HRESULT SetStatusBar(IStatusBar* status_bar) override {
+        const bool stops = Get(As<ITrackCancel>(this), &ITrackCancel::GetStopsOnKey);
+        notes.push_back(std::string(status_bar ? "given back" : "taken") + (stops ? " stopping" : ""));
+        return S_OK;
+    }
+    HRESULT GetStatusBar(IStatusBar** status_bar) override { return bar.CopyTo(status_bar); }
+    HRESULT SetProgressMessage(BSTR) override { return S_OK; }
+
+    struct Bar final : CountedObject<IStatusBar> {
+        HRESULT SetPaneMessage(int32_t, BSTR) override { return S_OK; }
+    };
+    ComPtr<IStatusBar> bar = Make<Bar>();
+    Texts notes;
+};
+
+TEST_F(ScreenDraw, AQuickDrawSilencesTheStatusBarAndGivesItBackBeforeTheKeys) {
+    const auto watch = Make<StatusBarWatch>();
+    const auto tracker = watch.As<ITrackCancel>();
+    tracker->SetStopsOnKey(VARIANT_TRUE);
+    DrawScreen(tracker);
+    EXPECT_EQ(watch->notes, (Texts{"given back stopping", "given back stopping"}));
+
+    watch->notes.clear();
+    Screen().As<IQuickDraw>()->SetPanning(VARIANT_TRUE);
+    Face<IViewRefresh>()->PartialRefreshUninterrupted(ViewPhase::Geography, nullptr, nullptr);
+    DrawScreen(tracker);
+    EXPECT_EQ(watch->notes, (Texts{"taken stopping", "given back"}));
+    EXPECT_TRUE(Get(tracker, &ITrackCancel::GetStopsOnKey));
 }
 
 TEST_F(ScreenDraw, ShowsOnlyTheBasemapWhileTheUserPans) {
