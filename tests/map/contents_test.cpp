@@ -146,6 +146,15 @@ TEST_F(MapContents, ListensToAWorkspaceWhileAnythingUsesIt) {
     map_->DeleteLayer(group);
     view_->NotifyContentsChanged();
     EXPECT_EQ(CountListeners(workspace_), 0);
+
+    // Clearing the layers lets go of every workspace, even one that a table still reads.
+    AddBox("c");
+    tables_->AddStandaloneTable(table);
+    EXPECT_EQ(CountListeners(workspace_), 1);
+    map_->ClearLayers();
+    EXPECT_EQ(CountListeners(workspace_), 0);
+    EXPECT_OK(tables_->RemoveStandaloneTable(table));
+    EXPECT_EQ(CountListeners(workspace_), 0);
 }
 
 TEST_F(MapContents, ADeletedDatasetTakesItsLayersAndTablesOutOfTheMap) {
