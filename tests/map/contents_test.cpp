@@ -8,8 +8,8 @@
 #include "oxar/suite/basemap_layers.h"
 #include "oxar/suite/blender.h"
 #include "oxar/suite/data_layers.h"
-#include "oxar/suite/relationships.h"
 #include "oxar/suite/labeling.h"
+#include "oxar/suite/relationships.h"
 #include "stand_ins.h"
 
 namespace oxar::test {

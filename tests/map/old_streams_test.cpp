@@ -24,6 +24,7 @@ struct OldStream {
     int32_t mask_count = 0;
     int16_t layer_kind = 2;
     IUnknown* table = nullptr;  ///< A table's name below version 11, a standalone table from then on.
+    double stored_value = 5.0;
 
     ComPtr<IMemoryStream> Write(ILayer* plain) const {
         ComPtr<IMemoryStream> stream;
@@ -57,7 +58,7 @@ struct OldStream {
         from(3, kOn);
         from(5, kOff);
         from(6, MakeRectangle({0, 0, 5, 5}), kNull);
-        from(7, int16_t{3}, kNull, kOff, kNull, kOn, kOn, 5.0);
+        from(7, int16_t{3}, kNull, kOff, kNull, kOn, kOn, stored_value);
         from(8, 8, 1);
         from(9, kOn);
         from(10, 30.0);
@@ -183,6 +184,18 @@ TEST_F(OldStreams, TablesWereOnceNamesThatTheMapOpensAndWraps) {
     ASSERT_OK(Face<IPersistStream>()->Load(gone_stream));
     EXPECT_EQ(Get(tables, &IStandaloneTableCollection::GetStandaloneTableCount), 0);
     EXPECT_EQ(LayerTree(map_), "plain notes");
+}
+
+TEST_F(OldStreams, OnlyAStoredValueBetweenZeroAndTenIsRepaired) {
+    const auto plain = Box("plain");
+    for (const auto& [stored, loaded] :
+         {std::pair(0.0, 0.0), {5.0, 200.0}, {9.99, 200.0}, {10.0, 10.0}, {-1.0, -1.0}}) {
+        ASSERT_OK(Face<IPersistStream>()->Load(OldStream{.version = 51, .stored_value = stored}.Write(plain)));
+        const auto transformation =
+            Get(Get(Face<IActiveView>(), &IActiveView::GetScreenDisplay), &IDisplay::GetTransformation);
+        EXPECT_EQ(Get(transformation.As<ITransformationSettings>(), &ITransformationSettings::GetStoredValue), loaded)
+            << stored;
+    }
 }
 
 TEST_F(OldStreams, WhatCannotBeUnderstoodIsRefused) {

@@ -255,6 +255,22 @@ TEST_F(MapStream, EveryTimeSettingIsSavedAndTheStoredExtentFilledFromTheFixedOne
     EXPECT_EQ(Get(loaded, &IMapTimeDisplay2::GetTimeRelation), oxarTimeExcludesStart);
 }
 
+TEST_F(MapStream, LayersExemptFromTheClipAreSavedOnlyWhileInTheMap) {
+    const auto roads = AddBox("roads");
+    const auto lakes = AddBox("lakes");
+    const auto gone = AddBox("gone");
+    const auto exempt = Create<ISet>(CLSID_ObjectSet);
+    for (ILayer* layer : {roads, gone, lakes}) exempt->Add(layer);
+    Face<IMapClipOptions>()->SetClipExemptLayers(exempt);
+    map_->DeleteLayer(gone);
+
+    ASSERT_OK(LoadBytes(copy_, SaveBytes(map_)));
+    EXPECT_EQ(Get(Get(Face<IMapClipOptions>(), &IMapClipOptions::GetClipExemptLayers), &ISet::GetCount), 2);
+    const auto loaded = Get(copy_.As<IMapClipOptions>(), &IMapClipOptions::GetClipExemptLayers);
+    EXPECT_EQ(Get(loaded, &ISet::GetCount), 2);
+    EXPECT_TRUE(Get(loaded, &ISet::Contains, Loaded("roads")) && Get(loaded, &ISet::Contains, Loaded("lakes")));
+}
+
 TEST_F(MapStream, TheMapThatAnotherFollowsIsSavedWithIt) {
     const auto detail = Create<IMap>(CLSID_Map);
     detail->AddLayer(Box("streets"));
