@@ -98,8 +98,11 @@ TEST_F(LayerCaches, ATranslucentLayerIsRedrawnOverWhatChangesBelowItAndSoIsItsGr
     };
     const auto plain = Box("plain");
     const auto group = Group("group", {see_through("inside")});
+    // A group that cannot say so itself is asked through its members.
+    const auto mute = Make<Without>(CLSID_GroupLayer, std::vector{IDisplayAdmin::kIid, IDisplayAdmin2::kIid});
+    mute.As<IGroupLayer>()->AddMember(see_through("deep inside"));
     const auto veil = see_through("veil");
-    map_->AddLayers(Sequence({veil, group, plain}), VARIANT_FALSE);
+    map_->AddLayers(Sequence({veil, group, mute.As<ILayer>(), plain}), VARIANT_FALSE);
     const auto follows_below = [&](ILayer* layer) {
         const CacheId id = Get(view_, &IActiveView::GetPhaseCacheId, ViewPhase::Geography, layer);
         return (Get(screen_.As<IScreenCacheControl>(), &IScreenCacheControl::GetCacheFlags, id) & kCacheAlwaysDirty) !=
@@ -107,6 +110,7 @@ TEST_F(LayerCaches, ATranslucentLayerIsRedrawnOverWhatChangesBelowItAndSoIsItsGr
     };
     EXPECT_TRUE(follows_below(veil));
     EXPECT_TRUE(follows_below(group));
+    EXPECT_TRUE(follows_below(mute.As<ILayer>()));
     EXPECT_FALSE(follows_below(plain));
 
     veil->SetVisible(VARIANT_FALSE);
