@@ -114,8 +114,11 @@ TEST_F(ForeignLayers, ABasemapHearsOfANewReferenceScaleOnce) {
     const auto basemap = Make<WrappingBasemap>();
     map_->AddLayer(Group("g", {basemap->Layer()}));
     map_->SetReferenceScale(1000);
+    EventRecorder events(map_);
     map_->SetReferenceScale(1000);
     EXPECT_EQ(basemap->map_changes, 1);
+    EXPECT_EQ(events.Take(), Texts{"contents"}) << "the map's contents are said to change all the same";
+    EXPECT_EQ(Get(map_, &IMap::GetReferenceScale), 1000);
 }
 
 TEST_F(ForeignLayers, InDynamicModeABasemapGivesWayToItsSubstitute) {
