@@ -1,6 +1,7 @@
 // Every surround that draws, on one sheet. With OXAR_TEST_PICTURES=docs this makes docs/surrounds.png and .pdf.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "oxar/carto/insets.h"
@@ -14,8 +15,10 @@
 #include "oxar/suite/elements.h"
 #include "oxar/suite/labeling.h"
 #include "oxar/suite/output.h"
+#include "oxar/suite/raster.h"
 #include "oxar/suite/renderers.h"
 #include "platform/os/gdi.h"
+#include "support/data_fixtures.h"
 #include "support/files.h"
 #include "support/page_fixture.h"
 
@@ -137,12 +140,61 @@ protected:
         }
     }
 
-    void DrawInset(REFCLSID id, WKSPoint center, const WKSEnvelope& box, const WCHAR* caption) {
-        const auto inset = Add<IMapInset>(id);
+    void DrawMagnifier(WKSPoint center, const WKSEnvelope& box) {
+        const auto inset = Add<IMapInset>(CLSID_MapInset);
         inset->PutLive(VARIANT_FALSE);
         inset->PutInsetExtent(MakeEnvelope({center.X - 350e3, center.Y - 200e3, center.X + 350e3, center.Y + 200e3}));
         Place(inset, box);
-        Frame(box, caption);
+        Frame(box, u"Inset: Rwanda and Burundi");
+    }
+
+    /// An old survey sheet of the Gambia river, in the course of being georeferenced: the image, its graticule and
+    /// the control points set on it so far.
+    void DrawImageInset(WKSPoint center, const WKSEnvelope& box) {
+        constexpr int kWidth = 160, kHeight = 100;
+        constexpr double kMetresPerPixel = 5000;
+        const WKSPoint corner{center.X - kWidth / 2 * kMetresPerPixel, center.Y + kHeight / 2 * kMetresPerPixel};
+        std::string pixels = "P6 " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 255\n";
+        for (int row = 0; row < kHeight; ++row) {
+            for (int column = 0; column < kWidth; ++column) {
+                const double river = kHeight / 2 + 6 * std::sin(column / 9.0) - column / 20.0;
+                const bool water = std::abs(row - river) < 1.2 + column / 60.0;
+                const bool grid = column % 20 == 0 || row % 20 == 0;
+                const OLE_COLOR color = water  ? MakeRgb(70, 110, 150)
+                                        : grid ? MakeRgb(150, 110, 70)
+                                               : MakeRgb(240, 228, 196);
+                pixels += {char(color & 0xFF), char(color >> 8 & 0xFF), char(color >> 16 & 0xFF)};
+            }
+        }
+        WriteBytes(scratch_ / "survey.ppm", pixels);
+        WriteBytes(scratch_ / "survey.wld", std::to_string(kMetresPerPixel) + "\n0\n0\n" +
+                                                std::to_string(-kMetresPerPixel) + "\n" +
+                                                std::to_string(corner.X + kMetresPerPixel / 2) + "\n" +
+                                                std::to_string(corner.Y - kMetresPerPixel / 2) + "\n");
+        const auto image = Create<IRasterLayer>(CLSID_RasterLayer);
+        EXPECT_OK(image->OpenFile(BString((scratch_ / "survey.ppm").u16string())));
+
+        ComPtr<IWorkspace> workspace;
+        ASSERT_OK(CreateWorkspace(u"memory:MemWS", workspace));
+        const auto at = [&](int column, int row) {
+            return "POINT(" + std::to_string(corner.X + column * kMetresPerPixel) + " " +
+                   std::to_string(corner.Y - row * kMetresPerPixel) + ")";
+        };
+        MakeFeatureClass(workspace, u"georef_cps", 0, {{u"name"}},
+                         {{at(40, 20), "1"}, {at(100, 60), "2"}, {at(140, 40), "3"}});
+
+        const auto inset = Add<IMapInset>(CLSID_ImageInset);
+        inset->PutLive(VARIANT_FALSE);
+        inset->PutInsetExtent(MakeEnvelope({center.X - 350e3, center.Y - 200e3, center.X + 350e3, center.Y + 200e3}));
+        const auto georeferencing = inset.As<IImageInset>();
+        georeferencing->SetImageLayer(image);
+        georeferencing->SetControlPointSymbol(MakeMarkerSymbol(kAccent, 6, kWhite).As<ISymbol>());
+        // The image is shown in a window of its own, which is laid on the page.
+        const auto own = StartDisplay(box, Get(inset, &IMapInset::GetInsetExtent));
+        EXPECT_OK(inset->Draw(own, nullptr, MakeEnvelope(box)));
+        own->FinishDrawing();
+        EXPECT_OK(workspace.As<IDataset>()->Delete());
+        Frame(box, u"Image inset: a survey of the Gambia");
     }
 
     void DrawOverview(const WKSEnvelope& box) {
@@ -172,8 +224,8 @@ protected:
         Frame(kMapBox, u"");
         DrawTitle();
         Place(Add(CLSID_Legend), {668, 380, 812, 537});
-        DrawInset(CLSID_MapInset, {1430e3, -300e3}, {668, 305, 812, 375}, u"Inset: Rwanda and Burundi");
-        DrawInset(CLSID_ImageInset, {-3480e3, 1550e3}, {668, 222, 812, 292}, u"Image inset: the Gambia");
+        DrawMagnifier({1430e3, -300e3}, {668, 305, 812, 375});
+        DrawImageInset({-3480e3, 1550e3}, {668, 222, 812, 292});
         DrawOverview({668, 140, 812, 209});
         DrawScaleBars();
         const auto arrow = Add<INorthArrow>(CLSID_MarkerNorthArrow);
@@ -191,6 +243,7 @@ protected:
 
     OLE_HANDLE dc_ = 0;
     ComPtr<IDisplay> page_;
+    TempFolder scratch_;
 };
 
 TEST_F(SurroundSheet, AllSurroundsShareOneDeviceAndKeepTheirTextAsText) {

@@ -113,8 +113,8 @@ void Legend::PropagateGroupSwitches(ILegendItem* item) const {
         return 0;
     };
     effects->SetBrightness(outermost(&ILayerEffects::GetBrightness));
-    effects->SetTransparency(outermost(&ILayerEffects::GetTransparency));
     effects->SetContrast(outermost(&ILayerEffects::GetContrast));
+    effects->SetTransparency(outermost(&ILayerEffects::GetTransparency));
 }
 
 /// False when the user has cancelled the count.
