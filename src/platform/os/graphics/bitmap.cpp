@@ -18,9 +18,10 @@ Surface CreateImage(const RowLayout& rows, cairo_format_t format) {
     auto* memory = static_cast<BYTE*>(rows.IsValid() ? std::calloc(rows.Size(), 1) : nullptr);
     if (!memory) return nullptr;
     PreferLargePages(memory, rows.Size());
-    Surface image(cairo_image_surface_create_for_data(memory + rows.Offset(0), format, rows.width, rows.height,
-                                                      rows.top_down ? rows.Stride() : -rows.Stride()));
-    if (cairo_surface_set_user_data(image.get(), &kMemory, memory, std::free) == CAIRO_STATUS_SUCCESS) return image;
+    Surface image(Graphics().cairo_image_surface_create_for_data(
+        memory + rows.Offset(0), format, rows.width, rows.height, rows.top_down ? rows.Stride() : -rows.Stride()));
+    if (Graphics().cairo_surface_set_user_data(image.get(), &kMemory, memory, std::free) == CAIRO_STATUS_SUCCESS)
+        return image;
     std::free(memory);
     return nullptr;
 }
@@ -36,8 +37,9 @@ std::shared_ptr<Bitmap> Bitmap::Create(const RowLayout& layout, Kind kind) {
 }
 
 std::shared_ptr<Bitmap> Bitmap::Over(cairo_surface_t* image) {
-    const RowLayout layout{cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)};
-    return std::make_shared<Bitmap>(layout, Kind::Device, Surface(cairo_surface_reference(image)));
+    const RowLayout layout{Graphics().cairo_image_surface_get_width(image),
+                           Graphics().cairo_image_surface_get_height(image)};
+    return std::make_shared<Bitmap>(layout, Kind::Device, Surface(Graphics().cairo_surface_reference(image)));
 }
 
 Bitmap::Bitmap(const RowLayout& layout, Kind kind, Surface image)
@@ -124,12 +126,12 @@ HANDLE CopyImage(HANDLE bitmap, UINT type, int width, int height, UINT flags) {
     const auto copy = Bitmap::Create(to, dib ? Bitmap::Kind::DibSection : Bitmap::Kind::Device);
     if (!copy) return nullptr;
 
-    const Context cairo(cairo_create(copy->Image()));
-    cairo_scale(cairo.get(), 1.0 * to.width / from.width, 1.0 * to.height / from.height);
-    cairo_set_source_surface(cairo.get(), source->Image(), 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cairo.get()), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cairo.get());
+    const Context cairo(Graphics().cairo_create(copy->Image()));
+    Graphics().cairo_scale(cairo.get(), 1.0 * to.width / from.width, 1.0 * to.height / from.height);
+    Graphics().cairo_set_source_surface(cairo.get(), source->Image(), 0, 0);
+    Graphics().cairo_pattern_set_extend(Graphics().cairo_get_source(cairo.get()), CAIRO_EXTEND_PAD);
+    Graphics().cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
+    Graphics().cairo_paint(cairo.get());
     copy->Publish();
     return Open(copy);
 }

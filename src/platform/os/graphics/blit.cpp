@@ -28,15 +28,16 @@ struct Area {
 /// A new image of `part` of another, each pixel passed through `convert`.
 template <class Convert>
 Surface ConvertedCopy(cairo_surface_t* image, const RECT& part, Convert convert) {
-    Surface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, part.right - part.left, part.bottom - part.top));
-    if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return copy;
+    Surface copy(
+        Graphics().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, part.right - part.left, part.bottom - part.top));
+    if (Graphics().cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return copy;
     const Pixel alpha = ImpliedAlpha(image);
     for (int y = part.top; y < part.bottom; ++y) {
         const Pixel* row = RowOf(image, y);
         std::transform(row + part.left, row + part.right, RowOf(copy.get(), y - part.top),
                        [&](Pixel pixel) { return convert(pixel | alpha); });
     }
-    cairo_surface_mark_dirty(copy.get());
+    Graphics().cairo_surface_mark_dirty(copy.get());
     return copy;
 }
 
@@ -75,9 +76,10 @@ public:
         if (invert || bitmap.IsMonochrome() || to_monochrome || !target || target == &bitmap) {
             source_ = ConvertedCopy(image, part_, convert);
         } else {
-            source_.reset(cairo_image_surface_create_for_data(
-                reinterpret_cast<BYTE*>(RowOf(image, part_.top) + part_.left), cairo_image_surface_get_format(image),
-                part_.right - part_.left, part_.bottom - part_.top, cairo_image_surface_get_stride(image)));
+            source_.reset(Graphics().cairo_image_surface_create_for_data(
+                reinterpret_cast<BYTE*>(RowOf(image, part_.top) + part_.left),
+                Graphics().cairo_image_surface_get_format(image), part_.right - part_.left, part_.bottom - part_.top,
+                Graphics().cairo_image_surface_get_stride(image)));
         }
     }
 
@@ -100,8 +102,8 @@ public:
         if (!source_) return TRUE;
         const Painting painting(dc_);
         if (!SetSourceAndClip(painting)) return FALSE;
-        cairo_set_operator(painting, how);
-        cairo_paint_with_alpha(painting, opacity);
+        Graphics().cairo_set_operator(painting, how);
+        Graphics().cairo_paint_with_alpha(painting, opacity);
         return painting.Succeeded();
     }
 
@@ -115,17 +117,18 @@ public:
 private:
     /// Lays the source where it belongs, and clips to that.
     bool SetSourceAndClip(cairo_t* cairo) const {
-        if (cairo_surface_status(source_.get()) != CAIRO_STATUS_SUCCESS) return false;
-        cairo_translate(cairo, to_.x, to_.y);
-        cairo_scale(cairo, 1.0 * to_.width / from_.width, 1.0 * to_.height / from_.height);
-        cairo_translate(cairo, 1.0 * part_.left - from_.x, 1.0 * part_.top - from_.y);
-        cairo_rectangle(cairo, 0, 0, part_.right - part_.left, part_.bottom - part_.top);
-        cairo_clip(cairo);
-        cairo_set_source_surface(cairo, source_.get(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cairo),
-                                 dc_.state.stretch_mode == HALFTONE ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-        cairo_identity_matrix(cairo);
+        if (Graphics().cairo_surface_status(source_.get()) != CAIRO_STATUS_SUCCESS) return false;
+        Graphics().cairo_translate(cairo, to_.x, to_.y);
+        Graphics().cairo_scale(cairo, 1.0 * to_.width / from_.width, 1.0 * to_.height / from_.height);
+        Graphics().cairo_translate(cairo, 1.0 * part_.left - from_.x, 1.0 * part_.top - from_.y);
+        Graphics().cairo_rectangle(cairo, 0, 0, part_.right - part_.left, part_.bottom - part_.top);
+        Graphics().cairo_clip(cairo);
+        Graphics().cairo_set_source_surface(cairo, source_.get(), 0, 0);
+        Graphics().cairo_pattern_set_extend(Graphics().cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+        Graphics().cairo_pattern_set_filter(Graphics().cairo_get_source(cairo), dc_.state.stretch_mode == HALFTONE
+                                                                                    ? CAIRO_FILTER_GOOD
+                                                                                    : CAIRO_FILTER_NEAREST);
+        Graphics().cairo_identity_matrix(cairo);
         return true;
     }
 
@@ -139,14 +142,14 @@ private:
         if (IsRectEmpty(&box)) return TRUE;
 
         const Surface result(
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.right - box.left, box.bottom - box.top));
-        const Context aside(cairo_create(result.get()));
-        cairo_translate(aside.get(), -box.left, -box.top);
+            Graphics().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.right - box.left, box.bottom - box.top));
+        const Context aside(Graphics().cairo_create(result.get()));
+        Graphics().cairo_translate(aside.get(), -box.left, -box.top);
         SetSourceAndClip(aside.get());
-        cairo_paint(aside.get());
-        if (cairo_status(aside.get()) != CAIRO_STATUS_SUCCESS) return FALSE;
+        Graphics().cairo_paint(aside.get());
+        if (Graphics().cairo_status(aside.get()) != CAIRO_STATUS_SUCCESS) return FALSE;
 
-        cairo_surface_t* target = cairo_get_target(painting);
+        cairo_surface_t* target = Graphics().cairo_get_target(painting);
         const Pixel alpha = ImpliedAlpha(target);
         for (int y = box.top; y < box.bottom; ++y) {
             const Pixel* under = RowOf(target, y);
@@ -154,10 +157,10 @@ private:
             std::transform(under + box.left, under + box.right, over, over,
                            [&](Pixel a, Pixel b) { return operation(a | alpha, b); });
         }
-        cairo_surface_mark_dirty(result.get());
-        cairo_set_source_surface(painting, result.get(), box.left, box.top);
-        cairo_set_operator(painting, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(painting);
+        Graphics().cairo_surface_mark_dirty(result.get());
+        Graphics().cairo_set_source_surface(painting, result.get(), box.left, box.top);
+        Graphics().cairo_set_operator(painting, CAIRO_OPERATOR_SOURCE);
+        Graphics().cairo_paint(painting);
         return painting.Succeeded();
     }
 
@@ -175,8 +178,8 @@ BOOL Fill(HDC dc, const RECT& rect, COLORREF color, cairo_operator_t how = CAIRO
     IntersectRect(&visible, &visible, &rect);
     painting.AddRectangle(visible);
     SetSourceColor(painting, color);
-    cairo_set_operator(painting, how);
-    cairo_fill(painting);
+    Graphics().cairo_set_operator(painting, how);
+    Graphics().cairo_fill(painting);
     return painting.Succeeded();
 }
 

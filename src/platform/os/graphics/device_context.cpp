@@ -23,15 +23,15 @@ DeviceContext::~DeviceContext() {
 
 void DeviceContext::SetSurface(cairo_surface_t* surface) {
     constexpr double kPointsPerInch = 72;
-    const cairo_surface_type_t type = cairo_surface_get_type(surface);
+    const cairo_surface_type_t type = Graphics().cairo_surface_get_type(surface);
     if (type == CAIRO_SURFACE_TYPE_PDF || type == CAIRO_SURFACE_TYPE_SVG) {
-        cairo_surface_set_device_scale(surface, kPointsPerInch / device.dpi, kPointsPerInch / device.dpi);
+        Graphics().cairo_surface_set_device_scale(surface, kPointsPerInch / device.dpi, kPointsPerInch / device.dpi);
     }
     const bool has_pixels =
         type == CAIRO_SURFACE_TYPE_IMAGE &&
-        (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 || ImpliedAlpha(surface) != 0);
+        (Graphics().cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 || ImpliedAlpha(surface) != 0);
     state.bitmap = has_pixels ? Bitmap::Over(surface) : nullptr;
-    vector_surface_.reset(has_pixels ? nullptr : cairo_surface_reference(surface));
+    vector_surface_.reset(has_pixels ? nullptr : Graphics().cairo_surface_reference(surface));
 }
 
 Bitmap* DeviceContext::Target() {
@@ -45,13 +45,13 @@ Bitmap* DeviceContext::Target() {
 cairo_t* DeviceContext::Cairo() {
     Bitmap* bitmap = Target();
     cairo_surface_t* surface = bitmap ? bitmap->Image() : vector_surface_.get();
-    if (!cairo_ || cairo_get_target(cairo_.get()) != surface) cairo_.reset(cairo_create(surface));
+    if (!cairo_ || Graphics().cairo_get_target(cairo_.get()) != surface) cairo_.reset(Graphics().cairo_create(surface));
     return cairo_.get();
 }
 
 int DeviceContext::Save() {
-    saved_.push_back({state, Context(cairo_reference(Cairo()))});
-    cairo_save(saved_.back().cairo.get());
+    saved_.push_back({state, Context(Graphics().cairo_reference(Cairo()))});
+    Graphics().cairo_save(saved_.back().cairo.get());
     return static_cast<int>(saved_.size());
 }
 
@@ -62,26 +62,27 @@ bool DeviceContext::Restore(int level) {
     for (; std::ssize(saved_) > remaining; saved_.pop_back()) {
         state = saved_.back().state;
         cairo_ = std::move(saved_.back().cairo);
-        cairo_restore(cairo_.get());
+        Graphics().cairo_restore(cairo_.get());
     }
     return true;
 }
 
 Painting::Painting(DeviceContext& dc) : target_(dc.Target()), cairo_(dc.Cairo()) {
-    cairo_save(cairo_);
-    cairo_identity_matrix(cairo_);
-    cairo_new_path(cairo_);
-    cairo_set_operator(cairo_, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_DEFAULT);
+    Graphics().cairo_save(cairo_);
+    Graphics().cairo_identity_matrix(cairo_);
+    Graphics().cairo_new_path(cairo_);
+    Graphics().cairo_set_operator(cairo_, CAIRO_OPERATOR_OVER);
+    Graphics().cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_DEFAULT);
 }
 
 Painting::~Painting() {
-    cairo_restore(cairo_);
+    Graphics().cairo_restore(cairo_);
     if (target_) target_->Publish();
 }
 
 void Painting::AddRectangle(const RECT& rect) const {
-    cairo_rectangle(cairo_, rect.left, rect.top, double(rect.right) - rect.left, double(rect.bottom) - rect.top);
+    Graphics().cairo_rectangle(cairo_, rect.left, rect.top, double(rect.right) - rect.left,
+                               double(rect.bottom) - rect.top);
 }
 
 RECT Painting::ClipBox() const {
@@ -91,7 +92,7 @@ RECT Painting::ClipBox() const {
         return static_cast<LONG>(std::fmax(-kFarthest, std::fmin(value, kFarthest)));
     };
     double left = 0, top = 0, right = 0, bottom = 0;
-    cairo_clip_extents(cairo_, &left, &top, &right, &bottom);
+    Graphics().cairo_clip_extents(cairo_, &left, &top, &right, &bottom);
     return {whole(std::floor(left)), whole(std::floor(top)), whole(std::ceil(right)), whole(std::ceil(bottom))};
 }
 
@@ -116,17 +117,17 @@ int NarrowClip(HDC dc, RECT rect, bool exclude) {
 
     // The clip must outlast this call, so the rest of the state is put back by hand.
     cairo_t* cairo = Find<DeviceContext>(dc)->Cairo();
-    const cairo_fill_rule_t rule = cairo_get_fill_rule(cairo);
+    const cairo_fill_rule_t rule = Graphics().cairo_get_fill_rule(cairo);
     cairo_matrix_t matrix;
-    cairo_get_matrix(cairo, &matrix);
-    cairo_identity_matrix(cairo);
-    cairo_new_path(cairo);
-    if (exclude) cairo_rectangle(cairo, box.left, box.top, box.right - box.left, box.bottom - box.top);
-    cairo_rectangle(cairo, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(cairo);
-    cairo_set_fill_rule(cairo, rule);
-    cairo_set_matrix(cairo, &matrix);
+    Graphics().cairo_get_matrix(cairo, &matrix);
+    Graphics().cairo_identity_matrix(cairo);
+    Graphics().cairo_new_path(cairo);
+    if (exclude) Graphics().cairo_rectangle(cairo, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    Graphics().cairo_rectangle(cairo, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    Graphics().cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
+    Graphics().cairo_clip(cairo);
+    Graphics().cairo_set_fill_rule(cairo, rule);
+    Graphics().cairo_set_matrix(cairo, &matrix);
     return GetClipBox(dc, &box);
 }
 
@@ -141,7 +142,7 @@ cairo_t* oxar::CairoContext(HDC dc) {
 }
 
 HDC oxar::CreateSurfaceDC(cairo_surface_t* surface, DeviceDescription device) {
-    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || device.dpi <= 0) return nullptr;
+    if (!surface || Graphics().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || device.dpi <= 0) return nullptr;
     const auto context = std::make_shared<DeviceContext>(std::move(device));
     context->SetSurface(surface);
     return static_cast<HDC>(OpenHandle(context));
@@ -252,8 +253,8 @@ int GetClipBox(HDC dc, RECT* box) {
     const Painting painting(*context);
     *box = painting.ClipBox();
     if (IsRectEmpty(box)) return NULLREGION;
-    const UniqueHandle<cairo_rectangle_list_t*, cairo_rectangle_list_destroy> parts(
-        cairo_copy_clip_rectangle_list(painting));
+    const UniqueHandle<cairo_rectangle_list_t*, DestroyRectangles> parts(
+        Graphics().cairo_copy_clip_rectangle_list(painting));
     return parts->num_rectangles == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 

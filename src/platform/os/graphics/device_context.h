@@ -4,10 +4,11 @@
 
 #include "platform/os/cairo_access.h"
 #include "platform/os/graphics/bitmap.h"
+#include "platform/os/graphics/graphics_library.h"
 
 namespace oxar::os {
 
-using Context = UniqueHandle<cairo_t*, cairo_destroy>;
+using Context = UniqueHandle<cairo_t*, DestroyContext>;
 
 /// The screen that nobody sees.
 inline constexpr SIZE kScreenSize{1920, 1080};
@@ -84,7 +85,7 @@ public:
     ~Painting();
 
     operator cairo_t*() const { return cairo_; }
-    bool Succeeded() const { return cairo_status(cairo_) == CAIRO_STATUS_SUCCESS; }
+    bool Succeeded() const { return Graphics().cairo_status(cairo_) == CAIRO_STATUS_SUCCESS; }
 
     void AddRectangle(const RECT& rect) const;
     /// The whole pixels around the clip.

@@ -34,7 +34,7 @@ Pixel RowLayout::PixelAt(const void* bits, int x, int y) const {
 }
 
 void RowLayout::Unpack(const void* bits, cairo_surface_t* image) const {
-    cairo_surface_flush(image);
+    Graphics().cairo_surface_flush(image);
     for (int y = 0; y < height; ++y) {
         const BYTE* from = static_cast<const BYTE*>(bits) + Offset(y);
         Pixel* to = RowOf(image, y);
@@ -44,11 +44,11 @@ void RowLayout::Unpack(const void* bits, cairo_surface_t* image) const {
             for (int x = 0; x < width; ++x) to[x] = ReadPixel(from, x, bits_per_pixel);
         }
     }
-    cairo_surface_mark_dirty(image);
+    Graphics().cairo_surface_mark_dirty(image);
 }
 
 void RowLayout::Pack(cairo_surface_t* image, void* bits) const {
-    cairo_surface_flush(image);
+    Graphics().cairo_surface_flush(image);
     const Pixel alpha = ImpliedAlpha(image);
     for (int y = 0; y < height; ++y) {
         const Pixel* from = RowOf(image, y);

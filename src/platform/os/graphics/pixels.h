@@ -1,13 +1,12 @@
 /// Pixels in Cairo's images, and in the rows of DIBs.
 #pragma once
 
-#include <cairo.h>
-
 #include "platform/os/gdi.h"
+#include "platform/os/graphics/graphics_library.h"
 
 namespace oxar::os {
 
-using Surface = UniqueHandle<cairo_surface_t*, cairo_surface_destroy>;
+using Surface = UniqueHandle<cairo_surface_t*, DestroySurface>;
 
 using Pixel = uint32_t;
 inline constexpr Pixel kAlphaBits = 0xFF000000;
@@ -28,17 +27,18 @@ constexpr bool IsLight(Pixel pixel) {
 }
 
 inline void SetSourceColor(cairo_t* cairo, COLORREF color) {
-    cairo_set_source_rgb(cairo, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+    Graphics().cairo_set_source_rgb(cairo, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                                    GetBValue(color) / 255.0);
 }
 
 inline Pixel* RowOf(cairo_surface_t* image, int y) {
-    return reinterpret_cast<Pixel*>(cairo_image_surface_get_data(image) +
-                                    ptrdiff_t{y} * cairo_image_surface_get_stride(image));
+    return reinterpret_cast<Pixel*>(Graphics().cairo_image_surface_get_data(image) +
+                                    ptrdiff_t{y} * Graphics().cairo_image_surface_get_stride(image));
 }
 
 /// What must be added to an image's pixels to give them their true alpha.
 inline Pixel ImpliedAlpha(cairo_surface_t* image) {
-    return cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? kAlphaBits : 0;
+    return Graphics().cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? kAlphaBits : 0;
 }
 
 /// How pixels lie in a client's memory.

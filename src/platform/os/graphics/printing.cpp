@@ -1,7 +1,5 @@
 #include "platform/os/printing.h"
 
-#include <cairo-pdf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -118,9 +116,10 @@ public:
         if (document_) return false;
         file_ = output ? NativePath(output) : port_;
         if (file_.empty()) return false;
-        Surface document(cairo_pdf_surface_create(PartialFile().c_str(), device.width * kPointsPerInch / device.dpi,
-                                                  device.height * kPointsPerInch / device.dpi));
-        if (cairo_surface_status(document.get()) != CAIRO_STATUS_SUCCESS) return false;
+        Surface document(Graphics().cairo_pdf_surface_create(PartialFile().c_str(),
+                                                             device.width * kPointsPerInch / device.dpi,
+                                                             device.height * kPointsPerInch / device.dpi));
+        if (Graphics().cairo_surface_status(document.get()) != CAIRO_STATUS_SUCCESS) return false;
         document_ = std::move(document);
         SetSurface(document_.get());
         return true;
@@ -129,8 +128,8 @@ public:
     bool IsPrinting() const { return document_ != nullptr; }
 
     bool EndPage() {
-        if (document_) cairo_surface_show_page(document_.get());
-        return document_ && cairo_surface_status(document_.get()) == CAIRO_STATUS_SUCCESS;
+        if (document_) Graphics().cairo_surface_show_page(document_.get());
+        return document_ && Graphics().cairo_surface_status(document_.get()) == CAIRO_STATUS_SUCCESS;
     }
 
     /// Answers whether the document was kept or dropped as asked.
@@ -138,8 +137,8 @@ public:
         const Surface document = std::move(document_);
         if (!document) return false;
         DrawNowhere();
-        cairo_surface_finish(document.get());
-        const bool kept = keep && cairo_surface_status(document.get()) == CAIRO_STATUS_SUCCESS &&
+        Graphics().cairo_surface_finish(document.get());
+        const bool kept = keep && Graphics().cairo_surface_status(document.get()) == CAIRO_STATUS_SUCCESS &&
                           rename(PartialFile().c_str(), file_.c_str()) == 0;
         if (!kept) unlink(PartialFile().c_str());
         return kept == keep;
@@ -150,7 +149,7 @@ private:
 
     void DrawNowhere() {
         const cairo_rectangle_t page{0, 0, 1.0 * device.width, 1.0 * device.height};
-        SetSurface(Surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page)).get());
+        SetSurface(Surface(Graphics().cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page)).get());
     }
 
     std::string port_;

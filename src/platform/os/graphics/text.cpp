@@ -1,16 +1,15 @@
 // Text, through Pango. Pango and Fontconfig start with the first layout, not before.
 
-#include <pango/pangocairo.h>
-
 #include "oxar/com/text.h"
 #include "platform/os/graphics/device_context.h"
+#include "platform/os/graphics/graphics_library.h"
 
 using namespace oxar;
 using namespace oxar::os;
 
 namespace {
 
-using Layout = UniqueHandle<PangoLayout*, g_object_unref>;
+using Layout = UniqueHandle<PangoLayout*, ReleaseObject>;
 
 void SetFont(PangoLayout* layout, const LOGFONTW& font) {
     constexpr double kEmPerLine = 0.85;
@@ -21,29 +20,31 @@ void SetFont(PangoLayout* layout, const LOGFONTW& font) {
                       : font.lfHeight < 0 ? -1.0 * font.lfHeight
                                           : font.lfHeight * kEmPerLine;
 
-    const UniqueHandle<PangoFontDescription*, pango_font_description_free> description(pango_font_description_new());
-    pango_font_description_set_family(description.get(), family.empty() ? "Sans" : family.c_str());
-    pango_font_description_set_absolute_size(description.get(), em * PANGO_SCALE);
-    pango_font_description_set_weight(description.get(),
-                                      font.lfWeight > FW_NORMAL ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description.get(), font.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout, description.get());
+    const UniqueHandle<PangoFontDescription*, FreeFontDescription> description(Graphics().pango_font_description_new());
+    Graphics().pango_font_description_set_family(description.get(), family.empty() ? "Sans" : family.c_str());
+    Graphics().pango_font_description_set_absolute_size(description.get(), em * PANGO_SCALE);
+    Graphics().pango_font_description_set_weight(description.get(),
+                                                 font.lfWeight > FW_NORMAL ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    Graphics().pango_font_description_set_style(description.get(),
+                                                font.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    Graphics().pango_layout_set_font_description(layout, description.get());
 
-    const UniqueHandle<PangoAttrList*, pango_attr_list_unref> lines(pango_attr_list_new());
-    if (font.lfUnderline) pango_attr_list_insert(lines.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.lfStrikeOut) pango_attr_list_insert(lines.get(), pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, lines.get());
+    const UniqueHandle<PangoAttrList*, ReleaseAttributes> lines(Graphics().pango_attr_list_new());
+    if (font.lfUnderline)
+        Graphics().pango_attr_list_insert(lines.get(), Graphics().pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.lfStrikeOut) Graphics().pango_attr_list_insert(lines.get(), Graphics().pango_attr_strikethrough_new(TRUE));
+    Graphics().pango_layout_set_attributes(layout, lines.get());
 }
 
 Layout LayOut(cairo_t* cairo, const LOGFONTW& font, std::u16string_view text, int width, UINT format) {
-    Layout layout(pango_cairo_create_layout(cairo));
+    Layout layout(Graphics().pango_cairo_create_layout(cairo));
     SetFont(layout.get(), font);
-    pango_layout_set_text(layout.get(), ToUtf8(text).c_str(), -1);
-    pango_layout_set_single_paragraph_mode(layout.get(), (format & DT_SINGLELINE) != 0);
+    Graphics().pango_layout_set_text(layout.get(), ToUtf8(text).c_str(), -1);
+    Graphics().pango_layout_set_single_paragraph_mode(layout.get(), (format & DT_SINGLELINE) != 0);
     if ((format & (DT_WORDBREAK | DT_SINGLELINE)) == DT_WORDBREAK)
-        pango_layout_set_width(layout.get(), pango_units_from_double(width));
-    if ((format & DT_CENTER) != 0) pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
-    if ((format & DT_RIGHT) != 0) pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+        Graphics().pango_layout_set_width(layout.get(), Graphics().pango_units_from_double(width));
+    if ((format & DT_CENTER) != 0) Graphics().pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+    if ((format & DT_RIGHT) != 0) Graphics().pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
     return layout;
 }
 
@@ -78,7 +79,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
         length < 0 ? std::u16string_view(text) : std::u16string_view(text, static_cast<size_t>(length));
     const Layout layout = LayOut(painting, state.font->description, characters, rect->right - rect->left, format);
     PangoRectangle extent;
-    pango_layout_get_pixel_extents(layout.get(), nullptr, &extent);
+    Graphics().pango_layout_get_pixel_extents(layout.get(), nullptr, &extent);
     if ((format & DT_CALCRECT) != 0) {
         *rect = Place({extent.width, extent.height}, *rect, DT_LEFT);
         return extent.height;
@@ -86,17 +87,17 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
 
     if ((format & DT_NOCLIP) == 0) {
         painting.AddRectangle(*rect);
-        cairo_clip(painting);
+        Graphics().cairo_clip(painting);
     }
     const RECT box = Place({extent.width, extent.height}, *rect, format);
     if (state.background_mode == OPAQUE) {
         painting.AddRectangle(box);
         SetSourceColor(painting, state.background_color);
-        cairo_fill(painting);
+        Graphics().cairo_fill(painting);
     }
     SetSourceColor(painting, state.text_color);
-    cairo_move_to(painting, box.left - extent.x, box.top);
-    pango_cairo_show_layout(painting, layout.get());
-    cairo_new_path(painting);
+    Graphics().cairo_move_to(painting, box.left - extent.x, box.top);
+    Graphics().pango_cairo_show_layout(painting, layout.get());
+    Graphics().cairo_new_path(painting);
     return box.bottom - rect->top;
 }
