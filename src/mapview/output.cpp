@@ -30,8 +30,10 @@ void CopyDisplayTime(IDisplay* from, IDisplay* to) {
     const auto source = As<IDisplayTime>(from);
     const auto target = As<IDisplayTime>(to);
     if (!source || !target) return;
-    target->SetTimeReference(Get(source, &IDisplayTime::GetTimeReference));
-    target->SetTimeValue(Get(source, &IDisplayTime::GetTimeValue));
+    const auto value = Get(source, &IDisplayTime::GetTimeValue);
+    const auto reference = Get(source, &IDisplayTime::GetTimeReference);
+    target->SetTimeReference(reference);
+    target->SetTimeValue(value);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "oxar/com/errors.h"
 #include "oxar/com/scope.h"
 #include "oxar/suite/elements.h"
+#include "oxar/suite/graphics.h"
 #include "platform/kernos/messages.h"
+#include "platform/os/cairo_access.h"
 #include "support/extended_objects.h"
 #include "view_fixture.h"
 
@@ -142,6 +144,33 @@ TEST_F(MapOutput, StartsAfreshOnACancelledTrackerAndStopsBetweenFeatures) {
     EXPECT_EQ(TakeDraws(), (Counts{0, 0, 0}));
 }
 
+TEST_F(MapOutput, AMetafileWithoutATrackerGetsOneOfItsOwn) {
+    std::vector<ComPtr<ITrackCancel>> trackers;
+    layers_[0]->before_drawing = [&](IDisplay*, ITrackCancel* tracker) {
+        trackers.emplace_back(tracker);
+        return S_OK;
+    };
+    Output();
+    ASSERT_EQ(trackers.size(), 1U);
+    const ComPtr<ITrackCancel> own = trackers[0];
+    own->SetCancelled();
+
+    KxBitmap bitmap;
+    bitmap.Create(kWindowFrame.right, kWindowFrame.bottom, 32);
+    const UniqueDc metafile(CreateSurfaceDC(CairoSurface(bitmap.GetHandle()),
+                                            {DeviceKind::Metafile, kWindowFrame.right, kWindowFrame.bottom, 96, {}}));
+    EXPECT_OK(view_->Output(ToOleHandle(metafile.get()), 0, &kWindowFrame, nullptr, nullptr));
+    EXPECT_EQ(TakeDraws(), (Counts{2, 2, 2}));
+    ASSERT_EQ(trackers.size(), 2U);
+    EXPECT_FALSE(SameObject(trackers[1], own));
+    EXPECT_FALSE(Get(trackers[1], &ITrackCancel::GetStopsOnKey)) << "a key meant for the window stops no metafile";
+    EXPECT_FALSE(Get(own, &ITrackCancel::CheckContinue)) << "the map's own tracker is left as it was";
+
+    Output();
+    EXPECT_TRUE(SameObject(trackers.back(), own));
+    EXPECT_TRUE(Get(own, &ITrackCancel::CheckContinue));
+}
+
 TEST_F(MapOutput, BandsMatchDirectOutput) {
     const RECT frame = LargeFrame();
     manager_->SetOutputBandSize(frame.right * 4 * 50 / 1024);
@@ -221,6 +250,20 @@ TEST_F(MapOutput, UsesBandsOnlyForLargePicturesWithSeeThroughLayers) {
     EXPECT_TRUE(is_banded(large));
     Face<ICachedMap>()->SetBandSize({large.right, large.bottom});
     EXPECT_FALSE(is_banded(large));
+
+    // Graphics that let the map show through put everything below them into the pixels.
+    struct SeeThroughGraphics final : Extended<IAlwaysHasGraphics, ILayerDrawKind> {
+        SeeThroughGraphics() : Extended(CLSID_GroupLayer) {}
+        HRESULT GetDrawKind(LayerDrawKind* kind) override { return CopyOut(LayerDrawKind::Graphics, kind); }
+    };
+    const auto graphics = Make<SeeThroughGraphics>();
+    Face<IMapLayers2>()->InsertLayer(graphics.As<ILayer>(), VARIANT_FALSE, 0);
+    EXPECT_EQ(Get(manager_, &IViewManager::GetRasterPhase), ViewPhase::Geography);
+    graphics.As<ILayerEffects>()->SetTransparency(30);
+    EXPECT_EQ(Get(manager_, &IViewManager::GetRasterPhase), ViewPhase::Graphics);
+    EXPECT_EQ(Get(manager_, &IViewManager::GetRasterLayer), 0);
+    PresetRasterBoundary({ViewPhase::Geography, 3});
+    EXPECT_EQ(Get(manager_, &IViewManager::GetRasterPhase), ViewPhase::Graphics);
 }
 
 TEST_F(MapOutput, FailsWhenABandCannotBeMade) {
