@@ -1,5 +1,7 @@
 #include "oxar/carto/insets.h"
 
+#include <array>
+
 #include "oxar/carto/map_admin.h"
 #include "oxar/suite/data_helpers.h"
 #include "oxar/suite/raster.h"
@@ -57,6 +59,16 @@ TEST_F(InsetTest, OnlyTheMagnifiersZoomIsRemembered) {
     Create<IMapInset>(CLSID_ImageInset)->PutZoomPercent(200);
     for (const CLSID& id : {CLSID_MapInset, CLSID_ImageInset})
         EXPECT_EQ(Get(Create<IMapInset>(id), &IMapInset::GetZoomPercent), 438);
+}
+
+TEST_F(InsetTest, OrdersTheCornersOfItsFrame) {
+    inset_->PutFrameRect(200, 10, 0, 110);
+    int32_t left = -1, top = -1, right = -1, bottom = -1;
+    ASSERT_OK(inset_->GetFrameRect(&left, &top, &right, &bottom));
+    EXPECT_EQ((std::array{left, top, right, bottom}), (std::array{0, 10, 200, 110}));
+    EXPECT_RESULT(E_POINTER, inset_->GetFrameRect(&left, &top, &right, nullptr));
+    EXPECT_EQ(Get(inset_.As<IPersistStream>(), &IPersistStream::GetSizeMax), 719);
+    EXPECT_EQ(Get(Create<IPersistStream>(CLSID_ImageInset), &IPersistStream::GetSizeMax), 759);
 }
 
 TEST_F(InsetTest, AViewerIsFittedToItsFrameAndItsLimit) {
@@ -176,6 +188,21 @@ TEST_F(ImageInsetTest, WithoutAnImageItShowsTheMapsView) {
     ASSERT_OK(Draw(window_));
     EXPECT_TRUE(IsBox(window_.Ink(), {45, 35, 55, 45}, 1));
     EXPECT_EQ(CoordsOf(Get(image_inset_, &IImageInset::GetViewCenter)), (WKSPoint{100, 50}));
+}
+
+TEST_F(ImageInsetTest, RefusesMissingPartsAndKeepsWhatItIsGiven) {
+    EXPECT_RESULT(E_POINTER, image_inset_->SetViewCenter(nullptr));
+    EXPECT_RESULT(E_INVALIDARG, image_inset_->SetControlPointSymbol(nullptr));
+    EXPECT_RESULT(E_INVALIDARG, image_inset_->SetExtraObject(nullptr));
+    EXPECT_OK(image_inset_->SetExtraObject(Create<IUnknown>(CLSID_Point)));
+    const auto center = MakePoint({3, 4});
+    EXPECT_OK(image_inset_->SetViewCenter(center));
+    EXPECT_TRUE(SameObject(Get(image_inset_, &IImageInset::GetViewCenter), center));
+    EXPECT_EQ(Get(image_inset_, &IImageInset::GetImageLayer), nullptr);
+    const auto image = Image();
+    EXPECT_OK(image_inset_->SetImageLayer(image));
+    EXPECT_TRUE(SameObject(Get(image_inset_, &IImageInset::GetImageLayer), image));
+    EXPECT_RESULT(E_POINTER, image_inset_->GetViewCenter(nullptr));
 }
 
 TEST_F(ImageInsetTest, JumpsToItsLimitOnlyFromWhollyOutside) {

@@ -85,6 +85,25 @@ TEST_F(ScaleTextTest, GrowsWithItsBoundsAndIsDrawnInThem) {
     EXPECT_EQ(Size(), 6);
 }
 
+TEST_F(ScaleTextTest, HandsPropertiesToItsTextAndEstimatesItsSize) {
+    const auto support = text_.As<IPropertySupport>();
+    const auto size = Create<ITextSizeProperty>(CLSID_TextSizeProperty);
+    EXPECT_TRUE(Get(support, &IPropertySupport::Applies, size));
+    EXPECT_TRUE(Get(support, &IPropertySupport::CanApply, size));
+    EXPECT_FALSE(Get(support, &IPropertySupport::Applies, Create<IUnknown>(CLSID_Point)));
+    const auto current = Get(support, &IPropertySupport::GetCurrent, size).As<ITextSizeProperty>();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(Get(current, &ITextSizeProperty::GetValue), Size());
+
+    const auto element =
+        Get(text_.As<IGraphicsComposite>(), &IGraphicsComposite::GetGraphics, page_, MakeEnvelope({0, 0, 100, 20}));
+    const auto text = NextItem(element);
+    ASSERT_TRUE(text);
+    text_->SetFreeText(BString(u"free"));
+    EXPECT_EQ(Get(text_.As<IPersistStream>(), &IPersistStream::GetSizeMax),
+              255 + Get(text.As<IPersistStream>(), &IPersistStream::GetSizeMax) + 472 + 8);
+}
+
 TEST_F(ScaleTextTest, ReadsOldAndIncompleteStreams) {
     ASSERT_OK(LoadBytes(text_, WrittenBytes([](StreamWriter& out) {
                             WriteOldSurroundPart(out.Write(int16_t{1}));

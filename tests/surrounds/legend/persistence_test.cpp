@@ -42,6 +42,22 @@ TEST_F(LegendStream, IsReadInEveryVersion) {
     }
 }
 
+TEST_F(LegendStream, EstimatesItsSizeFromItsPartsAndTitle) {
+    const auto size_of = [](IUnknown* object) { return Get(As<IPersistStream>(object), &IPersistStream::GetSizeMax); };
+    const auto format = Get(legend_, &ILegend::GetFormat);
+    const auto title = Get(format, &ILegendFormat::GetTitleSymbol);
+    const auto area = Get(format, &ILegendFormat::GetAreaPatch);
+    const auto line = Get(format, &ILegendFormat::GetLinePatch);
+    EXPECT_EQ(size_of(format), 256 + size_of(title) + size_of(area) + size_of(line));
+
+    for (const char* name : {"a", "b", "c"}) AddClassified(name, 2);
+    ASSERT_EQ(Get(legend_, &ILegend::GetItemCount), 3);
+    uint64_t items = 0;
+    for (int32_t index = 0; index < 3; ++index) items += size_of(Get(legend_, &ILegend::GetItem, index));
+    EXPECT_EQ(Get(legend_, &ILegend::GetTitle), BString(u"Legend"));
+    EXPECT_EQ(size_of(legend_), 255 + 728 + 12 + size_of(format) + items);
+}
+
 TEST_F(LegendStream, LeavesAUsableLegendWhereverItIsCut) {
     const std::string bytes = HandWritten(5);
     for (size_t size = 0; size < bytes.size(); size += 3) {
