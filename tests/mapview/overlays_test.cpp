@@ -71,6 +71,18 @@ struct DynamicBasemap final : test::Extended<IBasemapSubstituteSource> {
     ComPtr<ILayer> substitute;
 };
 
+/// The real dynamic display, counting the logo glyphs that it makes.
+struct GlyphCountingDisplay final : test::Extended<IDynamicBitmapGlyphs> {
+    GlyphCountingDisplay() : Extended(CLSID_DynamicDisplay) {}
+    HRESULT CreateBitmapGlyph(int32_t reserved, OLE_HANDLE bitmap, VARIANT_BOOL keep_alpha, int32_t more_reserved,
+                              GlyphHandle* glyph) override {
+        ++made;
+        return Real<IDynamicBitmapGlyphs>()->CreateBitmapGlyph(reserved, bitmap, keep_alpha, more_reserved, glyph);
+    }
+
+    int made = 0;
+};
+
 class Overlays : public test::MapTest {
 protected:
     Overlays() {
@@ -272,6 +284,40 @@ TEST_F(Overlays, DynamicModeSubstitutesBasemapLayersForGood) {
     EXPECT_EQ(events.Take(), (test::Texts{"added tiles", "deleted base"}));
     ASSERT_OK(Face<IDynamicMap>()->SetDynamicMode(VARIANT_FALSE));
     EXPECT_EQ(test::LayerTree(map_), "roads tiles land");
+}
+
+TEST_F(Overlays, DynamicModeKeepsADelayThatWasThere) {
+    map_->AddLayer(Make<DynamicBasemap>(Box("tiles")).As<ILayer>());
+    test::EventRecorder events(map_);
+    map_->FlushQueuedEvents(VARIANT_TRUE);
+    ASSERT_OK(Face<IDynamicMap>()->SetDynamicMode(VARIANT_TRUE));
+    EXPECT_EQ(events.Take(), test::Texts{});
+    map_->FlushQueuedEvents(VARIANT_FALSE);
+    EXPECT_EQ(events.Take(), (test::Texts{"added tiles", "deleted "}));
+}
+
+TEST_F(Overlays, DynamicFramesMakeTheLogoGlyphsAgainOnlyAfterAChange) {
+    const auto display = Make<GlyphCountingDisplay>();
+    const test::ReplacedClass replaced(CLSID_DynamicDisplay, [&] { return ComPtr<IUnknown>(display->AsUnknown()); });
+    map_->AddLayer(Make<ServiceLayer>().As<ILayer>());
+    const auto dynamic = Face<IDynamicMap>();
+    ASSERT_OK(dynamic->SetDynamicMode(VARIANT_TRUE));
+    EXPECT_EQ(display->made, 3) << "normal, hot and pressed";
+
+    const auto frames = display.As<IDynamicFrames>();
+    ASSERT_OK(frames->DrawFrame());
+    const RECT credits = RectOf(0);
+    Face<IActiveViewAdmin>()->OnViewMouseMove(0, 0, credits.left, credits.top);
+    EXPECT_EQ(display->made, 3);
+
+    overlays_->SetOverlay(0, Create<IElement>(CLSID_PictureElement));
+    ASSERT_OK(frames->DrawFrame());
+    EXPECT_EQ(display->made, 6);
+
+    EXPECT_EQ(Get(dynamic, &IDynamicMap::GetDynamicInterval), 40);
+    EXPECT_OK(dynamic->SetDynamicSmoothing(VARIANT_FALSE));
+    EXPECT_FALSE(Get(dynamic, &IDynamicMap::GetDynamicSmoothing));
+    dynamic->SetDynamicMode(VARIANT_FALSE);
 }
 
 TEST_F(Overlays, DynamicModeShowsThemAndOnlyTrueSwitchesItOn) {

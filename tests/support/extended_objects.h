@@ -25,6 +25,15 @@ public:
         return real_ ? real_->QueryInterface(iid, object) : E_NOINTERFACE;
     }
 
+protected:
+    /// A face of the real object, for passing a call on. It counts the whole object, so it is not to be kept.
+    template <class Face>
+    ComPtr<Face> Real() const {
+        ComPtr<Face> face;
+        if (real_) real_->QueryInterface(Face::kIid, face.PutVoid());
+        return face;
+    }
+
 private:
     ComPtr<IUnknown> real_;
 };
