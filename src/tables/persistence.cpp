@@ -114,7 +114,7 @@ void StandaloneTable::WriteItems(StreamWriter& out, int16_t version, BOOL clear_
     out.Write(name_, definition_query_);
 
     IStream* const stream = out.Stream();
-    if (out.Ok() && version >= kWithPreJoinExpressions) out.Check(WritePreJoinDefExpressions(stream));
+    if (out.Ok() && version >= kWithPreJoinExpressions) out.Check(WritePreJoinDefExpressions(stream, relative_base_));
     if (version >= kWithTime) {
         out.Write(general_property_, display_expression_properties_);
         if (out.Ok()) out.Check(SaveTimeData(stream, clear_dirty));
@@ -204,10 +204,7 @@ HRESULT StandaloneTable::Restore(StandaloneTable& stored, int16_t version, const
     OpenPendingRelates(nullptr);
 
     has_selection_ = !selected.empty();
-    if (has_selection_ && selection_set_) {
-        const std::vector<int32_t> ids = ExpandRuns(selected);
-        selection_set_->AddList(static_cast<int32_t>(ids.size()), ids.data());
-    }
+    if (has_selection_ && selection_set_) AddSelectedIds(selection_set_, base_table_, selected);
 
     join_type_ = stored.join_type_;
     const HRESULT result = RestoreJoin(stored.pending_join_name_);

@@ -1,8 +1,66 @@
 #include "tables/selection_ids.h"
 
+#include <algorithm>
+
 #include "oxar/com/properties.h"
 
 namespace oxar::carto {
+namespace {
+
+/// Ids are handed to the selection in batches of this many.
+constexpr size_t kBatchSize = 4096;
+/// Ids without rows that a selection may keep, as it does after rows were deleted since it was saved.
+constexpr int64_t kIdsWithoutRows = 65536;
+
+int64_t IdCount(const std::vector<IdRun>& runs) {
+    int64_t count = 0;
+    for (const IdRun& run : runs) count += int64_t{run.last} - run.first + 1;
+    return count;
+}
+
+/// In order and without overlaps, so that one search finds the run that may hold an id.
+std::vector<IdRun> Merged(std::vector<IdRun> runs) {
+    std::sort(runs.begin(), runs.end(), [](const IdRun& a, const IdRun& b) { return a.first < b.first; });
+    std::vector<IdRun> merged;
+    for (const IdRun& run : runs) {
+        if (merged.empty() || int64_t{run.first} > int64_t{merged.back().last} + 1) {
+            merged.push_back(run);
+        } else {
+            merged.back().last = std::max(merged.back().last, run.last);
+        }
+    }
+    return merged;
+}
+
+bool Contains(const std::vector<IdRun>& merged, int32_t id) {
+    const auto after =
+        std::upper_bound(merged.begin(), merged.end(), id, [](int32_t id, const IdRun& run) { return id < run.first; });
+    return after != merged.begin() && id <= std::prev(after)->last;
+}
+
+class IdBatch {
+public:
+    explicit IdBatch(ISelectionSet* selection) : selection_(selection) { ids_.reserve(kBatchSize); }
+
+    bool Add(int32_t id) {
+        ids_.push_back(id);
+        if (ids_.size() == kBatchSize) Flush();
+        return SUCCEEDED(result_);
+    }
+    HRESULT Flush() {
+        if (SUCCEEDED(result_) && !ids_.empty())
+            result_ = selection_->AddList(static_cast<int32_t>(ids_.size()), ids_.data());
+        ids_.clear();
+        return result_;
+    }
+
+private:
+    ISelectionSet* selection_;
+    std::vector<int32_t> ids_;
+    HRESULT result_ = S_OK;
+};
+
+}  // namespace
 
 void WriteSelectionIds(StreamWriter& out, ISelectionSet* selection) {
     std::vector<IdRun> runs;
@@ -39,12 +97,25 @@ std::vector<IdRun> ReadSelectionIds(StreamReader& in) {
     return runs;
 }
 
-std::vector<int32_t> ExpandRuns(const std::vector<IdRun>& runs) {
-    std::vector<int32_t> ids;
-    for (const IdRun& run : runs) {
-        for (int64_t id = run.first; id <= run.last; ++id) ids.push_back(static_cast<int32_t>(id));
+HRESULT AddSelectedIds(ISelectionSet* selection, ITable* table, const std::vector<IdRun>& runs) {
+    if (!selection) return E_POINTER;
+    IdBatch batch(selection);
+    const int64_t rows = Get(table, &ITable::GetRowCount, nullptr);
+    if (IdCount(runs) <= std::max(rows, kIdsWithoutRows)) {
+        for (const IdRun& run : runs) {
+            for (int64_t id = run.first; id <= run.last; ++id) {
+                if (!batch.Add(static_cast<int32_t>(id))) return batch.Flush();
+            }
+        }
+        return batch.Flush();
     }
-    return ids;
+    const std::vector<IdRun> merged = Merged(runs);
+    const auto all = Get(table, &ITable::Select, nullptr, SelectionType::Automatic, SelectionOption::All, nullptr);
+    const auto ids = Get(all, &ISelectionSet::GetIds);
+    for (int32_t id = 0; ids && ids->Next(&id) == S_OK;) {
+        if (Contains(merged, id) && !batch.Add(id)) break;
+    }
+    return batch.Flush();
 }
 
 }  // namespace oxar::carto

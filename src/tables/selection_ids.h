@@ -20,6 +20,9 @@ void WriteSelectionIds(StreamWriter& out, ISelectionSet* selection);
 /// Fails the reader with E_FAIL for a run that does not ascend, or that passes the count.
 std::vector<IdRun> ReadSelectionIds(StreamReader& in);
 
-std::vector<int32_t> ExpandRuns(const std::vector<IdRun>& runs);
+/// Adds the ids of the runs to a selection of `table`, a bounded batch at a time. The count comes from a file, and a
+/// few bytes of runs can name thousands of millions of ids; so when the runs name more ids than the table has rows
+/// (and more than a stale selection of an edited table would), they are laid over the table's own ids instead.
+HRESULT AddSelectedIds(ISelectionSet* selection, ITable* table, const std::vector<IdRun>& runs);
 
 }  // namespace oxar::carto

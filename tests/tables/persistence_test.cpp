@@ -129,6 +129,12 @@ TEST_F(TableStream, SelectedIdsAreStoredAsRuns) {
         EXPECT_RESULT(E_FAIL, LoadAnew(Handwritten(3, corrupt))) << corrupt.back();
     }
     EXPECT_TRUE(FAILED(LoadAnew(Handwritten(3, {INT32_MAX, 1}))));
+
+    // A dozen bytes that name two thousand million ids select the rows among them, and no more.
+    ASSERT_OK(LoadAnew(Handwritten(3, {2000000000, 0, -1999999999})));
+    EXPECT_EQ(Selected(), (Ids{1, 2, 3, 4}));
+    ASSERT_OK(LoadAnew(Handwritten(3, {1000000, 3, -1000002})));
+    EXPECT_EQ(Selected(), (Ids{3, 4}));
 }
 
 TEST_F(TableStream, ACutStreamFailsAndChangesNothing) {
@@ -259,6 +265,12 @@ TEST_F(TableDocument, DataIsFoundUnderItsOwnFoldersOnTheHintsDrive) {
 
 TEST_F(TableDocument, WithARelativeBaseItMovesWithItsData) {
     Open(saved_);
+    const auto expression_before_join = [&] {
+        return Ask(&IPrevDefExpressionImpl::GetPrevDefExpression,
+                   Ask(&IDisplayRelationshipClass::GetJoinRelationshipClass));
+    };
+    Face<IPrevDefExpressionImpl>()->SavePrevDefExpression(Ask(&IDisplayRelationshipClass::GetJoinRelationshipClass),
+                                                          Text("area > 15"));
     const std::string absolute = SaveBytes(table_);
     Face<IDataLayer>()->SetRelativeBase(BString((folder_ / "here").u16string()));
     const std::string relative = SaveBytes(table_);
@@ -273,6 +285,7 @@ TEST_F(TableDocument, WithARelativeBaseItMovesWithItsData) {
     CreateDocumentStream(bytes, kNewestDocumentVersion, (folder_ / "away").u16string(), document.Put());
     ASSERT_OK(Face<IPersistStream>()->Load(document));
     ExpectWhole();
+    EXPECT_EQ(expression_before_join(), u"area > 15");
 }
 
 }  // namespace

@@ -41,10 +41,19 @@ HRESULT PreJoinExpressions::Read(IStream* stream) {
     return in.Result();
 }
 
-HRESULT PreJoinExpressions::Write(IStream* stream) const {
+HRESULT PreJoinExpressions::Write(IStream* stream, std::u16string_view relative_base) const {
     StreamWriter out(stream);
     out.Write(static_cast<int32_t>(entries_.size()));
-    for (const Entry& entry : entries_) out.Write(entry.join, entry.expression);
+    for (const Entry& entry : entries_) {
+        // A copy is made relative, so the entry keeps its full path.
+        ComPtr<IName> written = entry.join;
+        if (written && !relative_base.empty()) {
+            written = CloneOf(entry.join);
+            if (!written) out.Check(E_FAIL);
+            ConvertToRelativePath(relative_base, written);
+        }
+        out.Write(written, entry.expression);
+    }
     return out.Result();
 }
 

@@ -1,6 +1,7 @@
 /// The state that whatever shows a table has: its join, selection, definition query and display expression.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "oxar/suite/data_layers.h"
@@ -18,7 +19,8 @@ public:
     HRESULT Find(IRelationshipClass* join, BSTR* expression) const;
 
     HRESULT Read(IStream* stream);
-    HRESULT Write(IStream* stream) const;
+    /// With a `relative_base`, the names are written relative to it, as the names of the data are.
+    HRESULT Write(IStream* stream, std::u16string_view relative_base = {}) const;
 
 private:
     struct Entry {
@@ -57,7 +59,9 @@ protected:
     bool IsExpressionSingleFieldName() const;
 
     HRESULT ReadPreJoinDefExpressions(IStream* stream) { return pre_join_def_expressions_.Read(stream); }
-    HRESULT WritePreJoinDefExpressions(IStream* stream) const { return pre_join_def_expressions_.Write(stream); }
+    HRESULT WritePreJoinDefExpressions(IStream* stream, std::u16string_view relative_base = {}) const {
+        return pre_join_def_expressions_.Write(stream, relative_base);
+    }
 
     void ReplaceSelectionSet(ComPtr<ISelectionSet> set) {
         selection_set_ = std::move(set);
