@@ -1,6 +1,8 @@
 #include "surrounds/image_inset.h"
 
+#include "oxar/com/scope.h"
 #include "oxar/suite/geodatabase.h"
+#include "oxar/suite/labeling.h"
 #include "oxar/suite/layer_options.h"
 #include "oxar/suite/raster.h"
 #include "oxar/suite/renderers.h"
@@ -42,6 +44,24 @@ void CopyEffects(ILayer* source, ILayer* target) {
     to->SetBrightness(Get(from, &ILayerEffects::GetBrightness));
     to->SetContrast(Get(from, &ILayerEffects::GetContrast));
     to->SetTransparency(Get(from, &ILayerEffects::GetTransparency));
+}
+
+/// Outside a map there is no label pass, so the layer's labels are placed here, on their own.
+void PlaceLabels(ILabelledLayer* layer, IDisplay* display, ITrackCancel* tracker) {
+    const auto classes = Get(layer, &ILabelledLayer::GetLabelClasses);
+    const auto engine = Create<ILabelEngine>(CLSID_LabelEngine);
+    if (!classes || !engine) return;
+    std::vector<ComPtr<ILabelClass>> members;
+    for (int32_t index = 0;; ++index) {
+        ComPtr<ILabelClass> member;
+        if (classes->GetItem(index, member.Put(), nullptr, nullptr) != S_OK) break;
+        members.push_back(std::move(member));
+    }
+    for (ILabelClass* member : members) member->SetLayer(layer);
+    const ScopeExit release([&] {
+        for (ILabelClass* member : members) member->SetLayer(nullptr);
+    });
+    engine->PlaceLabels(display, classes, /*barriers=*/nullptr, /*engine_settings=*/nullptr, tracker);
 }
 
 }  // namespace
@@ -124,6 +144,7 @@ HRESULT ImageInset::DrawControlPoints(IDisplay* display, ITrackCancel* tracker) 
     layer->SetShowLabels(VARIANT_TRUE);
     layer->Draw(LayerPhase::Geography, display, tracker);
     layer->Draw(LayerPhase::Annotation, display, tracker);
+    if (Get(layer, &ILabelledLayer::GetShowLabels)) PlaceLabels(layer, display, tracker);
     return S_OK;
 }
 

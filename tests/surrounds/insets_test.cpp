@@ -244,6 +244,12 @@ TEST_F(ImageInsetTest, DrawsTheImageAndThenItsControlPoints) {
     KeepPicture(window_, "image_inset");
     EXPECT_EQ(window_.ColorAt(20, 70), kRed);
     EXPECT_EQ(window_.ColorAt(50, 40), kBlue);
+    // The point's name is written beside it.
+    const auto pixels = window_.Bitmap().GetPixels();
+    const auto is_ink = [](uint32_t pixel) {
+        return std::max({pixel & 0xFF, pixel >> 8 & 0xFF, pixel >> 16 & 0xFF}) < 0x60;
+    };
+    EXPECT_GT(std::ranges::count_if(pixels, is_ink), 0);
     EXPECT_OK(workspace.As<IDataset>()->Delete());
 }
 
