@@ -24,10 +24,13 @@ void MapSelection::ForgetMap() {
 
 HRESULT MapSelection::Next(IFeature** feature) {
     OXAR_CLEAR_OUT(feature);
+    if (at_end_) return S_FALSE;
     while (!cursor_ || cursor_->NextFeature(feature) != S_OK) {
         cursor_.Reset();
         if (next_layer_ >= Layers().size()) {
+            // The layers are let go; layers added since must not be walked from the middle.
             layers_.reset();
+            at_end_ = true;
             return S_FALSE;
         }
         cursor_ = SearchSelection(Layers()[next_layer_++]);
@@ -37,6 +40,7 @@ HRESULT MapSelection::Next(IFeature** feature) {
 
 HRESULT MapSelection::Reset() {
     next_layer_ = 0;
+    at_end_ = false;
     cursor_.Reset();
     layers_.reset();
     return S_OK;

@@ -56,6 +56,7 @@ private:
     IMap* map_;
     std::optional<FeatureLayers> layers_;
     size_t next_layer_ = 0;
+    bool at_end_ = false;
     ComPtr<IFeatureCursor> cursor_;
     bool all_fields_ = false;
     VARIANT_BOOL search_flag_ = VARIANT_FALSE;

@@ -115,6 +115,40 @@ TEST_F(Selection, EnumeratorFetchesAllFieldsOnRequestAndEndsWithTheMap) {
     EXPECT_FALSE(Get(features.As<ISelection>(), &ISelection::HasSelection));
 }
 
+TEST_F(Selection, EnumeratorStaysAtItsEndUntilResetAndOffersNoCommands) {
+    Select(kWindowExtent);
+    const auto features = Features();
+    for (int fetched = 0; fetched < 5; ++fetched) EXPECT_TRUE(NextItem(features));
+    map_->AddLayer(Boxes("late", kGreen, {{70, 10, 80, 20}}));
+    ComPtr<IFeature> feature;
+    EXPECT_RESULT(S_FALSE, features->Next(feature.Put()));
+    EXPECT_RESULT(S_FALSE, features->Next(feature.Put()));
+    EXPECT_RESULT(E_POINTER, features->Next(nullptr));
+    features->Reset();
+    EXPECT_EQ(BoundsOf(Get(NextItem(features), &IFeature::GetShape)).XMin, 10);
+
+    const auto setup = features.As<IEnumFeatureSetup>();
+    setup->SetAllFields(1);
+    EXPECT_EQ(Get(setup, &IEnumFeatureSetup::GetAllFields), 0) << "only VARIANT_TRUE asks for all fields";
+    setup->SetSearchFlag(VARIANT_TRUE);
+    EXPECT_EQ(Get(setup, &IEnumFeatureSetup::GetSearchFlag), VARIANT_TRUE);
+
+    const auto selection = features.As<ISelection>();
+    for (const auto query :
+         {&ISelection::CanClear, &ISelection::CanSelectAll, &ISelection::CanInvert, &ISelection::CanDelete}) {
+        VARIANT_BOOL can = VARIANT_TRUE;
+        EXPECT_OK((selection.Get()->*query)(&can));
+        EXPECT_EQ(can, VARIANT_FALSE);
+        EXPECT_RESULT(E_POINTER, (selection.Get()->*query)(nullptr));
+    }
+    for (const auto command : {&ISelection::Clear, &ISelection::SelectAll, &ISelection::Invert, &ISelection::Delete})
+        EXPECT_OK((selection.Get()->*command)());
+    EXPECT_RESULT(E_NOTIMPL, selection->Duplicate());
+    EXPECT_RESULT(E_POINTER, selection->Draw(nullptr, nullptr));
+    EXPECT_OK(selection->Draw(Screen(), nullptr));
+    EXPECT_EQ(Selected(), (Edges{10, 30, 50, 11, 31})) << "the layers keep their selections";
+}
+
 TEST_F(Selection, ReplacingTheViewsSelectionQueuesOneEvent) {
     const auto elements = Get(Face<IViewManager>(), &IViewManager::GetCurrentElementSelection);
     map_->FlushQueuedEvents(VARIANT_TRUE);
