@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <future>
+
 #include "oxar/carto/map_admin.h"
 #include "oxar/com/errors.h"
 #include "oxar/com/scope.h"
@@ -12,6 +14,28 @@ namespace oxar::test {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
+
+/// Runs `act` whenever it is asked whether to go on.
+class HookedTracker final : public CountedObject<ITrackCancel> {
+public:
+    explicit HookedTracker(std::function<void()> act) : act_(std::move(act)) {}
+
+    HRESULT CheckContinue(VARIANT_BOOL* go_on) override {
+        act_();
+        return CopyOut(VARIANT_TRUE, go_on);
+    }
+    HRESULT SetCancelled() override { return E_NOTIMPL; }
+    HRESULT ClearCancelled() override { return E_NOTIMPL; }
+    HRESULT GetProgressor(IProgressor** progressor) override { return CopyOut(nullptr, progressor); }
+    HRESULT SetProgressor(IProgressor*) override { return E_NOTIMPL; }
+    HRESULT GetStopsOnClick(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetStopsOnClick(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT GetStopsOnKey(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetStopsOnKey(VARIANT_BOOL) override { return E_NOTIMPL; }
+
+private:
+    std::function<void()> act_;
+};
 
 INSTANTIATE_TEST_SUITE_P(, CookerInEachStorage, testing::Values(oxarMapCacheExploded, oxarMapCacheCompact),
                          [](const auto& run) { return run.param == oxarMapCacheCompact ? "Compact" : "Exploded"; });
@@ -166,6 +190,35 @@ TEST(TilePixels, EachByteIsAveragedApartAndRounded) {
     uint32_t pixel = 0;
     carto::AverageTile(block, 2, {&pixel, 1}, 1);
     EXPECT_EQ(pixel, 0xBF80010B);
+}
+
+/// Two rebuilds of neighbouring areas share the render block of columns 8 to 15. The second deletes its tiles there
+/// while the first holds the block and has passed rows 0 to 3 of it: they must be drawn again afterwards.
+TEST_F(CookerTest, ARebuildWaitsForTheWriterOfABlockThatItSharesBeforeDeletingThere) {
+    ASSERT_OK(Update());
+    const auto neighbour = Create<IMapCooker2>(CLSID_MapCooker);
+    ASSERT_OK(neighbour->Connect(map_, BString(Wide(cache_))));
+    ASSERT_OK(neighbour->putref_TileCacheInfo(scheme_));
+    ASSERT_OK(neighbour->put_Extent(MakeEnvelope(kExtent)));
+    ASSERT_OK(neighbour->AddLayer(nullptr, nullptr));
+
+    std::future<HRESULT> next_area;
+    bool deleted = false;
+    const auto tracker = Make<HookedTracker>([&] {
+        const bool written = fs::exists(InLevel1("4/8.png"));
+        deleted = deleted || !written;
+        if (!deleted || !written || next_area.valid()) return;
+        next_area = std::async(std::launch::async, [&] {
+            return neighbour->UpdateCacheEx(map_, nullptr, Screen(), MakeEnvelope({192, 128, 256, 256}),
+                                            MakeLevelList({1}), oxarMapCacheRebuildTiles, nullptr);
+        });
+        next_area.wait_for(std::chrono::seconds(1));
+    });
+    ASSERT_OK(cooker_->UpdateCacheEx(map_, nullptr, Screen(), MakeEnvelope({0, 128, 192, 256}), MakeLevelList({1}),
+                                     oxarMapCacheRebuildTiles, tracker));
+    ASSERT_TRUE(next_area.valid());
+    ASSERT_OK(next_area.get());
+    EXPECT_EQ(CountTiles(), 256);
 }
 
 TEST_F(CookerTest, ADamagedBundleFailsTheBuildAtItsEndAndARebuildMendsIt) {

@@ -53,15 +53,21 @@ protected:
 TEST_F(ParallelBuild, GivesTheFilesOfASerialBuild) {
     const auto triangle = MakePolygon({{kArea.XMin, kArea.YMin}, {kArea.XMin, kArea.YMax}, {kArea.XMax, kArea.YMin}});
     const auto display = Get(map_.As<IActiveView>(), &IActiveView::GetScreenDisplay);
-    const std::pair<oxarMapCacheStorageFormat, ComPtr<IGeometry>> cases[] = {{oxarMapCacheCompact, MakeEnvelope(kArea)},
-                                                                             {oxarMapCacheExploded, triangle}};
-    for (const auto& [storage, area] : cases) {
+    // Blocks of 12 tiles share render blocks, which rebuilding workers meet while deleting.
+    const std::tuple<oxarMapCacheStorageFormat, int32_t, ComPtr<IGeometry>> cases[] = {
+        {oxarMapCacheCompact, 8, MakeEnvelope(kArea)},
+        {oxarMapCacheExploded, 8, triangle},
+        {oxarMapCacheExploded, 12, MakeEnvelope(kArea)}};
+    for (const auto& [storage, packet_size, area] : cases) {
         fs::remove_all(folder_ / "serial");
         fs::remove_all(folder_ / "parallel");
         ASSERT_OK(
-            NewCache("serial", storage, 8)
+            NewCache("serial", storage, packet_size)
                 ->UpdateCache(map_, nullptr, display, area, MakeLevelList({0, 7}), oxarMapCacheRebuildTiles, nullptr));
-        ASSERT_OK(Planner(NewCache("parallel", storage, 8), {0, 7}, area)->Run(nullptr));
+        const auto parallel = NewCache("parallel", storage, packet_size);
+        ASSERT_OK(Planner(parallel, {0, 7}, area)->Run(nullptr));
+        // A rebuild over a whole cache must give it again.
+        ASSERT_OK(Planner(parallel, {7}, area)->Run(nullptr));
         EXPECT_GT(FilesUnder(folder_ / "serial").size(), 6U);
         EXPECT_TRUE(FilesUnder(folder_ / "parallel") == FilesUnder(folder_ / "serial")) << storage;
     }

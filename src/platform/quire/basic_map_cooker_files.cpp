@@ -111,8 +111,12 @@ HRESULT BasicMapCooker::DeleteTiles(IGeometry* area, const LevelTable& levels, o
             if (outline)
                 OXAR_RETURN_IF_FAILED(
                     outline->Disjoint(MakeEnvelope(grid.BoundsOf({column, row, column, row}), reference), &apart));
-            return apart ? S_FALSE : S_OK;
+            if (apart) return S_FALSE;
+            // The holder of the tile's block may have written it already, and a build leaves a held block to its
+            // holder: deleting the tile now would leave a hole that nobody fills. A bundle's lock covers its tiles.
+            return layout_.IsCompact() ? S_OK : AcquireSupertileLock(column, row, level, true);
         };
+        const ScopeExit release([&] { ReleaseSupertileLock(); });
         OXAR_RETURN_IF_FAILED(
             CurrentStore().DeleteTiles(level, grid.RangeOf(BoundsOf(area)).FromOrigin(), ExtentTiles(level), verdict));
     }
