@@ -1,5 +1,8 @@
 #include "oxar/carto/map_cache.h"
 
+#include "oxar/carto/active_view.h"
+#include "oxar/carto/map_admin.h"
+
 #include "oxar/com/errors.h"
 #include "oxar/suite/data_helpers.h"
 #include "platform/os/windows.h"
@@ -110,6 +113,22 @@ TEST_F(MapCache, EmptyingDuringAFillHoldsAndTheNextFillWorks) {
 
     cache_->BuildMapCache();
     EXPECT_TRUE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
+}
+
+TEST_F(MapCache, SwitchingTheMapStateOffEndsTheSharedCacheAndTheContentsAreTheMapItself) {
+    const auto state = Face<IMapState>();
+    map_->SetSharedCache(VARIANT_TRUE);
+    state->SetStateSwitch(VARIANT_TRUE);
+    EXPECT_TRUE(Get(map_, &IMap::GetSharedCache));
+    state->SetStateSwitch(VARIANT_FALSE);
+    EXPECT_FALSE(Get(map_, &IMap::GetSharedCache));
+
+    const auto contents = Face<IQvdContents>();
+    ComPtr<IUnknown> page;
+    EXPECT_RESULT(E_NOTIMPL, contents->GetContentsPage(page.Put()));
+    EXPECT_TRUE(SameObject(Get(contents, &IQvdContents::GetMap), map_));
+    EXPECT_TRUE(SameObject(Get(contents, &IQvdContents::GetView), map_));
+    EXPECT_RESULT(E_POINTER, contents->GetView(nullptr));
 }
 
 }  // namespace

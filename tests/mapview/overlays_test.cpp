@@ -160,6 +160,13 @@ TEST_F(Overlays, CreditsAreALogoOnTheScreenAndAnUprightTextOnPaper) {
     ReleaseDC(window_.get(), screen);
     EXPECT_TRUE(Get(overlays_, &IMapOverlay::HitTestOverlay, 0, 796, 596));
     EXPECT_FALSE(Get(overlays_, &IMapOverlay::HitTestOverlay, 0, 797, 596));
+    const auto callback = Face<IScreenDisplayOverlaysCallback>();
+    BITMAP normal{};
+    ASSERT_TRUE(GetObjectW(FromOleHandle<HBITMAP>(Get(callback, &IScreenDisplayOverlaysCallback::GetOverlayBitmap, 0)),
+                           sizeof normal, &normal));
+    EXPECT_EQ((SIZE{normal.bmWidth, normal.bmHeight}), (SIZE{logo.right - logo.left, logo.bottom - logo.top}));
+    EXPECT_EQ(Get(callback, &IScreenDisplayOverlaysCallback::GetOverlayBitmap, 1), 0U) << "the time text has none";
+    EXPECT_EQ(Get(callback, &IScreenDisplayOverlaysCallback::GetOverlayBitmap, Count()), 0U);
 
     const WKSEnvelope upright = OutputInk();
     EXPECT_TRUE((WKSEnvelope{320, 2, 398, 16}).Contains(upright));

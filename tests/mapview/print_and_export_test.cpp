@@ -102,6 +102,8 @@ TEST_F(PrintAndExport, PrintsWithOrWithoutASystemPrinter) {
     const auto names = Get(service_, &IPrintAndExport::GetPrinterNames);
     EXPECT_EQ(NextItem(names), u"Office");
     EXPECT_TRUE(NextItem(names).IsEmpty());
+    EXPECT_OK(names->Reset());
+    EXPECT_EQ(NextItem(names), u"Office");
     for (const WCHAR* name : {u"OFFICE", u"not installed"}) {
         Get(printer, &IPrinter::GetPaper)->SetPrinterName(BString(name));
         prints();
