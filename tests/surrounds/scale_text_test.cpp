@@ -1,6 +1,8 @@
 #include "oxar/carto/scale_text.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "oxar/com/scope.h"
 #include "oxar/suite/elements.h"
@@ -49,8 +51,11 @@ TEST_F(ScaleTextTest, WritesTheScaleAndFollowsAZoom) {
 }
 
 TEST_F(ScaleTextTest, KeepsItsNumbersInOrderInARightToLeftLanguage) {
+    const char* former = std::getenv("LC_ALL");
+    const ScopeExit back([kept = former ? std::optional<std::string>(former) : std::nullopt] {
+        kept ? setenv("LC_ALL", kept->c_str(), 1) : unsetenv("LC_ALL");
+    });
     setenv("LC_ALL", "he_IL.UTF-8", 1);
-    const ScopeExit back([] { unsetenv("LC_ALL"); });
     constexpr std::string_view kMark = "\u200E";
     map_->SetMapScale(158'400);
     EXPECT_EQ(Text(), std::string(kMark) + "1 inch = " + std::string(kMark) + "2.5 miles");

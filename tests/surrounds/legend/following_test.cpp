@@ -1,6 +1,8 @@
 /// How a legend's list of items follows its user and its map.
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "foreign_item.h"
 #include "oxar/com/scope.h"
@@ -34,8 +36,11 @@ TEST(Legend, StartsEmptyAndReadsInTheUsersDirection) {
     legend->SetFlowsLeftToRight(VARIANT_FALSE);
     EXPECT_EQ(Get(legend.As<IReadingDirection>(), &IReadingDirection::GetRightToLeft), VARIANT_TRUE);
 
+    const char* former = std::getenv("LC_ALL");
+    const ScopeExit back([kept = former ? std::optional<std::string>(former) : std::nullopt] {
+        kept ? setenv("LC_ALL", kept->c_str(), 1) : unsetenv("LC_ALL");
+    });
     setenv("LC_ALL", "he_IL.UTF-8", 1);
-    const ScopeExit back([] { unsetenv("LC_ALL"); });
     EXPECT_EQ(Get(Create<ILegend>(CLSID_Legend), &ILegend::GetFlowsLeftToRight), VARIANT_FALSE);
 }
 
