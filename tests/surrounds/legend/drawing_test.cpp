@@ -1,7 +1,12 @@
 /// What a legend shows, and where.
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "map/stand_ins.h"
 #include "oxar/carto/map_admin.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/layer_options.h"
 #include "platform/lamina/legends.h"
 #include "support/legend_fixture.h"
@@ -104,6 +109,31 @@ TEST_F(LegendDrawing, ArrangesColumnsAndMirrorsThem) {
     EXPECT_NEAR(lines[5].box.XMax, lines[4].box.XMin - 5, kHair);
     EXPECT_NEAR(lines[0].box.XMax, lines[4].box.XMax, kHair);
     EXPECT_EQ(ColorIn(lines[4], lines[4].box.Width() - 2), kRed);
+}
+
+TEST_F(LegendDrawing, HandsTheUsersReadingDirectionToItsTitleOnce) {
+    const char* former = std::getenv("LC_ALL");
+    const ScopeExit back([kept = former ? std::optional<std::string>(former) : std::nullopt] {
+        kept ? setenv("LC_ALL", kept->c_str(), 1) : unsetenv("LC_ALL");
+    });
+    setenv("LC_ALL", "he_IL.UTF-8", 1);
+    const auto legend = Create<ILegend>(CLSID_Legend);
+    const auto format = Get(legend, &ILegend::GetFormat);
+    const auto title = [&] { return Get(format, &ILegendFormat::GetTitleSymbol); };
+    const auto build = [&] {
+        legend->SetTitle(BString(u"Key"));
+        Get(legend.As<IGraphicsComposite>(), &IGraphicsComposite::GetGraphics, page_, MakeEnvelope(kFrame));
+    };
+    EXPECT_EQ(Get(title(), &ITextSymbol::GetHorizontalAlignment), HorizontalAlignment::Center);
+    build();
+    EXPECT_EQ(Get(title(), &ITextSymbol::GetHorizontalAlignment), HorizontalAlignment::Right);
+    EXPECT_EQ(Get(title(), &ITextSymbol::GetRightToLeft), VARIANT_TRUE);
+
+    const auto chosen = title();
+    chosen->SetHorizontalAlignment(HorizontalAlignment::Left);
+    format->SetTitleSymbol(chosen);
+    build();
+    EXPECT_EQ(Get(title(), &ITextSymbol::GetHorizontalAlignment), HorizontalAlignment::Left);
 }
 
 TEST_F(LegendDrawing, ResizesItsFormatAndTextsButNotToNothing) {
