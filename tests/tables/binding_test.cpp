@@ -1,6 +1,9 @@
 /// Binding, joins and relates, and how they follow a new base table.
 #include <dlfcn.h>
 
+#include "oxar/suite/basics.h"
+#include "oxar/suite/selection.h"
+#include "oxar/suite/time.h"
 #include "support/files.h"
 #include "tables/table_fixture.h"
 
@@ -178,6 +181,107 @@ TEST_F(TableBinding, PendingNamesFollowANewBaseTable) {
     EXPECT_EQ(Ask(&IDataSourceHelperRelates::GetRelateNameCount), 1);
     EXPECT_EQ(Get(OpenRelates()[0], &IRelationshipClass::GetFirstKey), u"lots.owner");
     EXPECT_EQ(Get(OpenRelates()[0], &IRelationshipClass::GetFirstLabel), u"from lots");
+}
+
+TEST_F(TableBinding, OneObjectWithManyFacesThatKeepsWhatItIsGiven) {
+    const auto base = Face<IUnknown>();
+    for (const auto& [one, other] : {std::pair{IClass::kIid, ITable::kIid},
+                                     {IPersist::kIid, IPersistStream::kIid},
+                                     {ITimeData::kIid, ITimeData2::kIid},
+                                     {ITimeDisplayTable::kIid, ITimeDisplayTable2::kIid}}) {
+        ComPtr<IUnknown> first, second;
+        ASSERT_OK(base->QueryInterface(one, reinterpret_cast<void**>(first.Put())));
+        ASSERT_OK(base->QueryInterface(other, reinterpret_cast<void**>(second.Put())));
+        EXPECT_EQ(first, second);
+    }
+    std::vector<IID> outgoing;
+    ComPtr<IEnumConnectionPoints> points;
+    ASSERT_OK(Face<IConnectionPointContainer>()->EnumConnectionPoints(points.Put()));
+    ComPtr<IConnectionPoint> point;
+    for (ULONG fetched = 0; points->Next(1, point.Put(), &fetched) == S_OK;) {
+        outgoing.push_back(Get(point, &IConnectionPoint::GetConnectionInterface));
+    }
+    EXPECT_EQ(outgoing, (std::vector<IID>{ISelectionEvents::kIid, IDefinitionQueryEvents::kIid}));
+    EXPECT_EQ(Ask(&IAttributeTable::GetAttributeTable), Ask(&IStandaloneTable::GetTable));
+
+    // What the table only keeps for its host.
+    EXPECT_FALSE(Ask(&IDataLayerBackground::GetBackgroundFlag));
+    EXPECT_OK(Face<IDataLayerBackground>()->SetBackgroundFlag(VARIANT_TRUE));
+    EXPECT_TRUE(Ask(&IDataLayerBackground::GetBackgroundFlag));
+    EXPECT_OK(Face<IDataLayer>()->SetRelativeBase(Text("/data")));
+    EXPECT_EQ(Ask(&IDataLayer::GetRelativeBase), u"/data");
+    EXPECT_FALSE(Ask(&ITableDefinition::GetDefinitionObject));
+    uint64_t size = 1;
+    EXPECT_RESULT(E_NOTIMPL, Face<IPersistStream>()->GetSizeMax(&size));
+    EXPECT_EQ(size, 0U);
+    EXPECT_TRUE(Ask(&IDocumentVersionSupport::IsSupportedAtVersion, 0));
+    EXPECT_FALSE(Ask(&IDocumentVersionSupport::GetSubstituteForVersion, 0));
+
+    const auto extensions = Face<ITableExtensions>();
+    const auto extension = MakeUid(CLSID_Map);
+    EXPECT_OK(extensions->AddExtension(extension));
+    EXPECT_OK(extensions->AddExtension(extension));
+    EXPECT_EQ(Ask(&ITableExtensions::GetExtensionCount), 2);
+    EXPECT_TRUE(SameObject(Ask(&ITableExtensions::GetExtension, 1), extension));
+    for (const int32_t index : {-1, 2}) {
+        ComPtr<IUnknown> out = extension;
+        EXPECT_RESULT(DISP_E_BADINDEX, extensions->GetExtension(index, out.Put()));
+        EXPECT_FALSE(out);
+    }
+    EXPECT_RESULT(DISP_E_BADINDEX, extensions->RemoveExtension(2));
+    EXPECT_OK(extensions->RemoveExtension(0));
+    EXPECT_EQ(Ask(&ITableExtensions::GetExtensionCount), 1);
+
+    const auto join = Relate(parcels_, "owner", owners_, "id");
+    const auto before = Face<IPrevDefExpressionImpl>();
+    EXPECT_OK(before->SavePrevDefExpression(join, Text("owner = 1")));
+    EXPECT_EQ(Ask(&IPrevDefExpressionImpl::GetPrevDefExpression, Relate(parcels_, "owner", owners_, "id")),
+              u"owner = 1");
+    EXPECT_OK(before->RemovePrevDefExpression(join));
+    EXPECT_RESULT(S_FALSE, before->RemovePrevDefExpression(join));
+    EXPECT_EQ(Ask(&IPrevDefExpressionImpl::GetPrevDefExpression, join), u"");
+}
+
+TEST_F(TableBinding, ADataSourceJoinAndRelatesAreReachedByTheirNames) {
+    const auto layer = Face<IDataLayer>();
+    EXPECT_RESULT(E_POINTER, layer->SetDataSourceName(nullptr));
+    EXPECT_RESULT(E_FAIL, layer->SetDataSourceName(FullName(Relate(parcels_, "owner", owners_, "id"))));
+    const auto nowhere = MakeDatasetName(CLSID_TableName, u"nowhere.gpkg", u"t").As<IName>();
+    EXPECT_FALSE(Ask(&IDataLayer::IsDataSourceSupported, nowhere));
+    EXPECT_TRUE(Ask(&IDataLayer::IsDataSourceSupported, FullName(owners_)));
+    EXPECT_TRUE(FAILED(layer->SetDataSourceName(nowhere)));
+    EXPECT_EQ(Ask(&IStandaloneTable::GetTable), parcels_);
+    ASSERT_OK(layer->SetDataSourceName(FullName(owners_)));
+    EXPECT_EQ(Dump(table_, u"name"), "Ann; Bo");
+    ASSERT_OK(table_->SetTable(parcels_));
+
+    // A join dropped and made again from its name.
+    ASSERT_OK(JoinOwners());
+    const auto joins = Face<IDataSourceHelperJoins>();
+    const auto join_name = Get(joins, &IDataSourceHelperJoins::GetJoinName);
+    ASSERT_OK(Join(nullptr));
+    EXPECT_RESULT(E_FAIL, joins->GetJoinName(ComPtr<IJoinName>().Put()));
+    EXPECT_OK(joins->SetJoinName(join_name));
+    EXPECT_EQ(Dump(table_, u"parcels.name,owners.name"), "a,Ann; A,Bo; b,Ann; c,null");
+
+    // Two relates that open, and one whose table has gone.
+    const auto lots = MakeLots();
+    AddRelate(Relate(Shown(), "parcels.owner", towns_, "id"));
+    AddRelate(Relate(owners_, "town", towns_, "id"));
+    const auto gone = Relate(Shown(), "parcels.owner", lots, "owner");
+    AddRelate(gone);
+    const auto gone_name = FullName(gone);
+    const std::string saved = SaveBytes(table_);
+    ASSERT_OK(As<IDataset>(lots)->Delete());
+    ASSERT_OK(LoadBytes(table_, saved));
+    const auto relates = Face<IDataSourceHelperRelates>();
+    EXPECT_EQ(Ask(&IDataSourceHelperRelates::GetRelateNameCount), 3);
+    EXPECT_TRUE(EqualObjects(Ask(&IDataSourceHelperRelates::GetRelateName, 2), gone_name));
+    EXPECT_TRUE(EqualObjects(Ask(&IDataSourceHelperRelates::GetRelateName, 0), FullName(OpenRelates()[0])));
+    for (const int32_t index : {-1, 3}) {
+        EXPECT_RESULT(E_INVALIDARG, relates->GetRelateName(index, ComPtr<IRelationshipClassName>().Put()));
+    }
+    EXPECT_EQ(SaveBytes(table_), saved) << "the relate that could not be opened is saved again";
 }
 
 TEST(LayerBase, TheComponentExportsItsCopyOperationsAndItsTableOfMethods) {

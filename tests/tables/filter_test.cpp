@@ -210,5 +210,86 @@ TEST_F(TableFilter, AFailedSearchOrCombinationKeepsTheSelectionUnlessItWasToBeNe
     EXPECT_EQ(sink->selections, 2);
 }
 
+TEST_F(TableFilter, EachTableCallGoesToTheTableThatHoldsItsRows) {
+    const auto own = Face<ITable>();
+    const auto dataset = Face<IDataset>();
+    const auto field_count = [](ITable* table) { return Get(Get(table, &IClass::GetFields), &IFields::GetFieldCount); };
+    const auto expect_answers_of = [&](ITable* holder, std::u16string_view name) {
+        EXPECT_EQ(field_count(own), field_count(holder));
+        EXPECT_EQ(Get(own, &IClass::HasObjectIds), Get(holder, &IClass::HasObjectIds));
+        EXPECT_EQ(Get(own, &IClass::GetObjectIdFieldName), Get(holder, &IClass::GetObjectIdFieldName));
+        EXPECT_TRUE(Get(own, &ITable::CreateRowBuffer));
+        EXPECT_EQ(Get(Get(own, &ITable::GetRow, 3), &IRow::GetValue, 1).ToText(),
+                  Get(Get(holder, &ITable::GetRow, 3), &IRow::GetValue, 1).ToText());
+        EXPECT_EQ(DumpCursor(Ask(&IDisplayTable::SearchDisplayTable, nullptr, VARIANT_FALSE), name),
+                  Dump(holder, name, Where("area > 15")));
+        // The dataset is the base table's, joined or not.
+        EXPECT_EQ(Get(dataset, &IDataset::GetSecondName), Get(As<IDataset>(parcels_), &IDataset::GetSecondName));
+        EXPECT_EQ(Get(dataset, &IDataset::GetDatasetType), Get(As<IDataset>(parcels_), &IDataset::GetDatasetType));
+    };
+    Define("area > 15");
+    expect_answers_of(parcels_, u"name");
+
+    // Writes reach the base table, through the definition query.
+    const auto extra = Create<IFieldEdit>(CLSID_Field);
+    extra->SetName(Text("extra"));
+    extra->SetType(FieldType::Integer);
+    ASSERT_OK(own->AddField(extra));
+    EXPECT_GE(Get(parcels_, &IClass::FindField, Text("extra")), 0);
+    const auto buffer = Ask(&ITable::CreateRowBuffer);
+    buffer->SetValue(Ask(&ITable::FindField, Text("owner")), Variant(5));
+    const auto owner_one = Where("owner = 1");
+    owner_one->SetSubFields(Text("owner"));
+    EXPECT_OK(own->UpdateSearchedRows(owner_one, buffer));
+    EXPECT_EQ(Dump(parcels_, u"name,owner"), "a,1; A,2; b,5; c,9");
+    EXPECT_OK(own->DeleteField(
+        Get(Get(parcels_, &IClass::GetFields), &IFields::GetField, Get(parcels_, &IClass::FindField, Text("extra")))));
+    EXPECT_LT(Get(parcels_, &IClass::FindField, Text("extra")), 0);
+
+    ASSERT_OK(JoinOwners());
+    expect_answers_of(Shown(), u"parcels.name");
+
+    // Without a table, every call that needs one fails.
+    table_ = Create<IStandaloneTable>(CLSID_StandaloneTable);
+    const auto none = Face<ITable>();
+    const auto nothing = Face<IDataset>();
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    int32_t count = 0;
+    BString text;
+    DatasetType type{};
+    ComPtr<IFields> fields;
+    ComPtr<IRow> row;
+    ComPtr<ICursor> cursor;
+    ComPtr<ISelectionSet> set;
+    ComPtr<IName> name;
+    ComPtr<IWorkspace> workspace;
+    for (const HRESULT result :
+         {none->GetFields(fields.Put()),
+          none->HasObjectIds(&flag),
+          none->GetObjectIdFieldName(text.Put()),
+          none->AddField(extra),
+          none->DeleteField(extra),
+          none->AddIndex(nullptr),
+          none->CreateRowBuffer(row.Put()),
+          none->GetRow(1, row.Put()),
+          none->UpdateSearchedRows(nullptr, buffer),
+          none->DeleteSearchedRows(nullptr),
+          none->GetRowCount(nullptr, &count),
+          none->Search(nullptr, VARIANT_FALSE, cursor.Put()),
+          none->Update(nullptr, VARIANT_FALSE, cursor.Put()),
+          none->Insert(VARIANT_FALSE, cursor.Put()),
+          none->Select(nullptr, SelectionType::Automatic, SelectionOption::All, nullptr, set.Put()),
+          Face<IDisplayTable>()->SearchDisplayTable(nullptr, VARIANT_FALSE, cursor.Put()),
+          Face<IDisplayTable>()->SelectDisplayTable(nullptr, SelectionType::Automatic, SelectionOption::All, nullptr,
+                                                    set.Put()),
+          nothing->GetFullName(name.Put()),
+          nothing->GetSecondName(text.Put()),
+          nothing->GetDatasetType(&type),
+          nothing->GetWorkspace(workspace.Put()),
+          nothing->Delete()}) {
+        EXPECT_RESULT(E_FAIL, result);
+    }
+}
+
 }  // namespace
 }  // namespace oxar::test
