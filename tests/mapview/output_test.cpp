@@ -235,9 +235,20 @@ TEST_F(MapOutput, DrawsASingleLayerOnlyOnItsSideOfTheRasterBoundary) {
 TEST_F(MapOutput, UsesBandsOnlyForLargePicturesWithSeeThroughLayers) {
     const auto glass = Boxes("glass", kBlack, {kWindowExtent});
     glass.As<ILayerEffects>()->SetTransparency(50);
-    Face<IMapLayers2>()->InsertLayer(MakeLayer(CLSID_GroupLayer, "group", {glass}), VARIANT_FALSE, 2);
+    const auto group = MakeLayer(CLSID_GroupLayer, "group", {glass});
+    Face<IMapLayers2>()->InsertLayer(group, VARIANT_FALSE, 2);
+    const auto lower_glass = Boxes("lower glass", kBlack, {kWindowExtent});
+    lower_glass.As<ILayerEffects>()->SetTransparency(50);
+    Face<IMapLayers2>()->InsertLayer(lower_glass, VARIANT_FALSE, 4);
     EXPECT_EQ(Get(manager_, &IViewManager::GetRasterPhase), ViewPhase::Geography);
-    EXPECT_EQ(Get(manager_, &IViewManager::GetRasterLayer), 2);
+    EXPECT_EQ(Get(manager_, &IViewManager::GetRasterLayer), 2) << "the topmost of the two";
+    group->SetVisible(VARIANT_FALSE);
+    EXPECT_EQ(Get(manager_, &IViewManager::GetRasterLayer), 4) << "a hidden layer is passed over";
+    lower_glass->SetVisible(VARIANT_FALSE);
+    const auto filters = Face<IDisplayAdmin>();
+    EXPECT_FALSE(Get(filters, &IDisplayAdmin::GetUsesFilter));
+    group->SetVisible(VARIANT_TRUE);
+    EXPECT_TRUE(Get(filters, &IDisplayAdmin::GetUsesFilter));
 
     const auto is_banded = [&](const RECT& frame) {
         RECT band{};
