@@ -73,6 +73,45 @@ TEST_F(Bundle, AHalfWrittenRecordIsCutOffAndDamageIsNeverTakenForATile) {
     }
 }
 
+TEST_F(Bundle, GapsAreTakenBackOnceTheyOutweighTheTiles) {
+    table_->Close();
+    WriteBytes(fs::path(file_) += ".part", "left by a rewriting that was killed");
+    CacheUtils::TilesTable writer;
+    ASSERT_OK(writer.Open(name_, 256, 128, false));
+    EXPECT_FALSE(fs::exists(fs::path(file_) += ".part"));
+    ASSERT_OK(writer.InsertTile(300, 200, BlobOf("small")));
+    ASSERT_OK(writer.InsertTile(256, 128, BlobOf(std::string(1000, 'a'))));
+    ASSERT_OK(writer.Flush());
+    const std::string without_gaps = ReadBytes(file_);
+
+    CacheUtils::TilesTable reader;
+    ASSERT_OK(reader.Open(name_, 256, 128, true));
+    const auto tile_of = [](CacheUtils::TilesTable& bundle, int32_t row, int32_t column) {
+        const auto blob = BlobOf("");
+        return SUCCEEDED(bundle.QueryTile(row, column, blob)) ? BytesIn(blob) : "missing";
+    };
+    // The first gap is smaller than the tiles, the second makes the gaps larger.
+    for (const char fill : {'b', 'c'}) {
+        ASSERT_OK(writer.InsertTile(256, 128, BlobOf(std::string(1000, fill))));
+        ASSERT_OK(writer.Flush());
+        EXPECT_EQ(fs::file_size(file_), fill == 'b' ? without_gaps.size() + 1012 : without_gaps.size()) << fill;
+    }
+    // A reader that had the bundle open reads on in the file that was replaced.
+    EXPECT_EQ(tile_of(reader, 256, 128), std::string(1000, 'c'));
+    EXPECT_FALSE(fs::exists(fs::path(file_) += ".part"));
+
+    ASSERT_OK(writer.DeleteTile(256, 128));
+    ASSERT_OK(writer.InsertTile(383, 255, BlobOf("after")));
+    ASSERT_OK(writer.Flush());
+    EXPECT_EQ(fs::file_size(file_), without_gaps.size() - 1012 + 17);
+    CacheUtils::TilesTable later_reader;
+    ASSERT_OK(later_reader.Open(name_, 256, 128, true));
+    EXPECT_EQ(tile_of(later_reader, 300, 200) + tile_of(later_reader, 383, 255) + tile_of(later_reader, 256, 128),
+              "smallaftermissing");
+    ASSERT_OK(writer.InsertTile(256, 129, BlobOf("writes on")));
+    EXPECT_EQ(tile_of(later_reader, 256, 129), "writes on");
+}
+
 TEST(ByteSinks, AFileRewindsWhereAStreamMovesOn) {
     const TempFolder folder;
     WriteBytes(folder / "tile", "an older and longer tile");

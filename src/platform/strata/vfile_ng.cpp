@@ -70,7 +70,7 @@ bool VFileNG::Create(int64_t capacity, const UserHeader& user_header) {
     const std::vector<uint64_t> index(header.capacity, kNoRecord);
 
     // The draft's name is always the same, so that the next attempt replaces what a killed one left.
-    File draft(GetPath() + u".part");
+    File draft(DraftPath());
     if (!draft.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS)) return Cannot(u"create", GetPath());
     if (!draft.Write(&header, sizeof header) || !draft.Write(index.data(), index.size() * sizeof index[0]) ||
         !MoveFileExW(draft.GetPath().c_str(), GetPath().c_str(), 0)) {
@@ -88,9 +88,13 @@ bool VFileNG::Open(Mode mode) {
     const DWORD sharing = writes ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (!file_.Open(writes ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, sharing, OPEN_EXISTING))
         return Cannot(u"open", GetPath());
-    if (ReadHeader() && (!writes || ResumeWriting())) return true;
-    Close();
-    return false;
+    if (!ReadHeader() || (writes && !ResumeWriting())) {
+        Close();
+        return false;
+    }
+    // The only writer may clear away the draft of a rewriting that was killed.
+    if (writes) ::DeleteFileW(DraftPath().c_str());
+    return true;
 }
 
 bool VFileNG::ReadHeader() {
@@ -116,7 +120,61 @@ bool VFileNG::ResumeWriting() {
 }
 
 bool VFileNG::Flush() {
-    return !std::exchange(unflushed_, false) || file_.Flush() || Cannot(u"write", GetPath());
+    if (!std::exchange(unflushed_, false)) return true;
+    const auto kept = BytesOfRecords();
+    if (kept && end_ - EndOfIndex() > 2 * *kept && WriteWithoutGaps()) return true;
+    return file_.Flush() || Cannot(u"write", GetPath());
+}
+
+std::optional<uint64_t> VFileNG::BytesOfRecords() {
+    uint64_t bytes = 0;
+    for (uint32_t place = 0; place < index_.size(); ++place) {
+        if (index_[place] == kNoRecord) continue;
+        RecordHeader header;
+        if (!file_.Seek(index_[place]) || !file_.Read(&header, sizeof header) ||
+            header.id != static_cast<int32_t>(place) * kIdStep) {
+            return std::nullopt;
+        }
+        bytes += sizeof header + header.length;
+    }
+    return bytes;
+}
+
+/// Readers that have the file open go on reading the old one.
+bool VFileNG::WriteWithoutGaps() {
+    FileHeader header{.user = user_header_, .capacity = capacity_};
+    header.checksum = ChecksumOf(header);
+    std::vector<uint64_t> index(capacity_, kNoRecord);
+    File draft(DraftPath());
+    const auto written = [&] {
+        if (!draft.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS) || !draft.Write(&header, sizeof header) ||
+            !draft.Write(index.data(), index.size() * sizeof index[0])) {
+            return false;
+        }
+        std::vector<BYTE> bytes;
+        uint64_t end = EndOfIndex();
+        for (uint32_t place = 0; place < index_.size(); ++place) {
+            if (index_[place] == kNoRecord) continue;
+            const auto id = static_cast<int32_t>(place) * kIdStep;
+            if (!ReadRecord(id, bytes)) return false;
+            const RecordHeader record{id, static_cast<uint32_t>(bytes.size()), Adler32(bytes)};
+            if (!draft.Write(&record, sizeof record) || !draft.Write(bytes.data(), bytes.size())) return false;
+            index[place] = std::exchange(end, end + sizeof record + bytes.size());
+        }
+        return draft.Seek(sizeof header) && draft.Write(index.data(), index.size() * sizeof index[0]) && draft.Flush();
+    };
+    if (!written()) {
+        draft.Close();
+        ::DeleteFileW(draft.GetPath().c_str());
+        return false;
+    }
+    draft.Close();
+    file_.Close();
+    if (!MoveFileExW(draft.GetPath().c_str(), GetPath().c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFileW(draft.GetPath().c_str());
+        return Open(Mode::Write) && file_.Flush();
+    }
+    return Open(Mode::Write) || Cannot(u"write", GetPath());
 }
 
 void VFileNG::Close() {

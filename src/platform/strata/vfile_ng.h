@@ -27,7 +27,8 @@ public:
     bool Create(int64_t capacity, const UserHeader& header);
     bool Open(Mode mode);
     bool IsOpen() const { return file_.IsOpen(); }
-    /// Waits until what was written is on the disk.
+    /// Waits until what was written is on the disk. Replaced and deleted records leave gaps: once these outweigh the
+    /// records, the file is written again without them, and replaces itself whole.
     bool Flush();
     void Close();
     /// Closes the file first.
@@ -49,6 +50,11 @@ public:
 private:
     bool ReadHeader();
     bool ResumeWriting();
+    String DraftPath() const { return GetPath() + u".part"; }
+    /// What the records take, headers included; empty when one cannot be read.
+    std::optional<uint64_t> BytesOfRecords();
+    /// Leaves the file as it was when it fails.
+    bool WriteWithoutGaps();
     std::optional<uint64_t> OffsetOf(int32_t id);
     bool SetOffset(int32_t id, uint64_t offset);
     bool IsValidId(int32_t id) const;
