@@ -7,8 +7,9 @@ namespace {
 
 constexpr size_t kLongestPath = 255;
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-    return EqualNoCase(text.substr(0, prefix.size()), prefix);
+/// Whether `path` is `key` or lies below it, whatever the case.
+bool IsBelowKey(std::u16string_view path, std::u16string_view key) {
+    return EqualNoCase(path.substr(0, key.size()), key) && (path.size() == key.size() || path[key.size()] == u'\\');
 }
 
 template <class Operation>
@@ -25,14 +26,14 @@ LSTATUS OnMappedPath(HKEY root, std::u16string_view path, Operation operation) {
 bool MapRegistryPath(std::u16string_view path, String& mapped) {
     mapped = path.substr(0, kLongestPath);
     const std::u16string_view prefix = path.starts_with(u'\\') ? u"\\SOFTWARE\\OXAR" : u"SOFTWARE\\OXAR";
-    if (!StartsWithNoCase(path, prefix)) return false;
+    if (!IsBelowKey(path, prefix)) return false;
 
     OXARSxS::Installation installation;
     OXARSxS::GetCurrentInstallation(installation);
     const String key = installation.product + installation.version;
     String rewritten = path.substr(0, prefix.size());
     if (!key.empty()) rewritten += u'\\' + key;
-    if (EqualNoCase(path.substr(0, prefix.size() + 1 + key.size()), rewritten)) return false;
+    if (IsBelowKey(path, rewritten)) return false;
 
     mapped = rewritten.append(path.substr(prefix.size())).substr(0, kLongestPath);
     return true;

@@ -48,6 +48,14 @@ struct Events : testing::Test {
     ComPtr<IConnectionPoint> point;
 };
 
+/// The cookie of the next connection that `connections` delivers; 0 at the end.
+DWORD NextCookie(IEnumConnections* connections) {
+    CONNECTDATA connection{};
+    if (connections->Next(1, &connection, nullptr) != S_OK) return 0;
+    ComPtr<IUnknown>::Adopt(connection.pUnk);
+    return connection.dwCookie;
+}
+
 TEST_F(Events, CookiesAreNeverReusedAndMisuseHasItsCode) {
     ComPtr<IEnumConnections> connections;
     EXPECT_RESULT(OLE_E_NOCONNECTION, point->EnumConnections(connections.Put()));
@@ -62,7 +70,9 @@ TEST_F(Events, CookiesAreNeverReusedAndMisuseHasItsCode) {
     EXPECT_RESULT(E_POINTER, point->Advise(nullptr, &cookie));
     EXPECT_RESULT(E_INVALIDARG, point->Unadvise(0));
     EXPECT_RESULT(CONNECT_E_NOCONNECTION, point->Unadvise(100));
+    EXPECT_EQ(Get(point, &IConnectionPoint::GetConnectionInterface), IBellEvents::kIid);
     EXPECT_RESULT(E_NOINTERFACE, source->FindConnectionPoint(IUnknown::kIid, point.Put()));
+    EXPECT_FALSE(point);
 }
 
 TEST_F(Events, SinksMayLeaveJoinAndThrowDuringAFiring) {
@@ -122,6 +132,18 @@ TEST_F(Events, ConnectionsAreWalkedPastThoseThatLeft) {
     for (const auto& connection : batch) ComPtr<IUnknown>::Adopt(connection.pUnk);
     EXPECT_RESULT(E_POINTER, connections->Next(2, batch, nullptr));
     EXPECT_RESULT(S_FALSE, connections->Skip(2));
+    EXPECT_OK(connections->Reset());
+    EXPECT_EQ(NextCookie(connections), 100U);
+}
+
+TEST_F(Events, APointWhoseOnlySinkLeftDuringAWalkStillHandsOutAWalk) {
+    Advise([] {});
+    const auto walking = Get(point, &IConnectionPoint::EnumConnections);
+    EXPECT_OK(point->Unadvise(100));
+    EXPECT_OK(point->Unadvise(100));
+    const auto second = Get(point, &IConnectionPoint::EnumConnections);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(NextCookie(second), 0U);
 }
 
 TEST_F(Events, PointsAreWalkedAsASnapshotAndOutliveTheirContainer) {
@@ -134,6 +156,10 @@ TEST_F(Events, PointsAreWalkedAsASnapshotAndOutliveTheirContainer) {
     EXPECT_EQ(ComPtr<IConnectionPoint>::Adopt(batch[0]), point);
     EXPECT_RESULT(S_FALSE, points->Skip(0xFFFFFFFF));
     EXPECT_RESULT(S_FALSE, points->Next(1, batch, &fetched));
+    EXPECT_OK(points->Reset());
+    EXPECT_OK(points->Next(3, batch, &fetched));
+    EXPECT_EQ(fetched, 2U);
+    for (IConnectionPoint* each : {batch[0], batch[1]}) ComPtr<IConnectionPoint>::Adopt(each);
 
     points.Reset();
     source.Reset();

@@ -1,11 +1,13 @@
 /// The component as a client meets it: a library with a few exports.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
 #include "oxar/carto/map.h"
 #include "oxar/carto/map_events.h"
+#include "oxar/carto/scale_bar.h"
 #include "oxar/com/connection_points.h"
 #include "oxar/com/ole.h"
 #include "oxar/suite/cancel.h"
@@ -52,6 +54,26 @@ String Registered(const String& path, const WCHAR* name = nullptr) {
     key.Open(HKEY_CLASSES_ROOT, path.c_str());
     key.QueryValue(name, value);
     return value;
+}
+
+constexpr const WCHAR* kProgrammable = u"{40FC6ED5-2438-11CF-A3DB-080036F12502}";
+constexpr const WCHAR* kScaleBars = u"{34DC96D1-186D-11D3-B8A3-00600802E603}";
+
+/// The categories that a class is registered as implementing, sorted.
+std::vector<String> Categories(REFCLSID id) {
+    const String path = u"CLSID\\" + Guid(id).ToString() + u"\\Implemented Categories";
+    HKEY key = nullptr;
+    std::vector<String> names;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    const UniqueKey owner(key);
+    WCHAR name[MAX_PATH];
+    for (DWORD length = MAX_PATH; RegEnumKeyExW(key, static_cast<DWORD>(names.size()), name, &length, nullptr, nullptr,
+                                                nullptr, nullptr) == ERROR_SUCCESS;
+         length = MAX_PATH) {
+        names.emplace_back(std::u16string_view(name, length));
+    }
+    std::ranges::sort(names);
+    return names;
 }
 
 /// Fits every event: numbers and pointers travel in registers, and a variant on the stack.
@@ -205,8 +227,8 @@ TEST_F(Server, TheTrackerDispatchesMessagesAndOtherThreadsSeeItsCancel) {
 TEST_F(Server, RegistersInPlaceOfAnOlderRegistrationAndUnregisters) {
     const String id = u"{804AE032-073E-4088-92A5-F24E0D9DE958}";
     const String key = u"CLSID\\" + id;
-    EXPECT_OK(Export("DllRegisterServer")());
     EXPECT_OK(Export("oxarDllUnregisterServer")());
+    EXPECT_OK(Export("DllRegisterServer")());
     EXPECT_EQ(Registered(key), u"<none>");
 
     for (const String& older : {String(key + u"\\ProgID"), String(u"old.TrackCancel"), String(u"old.TrackCancel.1")}) {
@@ -230,11 +252,16 @@ TEST_F(Server, RegistersInPlaceOfAnOlderRegistrationAndUnregisters) {
     };
     for (const auto& [where, text] : expected) EXPECT_EQ(Registered(where), text) << ToUtf8(where);
     EXPECT_EQ(Registered(key + u"\\InprocServer32", u"ThreadingModel"), u"Apartment");
-    const String programmable = key + u"\\Implemented Categories\\{40FC6ED5-2438-11CF-A3DB-080036F12502}";
-    EXPECT_EQ(CRegKey().Open(HKEY_CLASSES_ROOT, programmable.c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(Categories(CLSID_TrackCancel), std::vector<String>{kProgrammable});
+    EXPECT_EQ(Categories(CLSID_SteppedScaleLine), (std::vector<String>{kScaleBars, kProgrammable}));
+
+    // The system's tool finds nothing to take away.
+    EXPECT_OK(Export("DllUnregisterServer")());
+    EXPECT_EQ(Registered(key), u"oxarCarto.TrackCancel");
 
     ASSERT_OK(Export("oxarDllUnregisterServer")());
     for (const auto& [where, text] : expected) EXPECT_EQ(Registered(where), u"<none>") << ToUtf8(where);
+    EXPECT_TRUE(Categories(CLSID_SteppedScaleLine).empty());
 }
 
 }  // namespace

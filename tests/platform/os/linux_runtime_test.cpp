@@ -49,6 +49,25 @@ TEST(LinuxRuntime, ACategoryListsItsRegisteredClasses) {
     EXPECT_EQ(first_member(), CLSID_StdFont);
     ASSERT_OK(manager->UnRegisterClassImplCategories(CLSID_StdFont, 1, &kCategory));
     EXPECT_EQ(first_member(), GUID_NULL);
+
+    // A description that fills its array ends there, though the next category follows in memory.
+    CATEGORYINFO infos[2] = {{kCategory, 0x409, {}}, {kCategory, 0x407, {}}};
+    std::fill(std::begin(infos[0].szDescription), std::end(infos[0].szDescription), u'y');
+    ASSERT_OK(manager->RegisterCategories(1, infos));
+    const auto description = [] {
+        HKEY key = nullptr;
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Component Categories\\{7C1F5B52-0D0E-4B59-8E0B-6F3E2F1A9C01}", 0, KEY_READ,
+                      &key);
+        const UniqueKey owner(key);
+        WCHAR text[200] = {};
+        DWORD size = sizeof text;
+        const bool found = key && RegQueryValueExW(key, u"409", nullptr, nullptr, reinterpret_cast<BYTE*>(text),
+                                                   &size) == ERROR_SUCCESS;
+        return found ? std::u16string(text) : u"<none>";
+    };
+    EXPECT_EQ(description(), std::u16string(std::size(infos[0].szDescription), u'y'));
+    ASSERT_OK(manager->UnRegisterCategories(1, &kCategory));
+    EXPECT_EQ(description(), u"<none>");
 }
 
 TEST(LinuxRuntime, AMarshalledObjectIsCollectedOnceOrFreedWithItsStream) {

@@ -96,9 +96,11 @@ public:
         for (const CATEGORYINFO& category : std::span(categories, count)) {
             char language[sizeof "FFFFFFFF"];
             std::snprintf(language, sizeof language, "%X", category.lcid);
-            const auto* description = reinterpret_cast<const BYTE*>(category.szDescription);
-            const auto size =
-                static_cast<DWORD>((std::u16string_view(category.szDescription).size() + 1) * sizeof(WCHAR));
+            // A description that fills its array has no terminator.
+            const std::u16string_view whole(category.szDescription, std::size(category.szDescription));
+            const std::u16string text(whole.substr(0, whole.find(u'\0')));
+            const auto* description = reinterpret_cast<const BYTE*>(text.c_str());
+            const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
             const UniqueKey key = CreateKey(CategoryKey(category.catid));
             if (RegSetValueExW(key.get(), ToUtf16(language).c_str(), 0, REG_SZ, description, size) != ERROR_SUCCESS)
                 return E_FAIL;
