@@ -34,8 +34,19 @@ TEST(Logger, PassesOnOnlyTheLevelsAskedFor) {
     const ServerLogger logger;
     logger.LogMessage(2, u"Map.Draw", 20, 0.5, u"kept");
     logger.LogMessage(3, u"Map.Draw", 30, u"dropped");
-    ServerLogger::SetSink(0, nullptr);
     EXPECT_EQ(numbers, std::vector{20});
+
+    // Without a sink, the environment names the highest level that goes to standard error.
+    setenv("OXAR_LOG_LEVEL", "1", 1);
+    ServerLogger::SetSink(0, nullptr);
+    testing::internal::CaptureStderr();
+    logger.LogMessage(1, u"Map.Draw", 10, 0.25, u"drawn");
+    logger.LogMessage(1, u"Map", 11, u"started");
+    logger.LogMessage(2, u"Map", 12, u"dropped");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[1] Map.Draw 10: drawn (0.250 s)\n[1] Map 11: started\n");
+    unsetenv("OXAR_LOG_LEVEL");
+    ServerLogger::SetSink(0, nullptr);
+    EXPECT_FALSE(logger.WillLog(1));
 }
 
 TEST(Settings, ValuesOfAnotherTypeCountAsMissing) {

@@ -140,6 +140,26 @@ TEST_F(Streams, ValuesHaveFixedWidthsAndComeBack) {
     EXPECT_OK(in.Result());
 }
 
+TEST_F(Streams, AMemoryStreamLendsAPlainOneOverTheSameBytesAndPosition) {
+    ComPtr<IMemoryStream> memory;
+    ASSERT_OK(CreateMemoryStream({}, memory.Put()));
+    ASSERT_OK(String(u"ab").Write(memory));
+    const auto plain = Get(memory, &IMemoryStream::GetStream);
+    uint64_t position = 0;
+    plain->Seek(0, STREAM_SEEK_CUR, &position);
+    EXPECT_EQ(position, 8U);
+    const BYTE* bytes = nullptr;
+    uint32_t size = 0;
+    ASSERT_OK(memory->GetBytes(&bytes, &size));
+    EXPECT_EQ(std::vector<BYTE>(bytes, bytes + size), (std::vector<BYTE>{2, 0, 0, 0, 'a', 0, 'b', 0}));
+
+    plain->Seek(0, STREAM_SEEK_SET, nullptr);
+    String read;
+    ASSERT_OK(read.Read(memory));
+    EXPECT_EQ(read, u"ab");
+    EXPECT_RESULT(STG_E_READFAULT, read.Read(plain));
+}
+
 TEST_F(Streams, TheFirstFailureSticksAndLeavesValuesAlone) {
     const auto stream = Make<PlainStream>(std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4});
     std::vector<WKSEnvelope> boxes(1);

@@ -1,5 +1,8 @@
 #include "platform/kernos/values.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "oxar/suite/basics.h"
 #include "platform/kernos/numbers.h"
 #include "platform/kernos/units.h"
@@ -28,6 +31,30 @@ TEST(Strings, ComparingIgnoresCaseAndListsSplit) {
     EXPECT_EQ(DelimitedList(u"a,, b", u',', false), (StringArray{u"a", u"", u" b"}));
 }
 
+/// A one-dimensional array variant of `type` whose elements `fill` makes, the way the array stores them.
+template <class Element, class Item, class Fill>
+Variant ArrayOf(VARTYPE type, std::initializer_list<Item> items, Fill fill) {
+    Variant array = Variant::Typed(VT_ARRAY | type);
+    array.parray = SafeArrayCreateVector(type, 0, static_cast<ULONG>(items.size()));
+    Element* elements = nullptr;
+    SafeArrayAccessData(array.parray, reinterpret_cast<void**>(&elements));
+    std::ranges::transform(items, elements, fill);
+    SafeArrayUnaccessData(array.parray);
+    return array;
+}
+
+Variant Numbers(std::initializer_list<int32_t> items) {
+    return ArrayOf<int32_t>(VT_I4, items, std::identity());
+}
+
+Variant Texts(std::initializer_list<const WCHAR*> items) {
+    return ArrayOf<BSTR>(VT_BSTR, items, SysAllocString);
+}
+
+Variant Variants(std::initializer_list<Variant> items) {
+    return ArrayOf<VARIANT>(VT_VARIANT, items, [](Variant item) { return item.Detach(); });
+}
+
 TEST(Values, VariantsAreEqualByWhatTheyMean) {
     const std::tuple<Variant, Variant, bool> cases[] = {
         {Variant(int16_t{3}), Variant(3.0), true},
@@ -36,6 +63,14 @@ TEST(Values, VariantsAreEqualByWhatTheyMean) {
         {Variant(u"a"), Variant(u"A"), false},
         {Variant::Typed(VT_NULL), Variant::Typed(VT_NULL), true},
         {Variant::Typed(VT_NULL), Variant(0), false},
+        {Numbers({1, 2}), Numbers({1, 2}), true},
+        {Numbers({1, 2}), Numbers({1, 3}), false},
+        {Numbers({1}), Numbers({1, 2}), false},
+        {Numbers({1}), Variants({Variant(1)}), false},
+        {Texts({u"a", u"b"}), Texts({u"a", u"b"}), true},
+        {Texts({u"a"}), Texts({u"A"}), false},
+        {Variants({Variant(3), Variant(u"x")}), Variants({Variant(3.0), Variant(u"x")}), true},
+        {Variants({Variant(3), Variant(u"x")}), Variants({Variant(3), Variant(u"y")}), false},
     };
     for (const auto& [a, b, equal] : cases) EXPECT_EQ(a == b, equal) << ToUtf8(a.ToText());
     EXPECT_EQ(Guid(MakeUid(CLSID_UID).Get()), CLSID_UID);
