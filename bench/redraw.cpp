@@ -4,7 +4,9 @@
 
 #include <chrono>
 
+#include "oxar/carto/dynamic_map.h"
 #include "oxar/suite/display.h"
+#include "oxar/suite/dynamic_display.h"
 #include "platform/os/windows.h"
 #include "support/data_fixtures.h"
 #include "support/map_fixture.h"
@@ -26,6 +28,7 @@ public:
     ~MapWindow() { view_->DeactivateView(); }
 
     void Invalidate() { view_->RefreshAll(); }
+    IActiveView* View() const { return view_; }
 
     /// Answers the seconds it took.
     double Paint() {
@@ -62,6 +65,18 @@ void CleanCacheRedraw(benchmark::State& state) {
         benchmark::Counter(100 * redraws / full_draw, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(CleanCacheRedraw)->Unit(benchmark::kMillisecond);
+
+/// In dynamic mode each frame draws the map anew, so it costs about a full draw.
+void DynamicFrame(benchmark::State& state) {
+    MapWindow window;
+    const auto dynamic = As<IDynamicMap>(window.View());
+    dynamic->SetDynamicMode(VARIANT_TRUE);
+    const auto frames =
+        Get(As<IDynamicMapAdmin>(window.View()), &IDynamicMapAdmin::GetDynamicDisplay).As<IDynamicFrames>();
+    for ([[maybe_unused]] auto round : state) frames->DrawFrame();
+    dynamic->SetDynamicMode(VARIANT_FALSE);
+}
+BENCHMARK(DynamicFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace oxar::test
