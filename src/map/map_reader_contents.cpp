@@ -35,7 +35,10 @@ void MapReader::ReadIdentity() {
     if (const auto shareable = reference.As<IShareableReference>()) shareable->SetShared(VARIANT_TRUE);
 }
 
+/// The caches are chosen once the list is read, however it ends. Choosing them anew as each layer joins the bottom
+/// would make a long list take cubic time to load.
 void MapReader::LoadMapLayers() {
+    const ScopeExit assign_caches([this] { map_.AssignLayerCaches(); });
     if (!Has(since::kLayerKinds)) return LoadMapLayersLegacy();
     const CurrentDirectoryKeeper directory;
     LayerList saved;
@@ -74,7 +77,6 @@ void MapReader::AppendLayer(ILayer* layer, SavedLayerKind kind) {
     map_.RegisterLayerWorkspaces(layer);
     const int32_t index = map_.LayerCount();
     map_.InsertEntry(index, layer);
-    map_.AssignLayerCacheAt(index);
     if (kind == SavedLayerKind::Plain && map_.reference_.current) layer->SetSpatialReference(map_.reference_.current);
 }
 

@@ -1,5 +1,7 @@
 /// Streams of every version, put together field by field, without the map's writer.
 
+#include <chrono>
+
 #include "arrangements.h"
 #include "oxar/carto/map_admin.h"
 #include "oxar/carto/map_contents.h"
@@ -25,6 +27,7 @@ struct OldStream {
     int16_t layer_kind = 2;
     IUnknown* table = nullptr;  ///< A table's name below version 11, a standalone table from then on.
     double stored_value = 5.0;
+    int32_t plain_count = 1;  ///< How often the plain layer stands in the list.
 
     ComPtr<IMemoryStream> Write(ILayer* plain) const {
         ComPtr<IMemoryStream> stream;
@@ -44,7 +47,9 @@ struct OldStream {
 
         out.Write(version, String(u"Old"), String(u"An old map"), MakeSpatialReference(kWebMercator));
         only(1, 22, 2, kNull, plain, 1, notes, 0);
-        from(23, 3, layer_kind, kNull, int16_t{2}, plain, int16_t{1}, notes, 2);
+        from(23, plain_count + 2, layer_kind, kNull);
+        for (int32_t i = 0; i < plain_count; ++i) from(23, int16_t{2}, plain);
+        from(23, int16_t{1}, notes, plain_count + 1);
         only(20, 21, mask_count);
         only(21, 21, kOn);
         out.Write(MakeLayer(CLSID_BasicGraphicsLayer, "basic"));
@@ -196,6 +201,19 @@ TEST_F(OldStreams, OnlyAStoredValueBetweenZeroAndTenIsRepaired) {
         EXPECT_EQ(Get(transformation.As<ITransformationSettings>(), &ITransformationSettings::GetStoredValue), loaded)
             << stored;
     }
+}
+
+TEST_F(OldStreams, ALongListOfLayersThatAskForCachesLoadsQuickly) {
+    const auto plain = Box("plain");
+    plain->SetCached(VARIANT_TRUE);
+    const auto stream = OldStream{.version = 51, .plain_count = 3000}.Write(plain);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_OK(Face<IPersistStream>()->Load(stream));
+    // Choosing the caches anew for each layer took minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(Get(map_, &IMap::GetLayerCount), 3001);
+    const auto screen = Get(Face<IActiveView>(), &IActiveView::GetScreenDisplay);
+    EXPECT_GE(Get(screen, &IScreenDisplay::GetCacheCount), 3000);
 }
 
 TEST_F(OldStreams, WhatCannotBeUnderstoodIsRefused) {

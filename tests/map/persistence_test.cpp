@@ -6,6 +6,7 @@
 #include "oxar/carto/scale_bar.h"
 #include "oxar/carto/view_options.h"
 #include "oxar/suite/basemap_layers.h"
+#include "oxar/suite/display.h"
 #include "oxar/suite/labeling.h"
 #include "oxar/suite/layer_options.h"
 #include "oxar/suite/legend_info.h"
@@ -389,6 +390,24 @@ TEST_F(MapStream, TheOldestDocumentsNumberThePartsOfASymbolThatHasNoLevelOfItsOw
         Get(Get(Get(layer.As<ILegendInfo>(), &ILegendInfo::GetLegendGroup, 0), &ILegendGroup::GetClass, 0),
             &ILegendClass::GetSymbol);
     EXPECT_EQ(part_levels(kept), (std::vector{4, 2}));
+}
+
+TEST_F(MapStream, LoadedLayersGetCachesOfTheirOwnOnlyWhenTheyAskAndShareTheRestInRuns) {
+    const auto caches_after_loading = [&](const std::vector<bool>& own) {
+        const auto map = Create<IMap>(CLSID_Map);
+        std::vector<ComPtr<ILayer>> layers;
+        for (const bool cached : own) {
+            layers.push_back(Group("layer"));
+            layers.back()->SetCached(ToVariantBool(cached));
+        }
+        map->AddLayers(Sequence(layers), VARIANT_FALSE);
+        EXPECT_OK(LoadBytes(copy_, SaveBytes(map)));
+        return Get(Get(copy_.As<IActiveView>(), &IActiveView::GetScreenDisplay), &IScreenDisplay::GetCacheCount);
+    };
+    // Two that ask, and the runs between and below them: one more cache than the run of all five.
+    EXPECT_EQ(caches_after_loading({true, false, false, true, false}) -
+                  caches_after_loading({false, false, false, false, false}),
+              3);
 }
 
 TEST_F(MapStream, ALayerCannotChangeTheCurrentDirectory) {

@@ -1,6 +1,7 @@
 #include "suite/display/screen_caches.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/os/cairo_access.h"
 #include "suite/display/canvas.h"
@@ -57,9 +58,17 @@ ScreenCache* ScreenCaches::Find(CacheId id) {
 }
 
 CacheId ScreenCaches::Add() {
+    // The lowest free identifier, found without a search for each candidate: a map may hold thousands of layers.
+    std::vector<CacheId> taken;
+    taken.reserve(stack_.size());
+    for (const ScreenCache& cache : stack_) taken.push_back(cache.id);
+    std::sort(taken.begin(), taken.end());
     CacheId id = 0;
-    while (id < kUnassignedCache && Find(id)) ++id;
-    if (id == kUnassignedCache) return kNoCache;
+    for (const CacheId used : taken) {
+        if (used > id) break;
+        if (used == id) ++id;
+    }
+    if (id >= kUnassignedCache) return kNoCache;
     stack_.emplace_back(id);
     return id;
 }
