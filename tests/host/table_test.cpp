@@ -17,6 +17,14 @@ TEST_F(TableCommand, PrintsCsvWithoutShapes) {
     EXPECT_EQ(Succeeds("table countries.gpkg --where \"name = ''\""), "fid,name,code,map_color,region\n");
 }
 
+TEST_F(TableCommand, NumbersAreWrittenInTheirShortestForm) {
+    WriteBytes(folder_ / "sizes.csv", "name,x\na,0.5\nb,-3.25\nc,1e20\nd,2.5e-7\ne,1234567.125\nf,0.1\n");
+    WriteBytes(folder_ / "sizes.csvt", "String,Real\n");
+    // The shortest text that reads back as the same double, as a round-tripping printf would give it.
+    EXPECT_EQ(Succeeds("table sizes.csv"),
+              "FID,name,x\n1,a,0.5\n2,b,-3.25\n3,c,1e+20\n4,d,2.5e-07\n5,e,1234567.125\n6,f,0.1\n");
+}
+
 TEST_F(TableCommand, AJoinGivesTheRowsOfTheSameJoinInSql) {
     const std::string joined =
         Succeeds("table countries.gpkg --join notes.csv --on name=country --where \"countries.name LIKE 'N%'\"");
