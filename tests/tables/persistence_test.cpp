@@ -4,7 +4,9 @@
 #include "oxar/suite/basics.h"
 #include "oxar/suite/selection_environment.h"
 #include "oxar/suite/time.h"
+#include "oxar/suite/workspaces.h"
 #include "platform/kernos/streams.h"
+#include "support/extended_objects.h"
 #include "support/faulty_stream.h"
 #include "support/files.h"
 #include "tables/table_fixture.h"
@@ -174,6 +176,70 @@ TEST_F(TableStream, NoPasswordIsSaved) {
     std::erase(saved, '\0');
     EXPECT_NE(saved.find("host=db"), std::string::npos);
     EXPECT_EQ(saved.find("secret"), std::string::npos);
+}
+
+/// A table whose workspace keeps its logins in connection files, as databases on a server do.
+class ConnectionFileTable final : public Extended<IDataset> {
+public:
+    ConnectionFileTable(ITable* table, ComPtr<IPropertySet> properties)
+        : Extended(CLSID_StandaloneTable), workspace_(Make<Workspace>(std::move(properties))) {
+        Real<IStandaloneTable>()->SetTable(table);
+    }
+
+    HRESULT GetName(BSTR* name) override { return Real<IDataset>()->GetName(name); }
+    HRESULT GetFullName(IName** name) override { return Real<IDataset>()->GetFullName(name); }
+    HRESULT GetSecondName(BSTR* name) override { return Real<IDataset>()->GetSecondName(name); }
+    HRESULT GetDatasetType(DatasetType* type) override { return Real<IDataset>()->GetDatasetType(type); }
+    HRESULT GetWorkspace(IWorkspace** workspace) override { return workspace_.CopyTo(workspace); }
+    HRESULT Delete() override { return E_NOTIMPL; }
+
+    std::vector<std::u16string> FilesRead() const { return workspace_->factory->files; }
+
+private:
+    struct Factory final : CountedObject<IWorkspaceFactory> {
+        explicit Factory(ComPtr<IPropertySet> set) : properties(std::move(set)) {}
+        HRESULT Open(BSTR, OLE_HANDLE, IWorkspace**) override { return E_NOTIMPL; }
+        HRESULT Create(BSTR, IWorkspace**) override { return E_NOTIMPL; }
+        HRESULT ReadConnectionProperties(BSTR path, IPropertySet** read) override {
+            files.emplace_back(View(path));
+            return properties.CopyTo(read);
+        }
+
+        ComPtr<IPropertySet> properties;
+        std::vector<std::u16string> files;
+    };
+    struct Workspace final : CountedObject<IWorkspace, IConnectionFileWorkspace> {
+        explicit Workspace(ComPtr<IPropertySet> properties) : factory(Make<Factory>(std::move(properties))) {}
+        HRESULT GetWorkspaceFactory(IWorkspaceFactory** made_by) override { return factory.CopyTo(made_by); }
+        HRESULT IsFolder(VARIANT_BOOL* folder) override { return CopyOut(false, folder); }
+        HRESULT GetPath(BSTR* path) override { return CopyOut(u"server.conn", path); }
+        HRESULT GetTableNames(INameList**) override { return E_NOTIMPL; }
+
+        ComPtr<Factory> factory;
+    };
+
+    ComPtr<Workspace> workspace_;
+};
+
+TEST_F(TableStream, AConnectionFileWithoutItsLoginMarksTheSourceAsNeedingOne) {
+    const auto needs_login = [&](std::initializer_list<const char16_t*> logins) {
+        const auto properties = Create<IPropertySet>(CLSID_PropertySet);
+        for (const char16_t* key : logins) properties->SetProperty(BString(key), Variant(u"secret"));
+        const auto source = Make<ConnectionFileTable>(parcels_, properties);
+        table_ = Create<IStandaloneTable>(CLSID_StandaloneTable);
+        EXPECT_OK(table_->SetTable(As<ITable>(source)));
+        std::string saved = SaveBytes(table_);
+        std::erase(saved, '\0');
+        EXPECT_EQ(saved.find("secret"), std::string::npos);
+        EXPECT_EQ(source->FilesRead().size(), 1U);
+        const auto workspace =
+            Get(Ask(&IDataLayer::GetDataSourceName).As<IDatasetName>(), &IDatasetName::GetWorkspaceName);
+        return Get(workspace.As<IWorkspaceNameCredentials>(), &IWorkspaceNameCredentials::GetNeedsCredentials);
+    };
+    EXPECT_FALSE(needs_login({u"USER", u"PASSWORD"}));
+    EXPECT_TRUE(needs_login({u"USER"}));
+    EXPECT_TRUE(needs_login({u"PASSWORD"}));
+    EXPECT_TRUE(needs_login({}));
 }
 
 /// A saved map whose one table is joined and related to others of its GeoPackage.
