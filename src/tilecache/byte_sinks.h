@@ -18,7 +18,7 @@ public:
 
     bool Write(const void* bytes, uint32_t count) override { return IsOpen() && file_->Write(bytes, count); }
     bool Read(void* bytes, uint32_t count) override { return IsOpen() && file_->Read(bytes, count); }
-    bool Flush() override { return !file_ || file_->Flush(); }
+    bool Flush() override { return !IsOpen() || file_->Flush(); }
     bool GetSize(uint32_t* size) override;
     /// Goes back to the start, whatever the offset.
     bool Reposition(uint32_t /*offset*/) override { return IsOpen() && file_->Seek(0); }

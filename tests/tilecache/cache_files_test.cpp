@@ -119,6 +119,12 @@ TEST(ByteSinks, AFileRewindsWhereAStreamMovesOn) {
     {
         carto::FileIODataAccess file;
         EXPECT_FALSE(file.Write("abc", 3));
+        // Nothing to flush is no failure; all else is, also after a failed opening.
+        EXPECT_FALSE(file.Open(ToUtf16((folder / "missing/tile").string())));
+        uint32_t size = 1;
+        char byte = 0;
+        EXPECT_TRUE(file.Flush());
+        EXPECT_FALSE(file.Write("abc", 3) || file.Read(&byte, 1) || file.GetSize(&size) || file.Reposition(0));
         ASSERT_TRUE(file.Open(ToUtf16((folder / "tile").string())));
         carto::StreamIODataAccess stream(blob);
         for (ImageIODataAccess* sink : std::array<ImageIODataAccess*, 2>{&file, &stream}) {
