@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstring>
 
+#include "oxar/com/scope.h"
 #include "platform/os/clock.h"
 #include "tilecache/cooker_fixture.h"
 
@@ -42,6 +44,17 @@ TEST_P(CookerInEachStorage, TilesThatArePutComeBackWithTheirAttributes) {
     EXPECT_EQ(read(), std::pair(4.5, oxarTileStateOutdated));
     ASSERT_OK(Update(oxarMapCacheDeleteOnly));
     EXPECT_EQ(CountFiles(), 0);
+
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 3);
+    const ScopeExit free_bytes([&] { SafeArrayDestroy(bytes); });
+    std::memcpy(bytes->pvData, "abc", 3);
+    ASSERT_OK(cooker_->PutTile(nullptr, 1, 3, 4, bytes));
+    EXPECT_RESULT(E_INVALIDARG, cooker_->PutTile(nullptr, 1, -1, 4, bytes));
+    EXPECT_EQ(Tile(3, 4), "abc");
+    EXPECT_EQ(ToUtf8(Get(cooker_, &IMapCooker::GetCacheDirectory, nullptr).View()), (cache_ / "_alllayers").string());
+    ASSERT_OK(cooker_->Clear(nullptr));
+    EXPECT_EQ(CountFiles(), 0);
+    EXPECT_TRUE(Get(cooker_, &IMapCooker::HasLayerCache, nullptr));
 }
 
 TEST_F(CookerTest, AReaderWaitsForABundlesWriterButNotForEver) {
