@@ -62,7 +62,11 @@ TEST_F(MapCache, AFillCoversTheViewUntilAWorkspaceOrTheLayersChange) {
 }
 
 TEST_F(MapCache, TheAutomaticCacheFillsWhenTheViewLeavesItAndTheScaleAllows) {
+    cache_->PutAutoCache(VARIANT_FALSE);
+    EXPECT_EQ(fills_->begun, 0) << "switching it off only stores it";
+    EXPECT_FALSE(Get(cache_, &IMapCache::GetAutoCache));
     cache_->PutAutoCache(VARIANT_TRUE);
+    EXPECT_TRUE(Get(cache_, &IMapCache::GetAutoCache));
     EXPECT_EQ(fills_->begun, 1);
     view_->SetExtent(MakeEnvelope({5, 42, 15, 47}));
     cache_->PutAutoCache(VARIANT_TRUE);
@@ -72,6 +76,8 @@ TEST_F(MapCache, TheAutomaticCacheFillsWhenTheViewLeavesItAndTheScaleAllows) {
     view_->SetExtent(MakeEnvelope({50, 42, 60, 47}));
     cache_->SetCacheScaleLimit(VARIANT_TRUE);
     cache_->SetCacheMaxScale(Get(map_, &IMap::GetMapScale));
+    EXPECT_TRUE(Get(cache_, &IMapCache::GetCacheScaleLimit));
+    EXPECT_EQ(Get(cache_, &IMapCache::GetCacheMaxScale), Get(map_, &IMap::GetMapScale));
     cache_->RefreshMapCacheIfAuto();
     EXPECT_EQ(fills_->begun, 1);
     cache_->PutAutoCache(VARIANT_TRUE);
