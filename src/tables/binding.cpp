@@ -53,7 +53,8 @@ HRESULT StandaloneTable::SetTable(ITable* table) {
 
 HRESULT StandaloneTable::BindBaseTable(ITable* table) {
     const auto name = FullNameOf(table);
-    if (!name) return E_FAIL;
+    // Without a set of field information there is nothing to show the fields by.
+    if (!name || !field_infos_) return E_FAIL;
     base_table_ = table;
     base_dataset_ = As<IDataset>(table);
     data_source_name_ = name;

@@ -46,6 +46,11 @@ HRESULT StandaloneTable::IsDefaultFieldInfo(int32_t index, VARIANT_BOOL* is_defa
     return CopyOut(IsDefaultField(info, field), is_default);
 }
 
+HRESULT StandaloneTable::GetFieldInfoSet(IFieldInfoSet** infos) {
+    OXAR_RETURN_IF_FAILED(field_infos_.CopyTo(infos));
+    return field_infos_ ? S_OK : S_FALSE;
+}
+
 HRESULT StandaloneTable::SetFieldInfoSet(IFieldInfoSet* infos) {
     if (!infos) return E_INVALIDARG;
     if (Get(infos, &IFieldInfoSet::GetCount) != Get(field_infos_, &IFieldInfoSet::GetCount)) return E_FAIL;

@@ -149,7 +149,7 @@ public:
     HRESULT GetFieldInfo(int32_t index, IFieldInfo** info) override;
     HRESULT FindField(BSTR name, int32_t* index) override;
     HRESULT IsDefaultFieldInfo(int32_t index, VARIANT_BOOL* is_default) override;
-    HRESULT GetFieldInfoSet(IFieldInfoSet** infos) override { return field_infos_.CopyTo(infos); }
+    HRESULT GetFieldInfoSet(IFieldInfoSet** infos) override;
     HRESULT SetFieldInfoSet(IFieldInfoSet* infos) override;
     HRESULT OnFieldAdded(BSTR name) override;
     HRESULT OnFieldDeleted(BSTR name) override;

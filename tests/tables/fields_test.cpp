@@ -81,6 +81,13 @@ TEST_F(TableFields, WithoutFieldInformationTheTableIsUnbound) {
     EXPECT_RESULT(E_FAIL, Face<IObjectClassSchemaEvents>()->OnFieldAdded(nullptr));
     EXPECT_FALSE(Ask(&IStandaloneTable::IsValid));
     EXPECT_FALSE(Ask(&IStandaloneTable::GetTable));
+
+    const ReplacedClass no_set(CLSID_FieldInfoSet);
+    table_ = Create<IStandaloneTable>(CLSID_StandaloneTable);
+    ComPtr<IFieldInfoSet> infos;
+    EXPECT_RESULT(S_FALSE, Face<IOrderedLayerFields>()->GetFieldInfoSet(infos.Put()));
+    EXPECT_FALSE(infos);
+    EXPECT_TRUE(FAILED(table_->SetTable(parcels_)));
 }
 
 TEST_F(TableFields, TheDisplayFieldAndItsDefaultExpressionFollowAJoin) {
