@@ -3,7 +3,9 @@
 #include <chrono>
 
 #include "arrangements.h"
+#include "oxar/carto/bookmarks.h"
 #include "oxar/carto/map_admin.h"
+#include "oxar/carto/map_cache.h"
 #include "oxar/carto/map_contents.h"
 #include "oxar/carto/map_time.h"
 #include "oxar/carto/view_options.h"
@@ -214,6 +216,162 @@ TEST_F(OldStreams, ALongListOfLayersThatAskForCachesLoadsQuickly) {
     EXPECT_EQ(Get(map_, &IMap::GetLayerCount), 3001);
     const auto screen = Get(Face<IActiveView>(), &IActiveView::GetScreenDisplay);
     EXPECT_GE(Get(screen, &IScreenDisplay::GetCacheCount), 3000);
+}
+
+/// Reads what the map's writer wrote for a document version, field by field as the stream's description has them,
+/// and checks the values that the map was given.
+TEST_F(OldStreams, TheWriterPutsEachFieldWhereTheReadersOfEachVersionLookForIt) {
+    const auto roads = Box("roads");
+    map_->AddLayers(Sequence({roads, Graphics("notes")}), VARIANT_FALSE);
+    map_->SetActiveGraphicsLayer(FindLayer(map_, "notes"));
+    map_->SetName(BString(u"Atlas"));
+    map_->SetDescription(BString(u"All of it"));
+    map_->SetDistanceUnits(oxarMiles);
+    map_->SetReferenceScale(25000);
+    const auto bookmark = Create<IAOIBookmark>(CLSID_AOIBookmark);
+    bookmark->SetAreaOfInterest(MakeEnvelope({1, 2, 3, 4}));
+    Face<IMapBookmarks>()->AddBookmark(bookmark);
+    Face<IStandaloneTableCollection>()->AddStandaloneTable(NamedTable(u"table", nullptr));
+    const auto manager = Face<IViewManager>();
+    manager->SetPerLayerNotices(VARIANT_TRUE);
+    manager->SetLayerCaching(VARIANT_FALSE);
+    manager->SetOutputBandSize(1024);
+    manager->SetHostViewSwitch(VARIANT_TRUE);
+    manager->SetPresetRasterLayer(3);
+    map_->SetHostSwitch(VARIANT_FALSE);
+    map_->SetClipGeometry(MakeRectangle({100, 100, 900, 800}));
+    Face<IMapCache>()->SetCacheMaxScale(7000);
+    Face<IMapCache>()->SetCacheScaleLimit(VARIANT_TRUE);
+    Face<IBasicMap2>()->SetSecondText(BString(u"second"));
+    Face<IMapAdmin4>()->SetMapSwitch(VARIANT_FALSE);
+    const auto time = Face<IMapTimeDisplay2>();
+    time->SetTimeStep(3);
+    time->SetTimeExtentLayer(roads);
+    time->SetPlaybackSpeed(7);
+    time->SetClockText(BString(u"clock"));
+    time->SetLiveTimeSwitch(VARIANT_TRUE);
+    time->SetShowTimeText(VARIANT_TRUE);
+
+    for (const int32_t document : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(document);
+        const std::string bytes = SaveBytes(map_, document);
+        ComPtr<IMemoryStream> stream;
+        CreateMemoryStream({reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()}, stream.Put());
+        StreamReader in(stream);
+        const auto i16 = [&] { return in.Get<int16_t>(); };
+        const auto i32 = [&] { return in.Get<int32_t>(); };
+        const auto f64 = [&] { return in.Get<double>(); };
+        const auto text = [&] { return in.Get<std::u16string>(); };
+        const auto object = [&] { return in.Get<ComPtr<IUnknown>>(); };
+        const auto objects = [&] {
+            const int32_t count = i32();
+            for (int32_t i = 0; i < count && in.Ok(); ++i) object();
+            return count;
+        };
+
+        const int16_t v = i16();
+        EXPECT_EQ(v, (std::array{22, 29, 30, 31, 45, 51}[document]));
+        EXPECT_EQ(text(), u"Atlas");
+        EXPECT_EQ(text(), u"All of it");
+        object();
+        if (v >= 23) {
+            EXPECT_EQ(i32(), 2);
+            EXPECT_EQ(i16(), 2);
+            EXPECT_TRUE(Supports<IFeatureLayer>(object()));
+            EXPECT_EQ(i16(), 1);
+            EXPECT_TRUE(Supports<IGraphicsLayer>(object()));
+            EXPECT_EQ(i32(), 1);
+        } else {
+            EXPECT_EQ(objects(), 1);
+            EXPECT_EQ(objects(), 1);
+            EXPECT_EQ(i32(), 0);
+        }
+        EXPECT_TRUE(Supports<IBasicGraphicsLayer>(object()));
+        if (v < 28) {
+            EXPECT_EQ(i32(), 0);
+            EXPECT_EQ(i16(), 0);
+        }
+        EXPECT_EQ(objects(), 0);
+        in.Get<WKSEnvelope>();
+        i32();
+        EXPECT_EQ(i32(), oxarMiles);
+        object();
+        EXPECT_EQ(objects(), 1);
+        EXPECT_EQ(i16(), -1);
+        EXPECT_EQ(i16(), VARIANT_TRUE);
+        EXPECT_EQ(f64(), 25000);
+        i16();
+        EXPECT_EQ(objects(), 1);
+        object();
+        EXPECT_EQ(i16(), VARIANT_FALSE);
+        EXPECT_EQ(i16(), 0);
+        EXPECT_EQ(i32(), 1024);
+        EXPECT_EQ(i16(), VARIANT_TRUE);
+        EXPECT_EQ(i16(), VARIANT_FALSE);
+        EXPECT_TRUE(Supports<IGeometry>(object()));
+        object();
+        i16(), object(), i16(), object(), i16(), i16();
+        f64();
+        i32();
+        EXPECT_EQ(i32(), 3);
+        i16();
+        f64();
+        const int32_t shifts = i32();
+        for (int32_t i = 0; i < shifts && in.Ok(); ++i) i32(), object();
+        f64();
+        i16();
+        object();
+        if (v == 22) {
+            EXPECT_TRUE(Supports<ILabelEngineProperties>(object()));
+        } else {
+            EXPECT_TRUE(Supports<ILabelEngine>(object()));
+            i16();
+            EXPECT_EQ(f64(), 7000);
+            EXPECT_EQ(i16(), VARIANT_TRUE);
+            for (int record = 0; record < 2; ++record) object(), object(), f64();
+            in.Get<RECT>(), in.Get<RECT>();
+            ASSERT_OK(LayerMasking::LoadLayerMasking(Create<ILayerMasking>(CLSID_GroupLayer), stream));
+            const int32_t owners = i32();
+            for (int32_t i = 0; i < owners && in.Ok(); ++i) {
+                in.Check(LayerMasking::LoadLayerMasking(object().As<ILayerMasking>(), stream));
+            }
+            i16();
+        }
+        if (v >= 30) {
+            EXPECT_EQ(text(), u"second");
+        }
+        if (v >= 31) {
+            EXPECT_EQ(i16(), VARIANT_FALSE);
+        }
+        if (v >= 45) {
+            in.Get<bool>();
+            objects(), i32(), object();
+            i32(), f64(), object(), object(), f64(), i32(), object(), i16();
+            const int32_t scales = i32();
+            for (int32_t i = 0; i < scales && in.Ok(); ++i) f64();
+            i32();
+            EXPECT_EQ(f64(), 3);
+            i32(), f64(), object(), object(), object();
+            object(), i32(), text(), i16();
+            EXPECT_EQ(i32(), 7);
+            i32();
+            i32();
+            EXPECT_TRUE(Supports<IFeatureLayer>(object()));
+            i16();
+            EXPECT_EQ(text(), u"clock");
+            object();
+            i16();
+        }
+        if (v >= 51) {
+            EXPECT_EQ(i16(), VARIANT_TRUE);
+            i32();
+            EXPECT_EQ(i16(), VARIANT_TRUE);
+            EXPECT_NE(object(), nullptr);
+        }
+        EXPECT_OK(in.Result());
+        BYTE beyond = 0;
+        EXPECT_TRUE(FAILED(KxStreamRead(stream, &beyond, 1)));
+    }
 }
 
 TEST_F(OldStreams, WhatCannotBeUnderstoodIsRefused) {
