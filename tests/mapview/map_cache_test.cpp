@@ -1,10 +1,13 @@
 #include "oxar/carto/map_cache.h"
 
+#include <gmock/gmock.h>
+
 #include "oxar/carto/active_view.h"
 #include "oxar/carto/map_admin.h"
 
 #include "oxar/com/errors.h"
 #include "oxar/suite/data_helpers.h"
+#include "oxar/suite/filters.h"
 #include "platform/os/windows.h"
 #include "support/extended_objects.h"
 #include "support/files.h"
@@ -27,11 +30,11 @@ struct FillCounter final : CountedObject<IMapEvents3> {
 class MapCache : public test::MapTest {
 protected:
     MapCache() {
-        ComPtr<IFeatureClass> countries;
-        EXPECT_OK(OpenFeatureClass(test::SourceFile("data/countries.gpkg").u16string(), u"", countries));
-        workspace_ = Get(countries.As<IDataset>(), &IDataset::GetWorkspace).As<IWorkspaceCache>();
+        std::filesystem::copy_file(test::SourceFile("data/countries.gpkg"), data_);
+        EXPECT_OK(OpenFeatureClass(data_.u16string(), u"", countries_));
+        workspace_ = Get(countries_.As<IDataset>(), &IDataset::GetWorkspace).As<IWorkspaceCache>();
         SetFrame(400, 200);
-        map_->AddLayer(test::MakeFeatureLayer("countries", countries));
+        map_->AddLayer(test::MakeFeatureLayer("countries", countries_));
         view_->SetExtent(MakeEnvelope({0, 40, 20, 50}));
         const auto point =
             Get(Face<IConnectionPointContainer>(), &IConnectionPointContainer::FindConnectionPoint, IMapEvents3::kIid);
@@ -40,6 +43,30 @@ protected:
 
     ComPtr<IEnvelope> CachedExtent() const { return Get(cache_, &IMapCache::GetCacheExtent); }
 
+    /// Gives every country another name in the file, behind the workspace's back.
+    void RenameInFile(const std::string& name) const {
+        const auto renamed =
+            test::RunCommand("ogrinfo -q " + data_.string() + " -sql \"UPDATE countries SET name = '" + name + "'\"");
+        EXPECT_EQ(renamed.exit_code, 0);
+    }
+
+    /// The names of the countries that meet the box, as the data source answers.
+    std::set<std::string> NamesIn(const WKSEnvelope& box) const {
+        const auto filter = Create<ISpatialFilter>(CLSID_SpatialFilter);
+        filter->SetGeometry(MakeEnvelope(box));
+        filter->SetGeometryField(Get(countries_, &IFeatureClass::GetShapeFieldName));
+        filter->SetSpatialRelation(SpatialRelation::Intersects);
+        const auto found = Get(countries_, &IFeatureClass::SearchFeatures, filter, VARIANT_FALSE);
+        const int32_t name = Get(countries_, &IClass::FindField, BString(u"name"));
+        std::set<std::string> names;
+        while (const auto country = Get(found, &IFeatureCursor::NextFeature))
+            names.insert(ToUtf8(Get(country, &IRow::GetValue, name).ToText()));
+        return names;
+    }
+
+    test::TempFolder folder_;
+    const std::filesystem::path data_ = folder_ / "countries.gpkg";
+    ComPtr<IFeatureClass> countries_;
     ComPtr<IMapCache> cache_ = Face<IMapCache>();
     ComPtr<IWorkspaceCache> workspace_;
     ComPtr<FillCounter> fills_ = Make<FillCounter>();
@@ -59,6 +86,29 @@ TEST_F(MapCache, AFillCoversTheViewUntilAWorkspaceOrTheLayersChange) {
     map_->ClearLayers();
     EXPECT_FALSE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
     EXPECT_FALSE(Get(cache_, &IMapCache::HasCacheableWorkspaces));
+}
+
+TEST_F(MapCache, KeepsTheDataOfTheLayersThatShowAtTheScale) {
+    using testing::Contains;
+    using testing::Each;
+    ASSERT_OK(cache_->BuildMapCache());
+    RenameInFile("renamed");
+    EXPECT_THAT(NamesIn({5, 45, 6, 46}), testing::AllOf(Contains("France"), Each(testing::Ne("renamed"))));
+    EXPECT_THAT(NamesIn({100, 20, 101, 21}), testing::AllOf(testing::SizeIs(testing::Gt(0U)), Each("renamed")))
+        << "beyond the cached area";
+
+    const auto layer = Get(map_, &IMap::GetLayer, 0);
+    layer->SetLowerScaleLimit(Get(map_, &IMap::GetMapScale));
+    cache_->EmptyMapCache();
+    ASSERT_OK(cache_->BuildMapCache());
+    RenameInFile("again");
+    EXPECT_THAT(NamesIn({5, 45, 6, 46}), Each("renamed")) << "a layer shown from exactly this scale is kept";
+
+    layer->SetLowerScaleLimit(2 * Get(map_, &IMap::GetMapScale));
+    cache_->EmptyMapCache();
+    ASSERT_OK(cache_->BuildMapCache());
+    RenameInFile("once more");
+    EXPECT_THAT(NamesIn({5, 45, 6, 46}), Each("once more")) << "a layer hidden at this scale is not";
 }
 
 TEST_F(MapCache, TheAutomaticCacheFillsWhenTheViewLeavesItAndTheScaleAllows) {
