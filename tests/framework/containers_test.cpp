@@ -124,6 +124,8 @@ TEST(Text, ConvertsAllPlanesAndReplacesWhatIsMalformed) {
     const char16_t* wide = holder.GetWide();
     EXPECT_EQ(std::u16string_view(wide), u"map");
     EXPECT_EQ(holder.GetWide(), wide);
+    const char16_t* const given = u"map";
+    EXPECT_EQ(NarrowToWideString(given).GetWide(), given);
 }
 
 }  // namespace

@@ -220,6 +220,15 @@ TEST_F(Server, TheTrackerDispatchesMessagesAndOtherThreadsSeeItsCancel) {
     PostMessageW(button.get(), WM_USER, 0, 0);
     EXPECT_RESULT(S_FALSE, flag->QueryCancelled(nullptr));
     EXPECT_TRUE(IsCancelled(tracker));
+    VARIANT_BOOL cancelled = VARIANT_FALSE;
+    EXPECT_OK(flag->QueryCancelled(&cancelled));
+    EXPECT_EQ(cancelled, VARIANT_TRUE);
+
+    tracker->ClearCancelled();
+    EXPECT_RESULT(S_FALSE, flag->QueryCancelled(&cancelled));
+    EXPECT_EQ(cancelled, VARIANT_FALSE);
+    EXPECT_FALSE(IsCancelled(tracker));
+    tracker->SetCancelled();
     tracker.Reset();
     std::thread([&] { EXPECT_OK(flag->QueryCancelled(nullptr)); }).join();
 }
