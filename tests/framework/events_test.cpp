@@ -161,7 +161,8 @@ TEST_F(Events, PointsAreWalkedAsASnapshotAndOutliveTheirContainer) {
     EXPECT_EQ(fetched, 2U);
     for (IConnectionPoint* each : {batch[0], batch[1]}) ComPtr<IConnectionPoint>::Adopt(each);
 
-    points.Reset();
+    EXPECT_RESULT(OLE_E_NOCONNECTION, Make<ConnectionPointContainer>()->EnumConnectionPoints(points.Put()));
+    EXPECT_FALSE(points);
     source.Reset();
     ComPtr<IConnectionPointContainer> container;
     EXPECT_RESULT(E_UNEXPECTED, point->GetConnectionPointContainer(container.Put()));
