@@ -183,6 +183,26 @@ TEST_F(TableBinding, PendingNamesFollowANewBaseTable) {
     EXPECT_EQ(Get(OpenRelates()[0], &IRelationshipClass::GetFirstLabel), u"from lots");
 }
 
+TEST_F(TableBinding, APendingJoinFollowsANewBaseTableOnItsSecondSide) {
+    const auto join =
+        Get(Create<IRelationshipClassFactory>(CLSID_RelationshipClassFactory), &IRelationshipClassFactory::Create,
+            Text("link"), As<IObjectClass>(owners_), Text("id"), As<IObjectClass>(parcels_), Text("parcels.owner"),
+            Text("Parcels of owner"), Text("owner of parcels, not PARCELS"), RelationshipKind::OneToMany);
+    ASSERT_OK(Join(join));
+    const std::string saved = SaveBytes(table_);
+    ASSERT_OK(Face<IDataset>()->Delete());
+    ASSERT_OK(LoadBytes(table_, saved));
+    ASSERT_TRUE(Ask(&IDataSourceHelperJoins::HasJoins));
+
+    ASSERT_OK(table_->SetTable(MakeLots()));
+    EXPECT_EQ(Dump(table_, u"lots.name,owners.name"), "x,Bo; y,Ann");
+    const auto moved = Ask(&IDisplayRelationshipClass::GetJoinRelationshipClass);
+    EXPECT_EQ(Get(moved, &IRelationshipClass::GetSecondKey), u"lots.owner");
+    // Only the first time the old name is written as it is, and each label by its own length.
+    EXPECT_EQ(Get(moved, &IRelationshipClass::GetFirstLabel), u"Parcels of owner");
+    EXPECT_EQ(Get(moved, &IRelationshipClass::GetSecondLabel), u"owner of lots, not PARCELS");
+}
+
 TEST_F(TableBinding, OneObjectWithManyFacesThatKeepsWhatItIsGiven) {
     const auto base = Face<IUnknown>();
     for (const auto& [one, other] : {std::pair{IClass::kIid, ITable::kIid},
