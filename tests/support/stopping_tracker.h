@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ public:
     explicit StoppingTracker(int times_to_go_on = INT32_MAX) : times_to_go_on_(times_to_go_on) {}
 
     HRESULT CheckContinue(VARIANT_BOOL* go_on) override {
+        if (on_question) on_question();
         *go_on = ToVariantBool(times_to_go_on_-- > 0);
         return *go_on ? S_OK : S_FALSE;
     }
@@ -35,6 +37,8 @@ public:
     HRESULT SetPosition(int32_t value) override { return Store(position, value); }
     HRESULT GetPosition(int32_t* value) override { return CopyOut(position, value); }
 
+    /// Runs first whenever it is asked whether to go on.
+    std::function<void()> on_question;
     std::vector<std::string> messages;
     int32_t expected = 0;
     int32_t position = 0;

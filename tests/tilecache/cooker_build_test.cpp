@@ -7,6 +7,7 @@
 #include "oxar/com/errors.h"
 #include "oxar/com/scope.h"
 #include "oxar/suite/elements.h"
+#include "support/stopping_tracker.h"
 #include "tilecache/cooker_fixture.h"
 #include "tilecache/tile_pixels.h"
 
@@ -14,28 +15,6 @@ namespace oxar::test {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
-
-/// Runs `act` whenever it is asked whether to go on.
-class HookedTracker final : public CountedObject<ITrackCancel> {
-public:
-    explicit HookedTracker(std::function<void()> act) : act_(std::move(act)) {}
-
-    HRESULT CheckContinue(VARIANT_BOOL* go_on) override {
-        act_();
-        return CopyOut(VARIANT_TRUE, go_on);
-    }
-    HRESULT SetCancelled() override { return E_NOTIMPL; }
-    HRESULT ClearCancelled() override { return E_NOTIMPL; }
-    HRESULT GetProgressor(IProgressor** progressor) override { return CopyOut(nullptr, progressor); }
-    HRESULT SetProgressor(IProgressor*) override { return E_NOTIMPL; }
-    HRESULT GetStopsOnClick(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetStopsOnClick(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT GetStopsOnKey(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetStopsOnKey(VARIANT_BOOL) override { return E_NOTIMPL; }
-
-private:
-    std::function<void()> act_;
-};
 
 INSTANTIATE_TEST_SUITE_P(, CookerInEachStorage, testing::Values(oxarMapCacheExploded, oxarMapCacheCompact),
                          [](const auto& run) { return run.param == oxarMapCacheCompact ? "Compact" : "Exploded"; });
@@ -204,7 +183,8 @@ TEST_F(CookerTest, ARebuildWaitsForTheWriterOfABlockThatItSharesBeforeDeletingTh
 
     std::future<HRESULT> next_area;
     bool deleted = false;
-    const auto tracker = Make<HookedTracker>([&] {
+    const auto tracker = Make<StoppingTracker>();
+    tracker->on_question = [&] {
         const bool written = fs::exists(InLevel1("4/8.png"));
         deleted = deleted || !written;
         if (!deleted || !written || next_area.valid()) return;
@@ -213,7 +193,7 @@ TEST_F(CookerTest, ARebuildWaitsForTheWriterOfABlockThatItSharesBeforeDeletingTh
                                             MakeLevelList({1}), oxarMapCacheRebuildTiles, nullptr);
         });
         next_area.wait_for(std::chrono::seconds(1));
-    });
+    };
     ASSERT_OK(cooker_->UpdateCacheEx(map_, nullptr, Screen(), MakeEnvelope({0, 128, 192, 256}), MakeLevelList({1}),
                                      oxarMapCacheRebuildTiles, tracker));
     ASSERT_TRUE(next_area.valid());
