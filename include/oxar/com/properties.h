@@ -1,6 +1,8 @@
 /// Both ends of a getter: `CopyOut` implements one, `Get` calls one.
 #pragma once
 
+#include <new>
+
 #include "oxar/com/automation.h"
 
 namespace oxar {
@@ -46,17 +48,25 @@ requires std::is_same_v<Bool, bool> HRESULT CopyOut(Bool value, VARIANT_BOOL* ou
     return CopyOut(ToVariantBool(value), out);
 }
 
-/// The body of a plain setter.
+/// The body of a plain setter. A copy that cannot be allocated leaves the member as it was.
 template <class Member, class Value>
 HRESULT Store(Member& member, Value&& value) {
-    member = std::forward<Value>(value);
-    return S_OK;
+    try {
+        member = std::forward<Value>(value);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 template <class Text>
 requires std::is_base_of_v<std::u16string, Text> HRESULT Store(Text& member, BSTR value) {
-    member.assign(View(value));
-    return S_OK;
+    try {
+        member.assign(View(value));
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 namespace detail {
