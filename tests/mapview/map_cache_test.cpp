@@ -8,6 +8,8 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/data_helpers.h"
 #include "oxar/suite/filters.h"
+#include "oxar/suite/renderers.h"
+#include "oxar/suite/symbol_helpers.h"
 #include "platform/os/windows.h"
 #include "support/extended_objects.h"
 #include "support/files.h"
@@ -109,6 +111,28 @@ TEST_F(MapCache, KeepsTheDataOfTheLayersThatShowAtTheScale) {
     ASSERT_OK(cache_->BuildMapCache());
     RenameInFile("once more");
     EXPECT_THAT(NamesIn({5, 45, 6, 46}), Each("once more")) << "a layer hidden at this scale is not";
+}
+
+TEST_F(MapCache, AFillReachesBeyondTheViewAsFarAsTheSymbolsDo) {
+    const auto kept_beyond = [&](ISymbol* symbol, const WKSEnvelope& box) {
+        const auto renderer = Create<ISimpleRenderer>(CLSID_SimpleRenderer);
+        renderer->SetSymbol(symbol);
+        Get(map_, &IMap::GetLayer, 0).As<ILabelledLayer>()->SetRenderer(renderer.As<IFeatureRenderer>());
+        cache_->EmptyMapCache();
+        EXPECT_OK(cache_->BuildMapCache());
+        RenameInFile("renamed");
+        const auto names = NamesIn(box);
+        EXPECT_FALSE(names.empty());
+        const bool kept = !names.contains("renamed");
+        RenameInFile("again");
+        return kept;
+    };
+    // A fifth of the view more without symbol sizes; with a line an inch wide, far more.
+    constexpr OLE_COLOR kGrey = MakeRgb(128, 128, 128);
+    EXPECT_TRUE(kept_beyond(MakeFillSymbol(kGrey).As<ISymbol>(), {21, 45, 21.5, 45.5}));
+    EXPECT_FALSE(kept_beyond(MakeFillSymbol(kGrey).As<ISymbol>(), {26, 45, 27, 46}));
+    EXPECT_TRUE(kept_beyond(MakeFillSymbol(kGrey, kGrey, 72).As<ISymbol>(), {26, 45, 27, 46}));
+    EXPECT_FALSE(kept_beyond(MakeFillSymbol(kGrey, kGrey, 72).As<ISymbol>(), {35, 45, 36, 46}));
 }
 
 TEST_F(MapCache, TheAutomaticCacheFillsWhenTheViewLeavesItAndTheScaleAllows) {
