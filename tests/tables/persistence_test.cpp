@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 class TableStream : public TableTest {
 protected:
-    /// A stream as a program of that version wrote it; `ids` are the count and the items of the selection.
+    /// A stream as a program of that version writes it; `ids` are the count and the items of the selection.
     std::string Handwritten(int16_t version, const Ids& ids = {0}, IUnknown* source = nullptr) {
         const auto stream = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
         StreamWriter out(stream);
@@ -35,11 +35,23 @@ protected:
         if (version == 7) out.Write(String(u"dropped"));
         if (version >= 9) out.Write(String(u"area > 15"));
         if (version >= 10) out.Write(0);
-        if (version >= 11) out.Write(String(u"general"), none, int16_t{1}, MakeUid(CLSID_Map), none);
+        if (version >= 11) out.Write(String(u"general"), none);
+        if (version == 11 || version == 12) out.Write(int16_t{1}, MakeUid(CLSID_Map), none);
+        std::string written = BytesOf(stream);
+        if (version >= 12) written += TimePartsOfANewTable();
+        if (version >= 14) {
+            const auto extensions = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+            StreamWriter(extensions).Write(1, MakeUid(CLSID_Map));
+            written += BytesOf(extensions);
+        }
+        return written;
+    }
+
+    static std::string BytesOf(IMemoryBlobStream* stream) {
         const BYTE* bytes = nullptr;
         uint32_t size = 0;
         stream->GetBytes(&bytes, &size);
-        return std::string(bytes, bytes + size) + (version >= 12 ? TimePartsOfANewTable() : "");
+        return std::string(bytes, bytes + size);
     }
 
     /// What version 13 adds to version 10, less the general property and the display expression.
@@ -96,8 +108,8 @@ TEST_F(TableStream, EachDocumentVersionGetsWhatItCanHold) {
     }
 }
 
-TEST_F(TableStream, TheVersionsOfOlderProgramsLoad) {
-    for (int16_t version = 1; version <= 12; ++version) {
+TEST_F(TableStream, EveryVersionLoadsFromBytesAssembledByHand) {
+    for (int16_t version = 1; version <= 14; ++version) {
         SCOPED_TRACE(version);
         ASSERT_OK(LoadAnew(Handwritten(version, {1, 2})));
         EXPECT_EQ(DisplayString(2), u"20");
@@ -111,6 +123,7 @@ TEST_F(TableStream, TheVersionsOfOlderProgramsLoad) {
         EXPECT_EQ(Ask(&ITable::GetRowCount, nullptr), version >= 9 ? 2 : version >= 5 ? 3 : 4);
         EXPECT_EQ(NameOf(table_), version >= 6 ? "Old" : "parcels");
         EXPECT_EQ(Ask(&ITableGeneralPropertiesImpl::GetGeneralProperty) == u"general", version >= 11);
+        EXPECT_EQ(Ask(&ITableExtensions::GetExtensionCount), version >= 14);
     }
     EXPECT_RESULT(E_FAIL, LoadAnew(Handwritten(15)));
 }
