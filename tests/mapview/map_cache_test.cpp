@@ -84,6 +84,15 @@ TEST_F(MapCache, AFillCoversTheViewUntilAWorkspaceOrTheLayersChange) {
     workspace_->EmptyCache();
     EXPECT_TRUE(IsEmptyGeometry(CachedExtent()));
 
+    // A changed version or class empties the cache; a new active graphics layer does not.
+    const auto admin = Face<IMapAdmin2>();
+    cache_->BuildMapCache();
+    admin->FireActiveGraphicsLayerChanged(nullptr, nullptr);
+    EXPECT_FALSE(IsEmptyGeometry(CachedExtent()));
+    admin->FireMapAdminEvent2(nullptr, nullptr);
+    EXPECT_TRUE(IsEmptyGeometry(CachedExtent()));
+    EXPECT_FALSE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
+
     cache_->BuildMapCache();
     map_->ClearLayers();
     EXPECT_FALSE(Get(workspace_, &IWorkspaceCache::IsCacheValid));
