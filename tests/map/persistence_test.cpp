@@ -1,3 +1,7 @@
+#include <sys/sysinfo.h>
+
+#include <cmath>
+
 #include "arrangements.h"
 #include "oxar/carto/bookmarks.h"
 #include "oxar/carto/map_admin.h"
@@ -408,6 +412,43 @@ TEST_F(MapStream, LoadedLayersGetCachesOfTheirOwnOnlyWhenTheyAskAndShareTheRestI
     EXPECT_EQ(caches_after_loading({true, false, false, true, false}) -
                   caches_after_loading({false, false, false, false, false}),
               3);
+}
+
+TEST_F(MapStream, CachesBeyondTheirShareOfMemoryAreGivenOnlyToLayersThatAsk) {
+    // A window so large that two caches of its size fit into 15 % of the machine's memory, and three do not. Its
+    // bitmaps are reserved but never drawn on, so they cost no memory.
+    struct sysinfo system {};
+    ASSERT_EQ(sysinfo(&system), 0);
+    const double memory = static_cast<double>(system.totalram) * system.mem_unit;
+    const auto side = static_cast<int32_t>(std::sqrt(memory * 0.15 / 2.5 / 4));
+    constexpr int32_t kLargestImage = 32767;
+    if (side > kLargestImage) GTEST_SKIP() << "too much memory for one window to matter";
+
+    const auto caches_after_loading = [&](int32_t frame_side, int asking) {
+        const auto source = Create<IMap>(CLSID_Map);
+        std::vector<ComPtr<ILayer>> layers;
+        for (int i = 0; i < 6; ++i) {
+            layers.push_back(Group("layer"));
+            layers.back()->SetCached(ToVariantBool(i == asking));
+        }
+        source->AddLayers(Sequence(layers), VARIANT_FALSE);
+        // Every layer would have a cache of its own.
+        source.As<IViewManager>()->SetLayerCaching(VARIANT_FALSE);
+        const std::string bytes = SaveBytes(source);
+
+        const auto map = Create<IMap>(CLSID_Map);
+        map.As<IViewManager>()->SetLayerCaching(VARIANT_FALSE);
+        const auto screen = Get(map.As<IActiveView>(), &IActiveView::GetScreenDisplay);
+        const RECT frame{0, 0, frame_side, frame_side};
+        Get(screen, &IDisplay::GetTransformation)->SetDeviceFrame(&frame);
+        EXPECT_OK(LoadBytes(map, bytes));
+        return Get(screen, &IScreenDisplay::GetCacheCount);
+    };
+    const int16_t unbounded = caches_after_loading(100, -1);
+    // From the bottom: two caches of their own, a third that breaks the bound, then one for all above.
+    EXPECT_EQ(unbounded - caches_after_loading(side, -1), 2);
+    // A layer that asks for its own cache gets one all the same: here the top one.
+    EXPECT_EQ(unbounded - caches_after_loading(side, 0), 1);
 }
 
 TEST_F(MapStream, ALayerCannotChangeTheCurrentDirectory) {
