@@ -359,6 +359,16 @@ TEST_F(Extents, FollowThePagesOfAnIndex) {
     pages.As<IPageIndexMap>()->SetMap(nullptr);
     EXPECT_FALSE(paged->has_page);
     EXPECT_EQ(paged->page_name, u"");
+
+    // An index that drives another map only lends this one its page.
+    const auto other = Create<IActiveView>(CLSID_Map);
+    pages.As<IPageIndexMap>()->SetMap(other.As<IMap>());
+    other->SetExtent(MakeEnvelope({0, 0, 10, 10}));
+    EXPECT_OK(Face<IPageIndexClient>()->OnPageChanged(pages));
+    EXPECT_TRUE(SameBounds(Get(other, &IActiveView::GetExtent), {0, 0, 10, 10}));
+    EXPECT_EQ(paged->page_name, u"east");
+    pages.As<IPageIndexMap>()->SetMap(nullptr);
+    EXPECT_OK(Face<IPageIndexClient>()->PutPageIndex(nullptr));
 }
 
 TEST_F(Extents, AreaShapeTurnsWithTheDisplay) {
