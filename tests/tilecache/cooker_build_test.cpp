@@ -212,6 +212,19 @@ TEST_F(CookerTest, ADamagedBundleFailsTheBuildAtItsEndAndARebuildMendsIt) {
     EXPECT_EQ(CountTiles(), 256);
 }
 
+/// An area that is not an envelope has its tiles drawn and written again, each time.
+TEST_F(CookerTest, UpdatesOfAPolygonKeepTheirBundleWithinTwiceItsTiles) {
+    UseBundles(16);
+    const auto triangle = MakePolygon({{1, 250}, {240, 250}, {1, 11}});
+    ASSERT_OK(Update(oxarMapCacheFillMissingTiles, triangle));
+    const auto first_size = fs::file_size(InLevel1("0_0.bundle"));
+    for (int updates = 0; updates < 4; ++updates) {
+        ASSERT_OK(Update(oxarMapCacheFillMissingTiles, triangle));
+        EXPECT_LE(fs::file_size(InLevel1("0_0.bundle")), first_size);
+    }
+    EXPECT_EQ(CountTiles(), 3 * 64);
+}
+
 TEST_F(CookerTest, APacketSizeThatBlocksDoNotDivideGivesWholeBundles) {
     UseBundles(12);
     ASSERT_OK(Update());
