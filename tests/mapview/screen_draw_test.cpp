@@ -224,6 +224,19 @@ TEST_F(ScreenDraw, DrawsNothingWhileSuspended) {
     EXPECT_EQ(DrawScreen().At(30, 50), kWhite);
     map_->SetNoDraw(VARIANT_FALSE);
     EXPECT_EQ(DrawScreen().At(30, 50), kRed);
+
+    // What was invalidated meanwhile is invalidated again once, when drawing resumes.
+    const auto resumed = [&] {
+        ValidateRect(window_.get(), nullptr);
+        map_->SetNoDraw(VARIANT_FALSE);
+        RECT area{};
+        return GetUpdateRect(window_.get(), &area, FALSE) != FALSE;
+    };
+    map_->SetNoDraw(VARIANT_TRUE);
+    map_->SetNoDraw(VARIANT_TRUE);
+    view_->RefreshAll();
+    EXPECT_TRUE(resumed());
+    EXPECT_FALSE(resumed());
 }
 
 TEST_F(ScreenDraw, IgnoresKeysForOneDrawAfterAnUninterruptedRefresh) {
