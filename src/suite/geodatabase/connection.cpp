@@ -20,8 +20,8 @@ Connection::Connection(std::string path, std::string label, bool fresh)
     : path_(std::move(path)), label_(std::move(label)), fresh_(fresh) {
     StartGdal();
     const GdalMessages messages;
-    dataset_ = OpenDataset(GDAL_OF_READONLY);
-    // GDAL opens a GeoPackage without tables only for writing.
+    // GDAL opens a GeoPackage without tables, such as a fresh one, only for writing.
+    if (!fresh_) dataset_ = OpenDataset(GDAL_OF_READONLY);
     if (!dataset_ && HasGeoPackageExtension(path_)) dataset_ = OpenDataset(GDAL_OF_UPDATE);
     if (!dataset_) {
         if (messages.Failed()) Fail(messages.Explain("cannot open " + label_));
