@@ -167,6 +167,13 @@ TEST_F(Overlays, CreditsAreALogoOnTheScreenAndAnUprightTextOnPaper) {
     EXPECT_EQ((SIZE{normal.bmWidth, normal.bmHeight}), (SIZE{logo.right - logo.left, logo.bottom - logo.top}));
     EXPECT_EQ(Get(callback, &IScreenDisplayOverlaysCallback::GetOverlayBitmap, 1), 0U) << "the time text has none";
     EXPECT_EQ(Get(callback, &IScreenDisplayOverlaysCallback::GetOverlayBitmap, Count()), 0U);
+    for (const int32_t index : {1, 0}) {
+        test::Sheet painted(800, 600);
+        EXPECT_OK(callback->DrawScreenOverlays(index, ToOleHandle(painted.Bitmap().CreateDCW())));
+        const WKSEnvelope ink = painted.Ink();
+        EXPECT_EQ(ink.IsEmpty(), index == 1) << index;
+        EXPECT_TRUE(index == 1 || WKSEnvelope(logo.left, 600 - logo.bottom, logo.right, 600 - logo.top).Contains(ink));
+    }
 
     const WKSEnvelope upright = OutputInk();
     EXPECT_TRUE((WKSEnvelope{320, 2, 398, 16}).Contains(upright));
