@@ -71,16 +71,25 @@ struct DynamicBasemap final : test::Extended<IBasemapSubstituteSource> {
     ComPtr<ILayer> substitute;
 };
 
-/// The real dynamic display, counting the logo glyphs that it makes.
-struct GlyphCountingDisplay final : test::Extended<IDynamicBitmapGlyphs> {
-    GlyphCountingDisplay() : Extended(CLSID_DynamicDisplay) {}
+/// The real dynamic display, counting the logo glyphs that it makes and the overlays that it shows.
+struct CountingDynamicDisplay final : test::Extended<IDynamicBitmapGlyphs, IDynamicOverlays> {
+    CountingDynamicDisplay() : Extended(CLSID_DynamicDisplay) {}
     HRESULT CreateBitmapGlyph(int32_t reserved, OLE_HANDLE bitmap, VARIANT_BOOL keep_alpha, int32_t more_reserved,
                               GlyphHandle* glyph) override {
         ++made;
         return Real<IDynamicBitmapGlyphs>()->CreateBitmapGlyph(reserved, bitmap, keep_alpha, more_reserved, glyph);
     }
+    HRESULT RegisterOverlay(IDynamicDrawing* overlay, int32_t level) override {
+        ++shown;
+        return Real<IDynamicOverlays>()->RegisterOverlay(overlay, level);
+    }
+    HRESULT UnregisterOverlay(IDynamicDrawing* overlay) override {
+        --shown;
+        return Real<IDynamicOverlays>()->UnregisterOverlay(overlay);
+    }
 
     int made = 0;
+    int shown = 0;
 };
 
 class Overlays : public test::MapTest {
@@ -311,12 +320,13 @@ TEST_F(Overlays, DynamicModeKeepsADelayThatWasThere) {
 }
 
 TEST_F(Overlays, DynamicFramesMakeTheLogoGlyphsAgainOnlyAfterAChange) {
-    const auto display = Make<GlyphCountingDisplay>();
+    const auto display = Make<CountingDynamicDisplay>();
     const test::ReplacedClass replaced(CLSID_DynamicDisplay, [&] { return ComPtr<IUnknown>(display->AsUnknown()); });
     map_->AddLayer(Make<ServiceLayer>().As<ILayer>());
     const auto dynamic = Face<IDynamicMap>();
     ASSERT_OK(dynamic->SetDynamicMode(VARIANT_TRUE));
     EXPECT_EQ(display->made, 3) << "normal, hot and pressed";
+    EXPECT_EQ(std::pair(Count(), display->shown), std::pair(3, 2)) << "all but the time text";
 
     const auto frames = display.As<IDynamicFrames>();
     ASSERT_OK(frames->DrawFrame());
@@ -332,6 +342,7 @@ TEST_F(Overlays, DynamicFramesMakeTheLogoGlyphsAgainOnlyAfterAChange) {
     EXPECT_OK(dynamic->SetDynamicSmoothing(VARIANT_FALSE));
     EXPECT_FALSE(Get(dynamic, &IDynamicMap::GetDynamicSmoothing));
     dynamic->SetDynamicMode(VARIANT_FALSE);
+    EXPECT_EQ(display->shown, 0);
 }
 
 TEST_F(Overlays, DynamicModeShowsThemAndOnlyTrueSwitchesItOn) {
