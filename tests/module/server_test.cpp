@@ -8,6 +8,8 @@
 #include "oxar/carto/map.h"
 #include "oxar/carto/map_events.h"
 #include "oxar/carto/scale_bar.h"
+#include "oxar/carto/standalone_table.h"
+#include "oxar/carto/surround.h"
 #include "oxar/com/connection_points.h"
 #include "oxar/com/ole.h"
 #include "oxar/suite/cancel.h"
@@ -120,6 +122,11 @@ TEST_F(Server, EveryClassIsCreatedAggregatedAndFreed) {
         EXPECT_EQ(Get(object.As<IClassID>(), &IClassID::GetProgID),
                   String::Format(u"oxarCarto.%s.1", description.name));
         EXPECT_RESULT(S_FALSE, CanUnload());
+        // The map saves its surrounds and tables as whole objects, and copies surrounds.
+        if (Supports<IMapSurround>(object) || Supports<IStandaloneTable>(object)) {
+            EXPECT_TRUE(Supports<IPersistStream>(object));
+            EXPECT_TRUE(!Supports<IMapSurround>(object) || Supports<IClone>(object));
+        }
 
         const auto outer = Make<CountedObject<IUnknown>>();
         EXPECT_RESULT(CLASS_E_NOAGGREGATION, factory->CreateInstance(outer, IClassID::kIid, object.PutVoid()));
