@@ -4,6 +4,7 @@
 
 #include "oxar/carto/active_view.h"
 #include "oxar/carto/map_admin.h"
+#include "oxar/carto/tile_cache.h"
 
 #include "oxar/com/errors.h"
 #include "oxar/suite/data_helpers.h"
@@ -218,6 +219,41 @@ TEST_F(MapCache, SwitchingTheMapStateOffEndsTheSharedCacheAndTheContentsAreTheMa
     EXPECT_TRUE(SameObject(Get(contents, &IQvdContents::GetMap), map_));
     EXPECT_TRUE(SameObject(Get(contents, &IQvdContents::GetView), map_));
     EXPECT_RESULT(E_POINTER, contents->GetView(nullptr));
+}
+
+using CacheSettings = test::MapTest;
+
+TEST_F(CacheSettings, StartAtZeroAndComeBackAsTheyWerePut) {
+    const auto cache = Face<IMapCache>();
+    const auto cached = Face<ICachedMap>();
+    EXPECT_EQ(Get(cache, &IMapCache::GetCacheMaxScale), 0);
+    EXPECT_EQ(Get(cache, &IMapCache::GetAutoCache), VARIANT_FALSE);
+    EXPECT_EQ(Get(cache, &IMapCache::GetCacheScaleLimit), VARIANT_FALSE);
+    EXPECT_EQ(Get(cached, &ICachedMap::GetCachedMapDrawer), nullptr);
+    EXPECT_EQ(Get(cached, &ICachedMap::GetBandSize), BandSize{});
+    EXPECT_EQ(Get(cached, &ICachedMap::GetLayerFailureSwitch), VARIANT_FALSE);
+    EXPECT_EQ(Get(cached, &ICachedMap::GetBaseMapDrawingSwitch), 0);
+
+    cache->SetCacheMaxScale(25000);
+    cache->PutAutoCache(VARIANT_TRUE);
+    cache->SetCacheScaleLimit(VARIANT_TRUE);
+    const auto drawer = Create<IMapCooker>(CLSID_MapCooker);
+    cached->SetCachedMapDrawer(drawer);
+    cached->SetBandSize({300, 200});
+    cached->SetLayerFailureSwitch(VARIANT_TRUE);
+    cached->SetBaseMapDrawingSwitch(-1);
+    EXPECT_EQ(Get(cache, &IMapCache::GetCacheMaxScale), 25000);
+    EXPECT_EQ(Get(cache, &IMapCache::GetAutoCache), VARIANT_TRUE);
+    EXPECT_EQ(Get(cache, &IMapCache::GetCacheScaleLimit), VARIANT_TRUE);
+    EXPECT_EQ(Get(cached, &ICachedMap::GetCachedMapDrawer), drawer);
+    EXPECT_EQ(Get(cached, &ICachedMap::GetBandSize), (BandSize{300, 200}));
+    EXPECT_EQ(Get(cached, &ICachedMap::GetLayerFailureSwitch), VARIANT_TRUE);
+    EXPECT_EQ(Get(cached, &ICachedMap::GetBaseMapDrawingSwitch), -1);
+
+    EXPECT_RESULT(E_POINTER, cache->GetCacheMaxScale(nullptr));
+    EXPECT_RESULT(E_POINTER, cached->GetBandSize(nullptr));
+    EXPECT_RESULT(E_POINTER, cached->GetCachedMapDrawer(nullptr));
+    cached->SetCachedMapDrawer(nullptr);
 }
 
 }  // namespace
