@@ -63,6 +63,18 @@ TEST_F(MapOutput, ShowsTheGivenBoundsAndLeavesTheViewAlone) {
     EXPECT_EQ(picture.At(50, 50), kBlue);
     ExpectIdle();
 
+    double resolution = 0;
+    layers_[2]->before_drawing = [&](IDisplay* display, ITrackCancel*) {
+        resolution = Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::GetResolution);
+        return S_OK;
+    };
+    KxBitmap sheet;
+    sheet.Create(kSquare.right, kSquare.bottom, 32);
+    const UniqueDc printer(CreateSurfaceDC(CairoSurface(sheet.GetHandle()),
+                                           {DeviceKind::Printer, kSquare.right, kSquare.bottom, 150, {}}));
+    EXPECT_OK(view_->Output(ToOleHandle(printer.get()), 0, &kSquare, nullptr, nullptr));
+    EXPECT_EQ(resolution, 150) << "the device's own";
+
     EXPECT_RESULT(E_INVALIDARG, view_->Output(0, 0, &kSquare, nullptr, nullptr));
     EXPECT_RESULT(E_INVALIDARG, view_->Output(picture.Dc(), 0, nullptr, nullptr, nullptr));
 }
