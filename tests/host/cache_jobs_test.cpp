@@ -77,6 +77,10 @@ TEST_F(CacheJobs, MistakesAreNamed) {
     ExpectRefusal("cache import tiles --into out", 1, "out holds no tile cache");
     ExpectRefusal("cache build countries.gpkg -o out --levels 0 --jobs 0", 2, "--jobs");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "out"));
+
+    ExpectRefusal("cache convert tiles --to exploded --packet 16", 2, "--packet goes with --to compact");
+    Succeeds("cache convert tiles --to compact");
+    ExpectRefusal("cache convert tiles --to compact --packet 16", 1, "bundles of another --packet");
 }
 
 }  // namespace
