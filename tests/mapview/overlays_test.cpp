@@ -3,6 +3,7 @@
 #include "oxar/carto/dynamic_map.h"
 #include "oxar/carto/map_admin.h"
 #include "oxar/carto/map_time.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/basemap_layers.h"
 #include "oxar/suite/dynamic_display.h"
 #include "oxar/suite/layer_options.h"
@@ -294,6 +295,25 @@ TEST_F(Overlays, TheTimeTextShowsTheDisplayTimeOnceThereIsTimeData) {
 
     time->SetTimeDisplaySwitch(VARIANT_FALSE);
     EXPECT_TRUE(OutputInk().IsEmpty());
+}
+
+TEST_F(Overlays, InARightToLeftLanguageTheTimeTextEndsWithItsPrefix) {
+    const auto time_text = [&] {
+        const auto map = Create<IMapTimeDisplay2>(CLSID_Map);
+        map->SetShowTimeText(VARIANT_TRUE);
+        return ToUtf8(
+            Get(Get(map.As<IMapOverlay>(), &IMapOverlay::GetOverlay, 1).As<ITextElement>(), &ITextElement::GetText)
+                .View());
+    };
+    constexpr std::string_view kTime = R"(<dyn type="dataFrame" property="time" emptyStr=""/>)";
+    EXPECT_EQ(time_text(), "Time: " + std::string(kTime));
+
+    const char* former = std::getenv("LC_ALL");
+    const ScopeExit back([kept = former ? std::optional<std::string>(former) : std::nullopt] {
+        kept ? setenv("LC_ALL", kept->c_str(), 1) : unsetenv("LC_ALL");
+    });
+    setenv("LC_ALL", "he_IL.UTF-8", 1);
+    EXPECT_EQ(time_text(), std::string(kTime) + "Time: ");
 }
 
 TEST_F(Overlays, DynamicModeSubstitutesBasemapLayersForGood) {
