@@ -163,7 +163,8 @@ bool VFileNG::WriteWithoutGaps() {
         }
         return draft.Seek(sizeof header) && draft.Write(index.data(), index.size() * sizeof index[0]) && draft.Flush();
     };
-    if (!written()) {
+    // Should the renaming not reach the disk, the old file is still whole there.
+    if (!written() || !file_.Flush()) {
         draft.Close();
         ::DeleteFileW(draft.GetPath().c_str());
         return false;
