@@ -71,7 +71,12 @@ TEST_F(TableBinding, DisconnectingDropsAllButTheSourcesName) {
 }
 
 TEST_F(TableBinding, JoinsKeepAllRowsOrTheMatchingOnesFromEitherSideAndNest) {
+    int32_t type = -1;
+    EXPECT_RESULT(S_FALSE, Face<IDisplayRelationshipClass>()->GetJoinType(&type));
+    EXPECT_EQ(type, kJoinKeepAllRows);
     ASSERT_OK(JoinOwners(kJoinMatchingRows));
+    EXPECT_OK(Face<IDisplayRelationshipClass>()->GetJoinType(&type));
+    EXPECT_EQ(type, kJoinMatchingRows);
     EXPECT_EQ(Dump(table_, u"parcels.name,owners.name"), "a,Ann; A,Bo; b,Ann");
     const auto joined = Shown();
     EXPECT_OK(JoinOwners(kJoinMatchingRows));
@@ -128,6 +133,14 @@ TEST_F(TableBinding, RelatesAreFoundByRoleAndGoWithAJoin) {
     EXPECT_EQ(OpenRelates().size(), 2U);
     EXPECT_OK(Join(nullptr));
     EXPECT_FALSE(Ask(&IDataSourceHelperRelates::HasRelates));
+
+    // A class on both sides counts as the first.
+    const auto lots = MakeLots();
+    const auto to_itself = Relate(lots, "owner", lots, "owner");
+    EXPECT_OK(AddRelate(to_itself));
+    EXPECT_EQ(NextItem(find(lots, RelationshipRole::First)), to_itself);
+    EXPECT_EQ(NextItem(find(lots, RelationshipRole::Any)), to_itself);
+    EXPECT_FALSE(find(lots, RelationshipRole::Second));
 }
 
 TEST_F(TableBinding, NestedJoinsAndTheirRelatesFollowANewBaseTable) {
