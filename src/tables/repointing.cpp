@@ -112,26 +112,27 @@ HRESULT StandaloneTable::RepointJoinChain(const SourceChange& change) {
     if (SameObject(old_base, base_table_)) return S_OK;
 
     ComPtr<ITable> new_source = base_table_;
+    // The joins within that were made anew stay, but never one that shows the old table's rows.
+    const auto give_up = [&] {
+        ShowJoinedTable(new_source == base_table_ ? nullptr : new_source.Get(), nullptr);
+        RebuildFieldInfos();
+        FixDisplayField();
+        return S_OK;
+    };
     for (IRelationshipClass* join : chain) {
         const auto edit = As<IRelationshipClassEdit>(join);
-        if (!edit || !Supports<IDataset>(join)) break;
+        if (!edit || !Supports<IDataset>(join)) return give_up();
         Definition definition(join);
         const auto leads_to_old_base = [&](const Definition::Side& side) {
             return SameObject(InnermostTable(side.table), old_base);
         };
         Definition::Side& source = leads_to_old_base(definition.first) ? definition.first : definition.second;
-        if (!leads_to_old_base(source)) break;
+        if (!leads_to_old_base(source)) return give_up();
 
         source.table = new_source.As<IObjectClass>();
         for (Definition::Side* side : {&definition.first, &definition.second})
             side->key = RequalifyKey(side->key, change);
-        if (definition.ApplyTo(edit) != S_OK || BuildJoin(join) != S_OK) {
-            // The joins within that were made anew stay, but never one that shows the old table's rows.
-            ShowJoinedTable(new_source == base_table_ ? nullptr : display_table_, nullptr);
-            RebuildFieldInfos();
-            FixDisplayField();
-            break;
-        }
+        if (definition.ApplyTo(edit) != S_OK || BuildJoin(join) != S_OK) return give_up();
         if (FAILED(RebuildFieldInfos())) break;
         new_source = display_table_;
     }

@@ -180,6 +180,36 @@ TEST_F(TableBinding, TheSameTableKeepsTheJoinAndOneWithoutTheKeyLosesIt) {
     EXPECT_EQ(Dump(table_, u"name"), "x; y");
 }
 
+TEST_F(TableBinding, AJoinThatCannotFollowANewBaseTableIsDropped) {
+    /// A relationship class that cannot be defined anew.
+    struct Rigid final : CountedObject<IRelationshipClass, IDataset> {
+        explicit Rigid(ComPtr<IRelationshipClass> relationship) : real(std::move(relationship)) {}
+        HRESULT GetFirstKey(BSTR* field) override { return real->GetFirstKey(field); }
+        HRESULT GetSecondKey(BSTR* field) override { return real->GetSecondKey(field); }
+        HRESULT GetFirstClass(IObjectClass** object_class) override { return real->GetFirstClass(object_class); }
+        HRESULT GetSecondClass(IObjectClass** object_class) override { return real->GetSecondClass(object_class); }
+        HRESULT GetFirstLabel(BSTR* label) override { return real->GetFirstLabel(label); }
+        HRESULT GetSecondLabel(BSTR* label) override { return real->GetSecondLabel(label); }
+        HRESULT GetKind(RelationshipKind* kind) override { return real->GetKind(kind); }
+        HRESULT GetName(BSTR* name) override { return As<IDataset>(real)->GetName(name); }
+        HRESULT GetFullName(IName** name) override { return As<IDataset>(real)->GetFullName(name); }
+        HRESULT GetSecondName(BSTR* name) override { return As<IDataset>(real)->GetSecondName(name); }
+        HRESULT GetDatasetType(DatasetType* type) override { return As<IDataset>(real)->GetDatasetType(type); }
+        HRESULT GetWorkspace(IWorkspace** workspace) override { return As<IDataset>(real)->GetWorkspace(workspace); }
+        HRESULT Delete() override { return E_NOTIMPL; }
+
+        ComPtr<IRelationshipClass> real;
+    };
+    ASSERT_OK(Join(Make<Rigid>(Relate(parcels_, "owner", owners_, "id"))));
+    EXPECT_EQ(Dump(table_, u"parcels.name,owners.name"), "a,Ann; A,Bo; b,Ann; c,null");
+
+    ASSERT_OK(table_->SetTable(MakeLots()));
+    EXPECT_EQ(Shown(), Ask(&IStandaloneTable::GetTable));
+    EXPECT_FALSE(Ask(&IDisplayRelationshipClass::GetJoinRelationshipClass));
+    EXPECT_EQ(Dump(table_, u"name"), "x; y");
+    EXPECT_TRUE(InfoOf("name"));
+}
+
 TEST_F(TableBinding, PendingNamesFollowANewBaseTable) {
     ASSERT_OK(JoinOwners());
     AddRelate(Relate(parcels_, "parcels.owner", towns_, "id"));
