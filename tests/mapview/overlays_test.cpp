@@ -1,10 +1,15 @@
 #include "oxar/carto/overlays.h"
+
+#include <gmock/gmock.h>
+
 #include "mapview/overlay_layout.h"
 #include "oxar/carto/dynamic_map.h"
 #include "oxar/carto/map_admin.h"
 #include "oxar/carto/map_time.h"
+#include "oxar/com/errors.h"
 #include "oxar/com/scope.h"
 #include "oxar/suite/basemap_layers.h"
+#include "oxar/suite/blender.h"
 #include "oxar/suite/dynamic_display.h"
 #include "oxar/suite/layer_options.h"
 #include "platform/os/gdi.h"
@@ -91,6 +96,39 @@ struct CountingDynamicDisplay final : test::Extended<IDynamicBitmapGlyphs, IDyna
 
     int made = 0;
     int shown = 0;
+};
+
+/// The real blender, with the result of its last blend chosen by the test.
+struct ReportingBlender final : test::Extended<IBaseMapBlender> {
+    ReportingBlender() : Extended(CLSID_BaseMapBlender) {}
+    ComPtr<IBaseMapBlender> Blender() const { return Real<IBaseMapBlender>(); }
+
+    HRESULT NeedsCollection(int32_t force) override { return Blender()->NeedsCollection(force); }
+    HRESULT EndCollection() override { return Blender()->EndCollection(); }
+    HRESULT AddLayer(ILayer* layer) override { return Blender()->AddLayer(layer); }
+    HRESULT StartCollection() override { return Blender()->StartCollection(); }
+    HRESULT GetLayerCount(int32_t* count) override { return Blender()->GetLayerCount(count); }
+    HRESULT DrawLayers(IDisplay* display, OLE_HANDLE dc, int32_t background, double scale, ITrackCancel* tracker,
+                       VARIANT_BOOL keep_image, ISpatialReference* reference, VARIANT_BOOL* go) override {
+        return Blender()->DrawLayers(display, dc, background, scale, tracker, keep_image, reference, go);
+    }
+    HRESULT Prepare(IDisplay* display, OLE_HANDLE dc, int32_t background, double scale, ISpatialReference* reference,
+                    VARIANT_BOOL* go) override {
+        return Blender()->Prepare(display, dc, background, scale, reference, go);
+    }
+    HRESULT BeforeFullDraw(IDisplay* display) override { return Blender()->BeforeFullDraw(display); }
+    HRESULT DrawFromState(IDisplay* display, OLE_HANDLE dc, int32_t background, double scale, ITrackCancel* tracker,
+                          ISpatialReference* reference, VARIANT_BOOL* go) override {
+        return Blender()->DrawFromState(display, dc, background, scale, tracker, reference, go);
+    }
+    HRESULT AfterGeography(VARIANT_BOOL go) override { return Blender()->AfterGeography(go); }
+    HRESULT AfterFullDraw(IDisplay* display) override { return Blender()->AfterFullDraw(display); }
+    HRESULT PresentImage(IDisplay* display, OLE_HANDLE dc) override { return Blender()->PresentImage(display, dc); }
+    HRESULT Attach(IScreenDisplay* display) override { return Blender()->Attach(display); }
+    HRESULT Detach() override { return Blender()->Detach(); }
+    HRESULT GetLastResult() override { return last_result; }
+
+    HRESULT last_result = S_OK;
 };
 
 class Overlays : public test::MapTest {
@@ -314,6 +352,23 @@ TEST_F(Overlays, InARightToLeftLanguageTheTimeTextEndsWithItsPrefix) {
     });
     setenv("LC_ALL", "he_IL.UTF-8", 1);
     EXPECT_EQ(time_text(), std::string(kTime) + "Time: ");
+}
+
+TEST_F(Overlays, AFailedBlendIsReportedAfterTheDraw) {
+    const auto blender = Make<ReportingBlender>();
+    ASSERT_OK(Face<IBaseMapBlenderAdmin>()->SetBlender(blender->AsUnknown()));
+    const auto reported = [&] {
+        SetErrorInfo(0, nullptr);
+        ScreenInk();
+        return ToUtf8(ErrorText());
+    };
+    EXPECT_EQ(reported(), "");
+    blender->last_result = E_OUTOFMEMORY;
+    const std::string report = reported();
+    EXPECT_THAT(report, testing::HasSubstr("Blender Error."));
+    EXPECT_THAT(report, testing::HasSubstr("Not enough memory to draw the map. Release memory by ungrouping base map "
+                                           "layers or decelerating raster basemap layers."));
+    Face<IBaseMapBlenderAdmin>()->SetBlender(nullptr);
 }
 
 TEST_F(Overlays, DynamicModeSubstitutesBasemapLayersForGood) {
