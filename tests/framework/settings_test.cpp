@@ -2,6 +2,7 @@
 #include "framework/device.h"
 #include "framework/registration.h"
 #include "framework/registry_keys.h"
+#include "oxar/com/ole.h"
 #include "platform/kernos/values.h"
 #include "platform/os/gdi.h"
 #include "platform/os/windows.h"
@@ -115,6 +116,62 @@ TEST(Device, TheMonitorsTrueSizeCountsOnlyForWindows) {
     EXPECT_EQ(GetDeviceDpiX(dc.Get()), GetDeviceCaps(dc.Get(), LOGPIXELSX));
     EXPECT_EQ(GetDeviceDpiY(memory.get()), GetDeviceCaps(memory.get(), LOGPIXELSY));
     EXPECT_EQ(GetDeviceDpiY(nullptr), 300);
+}
+
+/// The system's categories manager, except that the lights category can be neither registered nor unregistered.
+struct FailingCategories final : CountedObject<ICatRegister> {
+    HRESULT RegisterCategories(ULONG count, const CATEGORYINFO* categories) override {
+        return categories->catid == kLights ? E_ACCESSDENIED : real->RegisterCategories(count, categories);
+    }
+    HRESULT UnRegisterCategories(ULONG count, const CATID* categories) override {
+        return real->UnRegisterCategories(count, categories);
+    }
+    HRESULT RegisterClassImplCategories(REFCLSID id, ULONG count, const CATID* categories) override {
+        return *categories == kLights ? E_ACCESSDENIED : real->RegisterClassImplCategories(id, count, categories);
+    }
+    HRESULT UnRegisterClassImplCategories(REFCLSID id, ULONG count, const CATID* categories) override {
+        return *categories == kLights ? E_ACCESSDENIED : real->UnRegisterClassImplCategories(id, count, categories);
+    }
+
+    ComPtr<ICatRegister> real;
+};
+
+struct FailingCategoriesFactory final : CountedObject<IClassFactory> {
+    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override {
+        const auto manager = Make<FailingCategories>();
+        manager->real = real;
+        return manager->QueryInterface(iid, object);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+    /// Made before this factory stands in for the system's.
+    ComPtr<ICatRegister> real = Create<ICatRegister>(CLSID_StdComponentCategoriesMgr);
+};
+
+TEST(Registration, ACategoryThatCannotBeWrittenStopsTheWalk) {
+    ObjectMapEntry category;
+    category.is_category = true;
+    category.name = u"Lights";
+    category.categories[0] = &kLights;
+    const ObjectMap classes(u"test", {Entry<Lamp>(kLights), Entry<Bulb>()});
+    const ObjectMap categories(u"test", {category});
+    const String lamp_key = u"CLSID\\" + Guid(kLampId).ToString();
+    const String bulb_key = u"CLSID\\" + Guid(kBulbId).ToString();
+    DWORD cookie = 0;
+    ASSERT_OK(CoRegisterClassObject(CLSID_StdComponentCategoriesMgr, Make<FailingCategoriesFactory>(),
+                                    CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
+
+    EXPECT_RESULT(E_FAIL, RegisterObjectMap(classes, GUID_NULL));
+    EXPECT_EQ(Registered(lamp_key), u"test.Lamp");
+    EXPECT_EQ(Registered(bulb_key), u"<none>");
+    EXPECT_TRUE(FAILED(RegisterObjectMap(categories, GUID_NULL)));
+    EXPECT_EQ(Registered(u"Component Categories\\" + Guid(kLights).ToString()), u"<none>");
+    EXPECT_RESULT(E_FAIL, UnregisterObjectMap(classes));
+    EXPECT_EQ(Registered(lamp_key), u"test.Lamp");
+
+    ASSERT_OK(CoRevokeClassObject(cookie));
+    EXPECT_OK(UnregisterObjectMap(classes));
+    EXPECT_EQ(Registered(lamp_key), u"<none>");
 }
 
 }  // namespace
