@@ -258,6 +258,13 @@ TEST_F(ScreenDraw, IgnoresKeysForOneDrawAfterAnUninterruptedRefresh) {
     EXPECT_TRUE(Get(Face<IMapAdmin2>(), &IMapAdmin2::IsFullRedrawPending));
     DrawScreen(tracker_);
     EXPECT_EQ(stops, (std::vector{false, true}));
+
+    // In the foreground it is a plain refresh.
+    view_->RefreshAll();
+    Face<IViewRefresh>()->PartialRefreshUninterrupted(ViewPhase::Foreground, nullptr, nullptr);
+    EXPECT_TRUE(Get(Face<IMapAdmin2>(), &IMapAdmin2::IsFullRedrawPending));
+    DrawScreen(tracker_);
+    EXPECT_EQ(stops, (std::vector{false, true, true}));
 }
 
 /// A tracker that notes what is done to its status bar, and whether it stops on keys at that moment.
