@@ -53,7 +53,6 @@ extern "C" {
 HWND CreateWindowExW(DWORD extended_style, const WCHAR* class_name, const WCHAR* title, DWORD style, int x, int y,
                      int width, int height, HWND parent, void* menu, HINSTANCE instance, void* parameter);
 BOOL DestroyWindow(HWND window);
-BOOL IsWindow(HWND window);
 BOOL GetClientRect(HWND window, RECT* rect);
 HWND GetDesktopWindow();
 int GetSystemMetrics(int index);
@@ -83,7 +82,6 @@ HCURSOR SetCursor(HCURSOR cursor);
 
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT style);
 
-BOOL SetRectEmpty(RECT* rect);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL OffsetRect(RECT* rect, int dx, int dy);
 BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b);

@@ -42,11 +42,6 @@ HRESULT GetTileGrid(ITileCacheInfo* scheme, IGeometry* fallback, int32_t level, 
     return corner.IsEmpty() || grid.tile_width < 1 || grid.tile_height < 1 ? E_FAIL : S_OK;
 }
 
-HRESULT GetTileShape(ITileCacheInfo* scheme, IGeometry* fallback, int32_t level, int32_t row, int32_t column,
-                     IGeometry* shape) {
-    return GetSuperTileShape(scheme, fallback, level, row, column, 1, 1, shape);
-}
-
 HRESULT GetSuperTileShape(ITileCacheInfo* scheme, IGeometry* fallback, int32_t level, int32_t row, int32_t column,
                           int32_t columns, int32_t rows, IGeometry* shape) {
     const auto vertices = As<IPointCollection>(shape);

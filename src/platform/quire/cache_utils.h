@@ -59,9 +59,7 @@ HRESULT CopyCacheInfoInSOC(IUnknown* context, const String& source_folder, const
 
 /// E_INVALIDARG for a level that the scheme lacks; E_FAIL without an origin, or for tiles without pixels.
 HRESULT GetTileGrid(ITileCacheInfo* scheme, IGeometry* fallback, int32_t level, TileGrid& grid);
-/// These two fill a polygon, which keeps its spatial reference.
-HRESULT GetTileShape(ITileCacheInfo* scheme, IGeometry* fallback, int32_t level, int32_t row, int32_t column,
-                     IGeometry* shape);
+/// Fills a polygon, which keeps its spatial reference, with the outline of so many tiles.
 HRESULT GetSuperTileShape(ITileCacheInfo* scheme, IGeometry* fallback, int32_t level, int32_t row, int32_t column,
                           int32_t columns, int32_t rows, IGeometry* shape);
 /// The tiles under the area's envelope at the listed levels (null: all), at most INT32_MAX.

@@ -190,13 +190,4 @@ WKSPoint InteriorPointOf(const Shape& shape) {
     return (found.IsEmpty() ? shape : found).Bounds().Center();
 }
 
-bool ShapesMeet(const Shape& a, const Shape& b) {
-    if (!a.Bounds().Intersects(b.Bounds())) return false;
-    const GeosPtr first = ToGeos(a);
-    // The prepared test builds no graph, so crossing rings cannot make it fail.
-    const PreparedGeosPtr prepared(GEOSPrepare_r(GeosContext(), first.get()));
-    if (!prepared) throw GeosError();
-    return GeosAnswer(GEOSPreparedIntersects_r(GeosContext(), prepared.get(), ToGeos(b).get()));
-}
-
 }  // namespace oxar::suite

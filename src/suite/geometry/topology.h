@@ -23,7 +23,5 @@ Shape UnionOf(const Shape& a, const Shape& b);
 Shape UnionOfAll(std::span<const Shape* const> shapes, ShapeKind kind);
 /// A place on the shape, well inside when it is a polygon; NaN for an empty shape.
 WKSPoint InteriorPointOf(const Shape& shape);
-/// Whether the shapes have a point in common.
-bool ShapesMeet(const Shape& a, const Shape& b);
 
 }  // namespace oxar::suite

@@ -16,82 +16,56 @@ public:
                        IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
                        IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
                        const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Union,
-                           {input, input_selection, input_filter},
-                           {overlay, overlay_selection, overlay_filter},
-                           output,
-                           steps,
-                           tracker,
-                           tolerance,
-                           field_map,
-                           field_map_count});
+        return Run(OverlayKind::Union, input, input_selection, input_filter, overlay, overlay_selection, overlay_filter,
+                   output, steps, tracker, tolerance, field_map, field_map_count);
     }
 
     HRESULT BothFieldsOther(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
                             IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
                             IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
                             const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Intersect,
-                           {input, input_selection, input_filter},
-                           {overlay, overlay_selection, overlay_filter},
-                           output,
-                           steps,
-                           tracker,
-                           tolerance,
-                           field_map,
-                           field_map_count});
+        return Run(OverlayKind::Intersect, input, input_selection, input_filter, overlay, overlay_selection,
+                   overlay_filter, output, steps, tracker, tolerance, field_map, field_map_count);
     }
 
     HRESULT BothFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
                             IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
                             IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
                             const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Intersect,
-                           {input, input_selection, input_filter},
-                           {overlay, overlay_selection, overlay_filter},
-                           output,
-                           steps,
-                           tracker,
-                           tolerance,
-                           field_map,
-                           field_map_count});
+        return Run(OverlayKind::Intersect, input, input_selection, input_filter, overlay, overlay_selection,
+                   overlay_filter, output, steps, tracker, tolerance, field_map, field_map_count);
     }
 
     HRESULT InputFieldsType4(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
                              IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
                              IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
                              const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Clip,
-                           {input, input_selection, input_filter},
-                           {overlay, overlay_selection, overlay_filter},
-                           output,
-                           steps,
-                           tracker,
-                           tolerance,
-                           field_map,
-                           field_map_count});
+        return Run(OverlayKind::Clip, input, input_selection, input_filter, overlay, overlay_selection, overlay_filter,
+                   output, steps, tracker, tolerance, field_map, field_map_count);
     }
 
     HRESULT InputFieldsType1or2(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
                                 IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
                                 IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
                                 const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Clip,
-                           {input, input_selection, input_filter},
-                           {overlay, overlay_selection, overlay_filter},
-                           output,
-                           steps,
-                           tracker,
-                           tolerance,
-                           field_map,
-                           field_map_count});
+        return Run(OverlayKind::Clip, input, input_selection, input_filter, overlay, overlay_selection, overlay_filter,
+                   output, steps, tracker, tolerance, field_map, field_map_count);
     }
 
     HRESULT InputFieldsType3(IFeatureClass* input, ISelectionSet* input_selection, IQueryFilter* input_filter,
                              IFeatureClass* overlay, ISelectionSet* overlay_selection, IQueryFilter* overlay_filter,
                              IFeatureClass* output, int32_t steps, ITrackCancel* tracker, double tolerance,
                              const int32_t* field_map, int32_t field_map_count) override {
-        return RunOverlay({OverlayKind::Clip,
+        return Run(OverlayKind::Clip, input, input_selection, input_filter, overlay, overlay_selection, overlay_filter,
+                   output, steps, tracker, tolerance, field_map, field_map_count);
+    }
+
+private:
+    static HRESULT Run(OverlayKind kind, IFeatureClass* input, ISelectionSet* input_selection,
+                       IQueryFilter* input_filter, IFeatureClass* overlay, ISelectionSet* overlay_selection,
+                       IQueryFilter* overlay_filter, IFeatureClass* output, int32_t steps, ITrackCancel* tracker,
+                       double tolerance, const int32_t* field_map, int32_t field_map_count) {
+        return RunOverlay({kind,
                            {input, input_selection, input_filter},
                            {overlay, overlay_selection, overlay_filter},
                            output,

@@ -2,11 +2,6 @@
 
 #include "platform/os/windows.h"
 
-BOOL SetRectEmpty(RECT* rect) {
-    if (rect) *rect = {};
-    return rect != nullptr;
-}
-
 BOOL IsRectEmpty(const RECT* rect) {
     return !rect || rect->right <= rect->left || rect->bottom <= rect->top;
 }

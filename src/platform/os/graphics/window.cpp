@@ -61,10 +61,6 @@ BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND window) {
-    return Find<Window>(window) != nullptr;
-}
-
 BOOL GetClientRect(HWND window, RECT* rect) {
     return rect && WithWindow(window, [&](const Window& w) {
                *rect = ClientRect(w);
