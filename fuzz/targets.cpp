@@ -1,5 +1,7 @@
 #include "targets.h"
 
+#include <algorithm>
+
 #include "oxar/carto/bookmarks.h"
 #include "oxar/carto/cache_jobs.h"
 #include "oxar/carto/insets.h"
@@ -13,6 +15,7 @@
 #include "oxar/carto/tile_cache.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/expressions.h"
+#include "oxar/suite/layers.h"
 #include "oxar/suite/xml.h"
 #include "platform/kernos/streams.h"
 #include "platform/quire/cache_utils.h"
@@ -32,16 +35,31 @@ void SaveAgain(IUnknown* object) {
     SaveObject(object, stream, FALSE);
 }
 
+/// A scale bar is laid out in time linear in its 16-bit division count, and soundly at any count; past this many
+/// divisions a run would spend seconds building elements that no pixel shows.
+constexpr int16_t kMostDivisionsDrawn = 256;
+
 void DrawSurround(IMapSurround* surround) {
+    if (!surround || Get(As<IScaleBar>(surround), &IScaleBar::GetDivisions) > kMostDivisionsDrawn) return;
     const Sheet page(64, 64);
-    if (surround) surround->Draw(page, nullptr, MakeEnvelope({2, 2, 62, 62}));
+    surround->Draw(page, nullptr, MakeEnvelope({2, 2, 62, 62}));
 }
 
 class MapStream final : public Target {
+    static constexpr CLSID kSurrounds[] = {CLSID_Legend,
+                                           CLSID_AlternatingScaleBar,
+                                           CLSID_SingleDivisionScaleBar,
+                                           CLSID_ScaleLine,
+                                           CLSID_MarkerNorthArrow,
+                                           CLSID_ScaleText,
+                                           CLSID_Overview,
+                                           CLSID_MapInset};
+
     std::vector<std::string> Seeds() override {
         const auto map = Create<IMap>(CLSID_Map);
         map->AddLayer(MakeLayer(CLSID_GroupLayer, "group", {MakeFeatureLayer("land", land_)}));
-        map->AddLayer(MakeFeatureLayer("parks", land_));
+        const auto parks = MakeFeatureLayer("parks", land_);
+        map->AddLayer(parks);
         map->SetClipGeometry(MakeRectangle({0, 0, 50, 50}));
         map.As<IMapBookmarks>()->AddBookmark(Create<ISpatialBookmark>(CLSID_AOIBookmark));
         const auto table = Create<IStandaloneTable>(CLSID_StandaloneTable);
@@ -49,12 +67,16 @@ class MapStream final : public Target {
         map.As<IStandaloneTableCollection>()->AddStandaloneTable(table);
 
         std::vector<std::string> seeds{SaveBytes(map, kOldestDocumentVersion)};
-        for (const CLSID& id : {CLSID_Legend, CLSID_AlternatingScaleBar, CLSID_SingleDivisionScaleBar, CLSID_ScaleLine,
-                                CLSID_MarkerNorthArrow, CLSID_ScaleText, CLSID_Overview, CLSID_MapInset}) {
+        for (const CLSID& id : kSurrounds) {
             map->ClearMapSurrounds();
             Get(map, &IMap::CreateMapSurround, MakeUid(id), nullptr);
             seeds.push_back(SaveBytes(map));
         }
+        // All of them at once, over a layer that is labelled.
+        map->ClearMapSurrounds();
+        for (const CLSID& id : kSurrounds) Get(map, &IMap::CreateMapSurround, MakeUid(id), nullptr);
+        parks.As<ILabelledLayer>()->SetShowLabels(VARIANT_TRUE);
+        seeds.push_back(SaveBytes(map));
         return seeds;
     }
 
@@ -66,7 +88,9 @@ class MapStream final : public Target {
         Sheet sheet(64, 64);
         const RECT frame{0, 0, 64, 64};
         map.As<IActiveView>()->Output(ToOleHandle(sheet.Bitmap().CreateDCW()), 72, &frame, nullptr, nullptr);
-        DrawSurround(Get(map, &IMap::GetMapSurround, 0));
+        // A stream can name one surround many times over, at a few bytes each.
+        const int32_t drawn = std::min<int32_t>(Get(map, &IMap::GetMapSurroundCount), std::size(kSurrounds));
+        for (int32_t i = 0; i < drawn; ++i) DrawSurround(Get(map, &IMap::GetMapSurround, i));
         return true;
     }
 
