@@ -97,9 +97,8 @@ struct IScreenDisplay : IDisplay {
     virtual HRESULT EndFullDraw() = 0;                          // 41
     virtual HRESULT SetShowScrollBars(VARIANT_BOOL show) = 0;   // 42
     virtual HRESULT GetShowScrollBars(VARIANT_BOOL* show) = 0;  // 43
-    OXAR_UNUSED_SLOTS(44, 44);
+    OXAR_UNUSED_SLOTS(44, 45);
     /// Set when the contents are to grow and shrink with the window.
-    virtual HRESULT SetScaleContents(VARIANT_BOOL scale) = 0;   // 45
     virtual HRESULT GetScaleContents(VARIANT_BOOL* scale) = 0;  // 46
     /// While set, the display raises no events and a change of its time leaves the caches as they are.
     virtual HRESULT SetSuppressEvents(VARIANT_BOOL suppress) = 0;   // 47

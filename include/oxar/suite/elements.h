@@ -162,8 +162,8 @@ struct IElementBitmap : IUnknown {
 struct IGroupElement : IUnknown {
     OXAR_INTERFACE_ID("803577D1-F8A3-11D0-83AF-080009B996CC");
 
-    virtual HRESULT GetElements(IEnumElement** elements) = 0;           // 3
-    virtual HRESULT ClearElements() = 0;                                // 4
+    virtual HRESULT GetElements(IEnumElement** elements) = 0;  // 3
+    OXAR_UNUSED_SLOTS(4, 4);
     virtual HRESULT GetElementCount(int32_t* count) = 0;                // 5
     virtual HRESULT GetElement(int32_t index, IElement** element) = 0;  // 6
     virtual HRESULT AddElement(IElement* element) = 0;                  // 7

@@ -103,7 +103,7 @@ struct IBasicGraphicsLayer : IUnknown {
     virtual HRESULT DrawOwnElements(LayerPhase phase, IDisplay* display, ITrackCancel* tracker) = 0;  // 12
     /// Appends a new member; `associated` and `layer` may be null.
     virtual HRESULT AddGraphicsLayer(BSTR name, ILayer* associated, IGraphicsLayer** layer) = 0;  // 13
-    virtual HRESULT DeleteGraphicsLayer(IGraphicsLayer* layer) = 0;                               // 14
+    OXAR_UNUSED_SLOTS(14, 14);
 };
 
 /// Marks a graphics layer that has something to draw even when its container is empty.

@@ -196,7 +196,7 @@ enum class TransformDirection : int32_t { Forward = 0, Reverse = 1 };
 struct IGeographicTransformation : IUnknown {
     OXAR_INTERFACE_ID("9273BB60-C611-11D2-BD08-0000F875BCCE");
 
-    virtual HRESULT GetSpatialReferences(ISpatialReference** from, ISpatialReference** to) = 0;  // 3
+    OXAR_UNUSED_SLOTS(3, 3);
 };
 
 /// Readies a transformation that was read from a stream.

@@ -54,7 +54,6 @@ public:
     HRESULT EndFullDraw() override { return E_NOTIMPL; }
     HRESULT SetShowScrollBars(VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT GetShowScrollBars(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetScaleContents(VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT GetScaleContents(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT SetSuppressEvents(VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT GetSuppressEvents(VARIANT_BOOL*) override { return E_NOTIMPL; }

@@ -39,7 +39,6 @@ public:
     HRESULT EndFullDraw() override;
     HRESULT SetShowScrollBars(VARIANT_BOOL show) override { return Store(window_.scroll_bars, show); }
     HRESULT GetShowScrollBars(VARIANT_BOOL* show) override { return CopyOut(window_.scroll_bars, show); }
-    HRESULT SetScaleContents(VARIANT_BOOL scale) override { return Store(window_.scale_contents, scale); }
     HRESULT GetScaleContents(VARIANT_BOOL* scale) override { return CopyOut(window_.scale_contents, scale); }
     HRESULT SetSuppressEvents(VARIANT_BOOL suppress) override { return Store(suppress_events_, suppress); }
     HRESULT GetSuppressEvents(VARIANT_BOOL* suppress) override { return CopyOut(suppress_events_, suppress); }

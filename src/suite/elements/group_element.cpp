@@ -81,11 +81,6 @@ HRESULT GroupElement::GetElements(IEnumElement** elements) {
     return EnumerateSnapshot(members, elements);
 }
 
-HRESULT GroupElement::ClearElements() {
-    state_.members.clear();
-    return S_OK;
-}
-
 HRESULT GroupElement::GetElement(int32_t index, IElement** element) {
     OXAR_CLEAR_OUT(element);
     if (index < 0 || index >= std::ssize(state_.members)) return E_INVALIDARG;

@@ -34,7 +34,6 @@ public:
 
     // IGroupElementUpdate
     HRESULT GetElements(IEnumElement** elements) override;
-    HRESULT ClearElements() override;
     HRESULT GetElementCount(int32_t* count) override {
         return CopyOut(static_cast<int32_t>(state_.members.size()), count);
     }

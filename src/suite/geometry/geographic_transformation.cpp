@@ -21,17 +21,6 @@ HRESULT GeographicTransformation::GetShift(const DatumShift** shift) {
     return S_OK;
 }
 
-HRESULT GeographicTransformation::GetSpatialReferences(ISpatialReference** from, ISpatialReference** to) {
-    OXAR_CLEAR_OUT(from);
-    OXAR_CLEAR_OUT(to);
-    if (!shift_) return E_UNEXPECTED;
-    return Guarded([&] {
-        const auto first = MakeReference(shift_->from), second = MakeReference(shift_->to);
-        first.CopyTo(from);
-        return second.CopyTo(to);
-    });
-}
-
 HRESULT GeographicTransformation::Prepare() {
     if (!shift_) return E_UNEXPECTED;
     return Guarded([&] {

@@ -24,7 +24,6 @@ public:
     using Implements::Implements;
     explicit GeographicTransformation(DatumShift shift) : shift_(std::move(shift)) {}
 
-    HRESULT GetSpatialReferences(ISpatialReference** from, ISpatialReference** to) override;
     HRESULT Prepare() override;
     HRESULT GetShift(const DatumShift** shift) override;
 

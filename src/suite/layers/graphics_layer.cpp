@@ -166,16 +166,6 @@ HRESULT BasicGraphicsLayer::AddGraphicsLayer(BSTR name, ILayer* associated, IGra
     });
 }
 
-HRESULT BasicGraphicsLayer::DeleteGraphicsLayer(IGraphicsLayer* layer) {
-    const auto member =
-        std::find_if(members_.begin(), members_.end(), [&](IGraphicsLayer* held) { return held == layer; });
-    if (member == members_.end()) return E_INVALIDARG;
-    (*member)->SetParent(nullptr);
-    (*member)->Detach();
-    members_.erase(member);
-    return S_OK;
-}
-
 HRESULT BasicGraphicsLayer::GetMember(int32_t index, ILayer** layer) {
     OXAR_CLEAR_OUT(layer);
     return index >= 0 && index < std::ssize(members_) ? members_[static_cast<size_t>(index)].CopyTo(layer)

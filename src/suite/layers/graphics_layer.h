@@ -75,7 +75,6 @@ public:
         return GraphicsLayer::Draw(phase, display, tracker);
     }
     HRESULT AddGraphicsLayer(BSTR name, ILayer* associated, IGraphicsLayer** layer) override;
-    HRESULT DeleteGraphicsLayer(IGraphicsLayer* layer) override;
 
     // ILayerMembers
     HRESULT GetMemberCount(int32_t* count) override { return CopyOut(static_cast<int32_t>(members_.size()), count); }
