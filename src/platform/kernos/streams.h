@@ -65,10 +65,6 @@ HRESULT LoadObjectOrPart(void** object, REFIID iid, IStream* stream);
 /// Reads what `SaveObject` wrote into an existing object; E_FAIL when that is of another class.
 HRESULT LoadObjectInto(IPersistStream* object, IStream* stream);
 
-/// Every saved object can be stepped over, so this is `SaveObject`.
-inline HRESULT ExtraSafeWriteObject(IUnknown* object, IStream* stream, BOOL clear_dirty) {
-    return SaveObject(object, stream, clear_dirty);
-}
 /// S_FALSE, with the stream ready for what follows, for a null object or one that cannot be read. A failure means
 /// that the object's end cannot be found.
 HRESULT ExtraSafeReadObject(void** object, REFIID iid, IStream* stream);

@@ -61,9 +61,6 @@ public:
         return FormatMessageList(pattern, {FormatArgument(arguments)...});
     }
 
-    /// A new BSTR, which the caller frees.
-    [[nodiscard]] BSTR MakeBSTR() const { return SysAllocStringLen(data(), static_cast<UINT>(size())); }
-
     int CompareNoCase(std::u16string_view other) const { return oxar::CompareNoCase(*this, other); }
     String ToUpper() const;
     /// Without the blanks, tabs and line ends at both ends.
