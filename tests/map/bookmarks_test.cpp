@@ -113,5 +113,25 @@ TEST_F(Bookmarks, ReportEveryFailedWriteAndForgetTheirPlaceWhenItCannotBeRead) {
     EXPECT_EQ(Get(feature, &IFeatureBookmark::GetFeatureClass), nullptr);
 }
 
+TEST_F(Bookmarks, NameTheirKindKeepTheirFeatureAndCannotShowThemselves) {
+    const auto area = AreaBookmark(u"area");
+    const auto feature = BookmarkOn("feature", "POINT (1 1)");
+    EXPECT_EQ(Get(area, &ISpatialBookmark::GetKindText).View(), u"Area Of Interest Bookmarks");
+    EXPECT_EQ(Get(feature, &ISpatialBookmark::GetKindText).View(), u"FeatureBookmarks");
+    for (ISpatialBookmark* bookmark : {static_cast<ISpatialBookmark*>(area), static_cast<ISpatialBookmark*>(feature)}) {
+        EXPECT_RESULT(E_POINTER, bookmark->GetKindText(nullptr));
+        EXPECT_RESULT(S_OK, ComPtr<ISpatialBookmark>(bookmark).As<IPersistStream>()->IsDirty());
+    }
+
+    feature->SetFeatureId(-7);
+    const auto copy = Create<IFeatureBookmark>(CLSID_FeatureBookmark);
+    ASSERT_OK(LoadBytes(copy.As<IPersistStream>(), SaveBytes(feature.As<IPersistStream>())));
+    EXPECT_EQ(Get(copy, &IFeatureBookmark::GetFeatureId), -7);
+    EXPECT_RESULT(E_POINTER, copy->GetFeatureId(nullptr));
+
+    EXPECT_RESULT(E_NOTIMPL, feature->ShowOnMap(map_));
+    EXPECT_RESULT(E_POINTER, feature->ShowOnMap(nullptr));
+}
+
 }  // namespace
 }  // namespace oxar::test
