@@ -206,5 +206,28 @@ TEST_F(LegendItems, AreOutOfDateOnlyWhenAZoomChangesTheScaleRatio) {
     EXPECT_EQ(events.Take(), Texts{});
 }
 
+TEST_F(LegendItems, OfALegendOutsideTheMapGoWithItsContentsAndAreOutOfDateWhenTheFrameResizesTheScale) {
+    // A legend bound to the map but not in its list of surrounds, as on a page, stays bound through a clearing.
+    const auto legend = Create<ILegend3>(CLSID_Legend);
+    EXPECT_OK(legend->SetMap(map_));
+    AddBox("a");
+    AddBox("b");
+    EXPECT_EQ(ItemLayers(legend), (Texts{"b", "a"}));
+    SurroundRecorder events(legend);
+    EXPECT_OK(view_->ClearView());
+    EXPECT_EQ(ItemLayers(legend), Texts{});
+    EXPECT_NE(events.Take(), Texts{});
+    EXPECT_EQ(Get(legend, &ILegend::GetMap), map_);
+
+    // A wider window at the same extent shows the map at another scale, and so at another reference-scale ratio.
+    map_->SetReferenceScale(10000);
+    events.Take();
+    const RECT wider{0, 0, 768, 192};
+    EXPECT_OK(Screen()->SetDeviceFrame(&wider));
+    EXPECT_NE(events.Take(), Texts{});
+    EXPECT_OK(Screen()->SetDeviceFrame(&wider));
+    EXPECT_EQ(events.Take(), Texts{});
+}
+
 }  // namespace
 }  // namespace oxar::test
