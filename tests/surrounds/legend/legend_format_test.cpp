@@ -21,6 +21,75 @@ Lengths LengthsOf(ILegendFormat* format) {
     return lengths;
 }
 
+TEST(LegendFormat, KeepsWhatIsPutAndCopiesItsPatches) {
+    using F = ILegendFormat;
+    using Length = std::pair<HRESULT (F::*)(double*), HRESULT (F::*)(double)>;
+    const auto format = NewFormat();
+    const auto version_support = format.As<IDocumentVersionSupport>();
+    const auto persist = format.As<IPersistStream>();
+    const Length lengths[] = {
+        {&F::GetTitleGap, &F::SetTitleGap},
+        {&F::GetVerticalItemGap, &F::SetVerticalItemGap},
+        {&F::GetHorizontalItemGap, &F::SetHorizontalItemGap},
+        {&F::GetGapBelowName, &F::SetGapBelowName},
+        {&F::GetGapBelowHeading, &F::SetGapBelowHeading},
+        {&F::GetGapBetweenGroups, &F::SetGapBetweenGroups},
+        {&F::GetGapBeforeDescription, &F::SetGapBeforeDescription},
+        {&F::GetGapBetweenRows, &F::SetGapBetweenRows},
+        {&F::GetGapBeforeLabel, &F::SetGapBeforeLabel},
+        {&F::GetPatchWidth, &F::SetPatchWidth},
+        {&F::GetPatchHeight, &F::SetPatchHeight},
+    };
+    double value = 1.5;
+    for (const auto& [get, set] : lengths) {
+        EXPECT_OK((format.Get()->*set)(value));
+        value += 1;
+    }
+    // Each length reaches its own field only, and gaps may be negative.
+    EXPECT_OK(format->SetGapBetweenRows(-2));
+    EXPECT_EQ(LengthsOf(format), (Lengths{14, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, -2, 9.5, 10.5, 11.5}));
+    for (const auto& [get, set] : lengths) EXPECT_RESULT(E_POINTER, (format.Get()->*get)(nullptr));
+
+    EXPECT_OK(format->SetTitlePosition(TitlePosition{3}));
+    EXPECT_EQ(Get(format, &F::GetTitlePosition), TitlePosition{3});
+    EXPECT_OK(format->SetShowTitle(VARIANT_FALSE));
+    EXPECT_EQ(Get(format, &F::GetShowTitle), VARIANT_FALSE);
+    const auto layout = format.As<ILegendLayout>();
+    EXPECT_EQ(Get(layout, &ILegendLayout::GetLayoutSwitch), VARIANT_TRUE);
+    EXPECT_OK(layout->SetLayoutSwitch(VARIANT_FALSE));
+    EXPECT_EQ(Get(layout, &ILegendLayout::GetLayoutSwitch), VARIANT_FALSE);
+    EXPECT_OK(layout->SetLayoutSwitch(7));
+    EXPECT_EQ(Get(layout, &ILegendLayout::GetLayoutSwitch), VARIANT_TRUE);
+
+    // The format hands out and keeps copies; a null patch leaves it without one.
+    const auto area = Create<IAreaPatch>(CLSID_AreaPatch);
+    const auto line = Create<ILinePatch>(CLSID_LinePatch);
+    EXPECT_OK(format->SetAreaPatch(area));
+    EXPECT_OK(format->SetLinePatch(line));
+    const auto area_out = Get(format, &F::GetAreaPatch);
+    const auto line_out = Get(format, &F::GetLinePatch);
+    ASSERT_NE(area_out, nullptr);
+    ASSERT_NE(line_out, nullptr);
+    EXPECT_FALSE(SameObject(area_out, area));
+    EXPECT_FALSE(SameObject(line_out, line));
+    EXPECT_FALSE(SameObject(area_out, Get(format, &F::GetAreaPatch)));
+    EXPECT_OK(format->SetAreaPatch(nullptr));
+    EXPECT_OK(format->SetLinePatch(nullptr));
+    EXPECT_EQ(Get(format, &F::GetAreaPatch), nullptr);
+    EXPECT_EQ(Get(format, &F::GetLinePatch), nullptr);
+
+    // Everything put survives a copy, and the format always counts as changed, even right after a save.
+    const auto copy = NewFormat();
+    ASSERT_OK(LoadBytes(copy, SaveBytes(format)));
+    EXPECT_TRUE(EqualObjects(copy, format));
+    EXPECT_EQ(Get(copy.As<ILegendLayout>(), &ILegendLayout::GetLayoutSwitch), VARIANT_TRUE);
+    EXPECT_EQ(Get(copy, &F::GetAreaPatch), nullptr);
+    EXPECT_RESULT(S_OK, persist->IsDirty());
+    EXPECT_RESULT(S_OK, copy.As<IPersistStream>()->IsDirty());
+    EXPECT_TRUE(Get(version_support, &IDocumentVersionSupport::IsSupportedAtVersion, 0));
+    EXPECT_EQ(Get(version_support, &IDocumentVersionSupport::GetSubstituteForVersion, 0), nullptr);
+}
+
 TEST(LegendFormat, ScalesEachLengthAlongItsOwnAxis) {
     const auto format = NewFormat();
     EXPECT_OK(format->ScaleBy(2, 0.5));
