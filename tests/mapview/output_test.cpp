@@ -5,6 +5,7 @@
 #include "oxar/com/scope.h"
 #include "oxar/suite/elements.h"
 #include "oxar/suite/graphics.h"
+#include "oxar/suite/selection.h"
 #include "platform/kernos/messages.h"
 #include "platform/os/cairo_access.h"
 #include "support/extended_objects.h"
@@ -96,6 +97,36 @@ TEST_F(MapOutput, SkipsOneForegroundNoticeOnRequest) {
     OutputPhases(ViewPhase::Foreground);
     OutputPhases(ViewPhase::Foreground);
     EXPECT_EQ(events.TakeDrawing(), (Texts{"drew 64", "drew 64", "drew 32"}));
+}
+
+TEST_F(MapOutput, DrawsTheWatchedSelectionInOneOutputOnRequest) {
+    struct CountingSelection final : CountedObject<ISelection> {
+        HRESULT CanClear(VARIANT_BOOL*) override { return E_NOTIMPL; }
+        HRESULT HasSelection(VARIANT_BOOL*) override { return E_NOTIMPL; }
+        HRESULT CanSelectAll(VARIANT_BOOL*) override { return E_NOTIMPL; }
+        HRESULT CanInvert(VARIANT_BOOL*) override { return E_NOTIMPL; }
+        HRESULT CanDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
+        HRESULT Clear() override { return E_NOTIMPL; }
+        HRESULT SelectAll() override { return E_NOTIMPL; }
+        HRESULT Invert() override { return E_NOTIMPL; }
+        HRESULT Delete() override { return E_NOTIMPL; }
+        HRESULT Duplicate() override { return E_NOTIMPL; }
+        HRESULT Draw(IDisplay* display, ITrackCancel*) override {
+            draws += display != nullptr;
+            return S_OK;
+        }
+        int draws = 0;
+    };
+    const auto admin = Face<IMapAdmin2>();
+    const auto watched = Make<CountingSelection>();
+    EXPECT_OK(admin->DrawNextGraphicSelection());
+    OutputPhases(ViewPhase::GraphicSelection);
+    ASSERT_OK(view_->SetWatchedViewObject(watched));
+    OutputPhases(ViewPhase::Geography);
+    EXPECT_EQ(watched->draws, 0) << "kept for an output that draws the graphic selection";
+    OutputPhases(ViewPhase::GraphicSelection);
+    OutputPhases(ViewPhase::GraphicSelection);
+    EXPECT_EQ(watched->draws, 1);
 }
 
 TEST_F(MapOutput, PutsEverythingBackAfterAFailure) {

@@ -87,15 +87,18 @@ struct CountingDynamicDisplay final : test::Extended<IDynamicBitmapGlyphs, IDyna
     }
     HRESULT RegisterOverlay(IDynamicDrawing* overlay, int32_t level) override {
         ++shown;
+        registered.emplace_back(overlay);
         return Real<IDynamicOverlays>()->RegisterOverlay(overlay, level);
     }
     HRESULT UnregisterOverlay(IDynamicDrawing* overlay) override {
         --shown;
+        std::erase(registered, overlay);
         return Real<IDynamicOverlays>()->UnregisterOverlay(overlay);
     }
 
     int made = 0;
     int shown = 0;
+    std::vector<IDynamicDrawing*> registered;
 };
 
 /// The real blender, with the result of its last blend chosen by the test.
@@ -412,6 +415,16 @@ TEST_F(Overlays, DynamicFramesMakeTheLogoGlyphsAgainOnlyAfterAChange) {
     overlays_->SetOverlay(0, Create<IElement>(CLSID_PictureElement));
     ASSERT_OK(frames->DrawFrame());
     EXPECT_EQ(display->made, 6);
+
+    // A host may mark an entry for new glyphs itself.
+    const ComPtr<IDynamicDrawing> entry = display->registered.front();
+    EXPECT_FALSE(Get(entry, &IDynamicDrawing::GetDirty));
+    EXPECT_RESULT(E_POINTER, entry->GetDirty(nullptr));
+    EXPECT_OK(entry->SetDirty(VARIANT_TRUE));
+    EXPECT_EQ(Get(entry, &IDynamicDrawing::GetDirty), VARIANT_TRUE);
+    ASSERT_OK(frames->DrawFrame());
+    EXPECT_EQ(display->made, 9);
+    EXPECT_FALSE(Get(entry, &IDynamicDrawing::GetDirty));
 
     EXPECT_EQ(Get(dynamic, &IDynamicMap::GetDynamicInterval), 40);
     EXPECT_OK(dynamic->SetDynamicSmoothing(VARIANT_FALSE));
