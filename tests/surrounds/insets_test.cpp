@@ -61,6 +61,45 @@ TEST_F(InsetTest, OnlyTheMagnifiersZoomIsRemembered) {
         EXPECT_EQ(Get(Create<IMapInset>(id), &IMapInset::GetZoomPercent), 438);
 }
 
+TEST_F(InsetTest, HandsOutCopiesOfItsSourceButItsOwnLimitAndKeepsThemThroughItsStream) {
+    for (const CLSID& id : {CLSID_MapInset, CLSID_ImageInset}) {
+        const auto inset = Create<IMapInset2>(id);
+        EXPECT_EQ(Get(inset, &IMapInset2::GetLive), VARIANT_TRUE);
+        EXPECT_TRUE(IsEmptyGeometry(Get(inset, &IMapInset2::GetSourceExtent)));
+        EXPECT_EQ(Get(inset, &IMapInset2::GetLimitExtent), nullptr);
+        EXPECT_EQ(Get(inset, &IMapInset2::GetReferenceScale), 0);
+
+        const auto source = MakeEnvelope({0, 0, 100, 80});
+        source->SetSpatialReference(MakeSpatialReference(kWebMercator));
+        const auto limit = MakeEnvelope({-500, -500, 500, 500});
+        EXPECT_OK(inset->PutSourceExtent(source));
+        EXPECT_OK(inset->PutLimitExtent(limit));
+        EXPECT_OK(inset->PutReferenceScale(2500));
+        EXPECT_OK(inset->PutLive(VARIANT_FALSE));
+        source->PutCoords(1, 1, 2, 2);
+        Get(inset, &IMapInset2::GetSourceExtent)->PutCoords(3, 3, 4, 4);
+        const auto kept = Get(inset, &IMapInset2::GetSourceExtent);
+        EXPECT_TRUE(SameBounds(kept, {0, 0, 100, 80}));
+        EXPECT_NE(Get(kept, &IGeometry::GetSpatialReference), nullptr);
+        EXPECT_TRUE(SameObject(Get(inset, &IMapInset2::GetLimitExtent), limit));
+        EXPECT_EQ(Get(inset, &IMapInset2::GetLive), VARIANT_FALSE);
+        EXPECT_EQ(Get(inset, &IMapInset2::GetReferenceScale), 2500);
+        EXPECT_RESULT(E_POINTER, inset->GetLive(nullptr));
+        EXPECT_RESULT(E_POINTER, inset->GetSourceExtent(nullptr));
+        EXPECT_RESULT(E_POINTER, inset->GetLimitExtent(nullptr));
+        EXPECT_RESULT(E_POINTER, inset->GetReferenceScale(nullptr));
+
+        const auto copy = Create<IMapInset2>(id);
+        ASSERT_OK(LoadBytes(copy, SaveBytes(inset)));
+        EXPECT_TRUE(SameBounds(Get(copy, &IMapInset2::GetSourceExtent), {0, 0, 100, 80}));
+        EXPECT_TRUE(SameBounds(Get(copy, &IMapInset2::GetLimitExtent), {-500, -500, 500, 500}));
+        EXPECT_EQ(Get(copy, &IMapInset2::GetReferenceScale), 2500);
+        EXPECT_EQ(Get(copy, &IMapInset2::GetLive), VARIANT_FALSE);
+        EXPECT_OK(inset->PutLimitExtent(nullptr));
+        EXPECT_EQ(Get(inset, &IMapInset2::GetLimitExtent), nullptr);
+    }
+}
+
 TEST_F(InsetTest, OrdersTheCornersOfItsFrame) {
     inset_->PutFrameRect(200, 10, 0, 110);
     int32_t left = -1, top = -1, right = -1, bottom = -1;
@@ -153,10 +192,16 @@ TEST_F(InsetTest, ReportsMemoryRunningOutWhileItDraws) {
 }
 
 TEST_F(InsetTest, TakesMissingExtentsForEmptyOnes) {
+    const auto limit = MakeEnvelope({-500, -500, 500, 500});
+    inset_->PutLimitExtent(limit);
+    inset_->PutReferenceScale(2500);
     ASSERT_OK(LoadBytes(inset_, WrittenBytes([](StreamWriter& out) {
                             WriteOldSurroundPart(out.Write(int16_t{1}));
                             out.Write(0, 200.0, 0.0, 0, ComPtr<IEnvelope>(), ComPtr<IEnvelope>());
                         })));
+    EXPECT_TRUE(SameObject(Get(inset_, &IMapInset2::GetLimitExtent), limit)) << "the oldest stream has no limit";
+    EXPECT_EQ(Get(inset_, &IMapInset2::GetReferenceScale), 2500);
+    inset_->PutLimitExtent(nullptr);
     inset_.As<IMapSurround>()->SetMap(map_);
     EXPECT_TRUE(IsEmptyGeometry(Shown()));
     EXPECT_OK(Draw(page_));
