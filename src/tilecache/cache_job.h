@@ -110,10 +110,17 @@ public:
     HRESULT IsSupportedAtVersion(int32_t document_version, VARIANT_BOOL* supported) override {
         return CopyOut(KxStreamGetSaveVersion(std::max(document_version, 0), kStreamVersions) > 0, supported);
     }
-    HRESULT GetSubstituteForVersion(int32_t, IUnknown**) override { return S_OK; }
+    HRESULT GetSubstituteForVersion(int32_t, IUnknown** substitute) override {
+        // There is no substitute; the caller is not left with an unset pointer.
+        if (substitute) *substitute = nullptr;
+        return S_OK;
+    }
 
-    // IPersistStream
-    HRESULT GetSizeMax(uint64_t*) override { return S_OK; }
+    // IPersistStream. Names and objects of any size leave no bound to give.
+    HRESULT GetSizeMax(uint64_t* size) override {
+        OXAR_CLEAR_OUT(size);
+        return E_NOTIMPL;
+    }
 
     HRESULT Save(IStream* stream, BOOL clear_dirty) override {
         if (!stream) return E_INVALIDARG;

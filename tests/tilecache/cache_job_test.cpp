@@ -81,6 +81,102 @@ TEST(CacheJob, AConversionJobSavesItsWork) {
     EXPECT_FALSE(Get(job, &IConvertCacheStorageFormatJob::GetArea));
 }
 
+/// Saved forms are the same: objects read back from a stream are not the objects that were saved.
+bool SameSaved(IUnknown* one, IUnknown* other) {
+    return one && other && Saved(one) == Saved(other);
+}
+
+TEST(CacheJob, HandsBackEverySettingBeforeAndAfterItsStream) {
+    const auto exporter = Create<IMapCacheExporterJob>(CLSID_MapCacheExporterJob);
+    const auto conversion = Create<IConvertCacheStorageFormatJob>(CLSID_ConvertCacheStorageFormatJob);
+    SetCommonFields(exporter);
+    SetCommonFields(conversion);
+    const auto envelope = MakeEnvelope({1, 2, 3, 4});
+    const auto scheme = Create<ITileCacheInfo>(CLSID_TileCacheInfo);
+    const auto second_scheme = Create<ITileCacheInfo>(CLSID_TileCacheInfo);
+    second_scheme->SetDpi(192);
+    const auto server_image = MakeTileImageInfo(u"JPEG");
+    const auto folder_image = MakeTileImageInfo(u"PNG");
+    const auto server_storage = StoredCache::Storage(16);
+    const auto folder_storage = StoredCache::Storage(32);
+    const auto area = MakeRectangle({1, 2, 3, 4});
+
+    using E = IMapCacheExporterJob;
+    EXPECT_EQ(Get(exporter, &E::GetMode), oxarCacheExport);
+    EXPECT_EQ(Get(exporter, &E::GetSpareFlag), VARIANT_FALSE);
+    EXPECT_EQ(Get(exporter, &E::GetTilingInfo), nullptr);
+    exporter->SetMode(oxarCacheImport);
+    exporter->SetSpareFlag(VARIANT_TRUE);
+    EXPECT_OK(exporter->SetAreaEnvelope(envelope));
+    EXPECT_OK(exporter->SetTilingInfo(scheme));
+    EXPECT_OK(exporter->SetTilingInfo2(second_scheme));
+    EXPECT_OK(exporter->SetServerImageInfo(server_image));
+    EXPECT_OK(exporter->SetFolderImageInfo(folder_image));
+    EXPECT_OK(exporter->SetServerStorageInfo(server_storage));
+    EXPECT_OK(exporter->SetFolderStorageInfo(folder_storage));
+    EXPECT_OK(exporter->SetAreaGeometry(area));
+    const auto options = exporter.As<IMapCacheExporterJobImpl>();
+    using O = IMapCacheExporterJobImpl;
+    EXPECT_EQ(Get(options, &O::GetReplaceTiles), VARIANT_FALSE);
+    EXPECT_EQ(Get(options, &O::GetSkipTileAreaTest), VARIANT_TRUE);
+    EXPECT_EQ(Get(options, &O::GetRecompressJpeg), VARIANT_FALSE);
+    options->SetReplaceTiles(VARIANT_TRUE);
+    options->SetSkipTileAreaTest(VARIANT_FALSE);
+    options->SetRecompressJpeg(VARIANT_TRUE);
+    EXPECT_EQ(Get(options, &O::GetReplaceTiles), VARIANT_TRUE);
+    EXPECT_EQ(Get(options, &O::GetSkipTileAreaTest), VARIANT_FALSE);
+    EXPECT_EQ(Get(options, &O::GetRecompressJpeg), VARIANT_TRUE);
+
+    using C = IConvertCacheStorageFormatJob;
+    EXPECT_EQ(Get(conversion, &C::GetTileFormat), BString(u"PNG"));
+    EXPECT_EQ(Get(conversion, &C::GetDirection), CacheConversion::Compress);
+    EXPECT_EQ(Get(conversion, &C::GetDeletePass), VARIANT_FALSE);
+    conversion->SetPacketSize(64);
+    conversion->SetDeletePass(5);
+    conversion->SetTileFormat(BString(u"JPEG"));
+    conversion->SetDirection(CacheConversion::Decompress);
+    EXPECT_OK(conversion->SetArea(envelope));
+    EXPECT_OK(conversion->SetTilingInfo(scheme));
+    EXPECT_RESULT(E_INVALIDARG, conversion->SetTilingInfo(nullptr));
+
+    const auto exporter_copy = Create<E>(CLSID_MapCacheExporterJob);
+    const auto conversion_copy = Create<C>(CLSID_ConvertCacheStorageFormatJob);
+    ASSERT_OK(LoadBytes(exporter_copy, SaveBytes(exporter)));
+    ASSERT_OK(LoadBytes(conversion_copy, SaveBytes(conversion)));
+    for (const auto& job : {exporter, exporter_copy}) {
+        const auto served = job.As<IServerThreadedJob>();
+        EXPECT_EQ(Get(served, &IServerThreadedJob::GetHost), BString(u"h"));
+        EXPECT_EQ(Get(served, &IServerThreadedJob::GetService), BString(u"s"));
+        EXPECT_EQ(Get(job, &E::GetCacheName), BString(u"c"));
+        EXPECT_EQ(Get(job, &E::GetLevel), 6);
+        EXPECT_EQ(Get(job, &E::GetMode), oxarCacheImport);
+        EXPECT_EQ(Get(job, &E::GetSpareFlag), VARIANT_TRUE);
+        EXPECT_TRUE(SameSaved(Get(job, &E::GetAreaEnvelope), envelope));
+        EXPECT_TRUE(SameSaved(Get(job, &E::GetTilingInfo), scheme));
+        EXPECT_TRUE(SameSaved(Get(job, &E::GetTilingInfo2), second_scheme));
+        EXPECT_FALSE(SameSaved(Get(job, &E::GetTilingInfo2), scheme));
+        EXPECT_TRUE(SameSaved(Get(job, &E::GetServerImageInfo), server_image));
+        EXPECT_TRUE(SameSaved(Get(job, &E::GetFolderImageInfo), folder_image));
+        EXPECT_TRUE(SameSaved(Get(job, &E::GetServerStorageInfo), server_storage));
+        EXPECT_TRUE(SameSaved(Get(job, &E::GetFolderStorageInfo), folder_storage));
+        EXPECT_FALSE(SameSaved(Get(job, &E::GetFolderStorageInfo), server_storage));
+        EXPECT_TRUE(SameSaved(Get(job, &E::GetAreaGeometry), area));
+    }
+    // The options stay with the job that they were given to.
+    EXPECT_EQ(Get(exporter_copy.As<O>(), &O::GetReplaceTiles), VARIANT_FALSE);
+    EXPECT_EQ(Get(exporter_copy.As<O>(), &O::GetSkipTileAreaTest), VARIANT_TRUE);
+    EXPECT_EQ(Get(exporter_copy.As<O>(), &O::GetRecompressJpeg), VARIANT_FALSE);
+    for (const auto& job : {conversion, conversion_copy}) {
+        EXPECT_EQ(Get(job, &C::GetCacheName), BString(u"c"));
+        EXPECT_EQ(Get(job, &C::GetPacketSize), 64);
+        EXPECT_EQ(Get(job, &C::GetDeletePass), VARIANT_TRUE);
+        EXPECT_EQ(Get(job, &C::GetTileFormat), BString(u"JPEG"));
+        EXPECT_EQ(Get(job, &C::GetDirection), CacheConversion::Decompress);
+        EXPECT_TRUE(SameSaved(Get(job, &C::GetArea), envelope));
+        EXPECT_TRUE(SameSaved(Get(job, &C::GetTilingInfo), scheme));
+    }
+}
+
 class EitherCacheJob : public testing::TestWithParam<CLSID> {
 protected:
     const ComPtr<IThreadedJob> job_ = Create<IThreadedJob>(GetParam());
@@ -99,6 +195,14 @@ TEST_P(EitherCacheJob, KnowsOneStreamVersionAndNoOldDocuments) {
     EXPECT_RESULT(E_FAIL, LoadBytes(job_, Number(2, 2) + SaveBytes(job_).substr(2)));
     EXPECT_RESULT(E_INVALIDARG, job_.As<IPersistStream>()->Save(nullptr, FALSE));
     EXPECT_RESULT(E_POINTER, job_.As<IPersistStream>()->Load(nullptr));
+
+    // Neither answer leaves the caller with a value that was never set.
+    IUnknown* substitute = job_.Get();
+    EXPECT_OK(support->GetSubstituteForVersion(3, &substitute));
+    EXPECT_EQ(substitute, nullptr);
+    uint64_t size = 1;
+    EXPECT_RESULT(E_NOTIMPL, job_.As<IPersistStream>()->GetSizeMax(&size));
+    EXPECT_EQ(size, 0U);
 }
 
 TEST_P(EitherCacheJob, HasAContextAndATrackerOnlyWhileConnected) {
