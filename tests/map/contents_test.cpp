@@ -189,6 +189,19 @@ TEST_F(MapContents, AChangedDatasetIsAnnouncedOnlyWhenTheMapShowsIt) {
     EXPECT_EQ(events.Take(), Texts{"contents"});
 }
 
+TEST_F(MapContents, ACreatedOrRenamedDatasetLeavesTheMapAlone) {
+    const auto shown = DatasetOf(AddBox("shown"));
+    tables_->AddStandaloneTable(NamedTable(u"listed", shown.As<ITable>()));
+    EventRecorder events(map_);
+    const auto sink = Face<IWorkspaceEvents>();
+    EXPECT_OK(sink->OnDatasetCreated(shown));
+    EXPECT_OK(sink->OnDatasetRenamed(shown, BString(u"shown"), BString(u"renamed")));
+    EXPECT_OK(sink->OnDatasetRenamed(nullptr, nullptr, nullptr));
+    EXPECT_EQ(events.Take(), Texts{});
+    EXPECT_EQ(LayerTree(map_), "shown");
+    EXPECT_EQ(Get(tables_, &IStandaloneTableCollection::GetStandaloneTableCount), 1);
+}
+
 TEST_F(MapContents, BasemapLayersAreListedAndToldOfTheMap) {
     const auto container = Face<IBasemapLayerContainer>();
     EventRecorder events(map_);

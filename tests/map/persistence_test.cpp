@@ -260,6 +260,31 @@ TEST_F(MapStream, EveryTimeSettingIsSavedAndTheStoredExtentFilledFromTheFixedOne
     EXPECT_EQ(Get(loaded, &IMapTimeDisplay2::GetTimeRelation), oxarTimeExcludesStart);
 }
 
+TEST_F(MapStream, AStoredTimeExtentAndTheDisplaysTimeReferenceAreSavedAsTheyWereGiven) {
+    const auto time = Face<IMapTimeDisplay2>();
+    const auto fixed = Create<ITimeExtent>(CLSID_TimeExtent);
+    fixed->SetTimes(10, 20);
+    const auto stored = Create<ITimeExtent>(CLSID_TimeExtent);
+    stored->SetTimes(5, 6);
+    const auto zone = Create<ITimeReference>(CLSID_TimeReference);
+    zone->SetUtcOffset(180);
+    time->SetFixedTimeExtent(fixed);
+    EXPECT_OK(time->SetStoredTimeExtent(stored));
+    EXPECT_EQ(Get(time, &IMapTimeDisplay::GetStoredTimeExtent), stored);
+    EXPECT_OK(time->SetTimeReference(zone));
+    EXPECT_EQ(Get(time, &IMapTimeDisplay::GetTimeReference), zone);
+    const auto screen = Get(view_, &IActiveView::GetScreenDisplay).As<IDisplayTime>();
+    EXPECT_EQ(Get(screen, &IDisplayTime::GetTimeReference), zone) << "the screen display's own";
+
+    ASSERT_OK(LoadBytes(copy_, SaveBytes(map_)));
+    const auto loaded = copy_.As<IMapTimeDisplay2>();
+    EXPECT_EQ(Get(Get(loaded, &IMapTimeDisplay::GetStoredTimeExtent), &ITimeValue::GetStartTime), 5);
+    EXPECT_EQ(Get(Get(loaded, &IMapTimeDisplay::GetTimeReference), &ITimeReference::GetUtcOffset), 180);
+
+    EXPECT_OK(time->SetStoredTimeExtent(nullptr));
+    EXPECT_EQ(Get(time, &IMapTimeDisplay::GetStoredTimeExtent), nullptr);
+}
+
 TEST_F(MapStream, LayersExemptFromTheClipAreSavedOnlyWhileInTheMap) {
     const auto roads = AddBox("roads");
     const auto lakes = AddBox("lakes");
