@@ -61,6 +61,11 @@ TEST_F(TableFields, InformationOutlivesJoinsAndSchemaChanges) {
     EXPECT_EQ(Order(), "fid name owner area note ");
     EXPECT_EQ(AliasOf("name"), u"Plot");
     EXPECT_TRUE(IsDefault("area"));
+
+    // A schema notice that names no field leaves the information as it is.
+    EXPECT_OK(Face<IObjectClassSchemaEvents>()->OnSchemaChanged());
+    EXPECT_EQ(Order(), "fid name owner area note ");
+    EXPECT_EQ(AliasOf("name"), u"Plot");
 }
 
 TEST_F(TableFields, OnlyASetOfTheSameNamesReorders) {

@@ -1,6 +1,8 @@
 /// The effective filter, forwarding and the selection.
+#include "oxar/suite/basics.h"
 #include "oxar/suite/selection.h"
 #include "oxar/suite/time.h"
+#include "support/extended_objects.h"
 #include "tables/table_fixture.h"
 
 namespace oxar::test {
@@ -288,6 +290,44 @@ TEST_F(TableFilter, EachTableCallGoesToTheTableThatHoldsItsRows) {
           nothing->GetWorkspace(workspace.Put()),
           nothing->Delete()}) {
         EXPECT_RESULT(E_FAIL, result);
+    }
+}
+
+/// A standalone table over the parcels that also offers an option of its source.
+class OptionedTable final : public Extended<ITableSourceOption> {
+public:
+    OptionedTable(ITable* table, VARIANT_BOOL flag, ComPtr<IUnknown> object)
+        : Extended(CLSID_StandaloneTable), flag_(flag), object_(std::move(object)) {
+        Real<IStandaloneTable>()->SetTable(table);
+    }
+
+    HRESULT GetOptionObject(IUnknown** object) override { return object_.CopyTo(object); }
+    HRESULT GetOptionFlag(VARIANT_BOOL* flag) override { return CopyOut(flag_, flag); }
+
+private:
+    VARIANT_BOOL flag_;
+    ComPtr<IUnknown> object_;
+};
+
+TEST_F(TableFilter, TheSourceOptionIsTheBaseTablesAndItsObjectOnlyWhileItIsOn) {
+    const auto option = Create<IUnknown>(CLSID_PropertySet);
+    struct Case {
+        ComPtr<ITable> base;
+        VARIANT_BOOL flag;
+        bool has_object;
+    };
+    const Case cases[] = {
+        {parcels_, VARIANT_FALSE, false},
+        {As<ITable>(Make<OptionedTable>(parcels_, VARIANT_FALSE, option)), VARIANT_FALSE, false},
+        {As<ITable>(Make<OptionedTable>(parcels_, VARIANT_TRUE, option)), VARIANT_TRUE, true},
+    };
+    for (const auto& [base, flag, has_object] : cases) {
+        ASSERT_OK(table_->SetTable(base));
+        const auto display = Face<IDisplayTableImpl>();
+        EXPECT_EQ(Get(display, &IDisplayTableImpl::GetSourceOptionFlag), flag);
+        EXPECT_EQ(Get(display, &IDisplayTableImpl::GetSourceOptionObject), has_object ? option : nullptr);
+        EXPECT_RESULT(E_POINTER, display->GetSourceOptionFlag(nullptr));
+        EXPECT_RESULT(E_POINTER, display->GetSourceOptionObject(nullptr));
     }
 }
 
