@@ -161,6 +161,29 @@ TEST_F(Export, OptionsDecideHowATileMeetsTheTargetAndTheArea) {
     }
 }
 
+TEST_F(Export, AWholeTileOfNoPngKindIsMergedOnlyInAPngCache) {
+    // Bytes that no decoder reads show whether a tile was merged: a merge must decode it, a plain copy need not.
+    const struct {
+        const char16_t* format;
+        const char* file;
+        bool merged;
+    } cases[] = {
+        {u"JPEG", "0/0/0.jpg", false}, {u"MIXED", "0/0/0.jpg", false}, {u"PNG", "0/0/0.png", true},
+        {u"png8", "0/0/0.png", true},  {u"Png24", "0/0/0.png", true},  {u"PNG32", "0/0/0.png", true},
+    };
+    for (const auto& [format, file, merged] : cases) {
+        fs::remove_all(server_.Path());
+        fs::remove_all(copy_.Path());
+        server_.Describe(0, format).Put({file}, "new tile");
+        copy_.Describe(0, format).Put({file}, "old tile");
+        const auto job = Job(0);
+        job->SetAreaGeometry(MakeRectangle({-10, -10, 2000, 2000}));
+        job.As<IMapCacheExporterJobImpl>()->SetSkipTileAreaTest(VARIANT_FALSE);
+        EXPECT_EQ(FAILED(job->Execute(nullptr)), merged) << ToUtf8(format);
+        EXPECT_EQ(ReadBytes(copy_.File(file)), merged ? "old tile" : "new tile") << ToUtf8(format);
+    }
+}
+
 TEST_F(Export, JpegTilesAreClippedOntoTheTargetAndRecompressed) {
     server_.Describe(0, u"JPEG").Put({"0/0/0.jpg"}, EncodedTile(kRed, kRed, ImageFormat::Jpeg));
     const auto exported = [&](VARIANT_BOOL recompress) {
