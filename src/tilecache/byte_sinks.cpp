@@ -22,4 +22,9 @@ bool StreamIODataAccess::Write(const void* bytes, uint32_t count) {
     return SUCCEEDED(stream_->Write(bytes, count, &written));
 }
 
+bool StreamIODataAccess::Read(void* bytes, uint32_t count) {
+    ULONG read = 0;
+    return SUCCEEDED(stream_->Read(bytes, count, &read)) && read == count;
+}
+
 }  // namespace oxar::carto

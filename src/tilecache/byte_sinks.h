@@ -36,7 +36,8 @@ public:
     explicit StreamIODataAccess(IMemoryBlobStream* stream);
 
     bool Write(const void* bytes, uint32_t count) override;
-    bool Read(void* bytes, uint32_t count) override { return SUCCEEDED(stream_->Read(bytes, count, nullptr)); }
+    /// A read that ends early, at the end of the stream, fails: the rest of the buffer would hold nothing read.
+    bool Read(void* bytes, uint32_t count) override;
     bool Flush() override { return true; }
     bool GetSize(uint32_t* size) override { return SUCCEEDED(stream_->GetSize(size)); }
     /// Moves forward by the offset.

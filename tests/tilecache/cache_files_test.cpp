@@ -130,6 +130,15 @@ TEST(ByteSinks, AFileRewindsWhereAStreamMovesOn) {
         for (ImageIODataAccess* sink : std::array<ImageIODataAccess*, 2>{&file, &stream}) {
             EXPECT_TRUE(sink->Write("abc", 3) && sink->Reposition(2) && sink->Write("X", 1) && sink->Flush());
         }
+        // Either sink reads what is there, and fails rather than hand back less than was asked for.
+        std::string back(3, ' ');
+        EXPECT_TRUE(file.Reposition(500) && file.Read(back.data(), 3));
+        EXPECT_EQ(back, "Xbc");
+        EXPECT_FALSE(file.Read(back.data(), 1));
+        blob->Seek(1, STREAM_SEEK_SET, nullptr);
+        EXPECT_TRUE(stream.Read(back.data(), 3));
+        EXPECT_EQ(back, std::string("bc\0", 3));
+        EXPECT_FALSE(stream.Read(back.data(), 3));
     }
     EXPECT_EQ(ReadBytes(folder / "tile"), "Xbc");
     EXPECT_EQ(BytesIn(blob), std::string("abc\0\0X", 6));
