@@ -1,42 +1,10 @@
+#include "creation_watcher.h"
 #include "oxar/com/scope.h"
 #include "platform/os/windows.h"
 #include "tool_test.h"
 
 namespace oxar::test {
 namespace {
-
-/// An output name inside a feature dataset, which notes the geometry definition that its class is created with.
-class CreationWatcher final : public CountedObject<IFeatureDataset, IDatasetName, IName, IFeatureClassName> {
-public:
-    explicit CreationWatcher(IDatasetName* real) : real_(real) {}
-
-    // As the output's name it does not exist; as the name of its feature dataset it opens itself.
-    HRESULT Open(IUnknown** object) override { return asked_for_parent_ ? CopyOut(AsUnknown(), object) : E_FAIL; }
-    HRESULT GetFeatureDatasetName(IDatasetName** name) override {
-        asked_for_parent_ = true;
-        return CopyOut(this, name);
-    }
-    HRESULT CreateFeatureClass(BSTR name, IFields* fields, IUID* row_class, IUID* extension, FeatureType type,
-                               BSTR shape_field, BSTR keyword, IFeatureClass** created) override {
-        definition =
-            Get(Get(fields, &IFields::GetField, IndexOfField(fields, View(shape_field))), &IField::GetGeometryDef);
-        const auto workspace = Get(Get(real_, &IDatasetName::GetWorkspaceName).As<IName>(), &IName::Open);
-        return workspace.As<IFeatureWorkspace>()->CreateFeatureClass(name, fields, row_class, extension, type,
-                                                                     shape_field, keyword, created);
-    }
-
-    HRESULT GetName(BSTR* name) override { return real_->GetName(name); }
-    HRESULT GetWorkspaceName(IWorkspaceName** name) override { return real_->GetWorkspaceName(name); }
-    HRESULT SetName(BSTR) override { return E_NOTIMPL; }
-    HRESULT GetType(DatasetType*) override { return E_NOTIMPL; }
-    HRESULT SetWorkspaceName(IWorkspaceName*) override { return E_NOTIMPL; }
-
-    ComPtr<IGeometryDef> definition;
-
-private:
-    ComPtr<IDatasetName> real_;
-    bool asked_for_parent_ = false;
-};
 
 WKSEnvelope DomainOf(ISpatialReference* reference) {
     WKSEnvelope domain;

@@ -1,5 +1,6 @@
 /// A run as a whole: its results, progress, cancelling and failures.
 #include "buffer_fixture.h"
+#include "datatools/creation_watcher.h"
 #include "oxar/com/errors.h"
 #include "support/files.h"
 #include "support/stopping_tracker.h"
@@ -228,6 +229,18 @@ TEST_F(BufferPipeline, AppendsToAnExistingClass) {
         ASSERT_OK(Buffer(NameOf(existing)));
     }
     EXPECT_EQ(Dump(existing, u"name,BufferDist"), "old,null; null,1; null,2");
+}
+
+TEST_F(BufferPipeline, AnOutputInsideAFeatureDatasetIsCreatedThereWithoutAnIndexGrid) {
+    UseShapes({"POINT (0 0)"});
+    tool_->SetBufferDistance(10);
+    NewOutput();
+    const auto inside = Make<CreationWatcher>(output_.As<IDatasetName>());
+    ASSERT_OK(Buffer(inside.As<IName>()));
+    ASSERT_TRUE(inside->definition) << "created by the feature dataset";
+    EXPECT_EQ(Get(inside->definition, &IGeometryDef::GetGridCount), 0);
+    EXPECT_EQ(Get(inside->definition, &IGeometryDef::GetGeometryType), GeometryType::Polygon);
+    EXPECT_THAT(Areas(), AreNear({Disc(10)}));
 }
 
 TEST_F(BufferPipeline, BuffersAreFlatButLieAtHeightZeroInAClassWithHeights) {
