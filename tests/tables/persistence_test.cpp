@@ -150,6 +150,9 @@ TEST_F(TableStream, SelectedIdsAreStoredAsRuns) {
     EXPECT_EQ(Selected(), (Ids{1, 2, 3, 4}));
     ASSERT_OK(LoadAnew(Handwritten(3, {1000000, 3, -1000002})));
     EXPECT_EQ(Selected(), (Ids{3, 4}));
+    // Runs out of order, side by side and apart.
+    ASSERT_OK(LoadAnew(Handwritten(3, {999999999, 4, -1000000000, 2, 1})));
+    EXPECT_EQ(Selected(), (Ids{1, 2, 4}));
 }
 
 TEST_F(TableStream, ACutStreamFailsAndChangesNothing) {
