@@ -109,6 +109,31 @@ TEST_F(Conversion, WithoutAServerTheTargetLiesUnderTheCacheNameAndGetsNoDescript
                 ElementsAre("7:0-127,0-127", "8:0-127,0-127", "8:128-255,0-127"));
 }
 
+TEST_F(Conversion, AServedConversionTakesItsFoldersAndAreaFromTheService) {
+    using C = IMapCacheStorageFormatConvertor;
+    const auto convertor = Create<C>(CLSID_MapCacheStorageFormatConvertor);
+    for (const auto getter :
+         {&C::GetExplodedFolder, &C::GetCompactFolder, &C::GetHost, &C::GetService, &C::GetCacheName})
+        EXPECT_EQ(Get(convertor, getter), BString());
+    EXPECT_EQ(Get(convertor, &C::GetArea), nullptr);
+    EXPECT_EQ(Get(convertor, &C::GetPacketSize), 0);
+    EXPECT_RESULT(E_INVALIDARG, convertor->SetArea(nullptr));
+
+    cache_.ServeTo(convertor);
+    convertor->SetPacketSize(128);
+    ASSERT_OK(convertor->CompressTiles(0, nullptr, nullptr, VARIANT_FALSE));
+    EXPECT_EQ(Get(convertor, &C::GetHost), BString(kLocalHost));
+    EXPECT_EQ(Get(convertor, &C::GetService), TextOf(cache_.Path()));
+    EXPECT_EQ(Get(convertor, &C::GetCacheName), BString(u"world"));
+    EXPECT_EQ(Get(convertor, &C::GetExplodedFolder), TextOf(cache_.Path()));
+    EXPECT_EQ(Get(convertor, &C::GetCompactFolder), TextOf(cache_.Path()));
+    EXPECT_EQ(BoundsOf(Get(convertor, &C::GetArea)), kStoredExtent);
+    EXPECT_EQ(Get(convertor, &C::GetPacketSize), 128);
+    for (const auto getter :
+         {&C::GetExplodedFolder, &C::GetCompactFolder, &C::GetHost, &C::GetService, &C::GetCacheName})
+        EXPECT_RESULT(E_POINTER, (convertor.Get()->*getter)(nullptr));
+}
+
 TEST_F(Conversion, RefusesWhatItCannotDoBeforeTouchingAFile) {
     const auto original = FilesUnder(folder_.Path());
     EXPECT_RESULT(E_FAIL, Compress(0));

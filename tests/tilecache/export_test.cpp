@@ -118,6 +118,21 @@ TEST_F(Export, BlocksFollowThePacketSizesAndTheArea) {
     EXPECT_THAT(blocks(5, nullptr, 0), ElementsAre("5:16-31,16-31"));
 }
 
+TEST_F(Export, KeepsTheAddressAndFolderItWasGiven) {
+    using X = IMapCacheExporter;
+    const auto fresh = Create<X>(CLSID_MapCacheExporter);
+    for (const auto getter : {&X::GetHost, &X::GetService, &X::GetCacheName, &X::GetFolder}) {
+        EXPECT_EQ(Get(fresh, getter), BString());
+        EXPECT_RESULT(E_POINTER, (fresh.Get()->*getter)(nullptr));
+    }
+    server_.Describe().Put({"0/0/0.png"});
+    ASSERT_OK(ExportTiles({0}));
+    EXPECT_EQ(Get(exporter_, &X::GetHost), BString(kLocalHost));
+    EXPECT_EQ(Get(exporter_, &X::GetService), TextOf(server_.Path()));
+    EXPECT_EQ(Get(exporter_, &X::GetCacheName), BString(u"world"));
+    EXPECT_EQ(Get(exporter_, &X::GetFolder), TextOf(copy_.Path().parent_path()));
+}
+
 TEST_F(Export, AShapeIsProjectedAndLimitsTheTiles) {
     server_.Describe().Put({"2/0/0.png", "2/3/1.png", "2/3/3.png"});
     // 334 to 445 metres east and 111 to 223 north of the origin.
