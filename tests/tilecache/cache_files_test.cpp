@@ -37,6 +37,14 @@ TEST_F(Bundle, KeepsTilesWithinItsBoundsAndGoesWithTheLastOne) {
     EXPECT_EQ(Get(table_, &ITilesTable::GetRecordId, 256, 129), 512);
     EXPECT_EQ(Tile(256, 129) + Tile(384, 128) + Tile(300, 200) + Tile(383, 255), "firstlast");
     EXPECT_RESULT(E_FAIL, table_->PutTile(256, 128, BlobOf("read-only")));
+    // The table's placeholders change nothing, in memory or on disk.
+    const std::string before = ReadBytes(file_);
+    EXPECT_OK(table_->NoOperation1());
+    EXPECT_OK(table_->NoOperation2());
+    EXPECT_EQ(Get(table_, &ITilesTable::GetZeroCount), 0);
+    EXPECT_EQ(Get(table_, &ITilesTable::ReportTrue, 384, 128, 0), VARIANT_TRUE);
+    EXPECT_EQ(Tile(256, 129) + Tile(383, 255), "firstlast");
+    EXPECT_TRUE(ReadBytes(file_) == before);
 
     ASSERT_OK(Reopen());
     EXPECT_OK(table_->DeleteTile(nullptr, 0, 256, 129));
