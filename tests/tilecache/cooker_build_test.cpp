@@ -331,7 +331,9 @@ TEST_F(CookerTest, NamesCannotLeadOutOfTheirFolder) {
 TEST_P(CookerInEachStorage, AnotherCookerTakesOverTheCacheChangesItsLevelsAndDeletesIt) {
     ASSERT_OK(cooker_->WriteTilingScheme(map_, nullptr, Screen(), nullptr));
     cooker_ = Create<IMapCooker2>(CLSID_MapCooker);
+    EXPECT_FALSE(Get(cooker_, &IMapCooker::HasCount));
     ASSERT_OK(cooker_->Connect(nullptr, BString(Wide(cache_))));
+    EXPECT_TRUE(Get(cooker_, &IMapCooker::HasCount));
     EXPECT_TRUE(SameBounds(Get(cooker_, &IMapCooker::get_Extent), kExtent));
     EXPECT_EQ(PixelOf(Tile(3, 3, 0)), kBluePixel);
 
@@ -345,6 +347,7 @@ TEST_P(CookerInEachStorage, AnotherCookerTakesOverTheCacheChangesItsLevelsAndDel
     WriteBytes(cache_ / "_alllayers/notes.txt", "not ours");
     ASSERT_OK(cooker_->Delete());
     EXPECT_EQ(CountFiles(), 1);
+    EXPECT_FALSE(Get(cooker_, &IMapCooker::HasCount));
 }
 
 TEST_F(CookerTest, TileRangesTruncateAndStopAtTileBorders) {

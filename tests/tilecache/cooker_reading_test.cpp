@@ -40,6 +40,9 @@ TEST_P(CookerInEachStorage, TilesThatArePutComeBackWithTheirAttributes) {
         return attributes;
     };
     EXPECT_TRUE(std::isnan(read().first));
+    SAFEARRAY* plain = nullptr;
+    EXPECT_OK(cooker_.As<ITileReader>()->ReadTileBytes(nullptr, 1, 9, 2, &plain));
+    EXPECT_EQ(TakeBytes(plain), "opaque");
     ASSERT_OK(cooker_.As<ITileAttributeInfo>()->WriteTileAttributes(1, 9, 2, 4.5, oxarTileStateOutdated));
     EXPECT_EQ(read(), std::pair(4.5, oxarTileStateOutdated));
     ASSERT_OK(Update(oxarMapCacheDeleteOnly));
