@@ -50,6 +50,52 @@ TEST_F(ScaleTextTest, WritesTheScaleAndFollowsAZoom) {
     EXPECT_EQ(Text(), "1:1000000");
 }
 
+TEST_F(ScaleTextTest, NamesItsUnitsUntilToldOtherwiseAndKeepsWhatItIsToldThroughItsStream) {
+    using T = IScaleText2;
+    EXPECT_EQ(Get(text_, &T::GetStyle), ScaleTextStyle::Relative);
+    EXPECT_EQ(Get(text_, &T::GetPageUnits), oxarInches);
+    EXPECT_EQ(Get(text_, &T::GetMapUnits), oxarMiles);
+    EXPECT_EQ(Get(text_, &T::GetPageUnitLabel), BString(u"inch"));
+    EXPECT_EQ(Get(text_, &T::GetMapUnitLabel), BString(u"miles"));
+    EXPECT_EQ(Get(text_, &T::GetSeparator), BString(u" = "));
+    EXPECT_EQ(Get(text_, &T::GetFreeText), BString());
+
+    SurroundRecorder events(text_);
+    text_->SetPageUnits(oxarCentimeters);
+    text_->SetMapUnits(oxarMeters);
+    EXPECT_EQ(events.Take().size(), 2U);
+    EXPECT_EQ(Get(text_, &T::GetPageUnitLabel), BString(u"centimeter"));
+    EXPECT_EQ(Get(text_, &T::GetMapUnitLabel), BString(u"meters"));
+    text_->SetPageUnitLabel(BString(u"cm"));
+    text_->SetMapUnitLabel(BString(u"m"));
+    EXPECT_EQ(events.Take(), Texts{});
+    EXPECT_EQ(Get(text_, &T::GetPageUnits), oxarCentimeters);
+    EXPECT_EQ(Text(), "1 cm = 100 m");
+    text_->SetFreeText(BString(u"free"));
+    EXPECT_EQ(events.Take().size(), 1U);
+
+    const auto copy = Create<T>(CLSID_ScaleText);
+    ASSERT_OK(LoadBytes(copy, SaveBytes(text_)));
+    EXPECT_EQ(Get(copy, &T::GetPageUnits), oxarCentimeters);
+    EXPECT_EQ(Get(copy, &T::GetMapUnits), oxarMeters);
+    EXPECT_EQ(Get(copy, &T::GetPageUnitLabel), BString(u"cm"));
+    EXPECT_EQ(Get(copy, &T::GetMapUnitLabel), BString(u"m"));
+    EXPECT_EQ(Get(copy, &T::GetFreeText), BString(u"free"));
+    EXPECT_EQ(Get(copy, &T::GetStyle), ScaleTextStyle::Relative);
+    for (const auto getter : {&IScaleText::GetPageUnitLabel, &IScaleText::GetMapUnitLabel, &IScaleText::GetFreeText})
+        EXPECT_RESULT(E_POINTER, (text_.Get()->*getter)(nullptr));
+    EXPECT_RESULT(E_POINTER, text_->GetSeparator(nullptr));
+}
+
+TEST_F(ScaleTextTest, FollowsAResizedWindowButNotANewResolution) {
+    SurroundRecorder events(text_);
+    const RECT wider{0, 0, 768, 192};
+    EXPECT_OK(Screen()->SetDeviceFrame(&wider));
+    EXPECT_EQ(events.Take(), Texts{"changed 0"});
+    EXPECT_OK(Screen()->SetResolution(192));
+    EXPECT_EQ(events.Take(), Texts{});
+}
+
 TEST_F(ScaleTextTest, KeepsItsNumbersInOrderInARightToLeftLanguage) {
     const char* former = std::getenv("LC_ALL");
     const ScopeExit back([kept = former ? std::optional<std::string>(former) : std::nullopt] {
