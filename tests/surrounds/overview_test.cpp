@@ -50,6 +50,44 @@ protected:
     Sheet window_{200, 200};
 };
 
+TEST_F(OverviewTest, HoldsTheSymbolsAndColourItIsGivenAndSavesThem) {
+    using O = IOverview2;
+    const auto fresh = Create<O>(CLSID_Overview);
+    const auto rgb_of = [](IColor* color) { return Get(color, &IColor::GetRgb); };
+    EXPECT_EQ(rgb_of(Get(Get(fresh, &O::GetFillSymbol), &IFillSymbol::GetColor)), MakeRgb(84, 141, 212));
+    EXPECT_EQ(rgb_of(Get(fresh, &O::GetBackgroundColor)), MakeRgb(255, 255, 255));
+    EXPECT_EQ(Get(fresh, &O::GetLabelSymbol), nullptr);
+
+    SurroundRecorder events(overview_);
+    const auto fill = MakeFillSymbol(kLand);
+    const auto label = MakeTextSymbol(kBlack, 20);
+    const auto background = MakeColor(kOutline);
+    overview_->PutFillSymbol(fill);
+    overview_->SetLabelSymbol(label);
+    overview_->SetBackgroundColor(background);
+    EXPECT_EQ(events.Take().size(), 3U);
+    EXPECT_TRUE(SameObject(Get(overview_, &O::GetFillSymbol), fill));
+    EXPECT_TRUE(SameObject(Get(overview_, &O::GetLabelSymbol), label));
+    EXPECT_TRUE(SameObject(Get(overview_, &O::GetBackgroundColor), background));
+
+    const auto copy = Create<O>(CLSID_Overview);
+    ASSERT_OK(LoadBytes(copy, SaveBytes(overview_)));
+    EXPECT_EQ(rgb_of(Get(Get(copy, &O::GetFillSymbol), &IFillSymbol::GetColor)), kLand);
+    EXPECT_EQ(Get(Get(copy, &O::GetLabelSymbol), &ITextSymbol::GetSize), 20);
+    EXPECT_EQ(rgb_of(Get(copy, &O::GetBackgroundColor)), kOutline);
+
+    overview_->SetLabelSymbol(nullptr);
+    overview_->SetBackgroundColor(nullptr);
+    EXPECT_EQ(Get(overview_, &O::GetLabelSymbol), nullptr);
+    EXPECT_EQ(Get(overview_, &O::GetBackgroundColor), nullptr);
+    overview_->PutFillSymbol(nullptr);
+    EXPECT_EQ(Get(overview_, &O::GetFillSymbol), nullptr);
+    EXPECT_OK(Draw()) << "without a box symbol or a background";
+    EXPECT_RESULT(E_POINTER, overview_->GetFillSymbol(nullptr));
+    EXPECT_RESULT(E_POINTER, overview_->GetLabelSymbol(nullptr));
+    EXPECT_RESULT(E_POINTER, overview_->GetBackgroundColor(nullptr));
+}
+
 TEST_F(OverviewTest, ChoosesTheLowestDataLayerOnce) {
     const auto graphics = MakeLayer(CLSID_GraphicsLayer, "notes");
     map_->AddLayer(graphics);
