@@ -1,7 +1,11 @@
 /// The behaviour that surrounds inherit, seen through the simplest of them.
 
+#include "oxar/carto/insets.h"
+#include "oxar/carto/legend.h"
 #include "oxar/carto/north_arrow.h"
+#include "oxar/carto/overview.h"
 #include "oxar/carto/scale_bar.h"
+#include "oxar/carto/scale_text.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/dynamic_text.h"
 #include "oxar/suite/elements.h"
@@ -220,6 +224,31 @@ TEST_F(SurroundTest, AnswersAPageLayoutsQuestionsByItsKind) {
         if (kind.size) {
             EXPECT_EQ(Get(surround.As<IPersistStream>(), &IPersistStream::GetSizeMax), kind.size);
         }
+    }
+}
+
+TEST_F(SurroundTest, EveryOtherKindDelaysItsEventsAndHasAnIconByItsKind) {
+    const struct {
+        const char* name;
+        CLSID id;
+        bool has_icon;
+    } kinds[] = {
+        {"legend", CLSID_Legend, true},          {"magnifier", CLSID_MapInset, true},
+        {"image inset", CLSID_ImageInset, true}, {"overview", CLSID_Overview, false},
+        {"scale text", CLSID_ScaleText, false},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const auto surround = Create<IMapSurround>(kind.id);
+        EXPECT_EQ(Get(surround, &IMapSurround::GetIcon) != 0, kind.has_icon);
+        SurroundRecorder events(surround);
+        EXPECT_OK(surround->DelayEvents(VARIANT_TRUE));
+        surround->SetName(BString(u"first"));
+        surround->SetName(BString(u"second"));
+        EXPECT_EQ(events.Take(), Texts{});
+        EXPECT_OK(surround->DelayEvents(VARIANT_FALSE));
+        EXPECT_EQ(events.Take(), Texts{"changed 0"});
+        EXPECT_EQ(Get(surround, &IMapSurround::GetName), BString(u"second"));
     }
 }
 
