@@ -194,6 +194,32 @@ TEST_F(LegendItems, OutliveTheirMap) {
     EXPECT_EQ(Shown(), (Texts{"Legend", "a"}));
 }
 
+TEST_F(LegendItems, StayAsTheyAreWhileTheMapIsRedrawnOrReprojected) {
+    AddBox("a");
+    AddBox("b");
+    SurroundRecorder events(legend_);
+    EXPECT_OK(view_->PartialRefresh(ViewPhase::Geography, nullptr, nullptr));
+    EXPECT_OK(view_->RefreshAll());
+    EXPECT_OK(map_->SetSpatialReference(MakeSpatialReference(4326)));
+    EXPECT_OK(Screen()->SetResolution(192));
+    Sheet window(120, 60);
+    const RECT frame{0, 0, 120, 60};
+    EXPECT_OK(view_->Output(ToOleHandle(window.Bitmap().CreateDCW()), 96, &frame, nullptr, nullptr));
+    EXPECT_EQ(events.Take(), Texts{});
+    EXPECT_EQ(Listed(), (Texts{"b", "a"}));
+}
+
+TEST(Legend, KeepsItsProportionsUnlessItFitsItsFrame) {
+    const auto legend = Create<ILegend3>(CLSID_Legend);
+    const auto bounds = legend.As<IBoundsProperties>();
+    EXPECT_OK(bounds->SetKeepsProportions(VARIANT_FALSE));
+    EXPECT_EQ(Get(bounds, &IBoundsProperties::GetKeepsProportions), VARIANT_TRUE);
+    legend->SetFitsFrame(VARIANT_TRUE);
+    EXPECT_EQ(Get(bounds, &IBoundsProperties::GetKeepsProportions), VARIANT_FALSE);
+    legend->SetFitsFrame(VARIANT_FALSE);
+    EXPECT_EQ(Get(bounds, &IBoundsProperties::GetKeepsProportions), VARIANT_TRUE);
+}
+
 TEST_F(LegendItems, AreOutOfDateOnlyWhenAZoomChangesTheScaleRatio) {
     AddBox("a");
     SurroundRecorder events(legend_);
