@@ -162,6 +162,15 @@ TEST_F(LegendDrawing, ShowsSymbolsAsTheMapDoes) {
     EXPECT_NEAR(Lines()[1].box.Height(), 12, 0.5);
     legend_->SetUsesReferenceScale(VARIANT_TRUE);
     EXPECT_NEAR(Lines()[1].box.Height(), 30, 1);
+    // A narrower window shows the same extent at a smaller scale, and the marker shrinks with it.
+    const RECT narrower{0, 0, 192, 96};
+    ASSERT_OK(Screen()->SetDeviceFrame(&narrower));
+    const double scale = Get(map_, &IMap::GetMapScale);
+    ASSERT_GT(scale, 10000);
+    EXPECT_NEAR(Lines()[1].box.Height(), std::max(12.0, 10 * 30000 / scale), 1);
+    const RECT former{0, 0, 384, 192};
+    ASSERT_OK(Screen()->SetDeviceFrame(&former));
+    EXPECT_NEAR(Lines()[1].box.Height(), 30, 1);
 
     // The group's transparency wins over the layer's own.
     map_->DeleteLayer(layer);
