@@ -1,5 +1,3 @@
-#include <sys/sysinfo.h>
-
 #include <cmath>
 
 #include "arrangements.h"
@@ -9,6 +7,7 @@
 #include "oxar/carto/map_time.h"
 #include "oxar/carto/scale_bar.h"
 #include "oxar/carto/view_options.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/basemap_layers.h"
 #include "oxar/suite/display.h"
 #include "oxar/suite/labeling.h"
@@ -16,6 +15,7 @@
 #include "oxar/suite/legend_info.h"
 #include "oxar/suite/renderers.h"
 #include "oxar/suite/symbol_helpers.h"
+#include "platform/os/heap.h"
 #include "stand_ins.h"
 #include "support/faulty_stream.h"
 #include "support/files.h"
@@ -440,14 +440,11 @@ TEST_F(MapStream, LoadedLayersGetCachesOfTheirOwnOnlyWhenTheyAskAndShareTheRestI
 }
 
 TEST_F(MapStream, CachesBeyondTheirShareOfMemoryAreGivenOnlyToLayersThatAsk) {
-    // A window so large that two caches of its size fit into 15 % of the machine's memory, and three do not. Its
-    // bitmaps are reserved but never drawn on, so they cost no memory.
-    struct sysinfo system {};
-    ASSERT_EQ(sysinfo(&system), 0);
-    const double memory = static_cast<double>(system.totalram) * system.mem_unit;
-    const auto side = static_cast<int32_t>(std::sqrt(memory * 0.15 / 2.5 / 4));
-    constexpr int32_t kLargestImage = 32767;
-    if (side > kLargestImage) GTEST_SKIP() << "too much memory for one window to matter";
+    // A machine whose 15 % share of memory holds two caches of a 2,000-pixel window and not three. The bitmaps are
+    // reserved but never drawn on, so they cost no memory.
+    constexpr int32_t side = 2000;
+    const uint64_t real = ReplacePhysicalMemory(static_cast<uint64_t>(double{side} * side * 4 * 2.5 / 0.15));
+    const ScopeExit restore([real] { ReplacePhysicalMemory(real); });
 
     const auto caches_after_loading = [&](int32_t frame_side, int asking) {
         const auto source = Create<IMap>(CLSID_Map);

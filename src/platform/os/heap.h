@@ -33,4 +33,8 @@ namespace oxar {
 
 using UniqueGlobal = UniqueHandle<HGLOBAL, GlobalFree>;
 
+/// Puts a size in the place of the machine's physical memory in `GlobalMemoryStatus` (0 puts the real one back) and
+/// answers the one before. Not on Windows.
+uint64_t ReplacePhysicalMemory(uint64_t bytes);
+
 }  // namespace oxar

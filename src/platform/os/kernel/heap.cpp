@@ -2,12 +2,16 @@
 
 #include <sys/sysinfo.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 namespace {
 
 constexpr UINT kZeroGlobalMemory = 0x40;
 constexpr size_t kUserAddressSpace = size_t{1} << 47;
+
+std::atomic<uint64_t> physical_replacement{0};
 
 }  // namespace
 
@@ -47,8 +51,9 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 void GlobalMemoryStatus(MEMORYSTATUS* status) {
     struct sysinfo system {};
     sysinfo(&system);
-    const size_t total = system.totalram * system.mem_unit;
-    const size_t free = system.freeram * system.mem_unit;
+    const uint64_t replacement = physical_replacement;
+    const size_t total = replacement != 0 ? replacement : size_t{system.totalram} * system.mem_unit;
+    const size_t free = std::min<size_t>(size_t{system.freeram} * system.mem_unit, total);
     *status = {.dwLength = sizeof(MEMORYSTATUS),
                .dwMemoryLoad = total == 0 ? 0 : static_cast<DWORD>((total - free) * 100 / total),
                .dwTotalPhys = total,
@@ -57,4 +62,8 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
                .dwAvailPageFile = free + system.freeswap * system.mem_unit,
                .dwTotalVirtual = kUserAddressSpace,
                .dwAvailVirtual = kUserAddressSpace};
+}
+
+uint64_t oxar::ReplacePhysicalMemory(uint64_t bytes) {
+    return physical_replacement.exchange(bytes);
 }
