@@ -4,6 +4,7 @@
 #include <cairo-svg.h>
 
 #include <cmath>
+#include <limits>
 
 #include "oxar/com/errors.h"
 #include "oxar/suite/units.h"
@@ -11,6 +12,7 @@
 #include "platform/os/large_pages.h"
 #include "suite/display/svg_text.h"
 #include "suite/output/image_codec.h"
+#include "suite/output/png_file.h"
 
 namespace oxar::suite {
 namespace {
@@ -104,11 +106,21 @@ HRESULT OutputDocument::Save(const String& path) {
 HRESULT OutputDocument::SaveImage(const String& path) {
     cairo_surface_t* const surface = surface_.get();
     cairo_surface_flush(surface);
-    const auto* const rows = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
-    const ImagePixels image{rows + ptrdiff_t{pixels_.top} * pixels_.right + pixels_.left, pixels_.right - pixels_.left,
-                            pixels_.bottom - pixels_.top, pixels_.right, PixelAlpha::Ignored};
+    auto* const memory = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    const ImagePixels image{memory + ptrdiff_t{pixels_.top} * pixels_.right + pixels_.left,
+                            pixels_.right - pixels_.left, pixels_.bottom - pixels_.top, pixels_.right,
+                            PixelAlpha::Ignored};
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
                                  .dots_per_inch = dots_per_inch_};
+    if (format_ == DocumentFormat::Png) {
+        // The page is not needed again, so its rows become the file's.
+        PngWriter writer;
+        const auto file = writer.WriteOver(memory, image, encoding);
+        surface_.reset();
+        if (file.size() > std::numeric_limits<int32_t>::max())
+            return ReportError(E_FAIL, u"The image is too large for its format.");
+        return File::ReplaceAll(path, {file.data(), file.size()});
+    }
     const auto codec = Make<ImageCodec>();
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;

@@ -53,6 +53,11 @@ uint32_t FindUnusedColor(const ImagePixels& image, uint32_t background) {
     return color;
 }
 
+template <size_t kBytesPerPixel>
+size_t RowBytes(const ImagePixels& image) {
+    return (1 + kBytesPerPixel * static_cast<size_t>(image.width)) * static_cast<size_t>(image.height);
+}
+
 }  // namespace
 
 void PngWriter::FreeCompressor::operator()(libdeflate_compressor* compressor) const {
@@ -64,12 +69,23 @@ std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageE
     if (encoding.format == ImageFormat::Png8) {
         WritePaletteImage(image);
     } else if (encoding.format == ImageFormat::Png24) {
-        WriteTrueColorImage(image, encoding.background);
+        WriteTrueColorImage(image, encoding.background, nullptr);
     } else {
         WriteAlphaImage(image);
     }
     if (encoding.dots_per_inch > 0) AddResolution(encoding.dots_per_inch);
-    AddRows();
+    AddRows(rows_);
+    AddChunk("IEND", {});
+    return file_;
+}
+
+std::span<const uint8_t> PngWriter::WriteOver(uint32_t* memory, const ImagePixels& image,
+                                              const ImageEncoding& encoding) {
+    file_.assign(kSignature.begin(), kSignature.end());
+    auto* const rows = reinterpret_cast<uint8_t*>(memory);
+    WriteTrueColorImage(image, encoding.background, rows);
+    if (encoding.dots_per_inch > 0) AddResolution(encoding.dots_per_inch);
+    AddRows({rows, RowBytes<3>(image)});
     AddChunk("IEND", {});
     return file_;
 }
@@ -90,7 +106,7 @@ void PngWriter::WritePaletteImage(const ImagePixels& image) {
     FillRows<1>(image, [&](uint32_t color) { return palette.IndexOf(color); });
 }
 
-void PngWriter::WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background) {
+void PngWriter::WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background, uint8_t* rows) {
     const uint32_t below = SwapRedAndBlue(background) | kSolid;
     AddHeader(image, PNG_COLOR_TYPE_RGB);
     uint32_t key = below;
@@ -98,7 +114,8 @@ void PngWriter::WriteTrueColorImage(const ImagePixels& image, OLE_COLOR backgrou
         key = FindUnusedColor(image, below);
         AddChunk("tRNS", std::array<uint8_t, 6>{0, Red(key), 0, Green(key), 0, Blue(key)});
     }
-    FillRows<3>(image, [&](uint32_t color) { return SwapRedAndBlue(Alpha(color) == 0 ? key : Flatten(color, below)); });
+    FillRows<3>(
+        image, [&](uint32_t color) { return SwapRedAndBlue(Alpha(color) == 0 ? key : Flatten(color, below)); }, rows);
 }
 
 void PngWriter::WriteAlphaImage(const ImagePixels& image) {
@@ -106,18 +123,23 @@ void PngWriter::WriteAlphaImage(const ImagePixels& image) {
     FillRows<4>(image, SwapRedAndBlue);
 }
 
-/// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels.
+/// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels. The rows
+/// go to `rows`, else to the writer's own buffer. A row over the pixels never overtakes them: each pixel is read
+/// before its sample is written, and a row's filter byte is written after its last pixel has been read.
 template <size_t kBytesPerPixel, class Convert>
-void PngWriter::FillRows(const ImagePixels& image, Convert convert) {
-    const size_t size = (1 + kBytesPerPixel * static_cast<size_t>(image.width)) * static_cast<size_t>(image.height);
-    rows_.reserve(size);
-    PreferLargePages(rows_.data(), size);
-    rows_.resize(size);
-    uint8_t* out = rows_.data();
+void PngWriter::FillRows(const ImagePixels& image, Convert convert, uint8_t* rows) {
+    if (!rows) {
+        const size_t size = RowBytes<kBytesPerPixel>(image);
+        rows_.reserve(size);
+        PreferLargePages(rows_.data(), size);
+        rows_.resize(size);
+        rows = rows_.data();
+    }
     uint32_t previous = *image.pixels;
     uint32_t sample = convert(Straighten(previous, image.alpha));
     for (int32_t y = 0; y < image.height; ++y) {
-        *out++ = PNG_FILTER_VALUE_NONE;
+        uint8_t* const filter = rows;
+        uint8_t* out = rows + 1;
         for (const uint32_t pixel : Row(image, y)) {
             if (pixel != previous) {
                 previous = pixel;
@@ -126,6 +148,8 @@ void PngWriter::FillRows(const ImagePixels& image, Convert convert) {
             std::memcpy(out, &sample, kBytesPerPixel);
             out += kBytesPerPixel;
         }
+        *filter = PNG_FILTER_VALUE_NONE;
+        rows = out;
     }
 }
 
@@ -147,13 +171,13 @@ void PngWriter::AddResolution(double dots_per_inch) {
     AddChunk("pHYs", resolution);
 }
 
-void PngWriter::AddRows() {
+void PngWriter::AddRows(std::span<const uint8_t> rows) {
     if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(kCompressionLevel));
     if (!compressor_) throw std::bad_alloc();
     // Left uninitialised, since a map fills only a small part of it.
-    const size_t room = libdeflate_zlib_compress_bound(compressor_.get(), rows_.size());
+    const size_t room = libdeflate_zlib_compress_bound(compressor_.get(), rows.size());
     const auto compressed = std::make_unique_for_overwrite<uint8_t[]>(room);
-    const size_t size = libdeflate_zlib_compress(compressor_.get(), rows_.data(), rows_.size(), compressed.get(), room);
+    const size_t size = libdeflate_zlib_compress(compressor_.get(), rows.data(), rows.size(), compressed.get(), room);
     AddChunk("IDAT", {compressed.get(), size});
 }
 

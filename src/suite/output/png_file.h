@@ -18,20 +18,24 @@ public:
     /// The file's bytes, valid until the next call.
     std::span<const uint8_t> Write(const ImagePixels& image, const ImageEncoding& encoding);
 
+    /// A `Png24` file whose rows are built over the pixels, which are lost: a large picture then needs no second
+    /// buffer as large as itself. `memory` holds the image and starts at or before its first pixel.
+    std::span<const uint8_t> WriteOver(uint32_t* memory, const ImagePixels& image, const ImageEncoding& encoding);
+
 private:
     struct FreeCompressor {
         void operator()(libdeflate_compressor* compressor) const;
     };
 
     void WritePaletteImage(const ImagePixels& image);
-    void WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background);
+    void WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background, uint8_t* rows);
     void WriteAlphaImage(const ImagePixels& image);
 
     template <size_t kBytesPerPixel, class Convert>
-    void FillRows(const ImagePixels& image, Convert convert);
+    void FillRows(const ImagePixels& image, Convert convert, uint8_t* rows = nullptr);
     void AddHeader(const ImagePixels& image, uint8_t color_type);
     void AddResolution(double dots_per_inch);
-    void AddRows();
+    void AddRows(std::span<const uint8_t> rows);
     void AddChunk(std::string_view type, std::span<const uint8_t> data);
 
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;

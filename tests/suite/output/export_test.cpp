@@ -73,6 +73,49 @@ TEST_F(ExportTest, WritesImages) {
     ExpectPicture("map.jpg");
 }
 
+/// Every pixel of a picture whose rows are built in its own memory: an odd size, away from the origin, where one row
+/// written too far would shift all below it.
+TEST_F(ExportTest, APngHasEveryPixelInPlace) {
+    struct Box {
+        WKSEnvelope bounds;
+        OLE_COLOR color;
+    };
+    const Box boxes[] = {{{0, 100, 200, 201}, MakeRgb(255, 0, 0)},
+                         {{150, 0, 401, 60}, MakeRgb(0, 0, 255)},
+                         {{300, 50, 350, 201}, MakeRgb(0, 128, 0)}};
+    const RECT frame{50, 30, 451, 231};
+    const auto exporter = MakeExporter(CLSID_PngExporter, "boxes.png", {50, 30, 451, 231});
+    const auto display = Create<IDisplay>(CLSID_PlainDisplay);
+    const auto transformation = Get(display, &IDisplay::GetTransformation);
+    transformation->SetVisibleBounds(MakeEnvelope({0, 0, 401, 201}));
+    transformation->SetDeviceFrame(&frame);
+    ASSERT_OK(display->StartDrawing(Get(exporter, &IExporter::StartExporting), kNoCache));
+    for (const Box& box : boxes) {
+        display->SetSymbol(MakeFillSymbol(box.color).As<ISymbol>());
+        EXPECT_OK(display->DrawShape(MakeEnvelope(box.bounds)));
+    }
+    ASSERT_OK(display->FinishDrawing());
+    ASSERT_OK(exporter->FinishExporting());
+
+    // Raw samples as GDAL reads them, after a header of three lines.
+    Shell("gdal_translate -q -of PNM boxes.png boxes.ppm");
+    const std::string ppm = ReadBytes(folder_ / "boxes.ppm");
+    ASSERT_TRUE(ppm.starts_with("P6\n401 201\n255\n"));
+    const std::string_view samples = std::string_view(ppm).substr(ppm.size() - 3 * 401 * 201);
+    int wrong = 0;
+    for (int row = 0; row < 201; ++row) {
+        for (int column = 0; column < 401; ++column) {
+            OLE_COLOR expected = kWhite;
+            for (const Box& box : boxes) {
+                if (box.bounds.Contains(WKSPoint{column + 0.5, 201 - (row + 0.5)})) expected = box.color;
+            }
+            const auto* pixel = reinterpret_cast<const BYTE*>(&samples[3 * (row * 401 + column)]);
+            wrong += MakeRgb(pixel[0], pixel[1], pixel[2]) != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ExportTest, PdfIsVectorsAndText) {
     Export(CLSID_PdfExporter, "map.pdf");
     EXPECT_THAT(Shell("pdfinfo map.pdf"), HasSubstr("144 x 72 pts"));
