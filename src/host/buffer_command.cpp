@@ -61,6 +61,11 @@ void Buffer(const BufferOptions& options) {
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
     const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
     if (!features) throw Failure(options.source + " holds no features");
+    // Without one, the distance would be taken in whatever units the coordinates happen to have.
+    if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
+        throw Failure(options.source + " has no coordinate system, so " + (options.field ? "--field" : "--distance") +
+                      " cannot be in metres");
+    }
     if (options.distance.value_or(0) < 0 && Get(features, &IFeatureClass::GetShapeType) != GeometryType::Polygon) {
         throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");
     }

@@ -63,6 +63,14 @@ TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
     ExpectRefusal(command + "off.geojson --distance 5", 1, "off.geojson");
     ExpectRefusal(command + "empty.geojson --distance 5", 1, "empty.geojson");
     ExpectRefusal("buffer -o out.gpkg north.geojson --distance 5", 1, "--overwrite");
+
+    // Coordinates without a coordinate system have no known unit.
+    WriteBytes(folder_ / "points.csv", "WKT,reach\n\"POINT (10 60)\",5\n");
+    ASSERT_EQ(Shell("ogr2ogr -a_srs None -nln spain nowhere.gpkg countries.gpkg -where \"name = 'Spain'\"").exit_code,
+              0);
+    ExpectRefusal(command + "points.csv --distance 500000", 1, "points.csv has no coordinate system");
+    ExpectRefusal(command + "points.csv --field reach", 1, "points.csv has no coordinate system, so --field");
+    ExpectRefusal(command + "nowhere.gpkg --distance 5 --rings 2", 1, "nowhere.gpkg has no coordinate system");
     EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), "earlier");
 }
 
