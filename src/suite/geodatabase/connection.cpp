@@ -36,8 +36,16 @@ Connection::~Connection() {
 }
 
 GDALDatasetUniquePtr Connection::OpenDataset(unsigned access) const {
-    // These make the columns of a CSV file numbers and dates where they can be. The @ lets other drivers ignore them.
-    constexpr const char* kOptions[] = {"@AUTODETECT_TYPE=YES", "@AUTODETECT_SIZE_LIMIT=0", "@EMPTY_STRING_AS_NULL=YES",
+    // These make the columns of a CSV file numbers and dates where they can be, and take its points from the columns
+    // that users usually give them in: coordinates, WKT or GeoJSON. The columns stay, as fields. The @ lets other
+    // drivers ignore them.
+    constexpr const char* kOptions[] = {"@AUTODETECT_TYPE=YES",
+                                        "@AUTODETECT_SIZE_LIMIT=0",
+                                        "@EMPTY_STRING_AS_NULL=YES",
+                                        "@X_POSSIBLE_NAMES=x,lon,long,lng,longitude,easting",
+                                        "@Y_POSSIBLE_NAMES=y,lat,latitude,northing",
+                                        "@GEOM_POSSIBLE_NAMES=wkt,geojson,geometry,geom,the_geom,wkb_geometry",
+                                        "@KEEP_GEOM_COLUMNS=YES",
                                         nullptr};
     // The journal stays, so a failed transaction still leaves the store as it was.
     std::optional<CPLConfigOptionSetter> unsynchronised;
