@@ -120,27 +120,88 @@ void Overlay(const OverlayOptions& options) {
     });
 }
 
+/// Where the distances from a place are measured. For longitudes and latitudes that is an azimuthal equidistant plane
+/// about the place, in which every distance from it is the one along the ellipsoid; otherwise it is the data's own.
+struct MeasuringPlane {
+    ComPtr<ISpatialReference> reference;  // null for the data's own
+    WKSPoint place;
+    double meters_per_unit = 0;  // 0 when the data has no coordinate system
+};
+
+MeasuringPlane PlaneAround(ISpatialReference* data, WKSPoint place, const std::string& source) {
+    if (const auto geographic = As<IGeographicSystem>(data)) {
+        ComPtr<IProjectedSystem> plane;
+        Check(Require<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory)
+                  ->CreateProjectedSystem(kAzimuthalEquidistantCode, plane.Put()),
+              source);
+        const auto parameters = plane.As<IProjectionParameters>();
+        Check(plane.As<IProjectedSystemDefinition>()->Define(nullptr, geographic), source);
+        // Angles in the geographic system's own unit, as the place is given.
+        Check(parameters->SetLatitudeOfOrigin(place.Y), source);
+        Check(parameters->SetCentralMeridian(VARIANT_FALSE, place.X), source);
+        Check(parameters->SetFalseEasting(0), source);
+        Check(parameters->SetFalseNorthing(0), source);
+        return {plane.As<ISpatialReference>(), {0, 0}, 1};
+    }
+    if (const auto projected = As<IProjectedSystem>(data)) {
+        return {nullptr, place, Get(Get(projected, &IProjectedSystem::GetLinearUnit), &ILinearUnit::GetMetersPerUnit)};
+    }
+    return {nullptr, place, 0};
+}
+
+/// The text of the layer's display field in the feature, if it has one.
+std::string DisplayValue(IFeatureLayer* layer, int32_t id) {
+    const BString field = Get(layer, &IFeatureLayer::GetDisplayField);
+    if (field.View().empty()) return "";
+    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+    ComPtr<IFeature> feature;
+    int32_t index = -1;
+    if (FAILED(features->GetFeature(id, feature.Put())) || FAILED(features->FindField(field, &index)) || index < 0)
+        return "";
+    Variant value;
+    if (FAILED(As<IRow>(feature)->GetValue(index, &value)) || !value.HasValue()) return "";
+    return ToUtf8(value.ToText());
+}
+
 void Nearest(const NearestOptions& options) {
-    const WKSPoint place = ParsePoint("X,Y", options.place);
     const auto layer = OpenSourceLayer(options.source);
+    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+    const MeasuringPlane plane = PlaneAround(Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference),
+                                             ParsePoint("X,Y", options.place), options.source);
+
     const auto index = Require<IFeatureIndex>(CLSID_FeatureIndex);
-    Check(index->SetFeatureClass(Get(layer, &IFeatureLayer::GetFeatureClass)), options.source);
-    ComPtr<IFeatureCursor> shown;
-    Check(layer->Search(nullptr, VARIANT_TRUE, shown.Put()), options.source);
-    index->SetFeatureCursor(shown);
+    Check(index->SetFeatureClass(features), options.source);
+    const auto shown = MakeQueryFilter({});
+    if (plane.reference) {
+        const BString shape = Get(features, &IFeatureClass::GetShapeFieldName);
+        shown->SetOutputSpatialReference(shape, plane.reference);
+        Check(index.As<IFeatureIndex2>()->SetOutputSpatialReference(shape, plane.reference), options.source);
+    }
+    ComPtr<IFeatureCursor> cursor;
+    Check(layer->Search(shown, VARIANT_TRUE, cursor.Put()), options.source);
+    index->SetFeatureCursor(cursor);
 
     // A search reaches as far as the indexed extent is large, so that has to take in the place.
-    const auto reach = MakeEnvelope({place.X, place.Y, place.X, place.Y});
+    const WKSPoint place = plane.place;
+    const auto reach = MakeEnvelope({place.X, place.Y, place.X, place.Y}, plane.reference);
     const HRESULT built = index->BuildIndex(MakeTrackerSaying(u"Indexing..."), reach);
     Check(built, options.source);
     if (built != S_OK) throw Failure(options.source + " has no shapes");
 
     int32_t id = 0;
     double distance = 0;
-    const HRESULT found = index.As<IIndexQuery>()->NearestFeature(MakePoint(place), &id, &distance);
+    const HRESULT found = index.As<IIndexQuery>()->NearestFeature(MakePoint(place, plane.reference), &id, &distance);
     Check(found, options.source);
     if (found != S_OK) throw Failure(options.source + " has no shapes");
-    std::cout << id << ' ' << std::setprecision(std::numeric_limits<double>::digits10) << distance << '\n';
+
+    std::cout << id;
+    if (const std::string value = DisplayValue(layer, id); !value.empty()) std::cout << ' ' << value;
+    if (plane.meters_per_unit > 0) {
+        std::cout << ' ' << std::fixed << std::setprecision(3) << distance * plane.meters_per_unit << " m\n";
+    } else {
+        std::cout << ' ' << std::setprecision(std::numeric_limits<double>::digits10) << distance
+                  << " (the data has no coordinate system)\n";
+    }
 }
 
 void AddDissolveCommand(CLI::App& app) {
@@ -178,14 +239,12 @@ void AddOverlayCommand(CLI::App& app) {
 
 void AddNearestCommand(CLI::App& app) {
     const auto options = std::make_shared<NearestOptions>();
-    CLI::App& command =
-        *app.add_subcommand("nearest", "Print the id of the feature nearest to a place, and its distance");
+    CLI::App& command = *app.add_subcommand(
+        "nearest", "Print the feature nearest to a place: its id, its name and its distance in metres");
     command.footer("Example:\n  oxarmap nearest data/countries.gpkg -30,45");
     command.callback([options] { Nearest(*options); });
     command.add_option("SOURCE", options->source, "The features")->required();
-    command.add_option("PLACE", options->place, "In the source's coordinates, as is the distance")
-        ->type_name("X,Y")
-        ->required();
+    command.add_option("PLACE", options->place, "In the source's coordinates")->type_name("X,Y")->required();
 }
 
 }  // namespace
