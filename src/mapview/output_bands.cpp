@@ -49,6 +49,11 @@ bool CopyBandToDevice(HBITMAP bitmap, const BandLayout& bands, int32_t band, HDC
     const RECT place = bands.DeviceRect(band);
     const int32_t rows = bands.RowsToCopy(band);
     format = TopDownDib(size.cx, rows, kDeviceBitsPerPixel);
+    // A reduced row or column can reach past the frame by part of itself, and the caller's device may go on there.
+    const int saved = SaveDC(device);
+    const ScopeExit restore([&] { RestoreDC(device, saved); });
+    const RECT frame = bands.Frame();
+    IntersectClipRect(device, frame.left, frame.top, frame.right, frame.bottom);
     StretchDIBits(device, place.left, place.top, place.right - place.left, rows * bands.Reduction(), 0, 0, size.cx,
                   rows, pixels.data(), &format, DIB_RGB_COLORS, SRCCOPY);
     return true;

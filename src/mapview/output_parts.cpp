@@ -70,9 +70,9 @@ RECT BandLayout::PlaceInReducedFrame(int32_t band) const {
 }
 
 int32_t BandLayout::RowsToCopy(int32_t band) const {
-    const int64_t bottom = frame_.top + (int64_t{band} + 1) * rows_ * reduction_;
-    const int64_t rows_below_frame = std::max<int64_t>((bottom - frame_.bottom) / reduction_, 0);
-    return Saturate(BitmapSize().cy - rows_below_frame);
+    const int64_t top = frame_.top + int64_t{band} * rows_ * reduction_;
+    const int64_t rows_in_frame = DivideRoundingUp(frame_.bottom - top, reduction_);
+    return Saturate(std::clamp<int64_t>(rows_in_frame, 0, BitmapSize().cy));
 }
 
 RECT BandLayout::DeviceRect(int32_t band) const {

@@ -55,10 +55,13 @@ public:
     SIZE BitmapSize() const { return {width_, rows_ + 1}; }
     RECT ReducedFrame() const;
     RECT PlaceInReducedFrame(int32_t band) const;
-    /// How many rows of the bitmap go onto the device: fewer for a last band that reaches below the frame.
+    /// How many rows of the bitmap reach into the frame: fewer for a last band that reaches below it. With a
+    /// reduction, the last of them may still stick out by part of a row, and so may the last column.
     int32_t RowsToCopy(int32_t band) const;
 
-    /// The device pixels that a band's whole bitmap covers.
+    // In device pixels:
+    RECT Frame() const { return frame_; }
+    /// What a band's whole bitmap covers.
     RECT DeviceRect(int32_t band) const;
 
 private:

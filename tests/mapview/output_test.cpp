@@ -235,6 +235,39 @@ TEST_F(MapOutput, BandsMatchDirectOutput) {
     }
 }
 
+TEST_F(MapOutput, BandsDrawNothingOutsideTheFrame) {
+    constexpr OLE_COLOR kSheet = MakeRgb(255, 0, 255);
+    const LONG wide = LargeFrame().right;
+    // Bands of 50 device rows without reduction, and one band of about 100 reduced rows with it.
+    manager_->SetOutputBandSize(wide * 4 * 50 / 1024);
+    struct Case {
+        int32_t reduction;
+        RECT frame;
+    };
+    for (const auto& [reduction, frame] :
+         {Case{1, {0, 0, wide, 300}}, Case{1, {0, 0, wide, 301}}, Case{3, {0, 0, wide, 300}},
+          Case{3, {0, 0, wide, 301}}, Case{3, {0, 0, wide - 1, 299}}}) {
+        SCOPED_TRACE(testing::Message() << "reduction " << reduction << ", " << frame.right << " x " << frame.bottom);
+        Transformation().As<IBandReduction>()->SetBandReduction(reduction);
+        const RECT sheet{0, 0, frame.right + 4, frame.bottom + 4};
+        const auto output = [&](RasterBoundary boundary) {
+            PresetRasterBoundary(boundary);
+            Picture picture(sheet, kSheet);
+            const HDC dc = FromOleHandle<HDC>(picture.Dc());
+            PatBlt(dc, 0, 0, frame.right, frame.bottom, WHITENESS);
+            EXPECT_OK(view_->Output(ToOleHandle(dc), 0, &frame, nullptr, nullptr));
+            return picture;
+        };
+        const Picture direct = output({});
+        const Picture banded = output({ViewPhase::Geography, 1});
+        for (const Picture* picture : {&direct, &banded}) {
+            EXPECT_EQ(picture->Differences(Picture(sheet, kSheet), 0, {frame.right, 0, sheet.right, sheet.bottom}), 0);
+            EXPECT_EQ(picture->Differences(Picture(sheet, kSheet), 0, {0, frame.bottom, sheet.right, sheet.bottom}), 0);
+        }
+        EXPECT_LE(banded.Differences(direct, 40, frame), reduction == 1 ? 0 : 1800 * reduction);
+    }
+}
+
 TEST_F(MapOutput, LabelsAndBackgroundRunOnAcrossBands) {
     const auto towns = Boxes("towns", kWhite, {{20, 5, 90, 45}, {120, 30, 180, 95}, {60, 40, 150, 60}});
     towns.As<ILabelledLayer>()->SetShowLabels(VARIANT_TRUE);
@@ -383,11 +416,12 @@ TEST(OutputParts, CutAFrameIntoBands) {
     EXPECT_EQ(exact.BitmapSize(), (SIZE{512, 11}));
     EXPECT_EQ(exact.DeviceRect(2), (RECT{10, 140, 1034, 162}));
     EXPECT_EQ(exact.PlaceInReducedFrame(2), (RECT{0, 20, 512, 30}));
-    EXPECT_EQ(exact.RowsToCopy(2), 11);
+    EXPECT_EQ(exact.RowsToCopy(2), 10);
 
     const BandLayout one_more({0, 0, 512, 31}, 0, 20);
     EXPECT_EQ(one_more.Count(), 4);
-    EXPECT_EQ(one_more.RowsToCopy(3), 2);
+    EXPECT_EQ(one_more.RowsToCopy(3), 1);
+    EXPECT_EQ(BandLayout({0, 0, 1024, 27}, 2, 20).RowsToCopy(1), 4) << "the last row half in the frame";
 
     EXPECT_EQ(BandLayout({0, 0, 5000, 30}, 1, 1).Count(), 10) << "never fewer than three rows";
     EXPECT_EQ(BandLayout({0, 0, 5000, 7000}, 1, INT32_MAX).Count(), 1);

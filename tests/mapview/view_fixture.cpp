@@ -7,9 +7,10 @@
 
 namespace oxar::test {
 
-Picture::Picture(const RECT& frame) {
+Picture::Picture(const RECT& frame, OLE_COLOR color) {
     bitmap_->Create(frame.right, frame.bottom, 32);
-    for (uint32_t& pixel : bitmap_->GetPixels()) pixel = 0xFFFFFFFF;
+    const uint32_t pixel = 0xFF000000 | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
+    std::ranges::fill(bitmap_->GetPixels(), pixel);
 }
 
 OLE_COLOR Picture::At(int32_t x, int32_t y) const {
@@ -22,6 +23,26 @@ int32_t Picture::Differences(const Picture& other, int tolerance) const {
     const auto alike = [tolerance](BYTE a, BYTE b) { return std::abs(a - b) <= tolerance; };
     int32_t count = 0;
     for (size_t at = 0; at < mine.size(); at += 4) count += !std::equal(&mine[at], &mine[at + 3], &theirs[at], alike);
+    return count;
+}
+
+int32_t Picture::Differences(const Picture& other, int tolerance, const RECT& area) const {
+    const auto mine = bitmap_->GetPixels();
+    const auto theirs = other.bitmap_->GetPixels();
+    const auto channel = [](uint32_t pixel, int shift) { return static_cast<int>(pixel >> shift & 0xFF); };
+    const auto alike = [&](uint32_t a, uint32_t b) {
+        return std::ranges::all_of(std::array{0, 8, 16}, [&](int shift) {
+            return std::abs(channel(a, shift) - channel(b, shift)) <= tolerance;
+        });
+    };
+    const int32_t width = bitmap_->GetWidth();
+    int32_t count = 0;
+    for (int32_t y = std::max<LONG>(area.top, 0); y < std::min<LONG>(area.bottom, bitmap_->GetHeight()); ++y) {
+        for (int32_t x = std::max<LONG>(area.left, 0); x < std::min<LONG>(area.right, width); ++x) {
+            const size_t at = static_cast<size_t>(y) * width + x;
+            count += !alike(mine[at], theirs[at]);
+        }
+    }
     return count;
 }
 

@@ -20,16 +20,18 @@ inline constexpr OLE_COLOR kBlue = MakeRgb(0, 0, 255);
 inline constexpr RECT kWindowFrame{0, 0, 200, 100};
 inline constexpr WKSEnvelope kWindowExtent{0, 0, 200, 100};
 
-/// A bitmap that starts out white.
+/// A bitmap that starts out white, or in the colour given.
 class Picture {
 public:
-    explicit Picture(const RECT& frame = kWindowFrame);
+    explicit Picture(const RECT& frame = kWindowFrame, OLE_COLOR color = MakeRgb(255, 255, 255));
 
     OLE_HANDLE Dc() { return ToOleHandle(bitmap_->CreateDCW()); }
     /// `y` counts upwards, as on the map.
     OLE_COLOR At(int32_t x, int32_t y) const;
     /// How many pixels differ by more than `tolerance` in some colour channel.
     int32_t Differences(const Picture& other, int tolerance = 2) const;
+    /// The same within `area`, in device pixels, of two pictures of one size.
+    int32_t Differences(const Picture& other, int tolerance, const RECT& area) const;
 
 private:
     std::unique_ptr<KxBitmap> bitmap_ = std::make_unique<KxBitmap>();
