@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <tuple>
+#include <unordered_set>
 
 #include "suite/geometry/geos.h"
 
@@ -117,6 +119,50 @@ bool SharesEdges(std::span<const Shape* const> shapes) {
     return 4 * std::ranges::count_if(uses, [](int count) { return count > 1; }) >= std::ssize(sample);
 }
 
+/// The same vertices in the same parts, each ring a shell or a hole alike.
+bool SameShape(const Shape& a, const Shape& b) {
+    if (!(a == b)) return false;
+    for (size_t i = 0; i < a.PartCount(); ++i) {
+        if (a.Role(i) != b.Role(i)) return false;
+    }
+    return true;
+}
+
+/// The shapes, each once: a repeat adds nothing to a union, and a coverage read twice would otherwise look like
+/// polygons that overlap, which only the slow overlay unites.
+std::vector<const Shape*> WithoutRepeats(std::span<const Shape* const> shapes) {
+    // By their bits, which order even the bounds of an empty shape.
+    const auto key = [](const Shape* shape) {
+        const WKSEnvelope& box = shape->Bounds();
+        return std::tuple(std::bit_cast<uint64_t>(box.XMin), std::bit_cast<uint64_t>(box.YMin),
+                          std::bit_cast<uint64_t>(box.XMax), std::bit_cast<uint64_t>(box.YMax), shape->Points().size());
+    };
+    std::vector<const Shape*> sorted(shapes.begin(), shapes.end());
+    std::ranges::stable_sort(sorted, [&](const Shape* a, const Shape* b) { return key(a) < key(b); });
+    std::vector<bool> repeated(sorted.size());
+    for (size_t first = 0; first < sorted.size();) {
+        size_t end = first + 1;
+        while (end < sorted.size() && key(sorted[end]) == key(sorted[first])) ++end;
+        for (size_t i = first; i < end; ++i) {
+            for (size_t j = first; j < i && !repeated[i]; ++j)
+                repeated[i] = !repeated[j] && SameShape(*sorted[j], *sorted[i]);
+        }
+        first = end;
+    }
+    std::vector<const Shape*> kept;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (!repeated[i]) kept.push_back(sorted[i]);
+    }
+    if (kept.size() == shapes.size()) return {shapes.begin(), shapes.end()};
+    // In their first order, which the overlay's result may depend on.
+    std::unordered_set<const Shape*> keep(kept.begin(), kept.end());
+    kept.clear();
+    for (const Shape* shape : shapes) {
+        if (keep.erase(shape)) kept.push_back(shape);
+    }
+    return kept;
+}
+
 /// Null when GEOS fails.
 template <class Convert>
 GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverage, const Convert& convert) {
@@ -176,7 +222,8 @@ Shape UnionOf(const Shape& a, const Shape& b) {
     return Combine(GEOSUnion_r, a, b, std::max(a.Kind(), b.Kind()));
 }
 
-Shape UnionOfAll(std::span<const Shape* const> shapes, ShapeKind kind) {
+Shape UnionOfAll(std::span<const Shape* const> all, ShapeKind kind) {
+    const std::vector<const Shape*> shapes = WithoutRepeats(all);
     const bool coverage = kind == ShapeKind::Areas && SharesEdges(shapes);
     GeosPtr united = Unite(shapes, kind, coverage, ToGeos);
     if (!united) united = Unite(shapes, kind, coverage, [](const Shape& shape) { return ToGeos(Repaired(shape)); });

@@ -221,6 +221,12 @@ TEST(Collector, UnitesTilesAsTheOverlayDoes) {
         {"a sliver of gap", t_joint(-1e-3), 16 - 2e-3, 2},
         {"crossing edges", {tile(0, 0), tile(1, 0), tile(0, 1), tile(1, 1), tile(1.5, 1.5)}, 4.75, 1},
         {"the same tile twice", {tile(0, 0), tile(0, 0)}, 1, 1},
+        {"a ring of tiles read twice",
+         {tile(0, 0), tile(1, 0), tile(2, 0), tile(0, 1), tile(2, 1), tile(0, 2), tile(1, 2), tile(2, 2), tile(2, 2),
+          tile(1, 2), tile(0, 2), tile(2, 1), tile(0, 1), tile(2, 0), tile(1, 0), tile(0, 0)},
+         8,
+         2},
+        {"a repeat among overlaps", {tile(0, 0), tile(0.5, 0), tile(0, 0), tile(0.5, 0.5)}, 2, 1},
     };
     for (const auto& [name, members, area, rings] : cases) {
         SCOPED_TRACE(name);
