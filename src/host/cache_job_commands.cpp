@@ -161,7 +161,9 @@ void RequireSameKind(const Cache& source, const Cache& target, const JobOptions&
         grid.push_back(Get(cache.scheme, &ITileCacheInfo::GetTileHeight));
         const auto infos = Get(cache.scheme, &ITileCacheInfo::GetLevelInfos);
         for (int32_t level = 0; level < levels; ++level) {
-            grid.push_back(Get(Get(infos, &ILevelInfos::GetItem, level), &ILevelInfo::GetResolution));
+            const auto info = Get(infos, &ILevelInfos::GetItem, level);
+            grid.push_back(Get(info, &ILevelInfo::GetResolution));
+            grid.push_back(Get(info, &ILevelInfo::GetLevelId));
         }
         return grid;
     };
@@ -178,7 +180,8 @@ void MakeRoom(IMapCooker* target, const Cache& source, int32_t deepest, WKSEnvel
     const auto source_levels = Get(source.scheme, &ITileCacheInfo::GetLevelInfos);
     for (int32_t level = cache.LevelCount(); level <= deepest; ++level) {
         const auto info = Get(source_levels, &ILevelInfos::GetItem, level);
-        cache.scheme->AddLevel(Get(info, &ILevelInfo::GetScale), Get(info, &ILevelInfo::GetResolution));
+        cache.scheme->AddLevelWithId(Get(info, &ILevelInfo::GetLevelId), Get(info, &ILevelInfo::GetScale),
+                                     Get(info, &ILevelInfo::GetResolution));
     }
     area.Intersect(source.extent);
     area.Union(cache.extent);

@@ -65,6 +65,23 @@ TEST_F(CacheJobs, AnAreaLimitsTheExport) {
     EXPECT_EQ(FilesIn("part"), "2/0/2.png 2/1/2.png ");
 }
 
+// Another tool may number its levels otherwise than by their places: the identifiers name the folders.
+TEST_F(CacheJobs, LevelsKeepTheIdentifiersOfTheirDescription) {
+    Build("-o tiles --levels 0-1");
+    Shell(
+        "cp tiles/_alllayers/1/0/0.png level1.png && cd tiles && mv _alllayers/0 _alllayers/5 && "
+        "mv _alllayers/1 _alllayers/7 && sed -i -e 's/<Level0Id>0</<Level0Id>5</' -e 's/<Level1Id>1</<Level1Id>7</' "
+        "conf.xml");
+    Succeeds("cache tile tiles 1 0 0 -o t.png");
+    EXPECT_TRUE(ReadBytes(folder_ / "t.png") == ReadBytes(folder_ / "level1.png"));
+
+    Succeeds("cache export tiles -o copy --jobs 2");
+    Succeeds("cache convert copy --to compact");
+    EXPECT_EQ(FilesIn("copy"), "5/0_0.bundle 7/0_0.bundle ");
+    Succeeds("cache convert copy --to exploded");
+    ExpectSameFiles("tiles", "copy");
+}
+
 TEST_F(CacheJobs, MistakesAreNamed) {
     Build("-o tiles --levels 0");
     Build("-o photos --levels 0 --format jpeg");

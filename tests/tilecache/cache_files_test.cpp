@@ -208,11 +208,22 @@ TEST(CacheConfiguration, ComesBackAsItWasWrittenOrNotAtAll) {
     EXPECT_TRUE(EqualObjects(read.storage, written.storage));
 
     const std::string xml = ReadBytes(folder / "conf.xml");
+    EXPECT_NE(xml.find("<Level4Id>4</Level4Id>"), std::string::npos);
+
+    // A description without identifiers numbers its levels by their places; one with them keeps them.
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"<Level4Id>4</Level4Id>", ""}, {"<Level4Id>4<", "<Level4Id>9<"}}) {
+        WriteBytes(folder / "conf.xml", std::string(xml).replace(xml.find(from), from.size(), to));
+        ASSERT_OK(CacheUtils::ReadCacheConfiguration(path, read));
+        const auto levels = Get(read.scheme, &ITileCacheInfo::GetLevelInfos);
+        EXPECT_EQ(Get(Get(levels, &ILevelInfos::GetItem, 4), &ILevelInfo::GetLevelId), to.empty() ? 4 : 9);
+    }
     for (const auto& [from, to] : {std::pair<std::string, std::string>{">5<", ">2000000000<"},
                                    {">compact<", ">loose<"},
                                    {">512<", ">nan<"},
                                    {"Resolution>", "Resolution>-"},
-                                   {"</Object>", ""}}) {
+                                   {"</Object>", ""},
+                                   {"<Level1Id>1<", "<Level1Id>0<"}}) {
         WriteBytes(folder / "conf.xml", std::string(xml).replace(xml.find(from), from.size(), to));
         EXPECT_RESULT(E_FAIL, CacheUtils::ReadCacheConfiguration(path, read)) << to;
     }

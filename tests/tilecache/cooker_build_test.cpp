@@ -350,6 +350,42 @@ TEST_P(CookerInEachStorage, AnotherCookerTakesOverTheCacheChangesItsLevelsAndDel
     EXPECT_FALSE(Get(cooker_, &IMapCooker::HasCount));
 }
 
+TEST_P(CookerInEachStorage, LevelsKeepTheirOwnIdentifiersInTheirFoldersAndTheirDescription) {
+    scheme_->ClearLevels();
+    EXPECT_OK(scheme_->AddLevelWithId(5, 4000, 4));
+    EXPECT_OK(scheme_->AddLevelWithId(7, 1000, 1));
+    EXPECT_RESULT(E_INVALIDARG, scheme_->AddLevelWithId(7, 500, 0.5));
+    EXPECT_RESULT(E_INVALIDARG, scheme_->AddLevelWithId(-1, 500, 0.5));
+    const auto ids_of = [](ITileCacheInfo* scheme) {
+        const auto levels = Get(scheme, &ITileCacheInfo::GetLevelInfos);
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < Get(levels, &ILevelInfos::GetCount); ++i)
+            ids.push_back(Get(Get(levels, &ILevelInfos::GetItem, i), &ILevelInfo::GetLevelId));
+        return ids;
+    };
+    EXPECT_THAT(ids_of(CloneOf(scheme_)), testing::ElementsAre(5, 7));
+    ASSERT_OK(cooker_->putref_TileCacheInfo(scheme_));
+    ASSERT_OK(cooker_->WriteTilingScheme(map_, nullptr, Screen(), nullptr));
+    ASSERT_OK(Update());
+    EXPECT_TRUE(fs::exists(cache_ / "_alllayers/7"));
+    EXPECT_FALSE(fs::exists(cache_ / "_alllayers/1"));
+
+    cooker_ = Create<IMapCooker2>(CLSID_MapCooker);
+    ASSERT_OK(cooker_->Connect(nullptr, BString(Wide(cache_))));
+    EXPECT_THAT(ids_of(Get(cooker_, &IMapCooker::get_TileCacheInfo)), testing::ElementsAre(5, 7));
+    EXPECT_EQ(PixelOf(Tile(0, 0)), kRedPixel);
+
+    // A level added without an identifier takes the next free one; a level that keeps its resolution keeps its tiles.
+    const auto scheme = CloneOf(scheme_);
+    scheme->ClearLevels();
+    scheme->AddLevelWithId(7, 1000, 1);
+    scheme->AddLevel(500, 0.5);
+    EXPECT_THAT(ids_of(scheme), testing::ElementsAre(7, 8));
+    ASSERT_OK(cooker_->UpdateMapServerCacheScales(scheme));
+    EXPECT_EQ(PixelOf(Tile(0, 0, 0)), kRedPixel);
+    EXPECT_TRUE(fs::exists(cache_ / "_alllayers/7"));
+}
+
 TEST_F(CookerTest, TileRangesTruncateAndStopAtTileBorders) {
     using Range = std::array<int32_t, 4>;
     const auto stats = cooker_.As<ITileCacheStats>();

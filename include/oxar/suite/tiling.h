@@ -23,7 +23,7 @@ struct ILevelList : IUnknown {
 struct ILevelInfo : IUnknown {
     OXAR_INTERFACE_ID("DACAD036-90EE-47EF-BFE6-C7473926FC79");
 
-    /// Names the level's folder. It is the level's position in its scheme.
+    /// Names the level's folder; unique in its scheme, and not always the level's position there.
     virtual HRESULT GetLevelId(int32_t* id) = 0;  // 3
     virtual HRESULT GetScale(double* scale) = 0;  // 4
     /// Map units per pixel.
@@ -54,9 +54,12 @@ struct ITileCacheInfo : IUnknown {
     virtual HRESULT GetDpi(int32_t* dots_per_inch) = 0;       // 11
     virtual HRESULT SetDpi(int32_t dots_per_inch) = 0;        // 12
     virtual HRESULT GetLevelInfos(ILevelInfos** levels) = 0;  // 13
-    /// Appends a level; E_INVALIDARG unless both numbers are positive.
+    /// Appends a level whose identifier is one above the largest so far, 0 for the first; E_INVALIDARG unless both
+    /// numbers are positive.
     virtual HRESULT AddLevel(double scale, double resolution) = 0;  // 14
     virtual HRESULT ClearLevels() = 0;                              // 15
+    /// Appends a level with its own identifier; E_INVALIDARG for a negative identifier or one that the scheme has.
+    virtual HRESULT AddLevelWithId(int32_t id, double scale, double resolution) = 0;  // 16
 };
 
 /// The image format of tiles. A new one says "PNG32", with a JPEG quality of 75.

@@ -187,7 +187,7 @@ private:
     /// Makes `description` the cooker's, unless it has too many levels.
     HRESULT TakeDescription(CacheDescription description);
     void TakeMap(IMap* map);
-    HRESULT MoveLevels(const TileStore& store, const TileLayout& wanted) const;
+    HRESULT MoveLevels(const FileSystemPath& layer_folder, const TileLayout& wanted) const;
 
     int32_t render_block_size_ = 8;
     ImageIO writer_;

@@ -50,15 +50,16 @@ HRESULT BasicMapCooker::UpdateMapServerCacheScales(ITileCacheInfo* scheme) {
         return ReportError(E_INVALIDARG, u"only the levels of a cache can be changed");
     }
     OXAR_RETURN_IF_FAILED(AddCachedLayers());
-    for (const LayerCache& cache : layer_caches_)
-        OXAR_RETURN_IF_FAILED(MoveLevels({path_ / cache.name, layout_}, wanted));
+    for (const LayerCache& cache : layer_caches_) OXAR_RETURN_IF_FAILED(MoveLevels(path_ / cache.name, wanted));
     OXAR_RETURN_IF_FAILED(putref_TileCacheInfo(scheme));
     return WriteInfo(path_, description_);
 }
 
 /// Levels that change their number go through a third name, since their new one may still be taken.
-HRESULT BasicMapCooker::MoveLevels(const TileStore& store, const TileLayout& wanted) const {
+HRESULT BasicMapCooker::MoveLevels(const FileSystemPath& layer_folder, const TileLayout& wanted) const {
     constexpr const WCHAR* kOnTheWay = u".moving";
+    const TileStore store(layer_folder, layout_);
+    const TileStore moved(layer_folder, wanted);
     StringArray arrivals;
     for (int32_t level = 0; level < layout_.LevelCount(); ++level) {
         if (!FileStat(store.LevelFolder(level)).Exists()) continue;
@@ -66,8 +67,8 @@ HRESULT BasicMapCooker::MoveLevels(const TileStore& store, const TileLayout& wan
         const int32_t new_level = wanted.NearestLevel(&TileLayout::Level::resolution, resolution);
         if (wanted.levels[new_level].resolution != resolution) {
             OXAR_RETURN_IF_FAILED(store.DeleteLevel(level));
-        } else if (new_level != level) {
-            arrivals.push_back(store.LevelFolder(new_level));
+        } else if (moved.LevelFolder(new_level) != store.LevelFolder(level)) {
+            arrivals.push_back(moved.LevelFolder(new_level));
             OXAR_RETURN_IF_FAILED(MoveOrReport(store.LevelFolder(level), arrivals.back() + kOnTheWay));
         }
     }

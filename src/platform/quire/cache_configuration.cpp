@@ -86,6 +86,7 @@ void WriteScheme(Values& out, ITileCacheInfo* scheme) {
     out.Put(u"LevelCount", count);
     for (int32_t i = 0; i < count; ++i) {
         const auto level = Get(levels, &ILevelInfos::GetItem, i);
+        out.Put(LevelKey(i, u"Id"), Get(level, &ILevelInfo::GetLevelId));
         out.Put(LevelKey(i, u"Scale"), Get(level, &ILevelInfo::GetScale));
         out.Put(LevelKey(i, u"Resolution"), Get(level, &ILevelInfo::GetResolution));
     }
@@ -103,8 +104,10 @@ void ReadScheme(Values& in, ITileCacheInfo* scheme) {
     in.Check(scheme->SetDpi(in.Count(u"DotsPerInch")));
 
     const int32_t count = in.Count(u"LevelCount");
+    // A description written before levels had their own identifiers numbers them by their places.
     for (int32_t i = 0; i < count && SUCCEEDED(in.Result()); ++i) {
-        in.Check(scheme->AddLevel(in.Number(LevelKey(i, u"Scale")), in.Number(LevelKey(i, u"Resolution"))));
+        const int32_t id = in.Has(LevelKey(i, u"Id")) ? in.Count(LevelKey(i, u"Id")) : i;
+        in.Check(scheme->AddLevelWithId(id, in.Number(LevelKey(i, u"Scale")), in.Number(LevelKey(i, u"Resolution"))));
     }
 }
 

@@ -13,7 +13,8 @@ TileLayout TileLayout::Of(const CacheDescription& description, const WKSEnvelope
     const auto levels = Get(description.scheme, &ITileCacheInfo::GetLevelInfos);
     for (int32_t i = 0; i < Get(levels, &ILevelInfos::GetCount); ++i) {
         const auto level = Get(levels, &ILevelInfos::GetItem, i);
-        layout.levels.push_back({Get(level, &ILevelInfo::GetScale), Get(level, &ILevelInfo::GetResolution)});
+        layout.levels.push_back({Get(level, &ILevelInfo::GetScale), Get(level, &ILevelInfo::GetResolution),
+                                 Get(level, &ILevelInfo::GetLevelId)});
     }
     if (const auto origin = Get(description.scheme, &ITileCacheInfo::GetOrigin)) {
         layout.origin = CoordsOf(origin);

@@ -11,6 +11,8 @@ struct TileLayout {
     struct Level {
         double scale = 0;
         double resolution = 0;
+        /// Names the level's folder.
+        int32_t id = 0;
         friend bool operator==(const Level&, const Level&) = default;
     };
 

@@ -127,14 +127,25 @@ HRESULT TileStore::DeleteFromBundle(const FileSystemPath& level_folder, const Ti
     return bundle.GetTileCount() == 0 ? bundle.DeleteOnDisk() : S_OK;
 }
 
-HRESULT TileStore::DeleteLevel(int32_t level) const {
+namespace {
+
+HRESULT DeleteFolderTree(const FileSystemPath& folder) {
     std::error_code error;
-    fs::remove_all(std::u16string_view(LevelFolder(level)), error);
-    return error ? ReportError(E_FAIL, u"cannot delete " + LevelFolder(level)) : S_OK;
+    fs::remove_all(std::u16string_view(folder), error);
+    return error ? ReportError(E_FAIL, u"cannot delete " + folder) : S_OK;
+}
+
+}  // namespace
+
+HRESULT TileStore::DeleteLevel(int32_t level) const {
+    return DeleteFolderTree(LevelFolder(level));
 }
 
 HRESULT TileStore::DeleteAllLevels() const {
-    for (int32_t level = 0; level < kMaxTileLevels; ++level) OXAR_RETURN_IF_FAILED(DeleteLevel(level));
+    // Also the folders of levels that an earlier description had.
+    for (int32_t id = 0; id < kMaxTileLevels; ++id)
+        OXAR_RETURN_IF_FAILED(DeleteFolderTree(folder_ / GenerateLevelSubDirName(id)));
+    for (int32_t level = 0; level < layout_.LevelCount(); ++level) OXAR_RETURN_IF_FAILED(DeleteLevel(level));
     RemoveDirectoryW(folder_.c_str());
     return S_OK;
 }

@@ -21,7 +21,10 @@ public:
 
     TileStore(const String& layer_folder, const TileLayout& layout) : folder_(layer_folder), layout_(layout) {}
 
-    FileSystemPath LevelFolder(int32_t level) const { return folder_ / CacheUtils::GenerateLevelSubDirName(level); }
+    /// `level` is a place in the layout; its folder is named by the level's identifier.
+    FileSystemPath LevelFolder(int32_t level) const {
+        return folder_ / CacheUtils::GenerateLevelSubDirName(layout_.levels[level].id);
+    }
     /// An exploded tile's name; in mixed format, that of a tile that shows background.
     FileSystemPath TileFile(TileAddress tile, bool create_folder = false) const;
     /// The name of an opaque tile in mixed format.

@@ -1,5 +1,6 @@
 #include "suite/tiling/tile_cache_info.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "oxar/suite/geometry_helpers.h"
@@ -30,20 +31,23 @@ private:
 class LevelInfos final : public Implements<Unknown, ILevelInfos> {
 public:
     OXAR_CLASS_NAME(LevelInfos);
-    LevelInfos(std::vector<double> scales, std::vector<double> resolutions)
-        : Implements(nullptr), scales_(std::move(scales)), resolutions_(std::move(resolutions)) {}
+    LevelInfos(std::vector<double> scales, std::vector<double> resolutions, std::vector<int32_t> ids)
+        : Implements(nullptr), scales_(std::move(scales)), resolutions_(std::move(resolutions)), ids_(std::move(ids)) {}
 
     HRESULT GetCount(int32_t* count) override { return CopyOut(static_cast<int32_t>(scales_.size()), count); }
     HRESULT GetItem(int32_t index, ILevelInfo** level) override {
         OXAR_CLEAR_OUT(level);
         if (index < 0 || index >= std::ssize(scales_)) return E_INVALIDARG;
-        return Make<LevelInfo>(index, scales_[index], resolutions_[index]).CopyTo(level);
+        return Make<LevelInfo>(ids_[index], scales_[index], resolutions_[index]).CopyTo(level);
     }
 
 private:
     std::vector<double> scales_;
     std::vector<double> resolutions_;
+    std::vector<int32_t> ids_;
 };
+
+constexpr int16_t kVersionWithIds = 2;
 
 }  // namespace
 
@@ -57,28 +61,56 @@ HRESULT TileCacheInfo::SetOrigin(IPoint* origin) {
 }
 
 HRESULT TileCacheInfo::GetLevelInfos(ILevelInfos** levels) {
-    return Make<LevelInfos>(scales_, resolutions_).CopyTo(levels);
+    return Make<LevelInfos>(scales_, resolutions_, ids_).CopyTo(levels);
 }
 
 HRESULT TileCacheInfo::AddLevel(double scale, double resolution) {
-    if (!IsPositive(scale) || !IsPositive(resolution)) return E_INVALIDARG;
-    scales_.push_back(scale);
-    resolutions_.push_back(resolution);
-    return S_OK;
+    return AddLevelWithId(ids_.empty() ? 0 : *std::max_element(ids_.begin(), ids_.end()) + 1, scale, resolution);
 }
 
 HRESULT TileCacheInfo::ClearLevels() {
     scales_.clear();
     resolutions_.clear();
+    ids_.clear();
+    return S_OK;
+}
+
+HRESULT TileCacheInfo::AddLevelWithId(int32_t id, double scale, double resolution) {
+    if (!IsPositive(scale) || !IsPositive(resolution) || id < 0 || std::ranges::count(ids_, id) != 0)
+        return E_INVALIDARG;
+    scales_.push_back(scale);
+    resolutions_.push_back(resolution);
+    ids_.push_back(id);
     return S_OK;
 }
 
 HRESULT TileCacheInfo::Load(IStream* stream) {
-    const HRESULT loaded = Description::Load(stream);
-    if (scales_.size() == resolutions_.size() && std::all_of(resolutions_.begin(), resolutions_.end(), IsPositive))
-        return loaded;
+    StreamReader in(stream);
+    const int16_t version = in.ReadVersion(kVersionWithIds);
+    Fields([&](auto&... values) { in.Read(values...); });
+    ids_.clear();
+    if (version >= kVersionWithIds) {
+        in.Read(ids_);
+    } else {
+        for (size_t position = 0; position < scales_.size(); ++position) ids_.push_back(static_cast<int32_t>(position));
+    }
+    auto sorted = ids_;
+    std::ranges::sort(sorted);
+    const bool ids_fit = ids_.size() == scales_.size() && std::ranges::adjacent_find(sorted) == sorted.end() &&
+                         std::ranges::all_of(ids_, [](int32_t id) { return id >= 0; });
+    if (SUCCEEDED(in.Result()) && ids_fit && scales_.size() == resolutions_.size() &&
+        std::all_of(resolutions_.begin(), resolutions_.end(), IsPositive))
+        return S_OK;
     ClearLevels();
-    return E_FAIL;
+    return FAILED(in.Result()) ? in.Result() : E_FAIL;
+}
+
+HRESULT TileCacheInfo::Save(IStream* stream, BOOL clear_dirty) {
+    StreamWriter out(stream, clear_dirty);
+    out.WriteVersion({kVersionWithIds});
+    Fields([&](const auto&... values) { out.Write(values...); });
+    out.Write(ids_);
+    return out.Result();
 }
 
 }  // namespace oxar::suite

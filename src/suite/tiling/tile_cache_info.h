@@ -26,8 +26,11 @@ public:
     HRESULT GetLevelInfos(ILevelInfos** levels) override;
     HRESULT AddLevel(double scale, double resolution) override;
     HRESULT ClearLevels() override;
+    HRESULT AddLevelWithId(int32_t id, double scale, double resolution) override;
 
+    /// Version 1 had no identifiers: its levels are numbered by their positions.
     HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, BOOL clear_dirty) override;
     void Fields(auto visit) { visit(reference_, origin_, tile_width_, tile_height_, dpi_, scales_, resolutions_); }
 
 private:
@@ -38,6 +41,7 @@ private:
     int32_t dpi_ = 96;
     std::vector<double> scales_;
     std::vector<double> resolutions_;
+    std::vector<int32_t> ids_;
 };
 
 }  // namespace oxar::suite
