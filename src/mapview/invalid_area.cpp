@@ -89,11 +89,10 @@ double InvalidArea::PointsToDistance(double points) const {
 }
 
 HRESULT InvalidArea::InvalidateExpanded(int16_t cache, double dx, double dy) {
-    const auto screen = display_.As<IScreenDisplay>();
-    if (!screen) return S_OK;  // a plain display keeps no picture
     const auto expanded = CloneOf(area_);
     expanded->Expand(dx, dy, VARIANT_FALSE);
-    return screen->Invalidate(expanded, VARIANT_TRUE, cache);
+    // Every display has the screen display's invalidation in its place; one without a picture answers for itself.
+    return ScreenMethodsOf(display_)->Invalidate(expanded, VARIANT_TRUE, cache);
 }
 
 }  // namespace oxar::carto

@@ -169,6 +169,14 @@ TEST_F(Refresh, InvalidAreaCoversWhatWasAddedWithAMargin) {
     east->SetDisplay(other);
     EXPECT_OK(east->InvalidateWithMargin(kAllCaches, 0));
     EXPECT_TRUE(SameBounds(Get(other, &IDisplay::GetInvalidArea), {1, 0, 1, 0}, 1e-7));
+
+    // Any display is asked, and answers for itself: a plain one keeps no picture to invalidate.
+    const auto plain = Create<IDisplay>(CLSID_PlainDisplay);
+    ASSERT_FALSE(Supports<IScreenDisplay>(plain));
+    Get(plain, &IDisplay::GetTransformation)->SetDeviceFrame(&kWindowFrame);
+    east->SetDisplay(plain);
+    EXPECT_RESULT(S_FALSE, east->Invalidate(kAllCaches));
+    EXPECT_RESULT(S_FALSE, east->InvalidateWithMargin(kAllCaches, 2));
 }
 
 }  // namespace

@@ -116,6 +116,12 @@ struct IScreenDisplay : IDisplay {
     virtual HRESULT DrawCache(OLE_HANDLE dc, CacheId id, const RECT* target, const RECT* source) = 0;  // 55
 };
 
+/// Every display has a screen display's methods in their places, whether it answers IScreenDisplay or not: one that
+/// is no screen display answers them as a display without a window and without caches.
+inline IScreenDisplay* ScreenMethodsOf(IDisplay* display) {
+    return static_cast<IScreenDisplay*>(display);
+}
+
 /// A screen display with a background colour.
 struct IScreenDisplay2 : IScreenDisplay {
     OXAR_INTERFACE_ID("DC321087-108F-43AE-932A-DFC1F7C4529E");
