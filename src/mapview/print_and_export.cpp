@@ -109,11 +109,20 @@ HRESULT PrintSheet(IActiveView* view, IPrinter* printer, const Sheet& sheet, HDC
     return FAILED(drawn) ? drawn : aborted;
 }
 
-/// Sizes the export so that a frame of the screen keeps its physical size at `dpi`.
+/// Sizes the export so that a frame of the screen keeps its physical size at `dpi`. The frame is given at the
+/// screen's resolution, and the exporter then scales what it holds by the resolution that it reports: an exporter
+/// that keeps its own resolution, or adjusts its bounds, has the last word on both.
 void SizeExport(IExporter* exporter, const RECT& frame, double dpi) {
-    const double factor = dpi / GetScreenDpi();
+    const double screen = GetScreenDpi();
     exporter->SetPixelBounds(
-        MakeEnvelope({frame.left * factor, frame.top * factor, frame.right * factor, frame.bottom * factor}));
+        MakeEnvelope({double(frame.left), double(frame.top), double(frame.right), double(frame.bottom)}));
+    exporter->SetResolution(screen);
+    double current = 0;
+    if (FAILED(exporter->GetResolution(&current)) || !(current > 0)) current = screen;
+    const double factor = dpi / current;
+    const WKSEnvelope held = BoundsOf(Get(exporter, &IExporter::GetPixelBounds));
+    exporter->SetPixelBounds(
+        MakeEnvelope({held.XMin * factor, held.YMin * factor, held.XMax * factor, held.YMax * factor}));
     exporter->SetResolution(dpi);
 }
 

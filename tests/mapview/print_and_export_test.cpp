@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "oxar/carto/map_cache.h"
 #include "oxar/suite/cancel.h"
 #include "oxar/suite/display.h"
@@ -63,6 +67,53 @@ TEST_F(PrintAndExport, AnExportKeepsTheViewsPhysicalSize) {
     EXPECT_THAT(size(), HasSubstr("Size is 30, 20"));
     EXPECT_TRUE(Get(view_, &IActiveView::IsActive));
     view_->DeactivateView();
+}
+
+/// An exporter that keeps a resolution of its own, whatever it is told, and notes how it is sized.
+class OwnResolutionExporter final : public test::Extended<IExporter> {
+public:
+    OwnResolutionExporter() : Extended(CLSID_PngExporter) {}
+
+    HRESULT GetFileName(BSTR* path) override { return Real<IExporter>()->GetFileName(path); }
+    HRESULT SetFileName(BSTR path) override { return Real<IExporter>()->SetFileName(path); }
+    HRESULT GetPixelBounds(IEnvelope** bounds) override { return Real<IExporter>()->GetPixelBounds(bounds); }
+    HRESULT SetPixelBounds(IEnvelope* bounds) override {
+        const WKSEnvelope b = BoundsOf(bounds);
+        char text[100];
+        std::snprintf(text, sizeof text, "bounds %.2f %.2f %.2f %.2f", b.XMin, b.YMin, b.XMax, b.YMax);
+        calls.emplace_back(text);
+        return Real<IExporter>()->SetPixelBounds(bounds);
+    }
+    HRESULT GetResolution(double* dpi) override {
+        calls.push_back("ask resolution");
+        return CopyOut(72.0, dpi);
+    }
+    HRESULT SetResolution(double dpi) override {
+        calls.push_back("resolution " + std::to_string(static_cast<int>(dpi)));
+        return S_OK;
+    }
+    HRESULT StartExporting(OLE_HANDLE*) override { return E_ACCESSDENIED; }
+    HRESULT FinishExporting() override { return E_UNEXPECTED; }
+    HRESULT Cleanup() override { return E_UNEXPECTED; }
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(PrintAndExport, AnExportIsScaledByTheResolutionThatTheExporterReports) {
+    // The view's frame is 640 x 480 pixels of a 96 dpi screen; the exporter answers 72 dpi to every question.
+    const auto exporter = Make<OwnResolutionExporter>();
+    const auto face = exporter.As<IExporter>();
+    EXPECT_RESULT(E_ACCESSDENIED, service_->ExportView(view_, face, 300, VARIANT_FALSE, nullptr));
+    ASSERT_GE(exporter->calls.size(), 5U);
+    exporter->calls.resize(5);
+    EXPECT_THAT(exporter->calls,
+                testing::ElementsAre("bounds 0.00 0.00 640.00 480.00", "resolution 96", "ask resolution",
+                                     "bounds 0.00 0.00 2666.67 2000.00", "resolution 300"));
+
+    // Without a resolution the exporter keeps its own size.
+    exporter->calls.clear();
+    EXPECT_RESULT(E_ACCESSDENIED, service_->Export(view_, face, nullptr, 0, nullptr));
+    for (const auto& call : exporter->calls) EXPECT_THAT(call, testing::Not(HasSubstr("bounds")));
 }
 
 TEST_F(PrintAndExport, ACancelledOrRefusedOutputLeavesNoFileAndTheViewAsItWas) {
