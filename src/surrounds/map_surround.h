@@ -133,6 +133,9 @@ protected:
     virtual void CopyFrom(IMapSurround* source);
     /// Unbinds and rebinds around a copy or a comparison, which must not cost the surround any of its contents.
     virtual void SetMapWhileCopying(IMap* map) { SetMap(map); }
+    /// Runs on a clone, or on the target of an assignment from a surround of its class: takes what the stream does
+    /// not carry but the original goes by.
+    virtual void TakeWorkingStateOf(const MapSurround& /*original*/) {}
     /// Runs on a clone, or on the target of an assignment, once it has its map.
     virtual void OnCopied() {}
 

@@ -43,6 +43,7 @@ HRESULT MapSurround::Clone(IClone** copy) {
         OXAR_RETURN_IF_FAILED(DuplicateViaStream(copy));
     }
     if (MapSurround* twin = ImplementationOf(*copy)) {
+        twin->TakeWorkingStateOf(*this);
         twin->SetMapWhileCopying(BoundMap());
         twin->OnCopied();
     }
@@ -67,6 +68,9 @@ HRESULT MapSurround::Assign(IClone* source) {
     RebindWhileCopying(surround, nullptr);
     SetMapWhileCopying(nullptr);
     const HRESULT result = CopyFromViaStream(source);
+    if (const MapSurround* original = ImplementationOf(source); original && SUCCEEDED(result)) {
+        TakeWorkingStateOf(*original);
+    }
     RebindWhileCopying(surround, map);
     SetMapWhileCopying(map);
     OnCopied();

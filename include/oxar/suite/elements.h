@@ -168,13 +168,14 @@ struct IGroupElement : IUnknown {
     virtual HRESULT GetElement(int32_t index, IElement** element) = 0;  // 6
     virtual HRESULT AddElement(IElement* element) = 0;                  // 7
     virtual HRESULT DeleteElement(IElement* element) = 0;               // 8
+    /// Lets go of every member.
+    virtual HRESULT ClearElements() = 0;  // 9
 };
 
 /// A group that can be told that its members were changed behind its back.
 struct IGroupElementUpdate : IGroupElement {
     OXAR_INTERFACE_ID("980E4829-83F1-42DD-A1BD-1B30A1824DE2");
 
-    OXAR_UNUSED_SLOTS(9, 9);
     virtual HRESULT Update() = 0;  // 10
 };
 

@@ -41,6 +41,7 @@ public:
     /// Refuses an element that is, or holds, this group.
     HRESULT AddElement(IElement* element) override;
     HRESULT DeleteElement(IElement* element) override;
+    HRESULT ClearElements() override { return state_.members.clear(), S_OK; }
     /// Bounds are measured afresh each time, so only the members' display can have fallen behind.
     HRESULT Update() override { return ActiveDisplay() ? Activate(ActiveDisplay()) : S_OK; }
 

@@ -173,6 +173,11 @@ void ScaleBar::EnsureBarHeight() {
     if (BarHeight() == 0) PutBarHeight(kHeightPerTextSize * Get(settings_.label_symbol, &ITextSymbol::GetSize));
 }
 
+void ScaleBar::TakeWorkingStateOf(const MapSurround& original) {
+    // What the user set travels with the copy, so that leaving an automatic hint brings back the same division.
+    if (const auto* bar = dynamic_cast<const ScaleBar*>(&original)) saved_divisions_ = bar->saved_divisions_;
+}
+
 void ScaleBar::CopyFrom(IMapSurround* source) {
     MapSurround::CopyFrom(source);
     const auto other = As<IScaleBar>(source);

@@ -156,6 +156,7 @@ protected:
     VARIANT_BOOL GetOptionValue() override { return align_to_zero_; }
     BString GetOptionCaption() override { return BString(LoadText(TextId::AlignScaleBarToZero)); }
     void CopyFrom(IMapSurround* source) override;
+    void TakeWorkingStateOf(const MapSurround& original) override;
 
     ScaleBarSettings settings_;
 
@@ -215,6 +216,8 @@ private:
     /// The map scale that the bar has last built for or announced.
     double known_scale_ = 0;
     ComPtr<IDisplay> layout_display_ = MakeMeasuringDisplay();
+    /// Filled anew by every layout.
+    const ComPtr<IElement> bar_group_ = Create<IElement>(CLSID_GroupElement);
     Layout layout_;
     FittedBounds fitted_;
 };

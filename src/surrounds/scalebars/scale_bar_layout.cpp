@@ -105,11 +105,17 @@ WKSEnvelope ScaleBar::LayoutElements(IDisplay* page, double division_width) {
     const bool finite = std::isfinite(division_width * settings_.divisions.count);
     layout_ = {finite ? division_width : kUnscaledDivisionWidth, layout_.label_line};
 
+    // The bar keeps one group for its whole life and refills it, so that whoever holds it sees the bar as it is.
+    const auto bar_members = As<IGroupElement>(bar_group_);
+    if (bar_members) bar_members->ClearElements();
     if (settings_.divisions.count == 0) {
         LayoutPlaceholder();
     } else {
         const Graduation graduation = GraduationOf(settings_.divisions);
-        layout_.bar = MakeGroupElement(BuildBar(graduation));
+        for (IElement* part : BuildBar(graduation)) {
+            if (part && bar_members) bar_members->AddElement(part);
+        }
+        layout_.bar = bar_group_;
         layout_.labels = BuildLabelElements(graduation);
         layout_.unit_label = MakeTextElement(settings_.unit_label, {}, settings_.unit_label_symbol);
         elements_ = {layout_.bar, layout_.labels, layout_.unit_label};

@@ -114,6 +114,17 @@ TEST(GroupElement, CannotHoldItself) {
     EXPECT_FALSE(IsValidElement(outer));
 }
 
+TEST(GroupElement, ClearingLetsGoOfEveryMember) {
+    const auto member = Box({0, 0, 10, 10});
+    const auto group = Group({member, Box({20, 20, 30, 30})});
+    const auto members = group.As<IGroupElement>();
+    EXPECT_OK(members->ClearElements());
+    EXPECT_EQ(Get(members, &IGroupElement::GetElementCount), 0);
+    EXPECT_TRUE(BoundsOf(Get(group, &IElement::GetGeometry)).IsEmpty());
+    EXPECT_OK(members->AddElement(member));
+    EXPECT_TRUE(IsBox(BoundsOf(Get(group, &IElement::GetGeometry)), {0, 0, 10, 10}));
+}
+
 TEST(MarkerElement, TakesSymbolsAndPassesOnColours) {
     const auto dot = Dot({0, 0}, 4);
     const auto support = dot.As<IPropertySupport>();

@@ -223,6 +223,29 @@ TEST_F(ScaleBarTest, AWiderBoxGivesLongerDivisionsAndATallerOneLargerText) {
     EXPECT_NEAR(Get(bar.As<IScaleMarks>(), &IScaleMarks::GetDivisionMarkHeight), 14, 0.05);
 }
 
+TEST_F(ScaleBarTest, TheBarKeepsOneGroupAndRefillsItAtEveryLayout) {
+    for (const CLSID& style : kScaleBarStyles) {
+        const auto bar = AddBar(style);
+        bar->SetResizeHint(oxarScaleBarFixed);
+        const auto group = Graphics(bar).at(0);
+        const WKSEnvelope first = GeometryBox(group);
+        const int16_t count = Get(bar, &IScaleBar::GetDivisions);
+
+        bar->SetDivision(2 * Get(bar, &IScaleBar::GetDivision));
+        EXPECT_TRUE(SameObject(Graphics(bar).at(0), group));
+        EXPECT_NEAR(GeometryBox(group).Width(), 2 * first.Width(), 1e-6) << "the held group shows the new bar";
+
+        // Without divisions a placeholder stands alone, and the group is left empty.
+        bar->SetDivisions(0);
+        EXPECT_EQ(Graphics(bar).size(), 1u);
+        EXPECT_EQ(Get(As<IGroupElement>(group), &IGroupElement::GetElementCount), 0);
+        bar->SetDivision(Get(bar, &IScaleBar::GetDivision) / 2);
+        bar->SetDivisions(count);
+        EXPECT_TRUE(SameObject(Graphics(bar).at(0), group));
+        EXPECT_TRUE(IsBox(GeometryBox(group), first, 1e-6));
+    }
+}
+
 TEST_F(ScaleBarTest, SenselessValuesGiveAHarmlessLayout) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     const struct {

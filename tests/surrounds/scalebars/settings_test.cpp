@@ -137,6 +137,25 @@ TEST_F(ScaleBarTest, LeavingAnAutomaticHintBringsBackWhatWasSet) {
     }
 }
 
+TEST_F(ScaleBarTest, ACopyBringsBackTheSameDivisionAsItsOriginal) {
+    for (const CLSID& style : kScaleBarStyles) {
+        const auto bar = AddBar(style);
+        bar->SetResizeHint(oxarScaleBarFixed);
+        bar->SetDivision(12.5);
+        bar->SetResizeHint(oxarScaleBarAutoDivision);
+        Graphics(bar);  // the width chooses another division
+        ASSERT_NE(Get(bar, &IScaleBar::GetDivision), 12.5);
+
+        const auto clone = CloneOf(bar);
+        const auto assigned = AddBar(style);
+        ASSERT_OK(assigned.As<IClone>()->Assign(bar.As<IClone>()));
+        for (IScaleBar2* copy : {clone.Get(), assigned.Get(), bar.Get()}) {
+            copy->SetResizeHint(oxarScaleBarFixed);
+            EXPECT_EQ(Get(copy, &IScaleBar::GetDivision), 12.5);
+        }
+    }
+}
+
 TEST_F(ScaleBarTest, TakesAnotherStylesSettingsAndKeepsItsOwnLook) {
     const auto source = AddBar(CLSID_ScaleLine);
     source->SetUnitLabel(BString(u"m"));
