@@ -4,6 +4,7 @@
 
 #include "buffer_fixture.h"
 #include "oxar/suite/geometry_operators.h"
+#include "support/stopping_tracker.h"
 
 namespace oxar::test {
 namespace {
@@ -101,6 +102,32 @@ TEST_F(BufferShapes, FieldDistancesStayWithTheirShapes) {
     tool_->PutSideOption(Inside);
     ASSERT_OK(Buffer());
     EXPECT_EQ(Dump(Output(), u"BufferDist"), "-4");
+}
+
+// Enough shapes to be buffered side by side: each buffer still has its own shape's distance, in the input's order,
+// and a run stopped halfway stops there and leaves nothing.
+TEST_F(BufferShapes, ManyShapesKeepTheirOrderAndDistances) {
+    constexpr int kCount = 500;
+    Rows rows;
+    std::vector<double> areas;
+    for (int i = 0; i < kCount; ++i) {
+        rows.push_back(
+            {"POINT (" + std::to_string(100 * (i % 50)) + " " + std::to_string(100 * (i / 50)) + ")", 1 + i % 7});
+        areas.push_back(Disc(1 + i % 7));
+    }
+    UseInput(rows, kUtm, FieldType::Integer);
+    tool_->SetDistanceField(BString(u"D"));
+    ASSERT_OK(Buffer());
+    EXPECT_THAT(Areas(), AreNear(areas));
+
+    // The run asks once for each shape that it has buffered, and stops at the first no.
+    const auto tracker = Make<StoppingTracker>(kCount / 2);
+    int questions = 0;
+    tracker->on_question = [&] { ++questions; };
+    tool_->PutCancelTracker(tracker);
+    EXPECT_RESULT(E_ABORT, Buffer());
+    EXPECT_EQ(questions, kCount / 2 + 1);
+    EXPECT_EQ(Dump(Output(), u"BufferDist"), "");
 }
 
 TEST_F(BufferShapes, RingsComeLargestFirstWithTheirDistances) {
