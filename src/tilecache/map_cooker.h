@@ -98,12 +98,18 @@ private:
     HRESULT SetUpLevelFrame(IDisplay* display);
     HRESULT Draw(const Subject& subject, KxBitmap& bitmap, const WKSEnvelope& bounds, int32_t dpi);
     HRESULT DrawRenderBlock(const Subject& subject, TileAddress tile);
-    TileKind ExtractTile(int32_t column_in_block, int32_t row_in_block);
+    /// The pixels of a tile where they lie, in the render block or, when it was drawn larger, in the tile bitmap.
+    struct TileView {
+        std::span<const uint32_t> pixels;
+        size_t row_length = 0;
+        TileKind kind = TileKind::Usual;
+    };
+    TileView ExtractTile(int32_t column_in_block, int32_t row_in_block);
     /// S_FALSE when an exploded tile exists or another writer holds it. In a compact cache the tile's bundle must be
     /// open.
     HRESULT WriteTile(const Subject& subject, TileAddress tile, uint32_t& byte_count);
-    HRESULT WriteToBundle(TileKind kind, TileAddress tile, uint32_t& byte_count);
-    HRESULT WriteToFile(TileKind kind, TileClaim& claim, const String& path, uint32_t& byte_count);
+    HRESULT WriteToBundle(const TileView& view, TileAddress tile, uint32_t& byte_count);
+    HRESULT WriteToFile(const TileView& view, TileClaim& claim, const String& path, uint32_t& byte_count);
     HRESULT CookClaimedTile(const Subject& subject, TileAddress tile, TileClaim& claim, SAFEARRAY** pixels);
 
     // tile_reading.cpp

@@ -19,11 +19,6 @@ uint32_t MeanOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 
 }  // namespace
 
-void CopyTile(std::span<const uint32_t> block, size_t block_width, std::span<uint32_t> tile, size_t tile_width) {
-    for (size_t y = 0; y < tile.size() / tile_width; ++y)
-        std::copy_n(&block[y * block_width], tile_width, &tile[y * tile_width]);
-}
-
 void AverageTile(std::span<const uint32_t> block, size_t block_width, std::span<uint32_t> tile, size_t tile_width) {
     for (size_t y = 0; y < tile.size() / tile_width; ++y) {
         const auto upper = block.subspan(2 * y * block_width);

@@ -1,4 +1,4 @@
-/// Cutting a tile out of a render block.
+/// Cutting a tile drawn at twice its size out of a render block.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,6 @@ namespace oxar::carto {
 
 // `block` begins at the tile's first pixel and has `block_width` pixels to a row.
 
-void CopyTile(std::span<const uint32_t> block, size_t block_width, std::span<uint32_t> tile, size_t tile_width);
 /// For a block drawn at twice the size: each byte becomes the rounded mean of four.
 void AverageTile(std::span<const uint32_t> block, size_t block_width, std::span<uint32_t> tile, size_t tile_width);
 

@@ -178,17 +178,26 @@ HRESULT MapCooker::DrawRenderBlock(const Subject& subject, TileAddress tile) {
     return drawn;
 }
 
-MapCooker::TileKind MapCooker::ExtractTile(int32_t column_in_block, int32_t row_in_block) {
+MapCooker::TileView MapCooker::ExtractTile(int32_t column_in_block, int32_t row_in_block) {
     const size_t block_width = render_bitmap_.GetWidth();
     const size_t left = static_cast<size_t>(column_in_block) * layout_.tile_width * Oversampling();
     const size_t top = static_cast<size_t>(row_in_block) * layout_.tile_height * Oversampling();
-    const auto tile = tile_bitmap_.GetPixels();
-    const auto cut = layout_.antialiasing ? AverageTile : CopyTile;
-    cut(render_bitmap_.GetPixels().subspan(top * block_width + left), block_width, tile, layout_.tile_width);
+    const auto corner = render_bitmap_.GetPixels().subspan(top * block_width + left);
+    TileView view{corner.first((layout_.tile_height - 1) * block_width + layout_.tile_width), block_width};
+    if (layout_.antialiasing) {
+        AverageTile(corner, block_width, tile_bitmap_.GetPixels(), layout_.tile_width);
+        view = {tile_bitmap_.GetPixels(), static_cast<size_t>(layout_.tile_width)};
+    }
 
-    const bool opaque =
-        layout_.IsMixed() && std::find(tile.begin(), tile.end(), BackgroundPixel(background_)) == tile.end();
-    return opaque ? TileKind::Opaque : TileKind::Usual;
+    const auto shows_background = [&] {
+        for (size_t start = 0; start < view.pixels.size(); start += view.row_length) {
+            const auto row = view.pixels.subspan(start, layout_.tile_width);
+            if (std::find(row.begin(), row.end(), BackgroundPixel(background_)) != row.end()) return true;
+        }
+        return false;
+    };
+    if (layout_.IsMixed() && !shows_background()) view.kind = TileKind::Opaque;
+    return view;
 }
 
 HRESULT MapCooker::WriteTile(const Subject& subject, TileAddress tile, uint32_t& byte_count) {
@@ -208,21 +217,21 @@ HRESULT MapCooker::WriteTile(const Subject& subject, TileAddress tile, uint32_t&
     }
     if (const HRESULT drawn = DrawRenderBlock(subject, tile); drawn != S_OK) return drawn;
 
-    const TileKind kind = ExtractTile(tile.column - drawn_block_.first_column, tile.row - drawn_block_.first_row);
-    if (layout_.IsCompact()) return WriteToBundle(kind, tile, byte_count);
-    return WriteToFile(kind, claim, kind == TileKind::Opaque ? store.OpaqueTileFile(tile) : path, byte_count);
+    const TileView view = ExtractTile(tile.column - drawn_block_.first_column, tile.row - drawn_block_.first_row);
+    if (layout_.IsCompact()) return WriteToBundle(view, tile, byte_count);
+    return WriteToFile(view, claim, view.kind == TileKind::Opaque ? store.OpaqueTileFile(tile) : path, byte_count);
 }
 
-HRESULT MapCooker::WriteToBundle(TileKind kind, TileAddress tile, uint32_t& byte_count) {
+HRESULT MapCooker::WriteToBundle(const TileView& view, TileAddress tile, uint32_t& byte_count) {
     StreamIODataAccess sink(tile_stream_);
-    if (FAILED(Writer(kind).Write(tile_bitmap_.GetPixels(), sink))) return E_FAIL;
+    if (FAILED(Writer(view.kind).Write(view.pixels, view.row_length, sink))) return E_FAIL;
     sink.GetSize(&byte_count);
     return bundle_.InsertTile(tile.row, tile.column, tile_stream_);
 }
 
-HRESULT MapCooker::WriteToFile(TileKind kind, TileClaim& claim, const String& path, uint32_t& byte_count) {
+HRESULT MapCooker::WriteToFile(const TileView& view, TileClaim& claim, const String& path, uint32_t& byte_count) {
     FileIODataAccess sink(claim.Draft());
-    if (FAILED(Writer(kind).Write(tile_bitmap_.GetPixels(), sink))) {
+    if (FAILED(Writer(view.kind).Write(view.pixels, view.row_length, sink))) {
         ReportFileError(u"write", path, GetLastError());
         return E_FAIL;
     }
@@ -270,7 +279,8 @@ HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, Til
     const WKSEnvelope bounds = layout_.Grid(tile.level).BoundsOf({tile.column, tile.row, tile.column, tile.row});
     HRESULT result = Draw(subject, tile_bitmap_, bounds, layout_.dpi);
     if (uint32_t byte_count = 0; result == S_OK)
-        result = WriteToFile(TileKind::Usual, claim, CurrentStore().TileFile(tile), byte_count);
+        result = WriteToFile({tile_bitmap_.GetPixels(), static_cast<size_t>(layout_.tile_width)}, claim,
+                             CurrentStore().TileFile(tile), byte_count);
     OXAR_RETURN_IF_FAILED(result);
     if (pixels) OXAR_RETURN_IF_FAILED(CopyToArray(tile_bitmap_.GetPixels(), pixels));
     return result;

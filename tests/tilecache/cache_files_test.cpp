@@ -163,6 +163,46 @@ ComPtr<IMemoryBlobStream> SolidTile(uint32_t pixel) {
     return blob;
 }
 
+/// A tile written where it lies in a larger bitmap is the file of a packed copy of it: only its own pixels count.
+TEST(TileEncoding, WritesAPartOfABitmapAsItsOwnImage) {
+    constexpr size_t kWidth = 40;
+    constexpr size_t kLeft = 3;
+    constexpr size_t kTop = 2;
+    const auto written = [](std::span<const uint32_t> pixels, size_t row_length, ImageFormat format) {
+        ImageIO writer(format);
+        writer.SetImageDimensions(16, 16, 0);
+        writer.SetBackground(0);
+        const auto blob = BlobOf("");
+        carto::StreamIODataAccess sink(blob);
+        EXPECT_OK(writer.Write(pixels, row_length, sink));
+        return BytesIn(blob);
+    };
+    for (const ImageFormat format : {ImageFormat::Png32, ImageFormat::Png8, ImageFormat::Jpeg}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        // Red within the part, blue around it: the part is solid although the bitmap is not.
+        std::vector<uint32_t> bitmap(kWidth * 20, kBluePixel);
+        for (size_t y = 0; y < 16; ++y) std::fill_n(&bitmap[(kTop + y) * kWidth + kLeft], 16, kRedPixel);
+        const auto part = std::span<const uint32_t>(bitmap).subspan(kTop * kWidth + kLeft);
+        EXPECT_EQ(written(part, kWidth, format), written(std::vector<uint32_t>(16 * 16, kRedPixel), 16, format));
+
+        // One blue pixel in the last corner of the part.
+        bitmap[(kTop + 15) * kWidth + kLeft + 15] = kBluePixel;
+        std::vector<uint32_t> copy(16 * 16, kRedPixel);
+        copy.back() = kBluePixel;
+        EXPECT_EQ(written(part, kWidth, format), written(copy, 16, format));
+    }
+
+    // Rows shorter than the image, or a bitmap that ends within it, are refused.
+    ImageIO writer;
+    writer.SetImageDimensions(16, 16, 0);
+    const auto blob = BlobOf("");
+    carto::StreamIODataAccess sink(blob);
+    const std::vector<uint32_t> pixels(15 * kWidth + 15, kRedPixel);
+    EXPECT_RESULT(E_INVALIDARG, writer.Write(pixels, 15, sink));
+    EXPECT_RESULT(E_INVALIDARG, writer.Write(pixels, kWidth, sink));
+    EXPECT_RESULT(E_INVALIDARG, writer.Write(std::span(pixels).first(255), sink));
+}
+
 TEST(TileEditing, ClipsMergesAndRecompressesRealPixels) {
     using namespace CacheUtils;
     const auto red = SolidTile(kRedPixel);

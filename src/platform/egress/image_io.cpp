@@ -12,8 +12,13 @@ namespace {
 constexpr uint32_t kOpaque = 0xFF000000;
 constexpr size_t kMostSolidImages = 256;
 
-bool IsSolid(std::span<const uint32_t> pixels) {
-    return std::memcmp(pixels.data(), pixels.data() + 1, pixels.size_bytes() - sizeof pixels[0]) == 0;
+bool IsSolid(std::span<const uint32_t> pixels, size_t width, size_t row_length) {
+    const uint32_t* first_row = pixels.data();
+    if (std::memcmp(first_row, first_row + 1, (width - 1) * sizeof *first_row) != 0) return false;
+    for (size_t start = row_length; start < pixels.size(); start += row_length) {
+        if (std::memcmp(first_row, &pixels[start], width * sizeof *first_row) != 0) return false;
+    }
+    return true;
 }
 
 /// What was drawn on a partly covered pixel, with straight alpha.
@@ -59,30 +64,39 @@ void ImageIO::SetBackground(OLE_COLOR color) {
     if (std::exchange(encoding_.background, color) != color) solid_images_.clear();
 }
 
-HRESULT ImageIO::Write(std::span<const uint32_t> pixels, ImageIODataAccess& sink) {
-    if (pixels.empty() || std::ssize(pixels) != int64_t{width_} * height_) return E_INVALIDARG;
+HRESULT ImageIO::Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink) {
+    if (width_ <= 0 || height_ <= 0 || row_length < static_cast<size_t>(width_)) return E_INVALIDARG;
+    const size_t extent = (static_cast<size_t>(height_) - 1) * row_length + static_cast<size_t>(width_);
+    if (pixels.size() < extent || (row_length == static_cast<size_t>(width_) && pixels.size() != extent))
+        return E_INVALIDARG;
+    pixels = pixels.first(extent);
     std::span<const BYTE> bytes;
-    const bool solid = IsSolid(pixels);
+    const bool solid = IsSolid(pixels, static_cast<size_t>(width_), row_length);
     if (const auto known = solid_images_.find(pixels[0]); solid && known != solid_images_.end()) {
         bytes = known->second;
     } else {
-        OXAR_RETURN_IF_FAILED(Encode(pixels, bytes));
+        OXAR_RETURN_IF_FAILED(Encode(pixels, row_length, bytes));
         if (solid && solid_images_.size() < kMostSolidImages)
             solid_images_[pixels[0]].assign(bytes.begin(), bytes.end());
     }
     return sink.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) ? S_OK : E_FAIL;
 }
 
-HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, std::span<const BYTE>& bytes) {
+HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, size_t row_length, std::span<const BYTE>& bytes) {
     if (!codec_) OXAR_RETURN_IF_FAILED(Create(CLSID_ImageCodec, codec_));
-    ImagePixels image{pixels.data(), width_, height_, width_, PixelAlpha::Ignored};
+    ImagePixels image{pixels.data(), width_, height_, static_cast<int32_t>(row_length), PixelAlpha::Ignored};
     if (encoding_.format != ImageFormat::Jpeg) {
         const uint32_t background = BackgroundPixel(encoding_.background);
         const bool keeps_partial_alpha = encoding_.format != ImageFormat::Png24;
-        lifted_.resize(pixels.size());
-        std::transform(pixels.begin(), pixels.end(), lifted_.begin(),
-                       [=](uint32_t pixel) { return Lift(pixel, background, keeps_partial_alpha); });
+        const auto width = static_cast<size_t>(width_);
+        lifted_.resize(width * static_cast<size_t>(height_));
+        for (size_t start = 0, at = 0; start < pixels.size(); start += row_length, at += width) {
+            const auto row = pixels.subspan(start, width);
+            std::transform(row.begin(), row.end(), &lifted_[at],
+                           [=](uint32_t pixel) { return Lift(pixel, background, keeps_partial_alpha); });
+        }
         image.pixels = lifted_.data();
+        image.row_length = width_;
         image.alpha = PixelAlpha::Straight;
     }
     const BYTE* encoded = nullptr;

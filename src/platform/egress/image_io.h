@@ -51,10 +51,13 @@ public:
     /// A resolution of 0 is not noted in the file.
     void SetImageDimensions(int32_t width, int32_t height, double dots_per_inch);
     void SetBackground(OLE_COLOR color);
-    HRESULT Write(std::span<const uint32_t> pixels, ImageIODataAccess& sink);
+    HRESULT Write(std::span<const uint32_t> pixels, ImageIODataAccess& sink) { return Write(pixels, width_, sink); }
+    /// The image is a part of a larger bitmap, with `row_length` pixels from one row to the next, so that a tile goes
+    /// straight from the block it was drawn in.
+    HRESULT Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink);
 
 private:
-    HRESULT Encode(std::span<const uint32_t> pixels, std::span<const BYTE>& bytes);
+    HRESULT Encode(std::span<const uint32_t> pixels, size_t row_length, std::span<const BYTE>& bytes);
 
     ImageEncoding encoding_;
     int32_t width_ = 0;

@@ -20,7 +20,7 @@ static_assert(std::endian::native == std::endian::little, "pixels are copied as 
 
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr size_t kColorTypeOffset = 25;
-constexpr int kCompressionLevel = 4;
+constexpr int kCompressionLevel = 3;
 constexpr uint8_t kBitsPerSample = 8;
 constexpr double kMetersPerInch = 0.0254;
 
