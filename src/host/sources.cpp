@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "host/failure.h"
+#include "host/map_file.h"
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/map_cache.h"
@@ -44,13 +45,43 @@ std::vector<ComPtr<ILayer>> TopLevelLayers(IMap* map) {
     return layers;
 }
 
-ComPtr<IMap> LoadMap(const std::string& path) {
+int32_t CountLayers(IMap* map) {
+    int32_t count = 0;
+    const auto layers = Get(map, &IMap::GetLayers, nullptr, VARIANT_TRUE);
+    while (NextItem(layers)) ++count;
+    return count;
+}
+
+ComPtr<IMemoryBlobStream> MemoryStream(std::string_view contents) {
     const auto bytes = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-    Check(bytes->LoadFromFile(ToUtf16(path).c_str()), path);
+    if (contents.size() > UINT32_MAX) throw Failure("a saved map is too large");
+    Check(bytes->LoadBytes(reinterpret_cast<const BYTE*>(contents.data()), static_cast<uint32_t>(contents.size())),
+          "a saved map");
+    return bytes;
+}
+
+std::string_view ContentsOf(IMemoryBlobStream* bytes) {
+    const BYTE* data = nullptr;
+    uint32_t size = 0;
+    Check(bytes->GetBytes(&data, &size), "a saved map");
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+ComPtr<IMap> LoadMap(const std::string& path) {
+    const auto file = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+    Check(file->LoadFromFile(ToUtf16(path).c_str()), path);
+    const MapFileContents contents = UnframeMapFile(ContentsOf(file), path);
     ComPtr<IMap> map;
-    if (FAILED(DocumentOver(bytes, path)->LoadObject(IMap::kIid, map.PutVoid())) || !map) {
+    if (FAILED(DocumentOver(MemoryStream(contents.stream), path)->LoadObject(IMap::kIid, map.PutVoid())) || !map) {
         throw Failure(path + " is damaged, or is no saved map");
     }
+    // A layer that cannot be read is stepped over, so a map that lost some still loads.
+    const int32_t loaded = CountLayers(map);
+    if (contents.layers && static_cast<uint32_t>(loaded) < *contents.layers) {
+        throw Failure(path + ": " + std::to_string(*contents.layers - loaded) + " of " +
+                      std::to_string(*contents.layers) + " saved layers could not be read");
+    }
+    if (!contents.layers && loaded == 0) throw Failure(path + " is damaged: none of its layers could be read");
     const auto layers = Get(map, &IMap::GetLayers, nullptr, VARIANT_TRUE);
     while (const auto layer = NextItem(layers)) {
         if (Get(layer, &ILayer::GetValid)) continue;
@@ -157,9 +188,10 @@ WKSEnvelope DataExtent(IMap* map) {
 }
 
 void SaveMap(IMap* map, const std::string& path) {
-    const auto bytes = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-    Check(DocumentOver(bytes, path)->SaveObject(map), path);
-    Check(bytes->SaveToFile(ToUtf16(path).c_str()), path);
+    const auto stream = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+    Check(DocumentOver(stream, path)->SaveObject(map), path);
+    const auto file = MemoryStream(FrameMapStream(ContentsOf(stream), CountLayers(map)));
+    Check(file->SaveToFile(ToUtf16(path).c_str()), path);
 }
 
 }  // namespace oxar::host

@@ -1,0 +1,116 @@
+// The saved map's file: the frame that tells a whole file from a damaged one, and the paths of its data.
+#include <cstring>
+
+#include "host/host_test.h"
+#include "oxar/suite/layers.h"
+
+namespace oxar::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// CRC-32 as zlib and PNG compute it, bit by bit.
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+template <class Number>
+Number ReadNumber(std::string_view bytes, size_t at) {
+    Number number = 0;
+    for (size_t i = 0; i < sizeof(Number); ++i) {
+        number |= static_cast<Number>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    }
+    return number;
+}
+
+template <class Number>
+void AppendNumber(std::string& bytes, Number number) {
+    for (size_t i = 0; i < sizeof(Number); ++i) bytes.push_back(static_cast<char>((number >> (8 * i)) & 0xFF));
+}
+
+/// The parts of a saved map's file: "\x89OXM\r\n\x1a\n", the form (1), the number of layers and the length of the
+/// map's stream, then the stream and the CRC-32 of all that comes before it; numbers are little-endian.
+struct MapFile {
+    static constexpr std::string_view kMagic = "\x89OXM\r\n\x1a\n";
+    static constexpr size_t kHeader = 24;
+
+    explicit MapFile(const std::string& file) {
+        EXPECT_TRUE(file.starts_with(kMagic));
+        EXPECT_GE(file.size(), kHeader + 4);
+        if (!file.starts_with(kMagic) || file.size() < kHeader + 4) return;
+        EXPECT_EQ(ReadNumber<uint32_t>(file, 8), 1u);
+        EXPECT_EQ(ReadNumber<uint64_t>(file, 16), file.size() - kHeader - 4);
+        EXPECT_EQ(ReadNumber<uint32_t>(file, file.size() - 4),
+                  Crc32(std::string_view(file).substr(0, file.size() - 4)));
+        layers = ReadNumber<uint32_t>(file, 12);
+        stream = file.substr(kHeader, file.size() - kHeader - 4);
+    }
+
+    std::string Sealed() const {
+        std::string file(kMagic);
+        AppendNumber<uint32_t>(file, 1);
+        AppendNumber(file, layers);
+        AppendNumber<uint64_t>(file, stream.size());
+        file += stream;
+        AppendNumber(file, Crc32(file));
+        return file;
+    }
+
+    uint32_t layers = 0;
+    std::string stream;
+};
+
+/// Makes the saved layers of a class unknown to the program, as a layer from a newer program would be; gives how
+/// many there were.
+size_t MakeLayersUnknown(std::string& stream) {
+    const std::string_view id(reinterpret_cast<const char*>(&CLSID_FeatureLayer), sizeof CLSID_FeatureLayer);
+    size_t found = 0;
+    for (size_t at = stream.find(id); at != std::string::npos; at = stream.find(id, at + 1), ++found) {
+        stream[at + id.size() - 1] = static_cast<char>(stream[at + id.size() - 1] ^ 0x5A);
+    }
+    return found;
+}
+
+using SavedMap = HostTest;
+
+TEST_F(SavedMap, ThatLostLayersIsRefusedWithTheirNumber) {
+    Succeeds("draw countries.gpkg --size 40x20 -o a.png --save one.oxm");
+    Succeeds("draw countries.gpkg countries.gpkg --size 40x20 -o a.png --save two.oxm");
+    MapFile two(ReadBytes(folder_ / "two.oxm"));
+    EXPECT_EQ(two.layers, 2u);
+
+    // The second layer stands last in the stream. The file is sealed again, as a program would write it that saved
+    // a layer that this one cannot make.
+    const size_t second = two.stream.rfind(
+        std::string_view(reinterpret_cast<const char*>(&CLSID_FeatureLayer), sizeof CLSID_FeatureLayer));
+    ASSERT_NE(second, std::string::npos);
+    two.stream[second + 15] = static_cast<char>(two.stream[second + 15] ^ 0x5A);
+    WriteBytes(folder_ / "lost.oxm", two.Sealed());
+    for (const char* reader : {"draw lost.oxm -o b.png", "table lost.oxm"}) {
+        ExpectRefusal(reader, 1, "lost.oxm: 1 of 2 saved layers could not be read");
+    }
+
+    // A file from before the frame cannot tell how many layers it had, but one that lost them all is refused.
+    MapFile one(ReadBytes(folder_ / "one.oxm"));
+    ASSERT_EQ(MakeLayersUnknown(one.stream), 1u);
+    WriteBytes(folder_ / "old.oxm", one.stream);
+    ExpectRefusal("draw old.oxm -o b.png", 1, "old.oxm is damaged: none of its layers could be read");
+    EXPECT_FALSE(fs::exists(folder_ / "b.png"));
+}
+
+TEST_F(SavedMap, FromBeforeTheFrameStillDrawsTheSamePixels) {
+    Succeeds("draw countries.gpkg --crs EPSG:8857 --color-by map_color --label name -o a.png --save a.oxm");
+    WriteBytes(folder_ / "old.oxm", MapFile(ReadBytes(folder_ / "a.oxm")).stream);
+    Succeeds("draw a.oxm -o framed.png --save framed.oxm");
+    Succeeds("draw old.oxm -o old.png --save again.oxm");
+    EXPECT_TRUE(ReadBytes(folder_ / "framed.png") == ReadBytes(folder_ / "old.png"));
+    EXPECT_TRUE(ReadBytes(folder_ / "framed.oxm") == ReadBytes(folder_ / "again.oxm"));
+}
+
+}  // namespace
+}  // namespace oxar::test
