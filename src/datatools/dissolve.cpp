@@ -1,4 +1,9 @@
 /// The dissolve: the rows are sorted by a key, and each run of equal keys becomes one row.
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <thread>
+
 #include "datatools/basic_geoprocessor.h"
 #include "datatools/group_summary.h"
 #include "datatools/inputs.h"
@@ -62,13 +67,32 @@ HRESULT CreateDissolveOutput(const GeoprocessingContext& context, ITable* input,
     return S_OK;
 }
 
-/// Sums up the rows of the open group, and inserts one row when the group is closed.
+/// A group from this many shapes up is united on a thread of its own.
+constexpr int32_t kShapesForAThread = 16;
+
+/// A closed group whose row waits for the union of its shapes.
+struct ClosedGroup {
+    struct United {
+        HRESULT result = S_OK;
+        ComPtr<IErrorInfo> error;
+    };
+
+    std::vector<Variant> values;  ///< One for each summary; the union's is empty.
+    ComPtr<ITopologicalOperator> shape;
+    std::future<United> united;
+};
+
+/// Sums up the rows of the open group, and inserts one row when the group is closed. The groups' unions are made on
+/// other threads while the next groups are read, and their rows are inserted in the groups' order.
 class GroupWriter {
 public:
+    GroupWriter() : most_waiting_(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8)) {}
+
     HRESULT Open(ITable* output) {
         OXAR_RETURN_IF_FAILED(output->CreateRowBuffer(buffer_.Put()));
         OXAR_RETURN_IF_FAILED(output->Insert(VARIANT_TRUE, cursor_.Put()));
         syntax_ = Get(As<IDataset>(output), &IDataset::GetWorkspace).As<ISQLSyntax>();
+        feature_ = buffer_.As<IFeatureBuffer>();
         return cursor_ && buffer_ ? S_OK : E_FAIL;
     }
 
@@ -95,27 +119,84 @@ public:
 
     bool HasRows() const { return key_.has_value(); }
 
+    /// Inserts the rows of the closed groups.
+    HRESULT InsertClosedGroups() {
+        while (!waiting_.empty()) OXAR_RETURN_IF_FAILED(InsertFirst());
+        return S_OK;
+    }
+
     HRESULT Finish() {
-        const HRESULT written = CloseGroup();
+        HRESULT written = CloseGroup();
+        if (SUCCEEDED(written)) written = InsertClosedGroups();
         const HRESULT flushed = cursor_->Flush();
         return FAILED(written) ? written : flushed;
     }
 
 private:
     HRESULT CloseGroup() {
+        ClosedGroup group;
         for (GroupSummary& summary : summaries_) {
-            OXAR_RETURN_IF_FAILED(summary.WriteTo(buffer_));
+            group.values.push_back(summary.UnitesShapes() ? Variant() : summary.Value());
+            if (summary.UnitesShapes() && feature_) OXAR_RETURN_IF_FAILED(StartUnion(summary.TakeShapes(), group));
             summary.Reset();
+        }
+        waiting_.push_back(std::move(group));
+        return waiting_.size() < most_waiting_ ? S_OK : InsertFirst();
+    }
+
+    static HRESULT StartUnion(ComPtr<IGeometryCollection> shapes, ClosedGroup& group) {
+        if (!shapes) return S_OK;
+        group.shape = UnionTarget(shapes);
+        if (!group.shape)
+            return Get(shapes.As<IGeometry>(), &IGeometry::GetShapeKind) == ShapeKind::None ? S_OK : E_FAIL;
+        auto unite = [target = group.shape, shapes] {
+            ClosedGroup::United united{Unite(target, shapes)};
+            if (FAILED(united.result)) GetErrorInfo(0, united.error.Put());
+            return united;
+        };
+        const bool large = Get(shapes, &IGeometryCollection::GetGeometryCount) >= kShapesForAThread;
+        group.united = std::async(large ? std::launch::async : std::launch::deferred, std::move(unite));
+        return S_OK;
+    }
+
+    /// Waits for the first closed group's union, and inserts its row. After a failure the later groups are dropped, as
+    /// if each group had been inserted when it was closed.
+    HRESULT InsertFirst() {
+        const HRESULT inserted = InsertFront();
+        if (FAILED(inserted)) waiting_.clear();
+        return inserted;
+    }
+
+    HRESULT InsertFront() {
+        ClosedGroup group = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (group.united.valid()) {
+            const ClosedGroup::United united = group.united.get();
+            if (FAILED(united.result)) {
+                SetErrorInfo(0, united.error);
+                return united.result;
+            }
+        }
+        for (size_t i = 0; i < summaries_.size(); ++i) {
+            if (!summaries_[i].UnitesShapes()) {
+                summaries_[i].WriteValue(buffer_, group.values[i]);
+            } else if (feature_) {
+                OXAR_RETURN_IF_FAILED(feature_->SetShape(group.shape.As<IGeometry>()));
+            }
         }
         Variant id;
         return cursor_->InsertRow(buffer_, id.Put());
     }
 
+    const size_t most_waiting_;
     ComPtr<IRow> buffer_;
+    ComPtr<IFeatureBuffer> feature_;
     ComPtr<ICursor> cursor_;
     ComPtr<ISQLSyntax> syntax_;
     std::vector<GroupSummary> summaries_;
     std::optional<Variant> key_;
+    /// In the order of their keys.
+    std::deque<ClosedGroup> waiting_;
 };
 
 HRESULT SortRows(const DissolveInput& input, const ToolProgress& progress, ComPtr<ICursor>& rows) {
@@ -132,8 +213,8 @@ HRESULT SortRows(const DissolveInput& input, const ToolProgress& progress, ComPt
 }
 
 /// Leaves the last group open.
-HRESULT AccumulateGroups(const DissolveInput& input, const SummarySchema& schema, const ToolProgress& progress,
-                         GroupWriter& writer) {
+HRESULT ReadGroups(const DissolveInput& input, const SummarySchema& schema, const ToolProgress& progress,
+                   GroupWriter& writer) {
     for (const SummaryField& summary : schema.summaries) OXAR_RETURN_IF_FAILED(writer.AddSummary(summary));
     ComPtr<ICursor> rows;
     OXAR_RETURN_IF_FAILED(SortRows(input, progress, rows));
@@ -153,6 +234,14 @@ HRESULT AccumulateGroups(const DissolveInput& input, const SummarySchema& schema
         OXAR_RETURN_IF_FAILED(writer.AddRow(row, std::move(key)));
         OXAR_RETURN_IF_FAILED(progress.CheckContinue());
     }
+}
+
+/// Leaves the last group open. Groups that were closed before a failure, such as a stop, are inserted all the same.
+HRESULT AccumulateGroups(const DissolveInput& input, const SummarySchema& schema, const ToolProgress& progress,
+                         GroupWriter& writer) {
+    const HRESULT read = ReadGroups(input, schema, progress, writer);
+    const HRESULT inserted = writer.InsertClosedGroups();
+    return FAILED(read) ? read : inserted;
 }
 
 }  // namespace

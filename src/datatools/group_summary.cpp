@@ -2,7 +2,6 @@
 
 #include "oxar/com/properties.h"
 #include "oxar/com/runtime.h"
-#include "oxar/suite/geometry_operators.h"
 
 namespace oxar::carto {
 namespace {
@@ -11,16 +10,10 @@ constexpr int32_t kMostShapesHeld = 500;
 
 /// `merged` stays null when the collector holds nothing of any kind.
 HRESULT Merge(IGeometryCollection* collector, ComPtr<IGeometry>& merged) {
-    ComPtr<ITopologicalOperator> shape;
-    switch (Get(As<IGeometry>(collector), &IGeometry::GetShapeKind)) {
-        case ShapeKind::Points: shape = Create<ITopologicalOperator>(CLSID_Multipoint); break;
-        case ShapeKind::Lines: shape = Create<ITopologicalOperator>(CLSID_Polyline); break;
-        case ShapeKind::Areas: shape = Create<ITopologicalOperator>(CLSID_Polygon); break;
-        case ShapeKind::None: return S_OK;
-    }
-    if (!shape) return E_FAIL;
+    const ComPtr<ITopologicalOperator> shape = UnionTarget(collector);
+    if (!shape) return Get(As<IGeometry>(collector), &IGeometry::GetShapeKind) == ShapeKind::None ? S_OK : E_FAIL;
     merged = shape.As<IGeometry>();
-    return shape->ConstructUnion(As<IGeometrySource>(collector));
+    return Unite(shape, collector);
 }
 
 HRESULT Collect(IGeometryCollection* collector, IGeometry* shape) {
@@ -29,6 +22,20 @@ HRESULT Collect(IGeometryCollection* collector, IGeometry* shape) {
 }
 
 }  // namespace
+
+ComPtr<ITopologicalOperator> UnionTarget(IGeometryCollection* collector) {
+    switch (Get(As<IGeometry>(collector), &IGeometry::GetShapeKind)) {
+        case ShapeKind::Points: return Create<ITopologicalOperator>(CLSID_Multipoint);
+        case ShapeKind::Lines: return Create<ITopologicalOperator>(CLSID_Polyline);
+        case ShapeKind::Areas: return Create<ITopologicalOperator>(CLSID_Polygon);
+        case ShapeKind::None: break;
+    }
+    return nullptr;
+}
+
+HRESULT Unite(ITopologicalOperator* target, IGeometryCollection* collector) {
+    return target->ConstructUnion(As<IGeometrySource>(collector));
+}
 
 HRESULT GroupSummary::Add(IRow* row) {
     if (field_->statistic == Statistic::Dissolve) return AddShapeOf(row);
@@ -66,16 +73,8 @@ HRESULT GroupSummary::AddShapeOf(IRow* row) {
     return merged ? Collect(shapes_, merged) : S_OK;
 }
 
-HRESULT GroupSummary::WriteTo(IRow* buffer) const {
-    if (field_->statistic != Statistic::Dissolve) {
-        if (FAILED(buffer->SetValue(output_index_, Value()))) buffer->SetValue(output_index_, Variant::Typed(VT_NULL));
-        return S_OK;
-    }
-    const auto feature = As<IFeatureBuffer>(buffer);
-    if (!feature) return S_OK;
-    ComPtr<IGeometry> merged;
-    OXAR_RETURN_IF_FAILED(Merge(shapes_, merged));
-    return feature->SetShape(merged);
+void GroupSummary::WriteValue(IRow* buffer, const Variant& value) const {
+    if (FAILED(buffer->SetValue(output_index_, value))) buffer->SetValue(output_index_, Variant::Typed(VT_NULL));
 }
 
 Variant GroupSummary::Value() const {

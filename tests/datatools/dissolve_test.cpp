@@ -81,6 +81,30 @@ TEST_F(DissolveTest, MergesALargeGroupOfPointsIntoOneMultipoint) {
     EXPECT_EQ(VerticesOf(ShapesOf(Stored()).at(0)).size(), 1200U);
 }
 
+// Large groups are united side by side while the next ones are read; each row still has its own group's union and
+// sums, in the order of the keys, among small groups that are united in turn.
+TEST_F(DissolveTest, UnitesGroupsSideBySideInTheOrderOfTheKeys) {
+    constexpr int kGroups = 30;
+    Rows rows;
+    Areas areas;
+    std::string sums;
+    for (int group = kGroups - 1; group >= 0; --group) {
+        // A strip of squares, each of them twice; every third group is small.
+        const int squares = group % 3 == 0 ? 2 : 10 + group;
+        const std::string key = (group < 10 ? "g0" : "g") + std::to_string(group);
+        for (int i = 0; i < 2 * squares; ++i)
+            rows.push_back({BoxWkt(i / 2, 3 * group, i / 2 + 1, 3 * group + 1), key, 1});
+        areas.insert(areas.begin(), squares);
+        sums.insert(0, (group > 0 ? "; " : "") + std::to_string(2 * squares));
+    }
+    const auto input = NewLayer(u"strips", {{u"state"}, {u"pop", FieldType::SmallInteger}}, rows);
+    ASSERT_OK(Dissolve(input, u"Dissolve.geom,Sum.pop", ClassName()));
+    EXPECT_EQ(AreasOf(Stored()), areas);
+    EXPECT_EQ(Dump(Stored(), u"Sum_pop"), sums);
+    for (const auto& shape : ShapesOf(Stored()))
+        EXPECT_EQ(Get(shape.As<IPartCollection>(), &IPartCollection::GetPartCount), 1);
+}
+
 TEST_F(DissolveTest, RepairsCrossingRings) {
     const auto input =
         NewLayer(u"ties", {{u"state"}}, {{"POLYGON ((0 0,2 2,2 0,0 2,0 0))", "A"}, {BoxWkt(1, 0, 3, 2), "A"}});
