@@ -1,5 +1,6 @@
 /// oxarmap cache build, oxarmap cache tile
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "host/cache_job_commands.h"
 #include "host/commands.h"
@@ -33,6 +34,7 @@ struct BuildOptions {
     std::string format;
     int32_t packet = 0;
     int32_t jobs = 1;
+    bool rebuild = false;
 };
 
 struct TileOptions {
@@ -69,6 +71,30 @@ void RequireSameKind(IMapCooker2* cooker, const BuildOptions& options) {
         refuse("--packet");
     const std::string format = ToUtf8(Get(cooker, &IMapCooker::get_Format).View());
     if (!options.format.empty() && UpperCase(options.format) != UpperCase(format)) refuse("--format");
+
+    // The tiles are drawn on web maps' grid, so the cache must be laid out on it.
+    const auto scheme = Get(cooker, &IMapCooker::get_TileCacheInfo);
+    const auto levels = Get(scheme, &ITileCacheInfo::GetLevelInfos);
+    const int32_t level_count = Get(levels, &ILevelInfos::GetCount);
+    const auto ours = MakeWebMercatorScheme(level_count);
+    if (Get(scheme, &ITileCacheInfo::GetTileWidth) != Get(ours, &ITileCacheInfo::GetTileWidth) ||
+        Get(scheme, &ITileCacheInfo::GetTileHeight) != Get(ours, &ITileCacheInfo::GetTileHeight)) {
+        refuse("tile size than web maps' 256 pixels");
+    }
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(std::abs(a), std::abs(b)); };
+    const auto origin = Get(scheme, &ITileCacheInfo::GetOrigin);
+    double x = 0;
+    double y = 0;
+    bool same = Get(Get(scheme, &ITileCacheInfo::GetSpatialReference), &ISpatialReference::GetFactoryCode) ==
+                    kWebMercatorCode &&
+                origin && SUCCEEDED(origin->QueryCoords(&x, &y)) && near(x, -kWebMercatorReach) &&
+                near(y, kWebMercatorReach);
+    const auto our_levels = Get(ours, &ITileCacheInfo::GetLevelInfos);
+    for (int32_t level = 0; same && level < level_count; ++level) {
+        same = near(Get(Get(levels, &ILevelInfos::GetItem, level), &ILevelInfo::GetResolution),
+                    Get(Get(our_levels, &ILevelInfos::GetItem, level), &ILevelInfo::GetResolution));
+    }
+    if (!same) refuse("tiling scheme than web maps'");
 }
 
 /// A cache has only the levels that were asked for so far; deeper ones continue the halving.
@@ -90,6 +116,13 @@ WKSEnvelope ChooseArea(IMap* map, const BuildOptions& options) {
     if (!area.IsEmpty()) return area;
     if (options.extent.empty()) throw Failure(options.sources.front() + " has nothing to draw");
     throw UsageError("--extent lies outside the world");
+}
+
+/// Tiles that the build found in place, or that another builder held, count as present.
+void ReportTiles(const TileCounts& tiles) {
+    const int64_t present = tiles.visited - tiles.drawn - tiles.redrawn;
+    std::cout << "tiles drawn: " << tiles.drawn << ", damaged and redrawn: " << tiles.redrawn
+              << ", already present: " << present << '\n';
 }
 
 void Build(const BuildOptions& options) {
@@ -117,11 +150,16 @@ void Build(const BuildOptions& options) {
     Check(cooker.As<IMapCooker3>()->WriteTilingSchemeEx(), options.folder);
     Check(cooker->put_Extent(MakeEnvelope(area, reference)), "--extent");
 
-    if (options.jobs > 1) return BuildInParallel(map, cooker, levels, options.jobs);
-    const auto display = Get(map.As<IActiveView>(), &IActiveView::GetScreenDisplay);
-    Check(cooker->UpdateCacheEx(map, nullptr, display, nullptr, MakeLevelList(levels), oxarMapCacheFillMissingTiles,
-                                MakeTracker()),
-          options.folder);
+    const auto mode = options.rebuild ? oxarMapCacheRebuildTiles : oxarMapCacheFillMissingTiles;
+    const auto tiles = std::make_shared<TileCounts>();
+    if (options.jobs > 1) {
+        BuildInParallel(map, cooker, levels, mode, options.jobs, MakeTracker(tiles));
+    } else {
+        const auto display = Get(map.As<IActiveView>(), &IActiveView::GetScreenDisplay);
+        Check(cooker->UpdateCacheEx(map, nullptr, display, nullptr, MakeLevelList(levels), mode, MakeTracker(tiles)),
+              options.folder);
+    }
+    ReportTiles(*tiles);
 }
 
 void CopyTile(const TileOptions& options) {
@@ -142,7 +180,14 @@ void CopyTile(const TileOptions& options) {
 void AddBuildCommand(CLI::App& cache) {
     const auto options = std::make_shared<BuildOptions>();
     CLI::App& build = *cache.add_subcommand("build", "Build the tiles that a web-mercator cache still lacks");
-    build.footer("Example:\n  oxarmap cache build data/countries.gpkg -o tiles --levels 0-5");
+    build.footer(
+        "A build over a cache draws the tiles that it lacks and those that are damaged, and keeps the others.\n"
+        "To style a cache, draw the map with --save FILE.oxm and build from the saved map.\n"
+        "An exploded cache keeps each tile at DIR/_alllayers/{z}/{y}/{x}.png, or .jpg in JPEG.\n\n"
+        "Examples:\n"
+        "  oxarmap cache build data/countries.gpkg -o tiles --levels 0-5\n"
+        "  oxarmap draw data/countries.gpkg -o world.png --color-by map_color --save world.oxm\n"
+        "  oxarmap cache build world.oxm -o styled --levels 0-5");
     build.callback([options] { Build(*options); });
 
     build.add_option("SOURCE", options->sources, "The layers, top first; the style options apply to the first")
@@ -162,6 +207,7 @@ void AddBuildCommand(CLI::App& cache) {
     build.add_option("--packet", options->packet, "Tiles along a bundle's side; by default 128")
         ->check(CLI::Range(8, 1024));
     AddJobsOption(build, options->jobs);
+    build.add_flag("--rebuild", options->rebuild, "Draw the levels and area asked for anew, also tiles that are there");
 }
 
 void AddTileCommand(CLI::App& cache) {

@@ -266,7 +266,8 @@ void AddCacheJobCommands(CLI::App& cache) {
     AddCopyOptions(copy_in, *options);
 }
 
-void BuildInParallel(IMap* map, IMapCooker* cooker, const std::vector<int32_t>& levels, int32_t jobs) {
+void BuildInParallel(IMap* map, IMapCooker* cooker, const std::vector<int32_t>& levels, oxarMapCacheUpdateMode mode,
+                     int32_t jobs, ITrackCancel* tracker) {
     const BString folder = Get(cooker, &IMapCooker::get_Path);
     if (!DescriptionOf(cooker).IsCompact()) {
         As<IMapCooker3>(cooker)->putref_CacheStorageInfo(MakeCacheStorageInfo(oxarMapCacheExploded, kExplodedShare));
@@ -277,9 +278,9 @@ void BuildInParallel(IMap* map, IMapCooker* cooker, const std::vector<int32_t>& 
     planner->SetCachePath(folder);
     planner->SetArea(Get(cooker, &IMapCooker::get_Extent));
     planner->SetLevels(MakeLevelList(levels));
-    planner->SetMode(oxarMapCacheFillMissingTiles);
+    planner->SetMode(mode);
     planner->SetWorkerCount(jobs);
-    CheckJobs(planner->Run(MakeTracker()), ToUtf8(folder.View()));
+    CheckJobs(planner->Run(tracker), ToUtf8(folder.View()));
 }
 
 }  // namespace oxar::host

@@ -13,7 +13,8 @@ void AddCacheJobCommands(CLI::App& cache);
 
 void AddJobsOption(CLI::App& command, int32_t& jobs);
 
-/// Builds the missing tiles in the cooker's extent. The cache's description must be on disk.
-void BuildInParallel(IMap* map, IMapCooker* cooker, const std::vector<int32_t>& levels, int32_t jobs);
+/// Builds the tiles in the cooker's extent as `mode` says. The cache's description must be on disk.
+void BuildInParallel(IMap* map, IMapCooker* cooker, const std::vector<int32_t>& levels, oxarMapCacheUpdateMode mode,
+                     int32_t jobs, ITrackCancel* tracker);
 
 }  // namespace oxar::host

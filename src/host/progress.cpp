@@ -7,6 +7,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "oxar/carto/tile_cache.h"
 #include "oxar/com/interface_list.h"
 #include "oxar/com/properties.h"
 #include "oxar/com/text.h"
@@ -21,8 +22,10 @@ constexpr const char* kClearLine = "\r\033[K";
 
 std::atomic<bool> interrupted = false;
 
-class ProgressLine final : public CountedObject<IStepProgressor, Inherited<IProgressor>> {
+class ProgressLine final : public CountedObject<IStepProgressor, Inherited<IProgressor>, ITileBuildProgress> {
 public:
+    explicit ProgressLine(std::shared_ptr<TileCounts> tiles)
+        : tiles_(tiles ? std::move(tiles) : std::make_shared<TileCounts>()) {}
     ~ProgressLine() override {
         if (shown_) std::cerr << kClearLine;
     }
@@ -35,6 +38,13 @@ public:
     HRESULT GetPosition(int32_t* position) override {
         const std::scoped_lock lock(mutex_);
         return CopyOut(position_, position);
+    }
+
+    HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn) override {
+        tiles_->visited += visited;
+        tiles_->drawn += drawn;
+        tiles_->redrawn += redrawn;
+        return Update(message_, "Drawing tiles: " + std::to_string(tiles_->visited) + " done");
     }
 
 private:
@@ -51,6 +61,7 @@ private:
         return S_OK;
     }
 
+    const std::shared_ptr<TileCounts> tiles_;
     const bool on_terminal_ = isatty(STDERR_FILENO);
     std::mutex mutex_;
     Clock::time_point last_update_ = Clock::now();
@@ -62,6 +73,8 @@ private:
 
 class TerminalTracker final : public CountedObject<ITrackCancel, ITrackerProgress> {
 public:
+    explicit TerminalTracker(std::shared_ptr<TileCounts> tiles) : line_(Make<ProgressLine>(std::move(tiles))) {}
+
     HRESULT SetCancelled() override { return Store(cancelled_, true); }
     HRESULT ClearCancelled() override { return Store(cancelled_, false); }
 
@@ -84,7 +97,7 @@ public:
 
 private:
     std::atomic<bool> cancelled_ = false;
-    ComPtr<ProgressLine> line_ = Make<ProgressLine>();
+    ComPtr<ProgressLine> line_;
 };
 
 }  // namespace
@@ -100,8 +113,8 @@ bool WasInterrupted() {
     return interrupted;
 }
 
-ComPtr<ITrackCancel> MakeTracker() {
-    return Make<TerminalTracker>();
+ComPtr<ITrackCancel> MakeTracker(std::shared_ptr<TileCounts> tiles) {
+    return Make<TerminalTracker>(std::move(tiles));
 }
 
 }  // namespace oxar::host

@@ -1,6 +1,9 @@
 /// Progress on the terminal, and Ctrl-C.
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include "oxar/com/com_ptr.h"
 #include "oxar/suite/cancel.h"
 
@@ -10,8 +13,15 @@ namespace oxar::host {
 void CatchInterrupts();
 bool WasInterrupted();
 
+/// What cache builds tell, block by block, of their tiles.
+struct TileCounts {
+    std::atomic<int64_t> visited = 0;
+    std::atomic<int64_t> drawn = 0;
+    std::atomic<int64_t> redrawn = 0;  ///< Those that were damaged.
+};
+
 /// A tracker that says stop after Ctrl-C and, when standard error is a terminal, keeps one line of progress on it,
-/// which goes away with the tracker. Any thread may call it.
-ComPtr<ITrackCancel> MakeTracker();
+/// which goes away with the tracker. Any thread may call it. Builds that report to it add up their tiles in `tiles`.
+ComPtr<ITrackCancel> MakeTracker(std::shared_ptr<TileCounts> tiles = nullptr);
 
 }  // namespace oxar::host

@@ -87,7 +87,7 @@ HRESULT ConvertCacheStorageFormatJob::Compress(ITrackCancel* tracker) {
         if (!rows.Has(row)) return S_FALSE;
         const FileSystemPath path = FindTileFile(row, column);
         if (!CacheUtils::TileFileExists(path)) return S_FALSE;
-        OXAR_RETURN_IF_FAILED(tile->LoadFromFile(path.c_str()));
+        OXAR_RETURN_IF_FAILED(CacheUtils::LoadWholeTile(path, tile));
         if (!bundle.IsOpen()) OXAR_RETURN_IF_FAILED(OpenTargetBundle(compact_folder_, block_, bundle));
         return bundle.InsertTile(row, column, tile);
     });

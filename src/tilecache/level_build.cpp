@@ -45,7 +45,8 @@ public:
           store_(stages_ ? cooker.staging_path_ : cooker.current_layer_cache_, layout_),
           status_(cooker.status_workspace_, cooker.description_.scheme, cooker.ExtentEnvelope(), position_.level,
                   layout_.IsCompact()),
-          progress_(Get(request.subject.tracker, &ITrackCancel::GetProgressor).As<IStepProgressor>()) {}
+          progress_(Get(request.subject.tracker, &ITrackCancel::GetProgressor).As<IStepProgressor>()),
+          tile_progress_(Get(request.subject.tracker, &ITrackCancel::GetProgressor).As<ITileBuildProgress>()) {}
 
     HRESULT Run() {
         if (outline_) status_.RecordArea(request_.area, position_.level);
@@ -113,8 +114,9 @@ private:
             status_.Record(Unit::Bundle, level_, bounds, Event::Skipped);
             return false;
         }
+        bundle_replaced_ = false;
         HRESULT opened = cooker_.bundle_.AcquireUpdateLock(folder_, bounds.first_column, bounds.first_row);
-        if (SUCCEEDED(opened)) opened = cooker_.bundle_.OpenOrCreate(folder_, bounds);
+        if (SUCCEEDED(opened)) opened = cooker_.bundle_.OpenOrReplace(folder_, bounds, bundle_replaced_);
         if (FAILED(opened) && opened != E_PENDING && !bundle_failure_) bundle_failure_ = {opened, ErrorText()};
         if (FAILED(opened)) cooker_.RemoveTileLock(opened);
         status_.Record(Unit::Bundle, level_, bounds, SUCCEEDED(opened) ? Event::Locked : Event::Failed);
@@ -158,11 +160,16 @@ private:
         }
 
         const HRESULT locked = cooker_.AcquireSupertileLock(column, row, level_);
-        if (locked == E_PENDING) status_.Record(Unit::Supertile, level_, block, Event::Skipped);
+        if (locked == E_PENDING) {
+            status_.Record(Unit::Supertile, level_, block, Event::Skipped);
+            ReportTiles(tiles, {});
+        }
         if (FAILED(locked)) return locked == E_PENDING ? S_OK : locked;
         status_.Record(Unit::Supertile, level_, block, Event::Locked);
         const double bytes_before = cooker_.bytes_written_;
-        OXAR_RETURN_IF_FAILED(BuildTiles(tiles));
+        Written written;
+        OXAR_RETURN_IF_FAILED(BuildTiles(tiles, written));
+        ReportTiles(tiles, written);
         status_.Record(Unit::Supertile, level_, block, Event::Finished);
         // Single tiles share the lock of their block, so the next one most likely needs the same.
         if (!cooker_.draws_single_tiles_) cooker_.ReleaseSupertileLock();
@@ -172,20 +179,29 @@ private:
         return over_maximum && cooker_.bytes_written_ > bytes_before ? S_FALSE : S_OK;
     }
 
-    HRESULT BuildTiles(const TileRange& tiles) {
+    /// The tiles that a block's build wrote.
+    struct Written {
+        int32_t drawn = 0;
+        int32_t redrawn = 0;
+    };
+
+    HRESULT BuildTiles(const TileRange& tiles, Written& written) {
         for (int32_t row = tiles.first_row; row <= tiles.last_row; ++row) {
             for (int32_t column = tiles.first_column; column <= tiles.last_column; ++column) {
                 if (IsCancelled(request_.subject.tracker)) return E_ABORT;
-                if (!outline_ && cooker_.bundle_.Exists(row, column)) continue;
-                OXAR_RETURN_IF_FAILED(BuildTile(row, column));
+                // A tile that fails its read check is drawn again, as though it were missing.
+                const bool present = !outline_ && cooker_.bundle_.Exists(row, column);
+                if (present && cooker_.bundle_.IsWhole(row, column)) continue;
+                OXAR_RETURN_IF_FAILED(BuildTile(row, column, present || bundle_replaced_, written));
             }
         }
         return S_OK;
     }
 
-    HRESULT BuildTile(int32_t row, int32_t column) {
+    HRESULT BuildTile(int32_t row, int32_t column, bool replaces_damage, Written& counts) {
         uint32_t byte_count = 0;
         const HRESULT written = cooker_.WriteTile(request_.subject, {level_, row, column}, byte_count);
+        if (written == S_OK) ++(replaces_damage || cooker_.replaces_damage_ ? counts.redrawn : counts.drawn);
         if (written == E_ABORT) return written;
         const TileRange tile{column, row, column, row};
         if (FAILED(written) && written != E_PENDING) {
@@ -199,8 +215,15 @@ private:
         return S_OK;
     }
 
+    void ReportTiles(const TileRange& tiles, const Written& written) const {
+        if (!tile_progress_) return;
+        const auto visited = cooker_.draws_single_tiles_ ? 0 : static_cast<int32_t>(tiles.Count());
+        if (visited > 0 || written.drawn > 0 || written.redrawn > 0)
+            tile_progress_->TilesDone(visited, written.drawn, written.redrawn);
+    }
+
     void ReportProgress(const TileRange& next) {
-        if (!progress_ || next.IsEmpty() || cooker_.draws_single_tiles_) return;
+        if (!progress_ || tile_progress_ || next.IsEmpty() || cooker_.draws_single_tiles_) return;
         const auto as_count = [](int64_t tiles) { return static_cast<int32_t>(std::min<int64_t>(tiles, INT32_MAX)); };
         progress_->SetMessage(BString(FormatText(TextId::GeneratingTilesForLevel, level_, layout_.LevelCount() - 1)));
         progress_->SetExpectedCount(as_count(tiles_expected_));
@@ -222,12 +245,14 @@ private:
     const TileStore store_;
     const BuildStatus status_;
     const ComPtr<IStepProgressor> progress_;
+    const ComPtr<ITileBuildProgress> tile_progress_;  ///< When there is one, `progress_` is left alone.
     std::optional<std::pair<HRESULT, std::u16string>> bundle_failure_;
 
     // The level being walked.
     int32_t level_ = 0;
     TileRange extent_;
     FileSystemPath folder_;
+    bool bundle_replaced_ = false;  ///< The open bundle was damaged, and all its tiles are drawn again.
     int64_t tiles_expected_ = 0;
     int64_t tiles_passed_ = 0;
 };

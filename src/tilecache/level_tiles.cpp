@@ -32,7 +32,7 @@ HRESULT SaveTileFile(const String& level_folder, const String& format, int32_t r
 }
 
 HRESULT LevelTiles::Read(int32_t row, int32_t column, IMemoryBlobStream* tile, TileRead& outcome) {
-    if (packet_size_ == 0) return Store(outcome, ReadFile(row, column, tile));
+    if (packet_size_ == 0) return ReadFile(row, column, tile, outcome);
 
     OXAR_RETURN_IF_FAILED(EnterBundleOf(row, column));
     const HRESULT result = bundle_.IsOpen() ? bundle_.QueryTile(row, column, tile) : E_PENDING;
@@ -40,12 +40,15 @@ HRESULT LevelTiles::Read(int32_t row, int32_t column, IMemoryBlobStream* tile, T
     return result == E_PENDING ? S_OK : result;
 }
 
-TileRead LevelTiles::ReadFile(int32_t row, int32_t column, IMemoryBlobStream* tile) const {
+HRESULT LevelTiles::ReadFile(int32_t row, int32_t column, IMemoryBlobStream* tile, TileRead& outcome) const {
     const bool mixed = IsMixedFormat(format_);
     FileSystemPath path = GetTileFile(folder_, mixed ? kPngFormat : std::u16string_view(format_), row, column, false);
     if (mixed && !TileFileExists(path)) path = GetTileFile(folder_, kJpegFormat, row, column, false);
-    if (!TileFileExists(path)) return TileRead::NoFile;
-    return SUCCEEDED(tile->LoadFromFile(path.c_str())) ? TileRead::Done : TileRead::Unavailable;
+    if (!TileFileExists(path)) return Store(outcome, TileRead::NoFile);
+    if (FAILED(tile->LoadFromFile(path.c_str()))) return Store(outcome, TileRead::Unavailable);
+    // Bytes that are there but damaged would pass on the damage.
+    outcome = TileRead::Done;
+    return CheckLoadedTile(path, tile);
 }
 
 HRESULT LevelTiles::Write(int32_t row, int32_t column, IMemoryBlobStream* tile) {

@@ -28,7 +28,7 @@ public:
     LevelTiles(String level_folder, String format, int32_t packet_size, Access access)
         : folder_(std::move(level_folder)), format_(std::move(format)), packet_size_(packet_size), access_(access) {}
 
-    /// Fails for a bundle that is there but cannot be read.
+    /// Fails for a bundle that is there but cannot be read, and for a damaged tile.
     HRESULT Read(int32_t row, int32_t column, IMemoryBlobStream* tile, TileRead& outcome);
     HRESULT Write(int32_t row, int32_t column, IMemoryBlobStream* tile);
     /// Flushes, closes and unlocks the open bundle.
@@ -37,7 +37,7 @@ public:
 private:
     /// Leaves no bundle open when one that is only to be read is absent.
     HRESULT EnterBundleOf(int32_t row, int32_t column);
-    TileRead ReadFile(int32_t row, int32_t column, IMemoryBlobStream* tile) const;
+    HRESULT ReadFile(int32_t row, int32_t column, IMemoryBlobStream* tile, TileRead& outcome) const;
 
     const String folder_;
     const String format_;

@@ -105,9 +105,11 @@ private:
         TileKind kind = TileKind::Usual;
     };
     TileView ExtractTile(int32_t column_in_block, int32_t row_in_block);
-    /// S_FALSE when an exploded tile exists or another writer holds it. In a compact cache the tile's bundle must be
-    /// open.
+    /// S_FALSE when an exploded tile exists or another writer holds it; a damaged one is drawn again, and
+    /// `replaces_damage_` tells so. In a compact cache the tile's bundle must be open.
     HRESULT WriteTile(const Subject& subject, TileAddress tile, uint32_t& byte_count);
+    /// Whether an exploded tile's file is there and whole; one that is damaged is deleted.
+    bool KeepsTileFile(const String& path);
     HRESULT WriteToBundle(const TileView& view, TileAddress tile, uint32_t& byte_count);
     HRESULT WriteToFile(const TileView& view, TileClaim& claim, const String& path, uint32_t& byte_count);
     HRESULT CookClaimedTile(const Subject& subject, TileAddress tile, TileClaim& claim, SAFEARRAY** pixels);
@@ -133,6 +135,7 @@ private:
     KxBitmap render_bitmap_;
     bool draws_single_tiles_ = false;
     bool writing_ = false;
+    bool replaces_damage_ = false;  ///< The tile that was last written replaced a damaged one.
 };
 
 }  // namespace oxar::carto

@@ -50,8 +50,8 @@ HRESULT MapCooker::FetchTile(ILayer* layer, TileAddress tile) {
     ResetStream();
     if (layout_.IsCompact()) OXAR_RETURN_IF_FAILED(WaitForBundleWriter(tile));
     HRESULT read = CurrentStore().Read(tile, tile_stream_);
-    // Cooking also replaces a damaged record of a bundle.
-    if (cooks_on_demand_ && (read == E_PENDING || (FAILED(read) && layout_.IsCompact()))) {
+    // Cooking also replaces a damaged tile.
+    if (cooks_on_demand_ && FAILED(read)) {
         OXAR_RETURN_IF_FAILED(CookTileOnDemand(layer, tile));
         read = CurrentStore().Read(tile, tile_stream_);
     }
@@ -96,7 +96,8 @@ HRESULT MapCooker::CookBlockOnDemand(ILayer* layer, TileAddress tile) {
     if (layout_.IsCompact()) {
         const TileRange bounds = layout_.BundleAt(tile.row, tile.column);
         if (FAILED(bundle_.WaitForUpdateLock(folder, bounds.first_column, bounds.first_row))) return E_FAIL;
-        OXAR_RETURN_IF_FAILED(bundle_.OpenOrCreate(folder, bounds));
+        bool replaced = false;
+        OXAR_RETURN_IF_FAILED(bundle_.OpenOrReplace(folder, bounds, replaced));
         // Whoever we waited for may have made the tile.
         if (SUCCEEDED(bundle_.QueryTile(tile.row, tile.column, tile_stream_))) return S_OK;
     }

@@ -200,18 +200,27 @@ MapCooker::TileView MapCooker::ExtractTile(int32_t column_in_block, int32_t row_
     return view;
 }
 
+bool MapCooker::KeepsTileFile(const String& path) {
+    if (!CacheUtils::TileFileExists(path)) return false;
+    if (CacheUtils::IsWholeTileFile(path)) return true;
+    // Should another writer replace it meanwhile, its claim keeps us off.
+    DeleteFileW(path.c_str());
+    replaces_damage_ = true;
+    return false;
+}
+
 HRESULT MapCooker::WriteTile(const Subject& subject, TileAddress tile, uint32_t& byte_count) {
     const ScopedValue writing(writing_, true);
     byte_count = 0;
+    replaces_damage_ = false;
     const TileStore store = CurrentStore();
     const FileSystemPath path = layout_.IsCompact() ? FileSystemPath() : store.TileFile(tile, true);
     TileClaim claim(path);
     if (!layout_.IsCompact()) {
-        const auto is_opaque = [&] {
-            return layout_.IsMixed() && CacheUtils::TileFileExists(store.OpaqueTileFile(tile));
-        };
+        const auto is_opaque = [&] { return layout_.IsMixed() && KeepsTileFile(store.OpaqueTileFile(tile)); };
         if (is_opaque()) return S_FALSE;
-        const HRESULT taken = claim.Take();
+        HRESULT taken = claim.Take();
+        if (taken == S_FALSE && !KeepsTileFile(path)) taken = claim.Take();
         if (taken == E_PENDING || taken == S_FALSE || is_opaque()) return S_FALSE;
         OXAR_RETURN_IF_FAILED(taken);
     }

@@ -114,7 +114,61 @@ TEST_F(CacheBuild, ACacheGrowsByLevelsGivesItsTilesAndRefusesWhatDoesNotFit) {
     ExpectRefusal(kBuild + "-o packed --levels 3-1", 2, "--levels");
     std::filesystem::resize_file(folder_ / "packed/_alllayers/2/0_0.bundle", 140'000);
     ExpectRefusal("cache tile packed 2 3 3 -o tile.png", 1, "0_0.bundle is damaged");
-    ExpectRefusal(kBuild + "-o packed --levels 2", 1, "0_0.bundle is damaged");
+    // The bundle's records cannot be found any more, so all its 16 tiles are drawn again.
+    EXPECT_EQ(Succeeds(kBuild + "-o packed --levels 2"),
+              "tiles drawn: 0, damaged and redrawn: 16, already present: 0\n");
+    Succeeds("cache tile packed 2 3 3 -o tile.png");
+    EXPECT_TRUE(ReadBytes(folder_ / "tile.png") == ReadBytes(folder_ / "loose/_alllayers/2/3/3.png"));
+
+    // The host draws on web maps' grid only.
+    const auto edit_description = [&](const std::string& from, const std::string& to) {
+        ASSERT_EQ(Shell("sed -i 's|" + from + "|" + to + "|' packed/conf.xml").exit_code, 0);
+    };
+    edit_description("<TileWidth>256", "<TileWidth>512");
+    ExpectRefusal(kBuild + "-o packed --levels 2", 1, "packed holds a cache with another tile size");
+    edit_description("<TileWidth>512", "<TileWidth>256");
+    edit_description("<OriginX>-20037508.342789244", "<OriginX>-20037000");
+    ExpectRefusal(kBuild + "-o packed --levels 2", 1, "packed holds a cache with another tiling scheme");
+    edit_description("<OriginX>-20037000", "<OriginX>-20037508.342789244");
+    edit_description("<Level1Resolution>78271.51696402048", "<Level1Resolution>78000");
+    ExpectRefusal(kBuild + "-o packed --levels 2", 1, "packed holds a cache with another tiling scheme");
+}
+
+// Levels 0 to 3 of web maps hold 1 + 4 + 16 + 64 tiles.
+TEST_F(CacheBuild, ABuildOverACacheRedrawsDamagedTilesAndSaysWhatItFoundAndDrew) {
+    const struct {
+        std::string options;
+        std::string tile_file;  ///< The file whose middle byte is flipped: one tile's
+    } kCases[] = {
+        {"--storage exploded", "_alllayers/3/2/3.png"},
+        {"--storage compact --packet 8", "_alllayers/3/0_0.bundle"},
+    };
+    for (const auto& [options, tile_file] : kCases) {
+        SCOPED_TRACE(options);
+        const std::string build = kBuild + options + " --levels 0-3 -o ";
+        Shell("rm -rf calm damaged copy");
+        EXPECT_EQ(Succeeds(build + "calm"), "tiles drawn: 85, damaged and redrawn: 0, already present: 0\n");
+        EXPECT_EQ(Succeeds(build + "calm --jobs 3"), "tiles drawn: 0, damaged and redrawn: 0, already present: 85\n");
+        Shell("cp -r calm damaged");
+
+        const std::string path = (folder_ / "damaged" / tile_file).string();
+        std::string bytes = ReadBytes(path);
+        bytes[bytes.size() / 2] ^= 0x40;
+        WriteBytes(path, bytes);
+        // Readers refuse the tile; a build draws it again, whatever the number of jobs.
+        EXPECT_EQ(Oxarmap("cache export damaged -o copy --levels 3").exit_code, 1);
+        EXPECT_EQ(Succeeds(build + "damaged --jobs 2"),
+                  "tiles drawn: 0, damaged and redrawn: 1, already present: 84\n");
+        EXPECT_EQ(Succeeds(build + "damaged"), "tiles drawn: 0, damaged and redrawn: 0, already present: 85\n");
+
+        // A rebuild draws every tile of the levels asked for, and the same ones.
+        EXPECT_EQ(Succeeds(kBuild + "-o damaged --levels 2-3 --rebuild"),
+                  "tiles drawn: 80, damaged and redrawn: 0, already present: 0\n");
+        for (const std::string cache : {"calm", "damaged"}) {
+            if (tile_file.ends_with(".bundle")) Succeeds("cache convert " + cache + " --to exploded");
+        }
+        ExpectSameCache("calm", "damaged");
+    }
 }
 
 }  // namespace

@@ -201,15 +201,20 @@ TEST_F(CookerTest, ARebuildWaitsForTheWriterOfABlockThatItSharesBeforeDeletingTh
     EXPECT_EQ(CountTiles(), 256);
 }
 
-TEST_F(CookerTest, ADamagedBundleFailsTheBuildAtItsEndAndARebuildMendsIt) {
+// Nothing of a bundle whose records cannot be found can be read, so a filling build draws all its tiles again.
+TEST_F(CookerTest, ADamagedBundleIsDrawnAgainByAFillingBuild) {
     UseBundles(8);
     fs::create_directories(InLevel1(""));
     WriteBytes(InLevel1("0_0.bundle"), "not a bundle");
-    EXPECT_EQ(Update(), E_FAIL);
-    EXPECT_THAT(ToUtf8(ErrorText()), HasSubstr("0_0.bundle is damaged"));
-    EXPECT_EQ(CountTiles(), 3 * 64);
-    ASSERT_OK(Update(oxarMapCacheRebuildTiles));
+    ASSERT_OK(Update());
     EXPECT_EQ(CountTiles(), 256);
+
+    // A bundle that cannot be opened at all is a failure, at the end of the build.
+    fs::remove(InLevel1("8_8.bundle"));
+    fs::create_directories(InLevel1("8_8.bundle"));
+    EXPECT_EQ(Update(), E_FAIL);
+    EXPECT_THAT(ToUtf8(ErrorText()), HasSubstr("8_8.bundle"));
+    EXPECT_EQ(CountTiles(), 3 * 64);
 }
 
 /// An area that is not an envelope has its tiles drawn and written again, each time.

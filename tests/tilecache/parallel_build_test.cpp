@@ -106,12 +106,13 @@ TEST_F(ParallelBuild, EndsAtAFailureOrAStop) {
     EXPECT_RESULT(E_ABORT, Planner(cooker, {0, 1})->Run(Make<StoppingTracker>(0)));
     EXPECT_THAT(cache.FileNames(), ElementsAre());
 
-    cache.Put({"0/0_0.bundle"});
+    // A bundle that cannot be opened.
+    std::filesystem::create_directories(cache.File("0/0_0.bundle"));
     const auto planner = Planner(cooker, {0, 1});
     planner->SetMode(oxarMapCacheFillMissingTiles);
     EXPECT_TRUE(FAILED(planner->Run(nullptr)));
     EXPECT_THAT(ToUtf8(ErrorText()), testing::HasSubstr("0/0_0.bundle"));
-    EXPECT_THAT(cache.FileNames(), ElementsAre("0/0_0.bundle"));
+    EXPECT_THAT(cache.FileNames(), ElementsAre());
 
     AddHalvingLevels(Get(cooker, &IMapCooker::get_TileCacheInfo), kMaxTileLevels, 1, 1);
     EXPECT_RESULT(E_FAIL, Planner(cooker, {1})->Run(nullptr));

@@ -199,6 +199,17 @@ struct ITileCacheStats : IUnknown {
     OXAR_UNUSED_SLOTS(4, 4);
 };
 
+/// Hears from builds, render block by render block, what became of the tiles; a tracker's progressor may answer it, and
+/// then builds leave the progressor's message and counts alone. Any thread may call it, also a worker's.
+struct ITileBuildProgress : IUnknown {
+    OXAR_INTERFACE_ID("AA186EA8-4947-459B-93A8-24B08BB56A8B");
+
+    /// `visited` tiles of a block are done with: `drawn` of them were missing, `redrawn` were damaged, and the others
+    /// were there or left to another writer. The pass that fills in, tile by tile, what other writers did not deliver
+    /// visits nothing.
+    virtual HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn) = 0;  // 3
+};
+
 /// The records of one bundle of a compact cache.
 struct ITilesTable : IUnknown {
     OXAR_INTERFACE_ID("504DD827-F109-44C3-AA3E-5059219E2AC5");

@@ -74,6 +74,20 @@ HRESULT TilesTable::OpenOrCreate(const String& folder, const TileRange& bounds) 
     return ReportError(E_FAIL, path + u" was made for another packet size");
 }
 
+HRESULT TilesTable::OpenOrReplace(const String& folder, const TileRange& bounds, bool& replaced) {
+    replaced = false;
+    const HRESULT opened = OpenOrCreate(folder, bounds);
+    if (SUCCEEDED(opened) || !file_ || !file_->FoundDamage()) return opened;
+    // Its tiles cannot be read, so nothing is lost; the caller draws them again.
+    OXAR_RETURN_IF_FAILED(DeleteOnDisk());
+    replaced = true;
+    return Create(folder, bounds);
+}
+
+bool TilesTable::IsWhole(int32_t row, int32_t column) {
+    return Exists(row, column) && file_->ReadRecord(GetTileRecordId(bounds_, row, column), record_);
+}
+
 bool TilesTable::Exists(int32_t row, int32_t column) {
     return IsOpen() && bounds_.Contains(row, column) &&
            file_->HasRecord(GetTileRecordId(bounds_, row, column)).value_or(false);

@@ -30,10 +30,14 @@ public:
     HRESULT Open(const String& folder, int32_t first_row, int32_t first_column, bool read_only);
     /// Opens the bundle for writing, creating it when it is absent.
     HRESULT OpenOrCreate(const String& folder, const TileRange& bounds);
+    /// The same, but a bundle that is damaged beyond its records is replaced by an empty one, and `replaced` is set.
+    HRESULT OpenOrReplace(const String& folder, const TileRange& bounds, bool& replaced);
     bool IsOpen() const { return file_ && file_->IsOpen(); }
     const TileRange& GetBounds() const { return bounds_; }
 
     bool Exists(int32_t row, int32_t column);
+    /// Whether the tile is there and its record reads back whole.
+    bool IsWhole(int32_t row, int32_t column);
     /// E_PENDING when there is no such tile. Any other failure means that the bundle is damaged or cannot be read.
     HRESULT QueryTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
     /// Replaces the tile that was there. Fails outside the bundle's bounds.

@@ -42,6 +42,15 @@ String GetBundleLockName(int32_t first_row, int32_t first_column);
 
 /// Whether a tile's file holds a tile. An empty file counts as missing.
 bool TileFileExists(const String& path);
+/// Whether an encoded tile has all its parts: a PNG whose chunks keep their checksums, or a JPEG whose markers lead to
+/// its end. The pixels are not decoded, and bytes of neither kind cannot be judged, so they pass.
+bool IsWholeTile(std::span<const BYTE> bytes);
+/// False also when the file cannot be read.
+bool IsWholeTileFile(const String& path);
+/// Loads an exploded tile; a tile that is not whole is a failure that names the file.
+HRESULT LoadWholeTile(const String& path, IMemoryBlobStream* tile);
+/// The same for a tile that was loaded from `path`.
+HRESULT CheckLoadedTile(const String& path, IMemoryBlobStream* tile);
 
 // The description. Reading hands out all four parts or fails.
 

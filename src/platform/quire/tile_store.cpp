@@ -48,7 +48,7 @@ FileSystemPath TileStore::AttributeFile(TileAddress tile) const {
 HRESULT TileStore::Read(TileAddress tile, IMemoryBlobStream* bytes) const {
     if (!layout_.IsCompact()) {
         const FileSystemPath path = FindTileFile(tile);
-        return path.empty() ? E_PENDING : bytes->LoadFromFile(path.c_str());
+        return path.empty() ? E_PENDING : LoadWholeTile(path, bytes);
     }
     const FileSystemPath folder = LevelFolder(tile.level);
     const TileRange bounds = layout_.BundleAt(tile.row, tile.column);

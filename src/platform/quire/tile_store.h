@@ -33,7 +33,7 @@ public:
     FileSystemPath FindTileFile(TileAddress tile) const;
     FileSystemPath AttributeFile(TileAddress tile) const;
 
-    /// E_PENDING when the tile is missing.
+    /// E_PENDING when the tile is missing, a failure when it is damaged.
     HRESULT Read(TileAddress tile, IMemoryBlobStream* bytes) const;
     /// Waits while another writer has the tile's bundle.
     HRESULT Write(TileAddress tile, IMemoryBlobStream* bytes) const;

@@ -84,6 +84,7 @@ bool VFileNG::Create(int64_t capacity, const UserHeader& user_header) {
 
 bool VFileNG::Open(Mode mode) {
     Close();
+    found_damage_ = false;
     const bool writes = mode == Mode::Write;
     const DWORD sharing = writes ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (!file_.Open(writes ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, sharing, OPEN_EXISTING))
@@ -252,6 +253,7 @@ uint64_t VFileNG::EndOfIndex() const {
 }
 
 bool VFileNG::Damaged() const {
+    found_damage_ = true;
     ReportError(E_FAIL, GetPath() + u" is damaged");
     return false;
 }

@@ -35,6 +35,8 @@ public:
     bool DeleteFileW();
 
     const String& GetPath() const { return file_.GetPath(); }
+    /// Whether the last failure found the file damaged, rather than out of reach.
+    bool FoundDamage() const { return found_damage_; }
     const UserHeader& GetUserHeader() const { return user_header_; }
     int32_t GetRecordCount();
 
@@ -67,6 +69,7 @@ private:
     std::vector<uint64_t> index_;  ///< Only the writer keeps it; readers look into the file.
     uint64_t end_ = 0;
     bool unflushed_ = false;
+    mutable bool found_damage_ = false;
 };
 
 }  // namespace oxar

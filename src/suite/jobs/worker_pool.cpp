@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "framework/unknown.h"
+#include "oxar/carto/tile_cache.h"
 #include "platform/kernos/messages.h"
 
 namespace oxar::suite {
@@ -13,11 +14,39 @@ constexpr auto kTimeBetweenChecks = std::chrono::milliseconds(20);
 /// One that runs and one that waits, so that no worker idles while the next task is made.
 constexpr size_t kTasksPerWorker = 2;
 
+}  // namespace
+
+/// Workers have no user, so their messages go nowhere; what builds tell of their tiles goes on to the caller's
+/// progressor, when that listens.
+class WorkerPool::TileRelay final : public Implements<Unknown, IProgressor, ITileBuildProgress> {
+public:
+    OXAR_CLASS_NAME(TileRelay);
+
+    void ListenFor(ITrackCancel* tracker) {
+        const auto listener = Get(tracker, &ITrackCancel::GetProgressor).As<ITileBuildProgress>();
+        const std::scoped_lock lock(mutex_);
+        listener_ = listener;
+    }
+
+    HRESULT SetMessage(BSTR) override { return S_OK; }
+    HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn) override {
+        const std::scoped_lock lock(mutex_);
+        return listener_ ? listener_->TilesDone(visited, drawn, redrawn) : S_OK;
+    }
+
+private:
+    std::mutex mutex_;
+    ComPtr<ITileBuildProgress> listener_;
+};
+
+namespace {
+
 /// A view of the pool's flag. A map clears its tracker before it draws, which must not take a stop back.
 class WorkerTracker final : public Implements<Unknown, ITrackCancel> {
 public:
     OXAR_CLASS_NAME(WorkerTracker);
-    explicit WorkerTracker(std::atomic<bool>& cancelled) : cancelled_(cancelled) {}
+    WorkerTracker(std::atomic<bool>& cancelled, IProgressor* progressor)
+        : cancelled_(cancelled), progressor_(progressor) {}
 
     HRESULT SetCancelled() override { return Store(cancelled_, true); }
     HRESULT ClearCancelled() override { return cancelled_ ? S_FALSE : S_OK; }
@@ -26,8 +55,7 @@ public:
         return *go_on ? S_OK : S_FALSE;
     }
 
-    // A worker has no user.
-    HRESULT GetProgressor(IProgressor** progressor) override { return CopyOut(nullptr, progressor); }
+    HRESULT GetProgressor(IProgressor** progressor) override { return progressor_.CopyTo(progressor); }
     HRESULT SetProgressor(IProgressor*) override { return E_NOTIMPL; }
     HRESULT GetStopsOnClick(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT SetStopsOnClick(VARIANT_BOOL) override { return E_NOTIMPL; }
@@ -36,6 +64,7 @@ public:
 
 private:
     std::atomic<bool>& cancelled_;
+    const ComPtr<IProgressor> progressor_;
 };
 
 void ReportFailures(std::vector<TaskOutcome> failures, std::u16string_view noun) {
@@ -53,7 +82,8 @@ void ReportFailures(std::vector<TaskOutcome> failures, std::u16string_view noun)
 
 }  // namespace
 
-WorkerPool::WorkerPool(int32_t worker_count) : worker_count_(static_cast<size_t>(std::max(worker_count, 1))) {}
+WorkerPool::WorkerPool(int32_t worker_count)
+    : worker_count_(static_cast<size_t>(std::max(worker_count, 1))), tile_relay_(Make<TileRelay>()) {}
 
 WorkerPool::~WorkerPool() {
     cancelled_ = true;
@@ -67,6 +97,8 @@ WorkerPool::~WorkerPool() {
 
 HRESULT WorkerPool::Run(const Client& client, std::u16string_view noun) {
     cancelled_ = false;
+    tile_relay_->ListenFor(client.tracker);
+    const ScopeExit stop_listening([&] { tile_relay_->ListenFor(nullptr); });
     std::vector<TaskOutcome> failures;
     const auto must_stop = [&] {
         if (IsCancelled(client.tracker)) cancelled_ = true;
@@ -122,7 +154,7 @@ std::vector<TaskOutcome> WorkerPool::CollectOutcomes() {
 void WorkerPool::Work() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const ScopeExit leave_apartment(CoUninitialize);
-    Worker worker{Make<WorkerTracker>(cancelled_), {}};
+    Worker worker{Make<WorkerTracker>(cancelled_, tile_relay_.Get()), {}};
 
     for (;;) {
         std::unique_lock lock(mutex_);

@@ -56,6 +56,7 @@ public:
     HRESULT Run(const Client& client, std::u16string_view noun);
 
 private:
+    class TileRelay;
     struct NumberedTask {
         int32_t number = 0;
         Task perform;
@@ -69,6 +70,7 @@ private:
     void Work();
 
     const size_t worker_count_;
+    const ComPtr<TileRelay> tile_relay_;
     std::atomic<bool> cancelled_ = false;
     std::vector<std::thread> threads_;
 
