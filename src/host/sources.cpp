@@ -11,7 +11,9 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/data_helpers.h"
+#include "oxar/suite/data_layers.h"
 #include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/names.h"
 #include "oxar/suite/object_stream.h"
 #include "oxar/suite/raster.h"
 
@@ -67,6 +69,21 @@ std::string_view ContentsOf(IMemoryBlobStream* bytes) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+/// Where a layer whose data is missing looked for it: a SOURCE, or what the raster says of its file.
+std::string TriedSource(ILayer* layer) {
+    if (const auto raster = Get(As<IRasterLayer>(layer), &IRasterLayer::GetRaster).As<IRasterProperties>()) {
+        ComPtr<IEnvelope> extent;
+        if (SUCCEEDED(raster->GetExtent(extent.Put()))) return {};
+        std::string text = ToUtf8(ErrorText());
+        std::ranges::replace(text, '\n', ' ');
+        return text;
+    }
+    const auto name = Get(As<IDataLayer>(layer), &IDataLayer::GetDataSourceName).As<IDatasetName>();
+    const BString path = Get(Get(name, &IDatasetName::GetWorkspaceName), &IWorkspaceName::GetPath);
+    if (path.View().empty()) return {};
+    return ToUtf8(path.View()) + '#' + ToUtf8(Get(name, &IDatasetName::GetName).View());
+}
+
 ComPtr<IMap> LoadMap(const std::string& path) {
     const auto file = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
     Check(file->LoadFromFile(ToUtf16(path).c_str()), path);
@@ -85,7 +102,9 @@ ComPtr<IMap> LoadMap(const std::string& path) {
     const auto layers = Get(map, &IMap::GetLayers, nullptr, VARIANT_TRUE);
     while (const auto layer = NextItem(layers)) {
         if (Get(layer, &ILayer::GetValid)) continue;
-        throw Failure(path + ": the data of layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) + " is missing");
+        const std::string tried = TriedSource(layer);
+        throw Failure(path + ": the data of layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) + " is missing" +
+                      (tried.empty() ? "" : ": " + tried));
     }
     return map;
 }

@@ -112,5 +112,32 @@ TEST_F(SavedMap, FromBeforeTheFrameStillDrawsTheSamePixels) {
     EXPECT_TRUE(ReadBytes(folder_ / "framed.oxm") == ReadBytes(folder_ / "again.oxm"));
 }
 
+TEST_F(SavedMap, MovesWithTheDataInItsFolder) {
+    fs::create_directories(folder_ / "maps/data");
+    fs::copy_file(folder_ / "countries.gpkg", folder_ / "maps/near.gpkg");
+    fs::copy_file(folder_ / "countries.gpkg", folder_ / "maps/data/below.gpkg");
+    Shell(
+        "gdal_rasterize -q -burn 200 -ot Byte -ts 90 45 -te -180 -90 180 90 -l countries countries.gpkg "
+        "maps/data/land.tif");
+    ASSERT_TRUE(fs::exists(folder_ / "maps/data/land.tif"));
+    const std::string sources = "maps/near.gpkg maps/data/below.gpkg maps/data/land.tif countries.gpkg";
+    Succeeds("draw " + sources + " --size 90x45 --fill none -o before.png --save maps/world.oxm");
+
+    // Deeper than before, so that a path from the map to data outside its folder would no longer lead there.
+    fs::create_directories(folder_ / "moved/further");
+    fs::rename(folder_ / "maps", folder_ / "moved/further/maps");
+    Succeeds("draw moved/further/maps/world.oxm --size 90x45 -o after.png");
+    EXPECT_TRUE(ReadBytes(folder_ / "before.png") == ReadBytes(folder_ / "after.png"));
+
+    // Each missing source is named by the path that was tried.
+    const fs::path moved = folder_ / "moved/further/maps";
+    for (const fs::path& source : {moved / "data/below.gpkg", moved / "data/land.tif", folder_ / "countries.gpkg"}) {
+        fs::rename(source, folder_ / "aside");
+        ExpectRefusal("draw moved/further/maps/world.oxm -o c.png", 1, source.string());
+        fs::rename(folder_ / "aside", source);
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "c.png"));
+}
+
 }  // namespace
 }  // namespace oxar::test

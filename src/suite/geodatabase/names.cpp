@@ -11,12 +11,6 @@ namespace {
 
 constexpr int16_t kVersion = 1;
 
-std::string Resolve(std::string path, std::u16string_view folder) {
-    const WorkspaceType type = TypeOfPath(path);
-    if (folder.empty() || path.empty() || type == WorkspaceType::Remote || type == WorkspaceType::Memory) return path;
-    return (std::filesystem::path(ToUtf8(folder)) / path).lexically_normal().string();
-}
-
 }  // namespace
 
 HRESULT WorkspaceName::Open(IUnknown** object) {
@@ -49,7 +43,7 @@ HRESULT WorkspaceName::Load(IStream* stream) {
         StreamReader in(stream);
         in.ReadVersion(kVersion);
         const auto path = in.Get<std::u16string>();
-        if (in.Read(needs_credentials_).Ok()) path_ = Resolve(ToUtf8(path), KxStreamGetDocumentFolder(stream));
+        if (in.Read(needs_credentials_).Ok()) path_ = PathFromDocument(ToUtf8(path), KxStreamGetDocumentFolder(stream));
         return in.Result();
     });
 }
@@ -57,8 +51,9 @@ HRESULT WorkspaceName::Load(IStream* stream) {
 HRESULT WorkspaceName::Save(IStream* stream, BOOL clear_dirty) {
     return Reported([&] {
         const std::string safe = WithoutPassword(path_);
+        const std::string stored = PathInDocument(safe, KxStreamGetDocumentFolder(stream));
         StreamWriter out(stream, clear_dirty);
-        return out.Write(kVersion, ToUtf16(safe), needs_credentials_ || safe != path_).Result();
+        return out.Write(kVersion, ToUtf16(stored), needs_credentials_ || safe != path_).Result();
     });
 }
 

@@ -42,7 +42,8 @@ public:
         return Store(needs_credentials_, needed != VARIANT_FALSE);
     }
 
-    /// A relative path is taken to start in the document's folder.
+    /// A path in the document's folder or below is saved relative to it, and read back in whatever folder the
+    /// document is then.
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clear_dirty) override;
     /// Unlike a saved name, a clone keeps the password.

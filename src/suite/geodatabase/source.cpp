@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "oxar/com/text.h"
 #include "suite/geodatabase/data_error.h"
 
 namespace oxar::suite::data {
@@ -43,6 +44,34 @@ std::string WithoutPassword(const std::string& path) {
         R"(\b(password|passwd|pwd)\s*=\s*('(\\.|[^'\\])*'|"[^"]*"|\{[^}]*\}|[^\s;,&]*)[\s;,&]?)", std::regex::icase);
     std::string text = std::regex_replace(std::regex_replace(path, in_address, "$1@"), as_setting, "");
     return text.find('@') == text.npos ? text : std::regex_replace(text, after_user, "$1$2");
+}
+
+namespace {
+
+bool IsOnDisk(const std::string& path) {
+    const WorkspaceType type = TypeOfPath(path);
+    return type == WorkspaceType::File || type == WorkspaceType::Folder;
+}
+
+}  // namespace
+
+std::string PathInDocument(const std::string& path, std::u16string_view folder) {
+    if (folder.empty() || !IsOnDisk(path) || !std::filesystem::path(path).is_absolute()) return path;
+    // Compared as the files that they are, whatever links and dots lead to them.
+    std::error_code failed;
+    const auto base = std::filesystem::weakly_canonical(ToUtf8(folder), failed);
+    if (failed) return path;
+    const auto file = std::filesystem::weakly_canonical(path, failed);
+    if (failed) return path;
+    const auto relative = file.lexically_relative(base);
+    return relative.empty() || *relative.begin() == ".." ? path : relative.generic_string();
+}
+
+std::string PathFromDocument(const std::string& path, std::u16string_view folder) {
+    if (folder.empty() || path.empty() || !IsOnDisk(path) || std::filesystem::path(path).is_absolute()) return path;
+    const auto resolved = (std::filesystem::path(ToUtf8(folder)) / path).lexically_normal();
+    // The document's own folder is "." within it.
+    return resolved.has_filename() ? resolved.string() : resolved.parent_path().string();
 }
 
 Source::Source(const std::string& given_path)

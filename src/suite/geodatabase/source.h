@@ -16,6 +16,12 @@ WorkspaceType TypeOfPath(const std::string& path);
 /// A connection string or address without its password. Other paths stay as they are.
 std::string WithoutPassword(const std::string& path);
 
+/// A document keeps the files and folders in its own folder or below by paths relative to that folder, so that it
+/// can be moved together with them. Other paths, and all paths when there is no folder, stay as they are.
+std::string PathInDocument(const std::string& path, std::u16string_view folder);
+/// The path that `PathInDocument` stored, for a document in `folder`.
+std::string PathFromDocument(const std::string& path, std::u16string_view folder);
+
 struct Source {
     explicit Source(const std::string& given_path);
 

@@ -7,8 +7,10 @@
 #include <array>
 
 #include "oxar/com/errors.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "suite/geodatabase/gdal_support.h"
+#include "suite/geodatabase/source.h"
 #include "suite/geometry/reference_access.h"
 
 namespace oxar::suite {
@@ -104,9 +106,21 @@ Raster::Raster(IUnknown* outer) : PlainObject(outer) {}
 Raster::~Raster() = default;
 
 HRESULT Raster::Open(std::u16string_view path) {
-    path_ = path;
+    // Held as a name of data holds it, so that it does not depend on the working folder.
+    path_ = ToUtf16(data::Source(ToUtf8(path)).path);
     file_.reset();
     return EnsureOpen();
+}
+
+HRESULT Raster::Save(IStream* stream, BOOL clear_dirty) {
+    const ScopedValue stored(path_, ToUtf16(data::PathInDocument(ToUtf8(path_), KxStreamGetDocumentFolder(stream))));
+    return PlainObject::Save(stream, clear_dirty);
+}
+
+HRESULT Raster::Load(IStream* stream) {
+    OXAR_RETURN_IF_FAILED(PlainObject::Load(stream));
+    path_ = ToUtf16(data::PathFromDocument(ToUtf8(path_), KxStreamGetDocumentFolder(stream)));
+    return S_OK;
 }
 
 HRESULT Raster::Loaded() {

@@ -19,6 +19,10 @@ public:
 
     HRESULT Open(std::u16string_view path);
 
+    /// A file in the document's folder or below is saved by its path from there, as the names of data are.
+    HRESULT Save(IStream* stream, BOOL clear_dirty) override;
+    HRESULT Load(IStream* stream) override;
+
     HRESULT ReadPixels(IEnvelope* area, int32_t width, int32_t height, uint32_t* pixels) override;
     HRESULT GetExtent(IEnvelope** extent) override;
     HRESULT SetExtent(IEnvelope* extent) override;

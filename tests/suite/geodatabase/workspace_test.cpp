@@ -8,9 +8,11 @@
 namespace oxar::test {
 namespace {
 
-std::string SavedBytes(IUnknown* name) {
+std::string SavedBytes(IUnknown* name, std::u16string_view folder = {}) {
     const auto stream = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-    EXPECT_OK(SaveObject(name, stream, 0));
+    ComPtr<IObjectStream> document;
+    CreateDocumentStream(stream, kNewestDocumentVersion, folder, document.Put());
+    EXPECT_OK(SaveObject(name, document, 0));
     const BYTE* bytes = nullptr;
     uint32_t size = 0;
     stream->GetBytes(&bytes, &size);
@@ -150,6 +152,42 @@ TEST(Names, LoadBackEqualAndOpen) {
     const std::string relative =
         SavedBytes(MakeDatasetName(CLSID_FeatureClassName, u"../data/countries.gpkg", u"countries"));
     EXPECT_EQ(SavedBytes(LoadName(relative, SourceFile("tests").u16string())), bytes);
+}
+
+std::u16string SavedPath(std::u16string_view path, std::u16string_view folder) {
+    const auto saved = LoadName(SavedBytes(MakeDatasetName(CLSID_TableName, path, u"t"), folder));
+    return Get(Get(saved.As<IDatasetName>(), &IDatasetName::GetWorkspaceName), &IWorkspaceName::GetPath).Text();
+}
+
+TEST(Names, OfDataInTheDocumentsFolderAreSavedRelativeToIt) {
+    const TempFolder folder;
+    const std::filesystem::path maps = folder / "maps";
+    std::filesystem::create_directories(maps / "data");
+    std::filesystem::create_directory_symlink(maps, folder / "link");
+    const auto in = [](const std::filesystem::path& path) { return path.u16string(); };
+    const struct {
+        std::u16string path;
+        std::u16string saved;
+    } cases[] = {
+        {in(maps / "a.gpkg"), u"a.gpkg"},
+        {in(maps / "data/b.gpkg"), u"data/b.gpkg"},
+        {in(maps / "data"), u"data"},
+        {in(folder / "link/data/b.gpkg"), u"data/b.gpkg"},
+        {in(maps / "data/../c.gpkg"), u"c.gpkg"},
+        {in(folder / "a.gpkg"), in(folder / "a.gpkg")},
+        {in(folder / "maps2/a.gpkg"), in(folder / "maps2/a.gpkg")},
+        {u"relative/a.gpkg", u"relative/a.gpkg"},
+        {u"/vsizip/" + in(maps / "a.zip"), u"/vsizip/" + in(maps / "a.zip")},
+        {u"memory:scratch", u"memory:scratch"},
+    };
+    for (const auto& [path, saved] : cases) EXPECT_EQ(SavedPath(path, in(maps)), saved) << ToUtf8(path);
+    EXPECT_EQ(SavedPath(in(maps / "a.gpkg"), u""), in(maps / "a.gpkg"));
+
+    // Read back in the document's folder, wherever that is.
+    const auto loaded =
+        LoadName(SavedBytes(MakeDatasetName(CLSID_TableName, in(maps / "data"), u"t"), in(maps)), in(folder / "moved"));
+    EXPECT_EQ(Get(Get(loaded.As<IDatasetName>(), &IDatasetName::GetWorkspaceName), &IWorkspaceName::GetPath),
+              in(folder / "moved/data"));
 }
 
 TEST(Names, NeverSaveAPassword) {
