@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "suite/geometry/proj_objects.h"
+
 namespace oxar::suite {
 namespace {
 
@@ -32,7 +34,10 @@ std::string Quote(std::string_view text, char quote) {
 
 void StartGdal() {
     static std::once_flag started;
-    std::call_once(started, GDALAllRegister);
+    std::call_once(started, [] {
+        StartSqlite();
+        GDALAllRegister();
+    });
 }
 
 GdalMessages::GdalMessages() {

@@ -1,5 +1,7 @@
 #include "suite/geometry/proj_objects.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -12,16 +14,27 @@ namespace {
 /// A buffer run can make a projection for every shape, so the cache is bounded.
 constexpr size_t kMostCachedOperations = 64;
 
+PJ_CONTEXT* NewContext() {
+    StartSqlite();
+    return proj_context_create();
+}
+
 struct ThreadState {
     ThreadState() {
         proj_log_func(context.get(), nullptr, [](void*, int, const char*) {});
     }
 
-    std::shared_ptr<PJ_CONTEXT> context{proj_context_create(), proj_context_destroy};
+    std::shared_ptr<PJ_CONTEXT> context{NewContext(), proj_context_destroy};
     std::unordered_map<std::string, ProjPtr> operations;
 };
 
 }  // namespace
+
+void StartSqlite() {
+    // Refused, and harmless, once SQLite has started.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static_cast<void>(configured);
+}
 
 PJ_CONTEXT* ProjContext() {
     return PerThread<ThreadState>().context.get();

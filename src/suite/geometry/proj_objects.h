@@ -12,6 +12,10 @@
 
 namespace oxar::suite {
 
+/// Readies SQLite, which PROJ and GDAL share, before either opens a database. Its memory statistics are left off: they
+/// take one lock for the whole process at every allocation, and threads that draw would queue for it.
+void StartSqlite();
+
 /// The calling thread's context. Its database is opened only when something is looked up.
 PJ_CONTEXT* ProjContext();
 

@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include "data_testing.h"
 
 namespace oxar::test {
@@ -27,6 +29,12 @@ TEST(Reading, DescribesAFeatureClass) {
     }
     EXPECT_EQ(vertices, 39773U);
     EXPECT_NEAR(area, 21409.62657, 1e-4);
+}
+
+// Threads that read would queue for the one lock of SQLite's memory statistics, which nobody looks at.
+TEST(Reading, KeepsNoMemoryStatisticsOfSqlite) {
+    EXPECT_EQ(Get(OpenCountries(), &IFeatureClass::GetFeatureCount, nullptr), 241);
+    EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
 TEST(Reading, FetchesOnlyTheSubFieldsButFiltersByAny) {
