@@ -3,8 +3,13 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "oxar/com/errors.h"
 #include "oxar/suite/units.h"
@@ -30,6 +35,42 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
         return S_OK;
     });
     return SUCCEEDED(result) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
+}
+
+/// Pictures from this size up are painted on several threads.
+constexpr size_t kPaintSlice = size_t{16} << 20;
+constexpr unsigned kMostPainters = 8;
+
+/// Paints a new picture opaque white. In a large one the kernel's clearing of each page at its first touch costs more
+/// than the painting, so the picture is painted in slices on several threads, which clear their pages side by side.
+void PaintWhite(cairo_t* cairo, cairo_surface_t* surface) {
+    const size_t size = cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE
+                            ? size_t(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface)
+                            : 0;
+    const unsigned painters =
+        std::min<size_t>({size / kPaintSlice, kMostPainters, std::thread::hardware_concurrency()});
+    if (painters < 2 || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+        cairo_save(cairo);
+        cairo_set_source_rgb(cairo, 1, 1, 1);
+        cairo_paint(cairo);
+        cairo_restore(cairo);
+        return;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* const data = cairo_image_surface_get_data(surface);
+    const size_t share = (size / painters + kPaintSlice - 1) / kPaintSlice * kPaintSlice;
+    std::vector<std::jthread> threads;
+    for (size_t start = 0; start < size; start += share) {
+        // Every byte of opaque white is 255, whatever its channel.
+        const auto paint = [=] { std::memset(data + start, 0xFF, std::min(share, size - start)); };
+        try {
+            threads.emplace_back(paint);
+        } catch (const std::system_error&) {
+            paint();
+        }
+    }
+    threads.clear();
+    cairo_surface_mark_dirty(surface);
 }
 
 }  // namespace
@@ -76,10 +117,7 @@ HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, Devi
     cairo_t* const cairo = CairoContext(dc_.get());
     if (!cairo) return E_OUTOFMEMORY;
 
-    cairo_save(cairo);
-    cairo_set_source_rgb(cairo, 1, 1, 1);
-    cairo_paint(cairo);
-    cairo_restore(cairo);
+    PaintWhite(cairo, surface_.get());
     return CopyOut(ToOleHandle(dc_.get()), dc);
 }
 

@@ -74,46 +74,53 @@ TEST_F(ExportTest, WritesImages) {
 }
 
 /// Every pixel of a picture whose rows are built in its own memory: an odd size, away from the origin, where one row
-/// written too far would shift all below it.
+/// written too far would shift all below it. The larger picture is painted white on several threads.
 TEST_F(ExportTest, APngHasEveryPixelInPlace) {
-    struct Box {
-        WKSEnvelope bounds;
-        OLE_COLOR color;
-    };
-    const Box boxes[] = {{{0, 100, 200, 201}, MakeRgb(255, 0, 0)},
-                         {{150, 0, 401, 60}, MakeRgb(0, 0, 255)},
-                         {{300, 50, 350, 201}, MakeRgb(0, 128, 0)}};
-    const RECT frame{50, 30, 451, 231};
-    const auto exporter = MakeExporter(CLSID_PngExporter, "boxes.png", {50, 30, 451, 231});
-    const auto display = Create<IDisplay>(CLSID_PlainDisplay);
-    const auto transformation = Get(display, &IDisplay::GetTransformation);
-    transformation->SetVisibleBounds(MakeEnvelope({0, 0, 401, 201}));
-    transformation->SetDeviceFrame(&frame);
-    ASSERT_OK(display->StartDrawing(Get(exporter, &IExporter::StartExporting), kNoCache));
-    for (const Box& box : boxes) {
-        display->SetSymbol(MakeFillSymbol(box.color).As<ISymbol>());
-        EXPECT_OK(display->DrawShape(MakeEnvelope(box.bounds)));
-    }
-    ASSERT_OK(display->FinishDrawing());
-    ASSERT_OK(exporter->FinishExporting());
-
-    // Raw samples as GDAL reads them, after a header of three lines.
-    Shell("gdal_translate -q -of PNM boxes.png boxes.ppm");
-    const std::string ppm = ReadBytes(folder_ / "boxes.ppm");
-    ASSERT_TRUE(ppm.starts_with("P6\n401 201\n255\n"));
-    const std::string_view samples = std::string_view(ppm).substr(ppm.size() - 3 * 401 * 201);
-    int wrong = 0;
-    for (int row = 0; row < 201; ++row) {
-        for (int column = 0; column < 401; ++column) {
-            OLE_COLOR expected = kWhite;
-            for (const Box& box : boxes) {
-                if (box.bounds.Contains(WKSPoint{column + 0.5, 201 - (row + 0.5)})) expected = box.color;
-            }
-            const auto* pixel = reinterpret_cast<const BYTE*>(&samples[3 * (row * 401 + column)]);
-            wrong += MakeRgb(pixel[0], pixel[1], pixel[2]) != expected;
+    for (const int scale : {1, 11}) {
+        SCOPED_TRACE(scale);
+        struct Box {
+            WKSEnvelope bounds;
+            OLE_COLOR color;
+        };
+        const auto scaled = [&](WKSEnvelope box) {
+            return WKSEnvelope{box.XMin * scale, box.YMin * scale, box.XMax * scale, box.YMax * scale};
+        };
+        const Box boxes[] = {{scaled({0, 100, 200, 201}), MakeRgb(255, 0, 0)},
+                             {scaled({150, 0, 401, 60}), MakeRgb(0, 0, 255)},
+                             {scaled({300, 50, 350, 201}), MakeRgb(0, 128, 0)}};
+        const int width = 401 * scale, height = 201 * scale;
+        const RECT frame{50, 30, 50 + width, 30 + height};
+        const auto exporter = MakeExporter(CLSID_PngExporter, "boxes.png", {50, 30, 50.0 + width, 30.0 + height});
+        const auto display = Create<IDisplay>(CLSID_PlainDisplay);
+        const auto transformation = Get(display, &IDisplay::GetTransformation);
+        transformation->SetVisibleBounds(MakeEnvelope({0, 0, double(width), double(height)}));
+        transformation->SetDeviceFrame(&frame);
+        ASSERT_OK(display->StartDrawing(Get(exporter, &IExporter::StartExporting), kNoCache));
+        for (const Box& box : boxes) {
+            display->SetSymbol(MakeFillSymbol(box.color).As<ISymbol>());
+            EXPECT_OK(display->DrawShape(MakeEnvelope(box.bounds)));
         }
+        ASSERT_OK(display->FinishDrawing());
+        ASSERT_OK(exporter->FinishExporting());
+
+        // Raw samples as GDAL reads them, after a header of three lines.
+        Shell("gdal_translate -q -of PNM boxes.png boxes.ppm");
+        const std::string ppm = ReadBytes(folder_ / "boxes.ppm");
+        ASSERT_TRUE(ppm.starts_with("P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n"));
+        const std::string_view samples = std::string_view(ppm).substr(ppm.size() - size_t{3} * width * height);
+        int wrong = 0;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                OLE_COLOR expected = kWhite;
+                for (const Box& box : boxes) {
+                    if (box.bounds.Contains(WKSPoint{column + 0.5, height - (row + 0.5)})) expected = box.color;
+                }
+                const auto* pixel = reinterpret_cast<const BYTE*>(&samples[3 * (size_t(row) * width + column)]);
+                wrong += MakeRgb(pixel[0], pixel[1], pixel[2]) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ExportTest, PdfIsVectorsAndText) {
