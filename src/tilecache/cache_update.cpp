@@ -3,6 +3,7 @@
 #include "oxar/suite/geodatabase.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "platform/kernos/values.h"
+#include "tilecache/label_keeping.h"
 #include "tilecache/map_cooker.h"
 #include "tilecache/server_extension.h"
 
@@ -43,6 +44,7 @@ HRESULT MapCooker::UpdateCacheEx(IMap* map, ILayer* layer, IDisplay* display, IG
     return Guarded([&] {
         SetCacheDrawing(map, true);
         OXAR_RETURN_IF_FAILED(Prepare(map, layer));
+        const LabelKeepingScope keeping(layer ? nullptr : map);
         const auto extent = ExtentEnvelope();
         return Update({{map, layer, tracker}, display, area ? area : extent.Get(), MakeLevelTable(levels)}, mode);
     });

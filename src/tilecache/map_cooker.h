@@ -96,7 +96,8 @@ private:
     HRESULT SetUpFrame(IDisplay* display, SIZE size, int32_t dpi);
     HRESULT SetUpTileFrame(IDisplay* display);
     HRESULT SetUpLevelFrame(IDisplay* display);
-    HRESULT Draw(const Subject& subject, KxBitmap& bitmap, const WKSEnvelope& bounds, int32_t dpi);
+    /// Labels are placed over the level's whole frame, whatever part of it is drawn.
+    HRESULT Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds, int32_t dpi);
     HRESULT DrawRenderBlock(const Subject& subject, TileAddress tile);
     /// The pixels of a tile where they lie, in the render block or, when it was drawn larger, in the tile bitmap.
     struct TileView {

@@ -60,8 +60,33 @@ HRESULT DrawLayer(ILayer* layer, IDisplay* display, OLE_HANDLE dc, IEnvelope* bo
     return layer->Draw(LayerPhase::Geography, display, tracker);
 }
 
+/// While a picture is drawn in pieces, its frame shape gives the whole picture, over which the labels are placed.
+class [[nodiscard]] WholeFrameScope {
+public:
+    WholeFrameScope(IDisplayTransformation* transformation, IGeometry* whole)
+        : frame_(As<ITransformationFrame>(transformation)),
+          former_use_(Get(frame_, &ITransformationFrame::GetUseFrameShape)),
+          former_(former_use_ ? Get(frame_, &ITransformationFrame::GetFrameShape) : nullptr) {
+        if (!frame_ || !whole) return;
+        frame_->SetFrameShape(whole);
+        frame_->SetUseFrameShape(VARIANT_TRUE);
+    }
+    WholeFrameScope(const WholeFrameScope&) = delete;
+    WholeFrameScope& operator=(const WholeFrameScope&) = delete;
+    ~WholeFrameScope() {
+        if (!frame_) return;
+        frame_->SetFrameShape(former_);
+        frame_->SetUseFrameShape(former_use_);
+    }
+
+private:
+    ComPtr<ITransformationFrame> frame_;
+    VARIANT_BOOL former_use_;
+    ComPtr<IGeometry> former_;
+};
+
 /// Tiles are north up, however the map's view is turned.
-HRESULT DrawMap(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& frame, IEnvelope* bounds,
+HRESULT DrawMap(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& frame, IEnvelope* bounds, IGeometry* whole,
                 ITrackCancel* tracker) {
     const auto transformation = Get(Get(view, &IActiveView::GetScreenDisplay), &IDisplay::GetTransformation);
     const double rotation = Get(transformation, &IDisplayTransformation::GetRotation);
@@ -70,6 +95,7 @@ HRESULT DrawMap(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& frame
         if (rotation != 0) transformation->SetRotation(rotation);
     });
     view->SetExtent(bounds);
+    const WholeFrameScope whole_frame(transformation, whole);
     // The output clears the tracker, and would lose a stop that came before it.
     return IsCancelled(tracker) ? E_ABORT : view->Output(dc, dpi, &frame, bounds, tracker);
 }
@@ -149,16 +175,18 @@ HRESULT MapCooker::SetUpLevelFrame(IDisplay* display) {
 }
 
 /// Leaves a map's extent on `bounds`. A drawing that was stopped reports success, so the tracker is asked afterwards.
-HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, const WKSEnvelope& bounds, int32_t dpi) {
+HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds,
+                        int32_t dpi) {
     const auto view = As<IActiveView>(subject.map);
     const auto envelope = MakeEnvelope(bounds, CacheReference());
+    const auto whole = MakeRectangle(LabelFrame(level), CacheReference());
     const OLE_HANDLE dc = ToOleHandle(bitmap.CreateDCW());
     const ScopeExit release([&] { bitmap.ReleaseDC(); });
     if (!dc || !envelope || (!view && !subject.layer)) return E_FAIL;
 
     const HRESULT drawn = GuardedDrawing([&] {
         if (subject.layer) return DrawLayer(subject.layer, tile_display_, dc, envelope, subject.tracker);
-        return DrawMap(view, dc, dpi, {0, 0, bitmap.GetWidth(), bitmap.GetHeight()}, envelope, subject.tracker);
+        return DrawMap(view, dc, dpi, {0, 0, bitmap.GetWidth(), bitmap.GetHeight()}, envelope, whole, subject.tracker);
     });
     return SUCCEEDED(drawn) && IsCancelled(subject.tracker) ? E_ABORT : drawn;
 }
@@ -171,8 +199,8 @@ HRESULT MapCooker::DrawRenderBlock(const Subject& subject, TileAddress tile) {
 
     const auto view = subject.layer ? nullptr : As<IActiveView>(subject.map);
     const auto former_extent = Get(view, &IActiveView::GetExtent);
-    const HRESULT drawn =
-        Draw(subject, render_bitmap_, layout_.Grid(tile.level).BoundsOf(block), layout_.dpi * Oversampling());
+    const HRESULT drawn = Draw(subject, render_bitmap_, tile.level, layout_.Grid(tile.level).BoundsOf(block),
+                               layout_.dpi * Oversampling());
     if (former_extent) view->SetExtent(former_extent);
     if (drawn == S_OK) drawn_block_ = block;
     return drawn;
@@ -286,7 +314,7 @@ HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, Til
     OXAR_RETURN_IF_FAILED(PrepareBitmaps(false));
     Fill(tile_bitmap_, background_);
     const WKSEnvelope bounds = layout_.Grid(tile.level).BoundsOf({tile.column, tile.row, tile.column, tile.row});
-    HRESULT result = Draw(subject, tile_bitmap_, bounds, layout_.dpi);
+    HRESULT result = Draw(subject, tile_bitmap_, tile.level, bounds, layout_.dpi);
     if (uint32_t byte_count = 0; result == S_OK)
         result = WriteToFile({tile_bitmap_.GetPixels(), static_cast<size_t>(layout_.tile_width)}, claim,
                              CurrentStore().TileFile(tile), byte_count);

@@ -155,6 +155,17 @@ struct ILabelEngine : IUnknown {
     virtual HRESULT GetPropertiesClass(IUID** properties_class) = 0;  // 5
 };
 
+/// An engine that can keep the labels it placed over a whole frame, for a picture that is drawn in pieces, such as the
+/// render blocks of a tile cache. While it keeps them, a pass over the same frame at the same scale with the same
+/// label classes paints the labels of the first such pass that touch its piece, and reads no data. Whoever draws the
+/// pieces turns it on while the map's data cannot change; turning it off forgets what was kept.
+struct ILabelPlacementKeeping : IUnknown {
+    OXAR_INTERFACE_ID("FFEE5DED-CB5D-4B1E-9E64-49E2AA981D9A");
+
+    virtual HRESULT SetKeepPlacements(VARIANT_BOOL keep) = 0;   // 3
+    virtual HRESULT GetKeepPlacements(VARIANT_BOOL* keep) = 0;  // 4
+};
+
 /// Marks an engine that wants the classes of the top layer first.
 struct ITopDownLabelEngine : IUnknown {
     OXAR_INTERFACE_ID("20664808-31EA-11A4-890F-0CA0D9EF134C");

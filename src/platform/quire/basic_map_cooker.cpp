@@ -101,6 +101,13 @@ HRESULT BasicMapCooker::put_Extent(IEnvelope* extent) {
     return TakeDescription(description_);
 }
 
+WKSEnvelope BasicMapCooker::LabelFrame(int32_t level) const {
+    WKSEnvelope whole = extent_;
+    if (!described_extent_.IsEmpty()) whole.Union(described_extent_);
+    const TileGrid grid = layout_.Grid(level);
+    return grid.BoundsOf(grid.RangeOf(whole).FromOrigin());
+}
+
 ComPtr<IEnvelope> BasicMapCooker::ExtentEnvelope() const {
     return extent_.IsEmpty() ? nullptr : MakeEnvelope(extent_, CacheReference());
 }
@@ -167,11 +174,13 @@ HRESULT BasicMapCooker::Connect(IMap* map, BSTR folder) {
     if (View(folder).empty()) return E_INVALIDARG;
     const FileSystemPath configuration = FileSystemPath(View(folder)) / CacheUtils::kConfigurationFile;
     const bool exists = FileStat(configuration).Exists();
+    described_extent_ = WKSEnvelope::Empty();
     if (exists) {
         CacheDescription stored;
         OXAR_RETURN_IF_FAILED(CacheUtils::ReadCacheConfiguration(configuration, stored));
         OXAR_RETURN_IF_FAILED(TakeDescription(stored));
         OXAR_RETURN_IF_FAILED(putref_CacheDatasetInfo(stored.dataset));
+        described_extent_ = extent_;
     }
     Exit();
     put_Path(folder);

@@ -119,7 +119,7 @@ protected:
     /// Adds the layer's cache when it has none.
     HRESULT SelectLayerCache(ILayer* layer);
     TileStore CurrentStore() const { return {current_layer_cache_, layout_}; }
-    HRESULT WriteInfo(const FileSystemPath& folder, const CacheDescription& description) const;
+    HRESULT WriteInfo(const FileSystemPath& folder, const CacheDescription& description);
 
     ComPtr<ISpatialReference> CacheReference() const {
         return Get(description_.scheme, &ITileCacheInfo::GetSpatialReference);
@@ -129,6 +129,9 @@ protected:
     /// From the origin to the far corner of the extent.
     WKSEnvelope TilingExtent() const { return {layout_.origin.X, extent_.YMin, extent_.XMax, layout_.origin.Y}; }
     TileRange ExtentTiles(int32_t level) const { return layout_.Grid(level).RangeOf(extent_).FromOrigin(); }
+    /// The tiles of a level that the whole cache covers, as far as its description tells, and this build's too. Labels
+    /// are placed over them, so that a build of a part of the cache places them as one of the whole does.
+    WKSEnvelope LabelFrame(int32_t level) const;
     /// A render block. In a compact cache it is made to divide the packet size, so that none lies in two bundles.
     TileSpan SupertileSpan() const;
     /// Changes the bounds, about their centre, to what a frame shows at the nearest level.
@@ -160,6 +163,8 @@ protected:
     CacheDescription description_;
     TileLayout layout_;
     WKSEnvelope extent_ = WKSEnvelope::Empty();
+    /// What the description in the cache's folder gives, which may be more than a build's own extent.
+    WKSEnvelope described_extent_ = WKSEnvelope::Empty();
     ComPtr<IMap> map_;
     std::vector<LayerCache> layer_caches_;
     FileSystemPath current_layer_cache_;

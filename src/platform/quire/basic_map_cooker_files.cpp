@@ -30,9 +30,11 @@ HRESULT MoveOrReport(const String& from, const String& to) {
 
 }  // namespace
 
-HRESULT BasicMapCooker::WriteInfo(const FileSystemPath& folder, const CacheDescription& description) const {
+HRESULT BasicMapCooker::WriteInfo(const FileSystemPath& folder, const CacheDescription& description) {
     File::CreateDirectoryW(folder);
-    return WriteCacheConfiguration(folder / kConfigurationFile, description);
+    OXAR_RETURN_IF_FAILED(WriteCacheConfiguration(folder / kConfigurationFile, description));
+    if (folder == path_) described_extent_ = BoundsOf(Get(description.dataset, &ICacheDatasetInfo::GetExtent));
+    return S_OK;
 }
 
 HRESULT BasicMapCooker::WriteTilingSchemeEx() {

@@ -81,6 +81,26 @@ WKSEnvelope Viewport::ToMap(const WKSEnvelope& device) const {
     return AroundCorners(device, [this](WKSPoint corner) { return ToMap(corner); });
 }
 
+Viewport Viewport::Over(const WKSEnvelope& map) const {
+    constexpr double kNearlyWhole = 1e-6;
+    const auto whole = [](double units) {
+        const double rounded = std::round(units);
+        return std::abs(units - rounded) < kNearlyWhole * std::max(1.0, rounded) ? rounded : units;
+    };
+    Viewport over = *this;
+    const double width = whole(map.Width() / map_per_device_);
+    if (!(width > 0) || map.Height() <= 0) return over;
+    over.map_per_device_ = map.Width() / width;
+    over.frame_ = {0, 0, width, whole(map.Height() / over.map_per_device_)};
+    over.fitted_ = map;
+    over.map_center_ = map.Center();
+    over.device_center_ = over.frame_.Center();
+    over.cos_ = std::cos(rotation_ * kRadiansPerDegree) / over.map_per_device_;
+    over.sin_ = std::sin(rotation_ * kRadiansPerDegree) / over.map_per_device_;
+    over.scale_ = scale_ / map_per_device_ * over.map_per_device_;
+    return over;
+}
+
 bool Viewport::ShowsSameAs(const Viewport& other) const {
     return frame_ == other.frame_ && map_center_ == other.map_center_ && cos_ == other.cos_ && sin_ == other.sin_ &&
            device_per_point_ == other.device_per_point_ && scale_ == other.scale_;

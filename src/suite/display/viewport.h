@@ -55,6 +55,11 @@ public:
     /// 0 when the units, the bounds or the frame are missing.
     double Scale() const { return scale_; }
 
+    /// The same scale and turn over other map bounds, as they lie on a device frame of their own that starts at 0, 0.
+    /// Bounds that hold nearly whole device units get exactly whole ones, so that a picture drawn in pieces maps them
+    /// alike whichever piece the viewport was made for.
+    Viewport Over(const WKSEnvelope& map) const;
+
     /// Whether both give the same picture of the same map.
     bool ShowsSameAs(const Viewport& other) const;
 

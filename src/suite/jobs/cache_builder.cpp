@@ -1,10 +1,12 @@
 #include "suite/jobs/cache_builder.h"
 
 #include "oxar/carto/active_view.h"
+#include "oxar/carto/map_contents.h"
 #include "oxar/com/errors.h"
 #include "oxar/suite/display.h"
 #include "oxar/suite/geometry_operators.h"
 #include "oxar/suite/jobs.h"
+#include "oxar/suite/labeling.h"
 #include "oxar/suite/layers.h"
 #include "oxar/suite/tiling_helpers.h"
 #include "platform/quire/cache_utils.h"
@@ -33,6 +35,12 @@ HRESULT RequireData(IMap* map) {
         return ReportError(E_FAIL, u"cannot open the data of layer " + Get(layer, &ILayer::GetName).Text());
     }
     return S_OK;
+}
+
+/// The worker's map does not change, so the labels that one order placed over a level serve the next orders too.
+void KeepLabelPlacements(IMap* map) {
+    const auto engine = Get(As<IMapOverposter>(map), &IMapOverposter::GetLabelEngine);
+    if (const auto keeping = engine.As<ILabelPlacementKeeping>()) keeping->SetKeepPlacements(VARIANT_TRUE);
 }
 
 }  // namespace
@@ -94,6 +102,7 @@ HRESULT CacheBuilder::Connect(const BuildOrder& order) {
         ComPtr<IMap> map;
         OXAR_RETURN_IF_FAILED(Unpack(*order.map, map, order.map_folder));
         OXAR_RETURN_IF_FAILED(RequireData(map));
+        KeepLabelPlacements(map);
         map_ = map;
     }
     connected_for_ = order;

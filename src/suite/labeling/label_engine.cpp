@@ -1,5 +1,6 @@
 #include "suite/labeling/label_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,6 +20,8 @@ namespace oxar::suite {
 namespace {
 
 constexpr size_t kLabelsPerCancelCheck = 64;
+/// A tile cache is built level after level; more would only take memory.
+constexpr size_t kKeptPasses = 2;
 
 struct LabelledFeature {
     Shape shape;
@@ -27,9 +30,14 @@ struct LabelledFeature {
 };
 
 /// The features of one label class, in device units.
-struct ClassWork {
+/// How the labels of a class look.
+struct ClassLook {
     TextLook look;
     double device_per_point = 1;
+};
+
+struct ClassWork {
+    ClassLook look;
     double reach = 0;
     std::vector<LabelledFeature> features;
 };
@@ -53,29 +61,98 @@ double ImportanceOf(const Shape& shape) {
     return length;
 }
 
-/// Where labels may go: the whole picture, so that the bands of an output all place them alike.
-WKSEnvelope LabelFrame(IDisplay* display) {
-    const Viewport view = ViewportOf(display);
-    const auto frame = Get(display, &IDisplay::GetTransformation).As<ITransformationFrame>();
-    if (!Get(frame, &ITransformationFrame::GetUseFrameShape)) return view.Frame();
-    const WKSEnvelope whole = OnDevice(Get(frame, &ITransformationFrame::GetFrameShape), view).Bounds();
-    return whole.IsEmpty() ? view.Frame() : whole;
+/// Where labels are placed: over the whole picture, so that the bands of an output, or the render blocks of a tile
+/// cache, all place them alike. A picture drawn in pieces names its whole frame by the frame shape; its labels are
+/// then placed on a device frame of the whole picture's own, and each piece paints them moved onto it.
+struct LabelRoom {
+    Viewport view;         ///< Where the labels are placed.
+    WKSEnvelope frame;     ///< Where they may go, on that viewport's device.
+    WKSPoint shift{0, 0};  ///< From that device to the display's.
+
+    WKSEnvelope MapFrame() const { return view.ToMap(frame); }
+};
+
+double NearlyWhole(double units) {
+    constexpr double kNearlyWhole = 1e-6;
+    const double rounded = std::round(units);
+    return std::abs(units - rounded) < kNearlyWhole ? rounded : units;
 }
 
-ComPtr<IEnvelope> LabelArea(IDisplay* display) {
-    return MakeEnvelope(ViewportOf(display).ToMap(LabelFrame(display)),
+LabelRoom LabelRoomOf(IDisplay* display) {
+    const Viewport view = ViewportOf(display);
+    const auto frame = Get(display, &IDisplay::GetTransformation).As<ITransformationFrame>();
+    if (!Get(frame, &ITransformationFrame::GetUseFrameShape)) return {view, view.Frame()};
+    const auto shape = Get(frame, &ITransformationFrame::GetFrameShape);
+    const WKSEnvelope whole = OnDevice(shape, view).Bounds();
+    if (whole.IsEmpty()) return {view, view.Frame()};
+    // A turned picture has no upright frame of its own; it is placed on the display's device.
+    if (view.Rotation() != 0) return {view, whole};
+    const WKSEnvelope map = BoundsOf(shape);
+    const WKSPoint corner = view.ToDevice(WKSPoint{map.XMin, map.YMax});
+    const Viewport over = view.Over(map);
+    return {over, over.Frame(), {NearlyWhole(corner.X), NearlyWhole(corner.Y)}};
+}
+
+ComPtr<IEnvelope> LabelArea(IDisplay* display, const LabelRoom& room) {
+    return MakeEnvelope(room.MapFrame(),
                         Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::GetSpatialReference));
 }
 
-/// One run of the engine: gather everything, then place and paint.
+}  // namespace
+
+/// What decides where the labels of a pass go.
+struct KeptPassKey {
+    WKSEnvelope frame;
+    double map_per_device = 0;
+    double device_per_point = 0;
+    double spacing = 0;
+    std::vector<ILabelClass*> classes;
+
+    bool operator==(const KeptPassKey&) const = default;
+};
+
+/// The labels of one pass, where they were placed.
+struct KeptPass {
+    struct Label {
+        size_t work;
+        PlacedLabel placed;
+    };
+
+    KeptPassKey key;
+    std::vector<ComPtr<ILabelClass>> holds;  ///< Keeps the classes' addresses from being taken by others.
+    std::vector<ClassLook> looks;
+    std::vector<Label> labels;
+};
+
+namespace {
+
+std::vector<ILabelClass*> ClassesOf(ILabelClassCollection* classes) {
+    std::vector<ILabelClass*> found;
+    ComPtr<ILabelClass> label_class;
+    for (int32_t index = 0; classes->GetItem(index, label_class.Put(), nullptr, nullptr) == S_OK; ++index)
+        found.push_back(label_class.Get());
+    return found;
+}
+
+double SpacingOf(IUnknown* engine_settings) {
+    const auto settings = As<ILabelEngineSettings>(engine_settings);
+    return settings ? Get(settings, &ILabelEngineSettings::GetLabelSpacing) : kDefaultLabelSpacing;
+}
+
+KeptPassKey KeyOf(const LabelRoom& room, ILabelClassCollection* classes, IUnknown* engine_settings) {
+    return {room.MapFrame(), room.view.MapPerDevice(), room.view.DevicePerPoint(), SpacingOf(engine_settings),
+            ClassesOf(classes)};
+}
+
+/// One run of the engine: gather everything, then place.
 class LabelPass {
 public:
-    LabelPass(IDisplay* display, double spacing, ITrackCancel* tracker)
+    LabelPass(IDisplay* display, const LabelRoom& room, double spacing, ITrackCancel* tracker)
         : display_(display),
           tracker_(tracker),
-          view_(ViewportOf(display)),
-          area_(LabelArea(display)),
-          placer_(LabelFrame(display), spacing * view_.DevicePerPoint()) {}
+          view_(room.view),
+          area_(LabelArea(display, room)),
+          placer_(room.frame, spacing * view_.DevicePerPoint()) {}
 
     void AddBarriers(IBarrierCollection* barriers) {
         const int32_t count = Get(barriers, &IBarrierCollection::GetCount);
@@ -117,38 +194,38 @@ public:
         });
     }
 
-    void PlaceAndPaint(Canvas& canvas) {
-        for (ClassWork& work : work_) {
+    /// False when the tracker stopped it; the labels placed so far are in `pass` all the same.
+    bool Place(KeptPass& pass) {
+        for (size_t index = 0; index < work_.size(); ++index) {
+            ClassWork& work = work_[index];
+            pass.looks.push_back(work.look);
             std::stable_sort(
                 work.features.begin(), work.features.end(),
                 [](const LabelledFeature& a, const LabelledFeature& b) { return a.importance > b.importance; });
             const LabelPlacer::Measure measure = [&](std::u16string_view text) {
-                const TextMetrics metrics = MeasureText(work.look, text);
-                return LabelSize{metrics.width * work.device_per_point, metrics.height * work.device_per_point};
+                const TextMetrics metrics = MeasureText(work.look.look, text);
+                return LabelSize{metrics.width * work.look.device_per_point,
+                                 metrics.height * work.look.device_per_point};
             };
-            for (size_t index = 0; index < work.features.size(); ++index) {
-                if (index % kLabelsPerCancelCheck == 0 && IsCancelled(tracker_)) return;
-                const LabelledFeature& feature = work.features[index];
-                if (const auto label = placer_.Place(feature.shape, feature.text, measure, work.reach))
-                    Paint(canvas, work, *label);
+            for (size_t feature = 0; feature < work.features.size(); ++feature) {
+                if (feature % kLabelsPerCancelCheck == 0 && IsCancelled(tracker_)) return false;
+                const LabelledFeature& labelled = work.features[feature];
+                if (auto label = placer_.Place(labelled.shape, labelled.text, measure, work.reach))
+                    pass.labels.push_back({index, std::move(*label)});
             }
+            work.features = {};
         }
+        return true;
     }
 
 private:
     ClassWork StartWork(ILabelClass* label_class, IFeatureLayer* layer) const {
         const SymbolScaleScope symbol_scale(layer, display_);
-        ClassWork work{TextLookOf(Get(label_class, &ILabelClass::GetSymbol)), ViewportOf(display_).DevicePerPoint()};
-        work.look.horizontal = HorizontalAlignment::Center;
-        work.look.vertical = VerticalAlignment::Center;
-        work.reach = SymbolReachOf(layer) * work.device_per_point;
+        ClassWork work{{TextLookOf(Get(label_class, &ILabelClass::GetSymbol)), view_.DevicePerPoint()}};
+        work.look.look.horizontal = HorizontalAlignment::Center;
+        work.look.look.vertical = VerticalAlignment::Center;
+        work.reach = SymbolReachOf(layer) * work.look.device_per_point;
         return work;
-    }
-
-    static void Paint(Canvas& canvas, const ClassWork& work, const PlacedLabel& label) {
-        TextLook look = work.look;
-        look.angle = std::atan2(-label.box.axis.Y, label.box.axis.X) * 180 / std::numbers::pi;
-        TextBlock(std::move(look), label.text).Paint(canvas.Cairo(), label.box.center, work.device_per_point);
     }
 
     IDisplay* display_;
@@ -159,28 +236,82 @@ private:
     std::vector<ClassWork> work_;
 };
 
+/// Paints the labels that reach the display's frame, moved from where they were placed.
+void Paint(Canvas& canvas, const KeptPass& pass, const LabelRoom& room) {
+    const WKSEnvelope& frame = canvas.View().Frame();
+    const WKSEnvelope shown{frame.XMin - room.shift.X, frame.YMin - room.shift.Y, frame.XMax - room.shift.X,
+                            frame.YMax - room.shift.Y};
+    cairo_t* const cairo = canvas.Cairo();
+    for (const KeptPass::Label& label : pass.labels) {
+        const Box& box = label.placed.box;
+        WKSEnvelope reach = box.Bounds();
+        // A halo reaches beyond the box.
+        reach.Expand(box.half_height, box.half_height);
+        if (!reach.Intersects(shown)) continue;
+        const ClassLook& look = pass.looks[label.work];
+        TextLook turned = look.look;
+        turned.angle = std::atan2(-box.axis.Y, box.axis.X) * 180 / std::numbers::pi;
+        cairo_save(cairo);
+        cairo_translate(cairo, room.shift.X, room.shift.Y);
+        TextBlock(std::move(turned), label.placed.text).Paint(cairo, box.center, look.device_per_point);
+        cairo_restore(cairo);
+    }
+}
+
 }  // namespace
+
+LabelEngine::LabelEngine(IUnknown* outer) : PlainObject(outer) {}
+
+LabelEngine::~LabelEngine() = default;
 
 HRESULT LabelEngine::PlaceLabels(IDisplay* display, ILabelClassCollection* classes, IBarrierCollection* barriers,
                                  IUnknown* engine_settings, ITrackCancel* tracker) {
     if (!display || !classes) return E_POINTER;
     Canvas canvas(display);
     if (!canvas) return E_UNEXPECTED;
-    const auto settings = As<ILabelEngineSettings>(engine_settings);
 
     return Guarded([&] {
-        LabelPass pass(display, settings ? Get(settings, &ILabelEngineSettings::GetLabelSpacing) : kDefaultLabelSpacing,
-                       tracker);
+        const LabelRoom room = LabelRoomOf(display);
+        KeptPassKey key = KeyOf(room, classes, engine_settings);
+        if (const KeptPass* kept = FindKept(key)) {
+            Paint(canvas, *kept, room);
+            return S_OK;
+        }
+
+        auto placed = std::make_unique<KeptPass>();
+        LabelPass pass(display, room, key.spacing, tracker);
         pass.AddBarriers(barriers);
         // A class that cannot be read does not cost the others their labels.
         HRESULT result = S_OK;
-        ComPtr<ILabelClass> label_class;
-        for (int32_t index = 0; classes->GetItem(index, label_class.Put(), nullptr, nullptr) == S_OK; ++index) {
+        for (ILabelClass* const label_class : key.classes) {
+            placed->holds.emplace_back(label_class);
             if (const HRESULT added = pass.AddClass(label_class); FAILED(added)) result = added;
         }
-        pass.PlaceAndPaint(canvas);
+        const bool whole = pass.Place(*placed);
+        Paint(canvas, *placed, room);
+        if (keeps_ && whole && result == S_OK) {
+            placed->key = std::move(key);
+            kept_.push_front(std::move(placed));
+            if (kept_.size() > kKeptPasses) kept_.pop_back();
+        }
         return result;
     });
+}
+
+const KeptPass* LabelEngine::FindKept(const KeptPassKey& key) const {
+    const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const auto& pass) { return pass->key == key; });
+    return found == kept_.end() ? nullptr : found->get();
+}
+
+HRESULT LabelEngine::SetKeepPlacements(VARIANT_BOOL keep) {
+    keeps_ = keep != VARIANT_FALSE;
+    if (!keeps_) kept_.clear();
+    return S_OK;
+}
+
+bool LabelEngine::HasKept(IDisplay* display, ILabelClassCollection* classes, IUnknown* engine_settings) {
+    if (kept_.empty() || !display || !classes) return false;
+    return FindKept(KeyOf(LabelRoomOf(display), classes, engine_settings)) != nullptr;
 }
 
 HRESULT LabelEngine::GetPropertiesClass(IUID** properties_class) {
@@ -190,9 +321,15 @@ HRESULT LabelEngine::GetPropertiesClass(IUID** properties_class) {
 HRESULT LabelEngineProperties::DrawLabels(IDisplay* display, ILabelEngine* engine, ILabelPassInput* input, IMap* map,
                                           ITrackCancel* tracker) {
     if (!display || !engine || !input) return E_POINTER;
-    const auto barriers = Get(As<IMapBarriers2>(map), &IMapBarriers2::CollectBarriers, LabelArea(display),
-                              ViewportOf(display).Scale(), tracker);
-    return engine->PlaceLabels(display, Get(input, &ILabelPassInput::GetLabelClasses), barriers, AsUnknown(), tracker);
+    const auto classes = Get(input, &ILabelPassInput::GetLabelClasses);
+    // Labels that were kept need no barriers: they were placed among them.
+    const auto own = As<IOwnLabelEngine>(engine);
+    if (own && own->HasKept(display, classes, AsUnknown())) {
+        return engine->PlaceLabels(display, classes, nullptr, AsUnknown(), tracker);
+    }
+    const auto barriers = Get(As<IMapBarriers2>(map), &IMapBarriers2::CollectBarriers,
+                              LabelArea(display, LabelRoomOf(display)), ViewportOf(display).Scale(), tracker);
+    return engine->PlaceLabels(display, classes, barriers, AsUnknown(), tracker);
 }
 
 }  // namespace oxar::suite
