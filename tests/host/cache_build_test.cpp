@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "host/host_test.h"
 
 namespace oxar::test {
@@ -7,6 +9,9 @@ using testing::HasSubstr;
 
 const std::string kBuild = "cache build countries.gpkg ";
 const std::string kWorld = "-20037508.342789244 -20037508.342789244 20037508.342789244 20037508.342789244";
+
+/// Saves "labelled.oxm", which names the countries.
+const std::string kLabelledMap = "draw countries.gpkg -o labelled.png --label name --save labelled.oxm";
 
 class CacheBuild : public HostTest {
 protected:
@@ -66,10 +71,65 @@ TEST_F(CacheBuild, TheTilesJoinIntoThePictureThatGdalRasterises) {
     EXPECT_LT(thin_on_tile_edges, on_tile_edges / 20);  // coasts and borders cross there too
 }
 
+// Level 4 is drawn in four render blocks, and the labels of countries such as France or Algeria reach over their
+// borders. A pixel may still differ a little where a country's outline is cut at a border.
+TEST_F(CacheBuild, ALabelledLevelShowsEachLabelOnceWhereOneDrawingOfTheWholeLevelPutsIt) {
+    constexpr size_t kSide = 4096;
+    constexpr int kMostChange = 32;       // out of 255, in any colour
+    constexpr size_t kMostChanged = 500;  // a label twice or moved makes thousands
+    Succeeds(kLabelledMap);
+    Succeeds("cache build labelled.oxm -o tiles --levels 4");
+    std::string world = kWorld;
+    std::replace(world.begin(), world.end(), ' ', ',');
+    Succeeds("draw labelled.oxm -o whole.png --crs EPSG:3857 --size 4096x4096 --extent " + world);
+
+    const std::string alpha = BandOfLevel(4, 4);
+    ASSERT_EQ(alpha.size(), kSide * kSide);
+    size_t changed = 0;
+    int most_change = 0;
+    for (int band = 1; band <= 3; ++band) {
+        const std::string tiles = BandOfLevel(4, band);
+        ASSERT_EQ(Shell("gdal_translate -q -of EHdr -b " + std::to_string(band) + " whole.png whole.bil").exit_code, 0);
+        const std::string whole = ReadBytes(folder_ / "whole.bil");
+        ASSERT_EQ(tiles.size(), kSide * kSide);
+        ASSERT_EQ(whole.size(), kSide * kSide);
+        for (size_t at = 0; at < whole.size(); ++at) {
+            // The drawing lies on white, and the tiles are clear where nothing is drawn.
+            const int opacity = static_cast<uint8_t>(alpha[at]);
+            const int tile = (static_cast<uint8_t>(tiles[at]) * opacity + 255 * (255 - opacity) + 127) / 255;
+            const int change = std::abs(tile - static_cast<uint8_t>(whole[at]));
+            most_change = std::max(most_change, change);
+            changed += band == 1 && change > 0;
+        }
+    }
+    EXPECT_GT(std::count(alpha.begin(), alpha.end(), '\xff'), kSide * kSide / 4);  // the land
+    EXPECT_LE(most_change, kMostChange);
+    EXPECT_LE(changed, kMostChanged);
+}
+
+// The cache's own extent decides where labels go, so a later build of a part of it draws the same tiles again.
+TEST_F(CacheBuild, LabelledTilesAreTheSameWithOneJobOrEightAndWhenAPartIsBuiltAgain) {
+    Succeeds(kLabelledMap);
+    const std::string build = "cache build labelled.oxm --levels 4-5 -o ";
+    Succeeds(build + "one --jobs 1");
+    Succeeds(build + "eight --jobs 8");
+    ExpectSameCache("one", "eight");
+
+    ASSERT_EQ(Shell("cp -r one part && rm -r part/_alllayers/5").exit_code, 0);
+    Succeeds(build + "part --jobs 3 --extent=-1500000,4000000,3500000,8000000");  // Europe
+    const CommandResult compared = Shell(
+        "cd part/_alllayers && n=0; for tile in $(find 5 -name '*.png'); do n=$((n + 1)); cmp -s $tile "
+        "../../one/_alllayers/$tile || echo $tile; done; echo $n");
+    EXPECT_EQ(compared.output, "20\n");  // five columns by four rows, each tile as before
+}
+
 TEST_F(CacheBuild, KilledAtAnyMomentOrRacingAnotherItGivesTheSameFiles) {
-    for (const std::string storage : {"--storage exploded --format mixed", "--storage compact --packet 8"}) {
-        SCOPED_TRACE(storage);
-        const std::string build = Program() + kBuild + "--levels 3-4 " + storage + " -o ";
+    Succeeds(kLabelledMap);
+    for (const std::string source :
+         {"countries.gpkg --storage exploded --format mixed", "countries.gpkg --storage compact --packet 8",
+          "labelled.oxm --storage exploded"}) {
+        SCOPED_TRACE(source);
+        const std::string build = Program() + "cache build " + source + " --levels 3-4 -o ";
         ASSERT_EQ(Shell("rm -rf calm killed raced; " + build + "calm").exit_code, 0);
 
         // Each run is killed as soon as it has made the cache grow by some more kilobytes.
