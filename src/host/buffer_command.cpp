@@ -87,7 +87,7 @@ void Buffer(const BufferOptions& options) {
         tool->SetBufferDistance(*options.distance);
     }
 
-    WriteDataOutput(options.output, CLSID_FeatureClassName, [&](IDatasetName* name) {
+    WriteDataOutput(options.output, {options.source}, CLSID_FeatureClassName, [&](IDatasetName* name) {
         const HRESULT result = tool->Buffer(As<IName>(name));
         if (result == E_ABORT) Check(result, options.source);
         // The tool has then taken the degrees for metres.

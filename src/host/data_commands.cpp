@@ -91,17 +91,19 @@ void Dissolve(const DissolveOptions& options) {
     summaries += Summary(input, "--by", "Minimum", options.key);
     for (const std::string& text : options.statistics) summaries += ',' + SummaryOfStatOption(input, text);
 
-    WriteDataOutput(options.output, features ? CLSID_FeatureClassName : CLSID_TableName, [&](IDatasetName* name) {
-        return MakeGeoprocessor(u"Dissolving...")
-            ->Dissolve(input, VARIANT_FALSE, BString(ToUtf16(options.key)), BString(ToUtf16(summaries)), name, nullptr);
-    });
+    WriteDataOutput(options.output, {options.source}, features ? CLSID_FeatureClassName : CLSID_TableName,
+                    [&](IDatasetName* name) {
+                        return MakeGeoprocessor(u"Dissolving...")
+                            ->Dissolve(input, VARIANT_FALSE, BString(ToUtf16(options.key)), BString(ToUtf16(summaries)),
+                                       name, nullptr);
+                    });
 }
 
 void Combine(const CombineOptions& options) {
     const auto layers = Require<IObjectArray>(CLSID_ObjectArray);
     for (const std::string& source : options.sources) layers->Add(OpenSourceLayer(source));
     const auto schema = Get(layers, &IObjectArray::GetItem, 0).As<ITable>();
-    WriteDataOutput(options.output, CLSID_FeatureClassName, [&](IDatasetName* name) {
+    WriteDataOutput(options.output, options.sources, CLSID_FeatureClassName, [&](IDatasetName* name) {
         return MakeGeoprocessor(u"Combining...")->CombineTables(layers, schema, As<IFeatureClassName>(name), nullptr);
     });
 }
@@ -113,7 +115,7 @@ void Overlay(const OverlayOptions& options) {
                                                               : &IBasicGeoprocessor::OverlayBothFields;
     const auto input = OpenSourceLayer(options.input).As<ITable>();
     const auto overlay = OpenSourceLayer(options.overlay).As<ITable>();
-    WriteDataOutput(options.output, CLSID_FeatureClassName, [&](IDatasetName* name) {
+    WriteDataOutput(options.output, {options.input, options.overlay}, CLSID_FeatureClassName, [&](IDatasetName* name) {
         ComPtr<IFeatureClass> output;
         return std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), input, VARIANT_FALSE, overlay, VARIANT_FALSE,
                            kNoSnapping, As<IFeatureClassName>(name), output.Put());

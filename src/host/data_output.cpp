@@ -7,6 +7,7 @@
 
 #include "host/failure.h"
 #include "host/progress.h"
+#include "host/sources.h"
 #include "host/values.h"
 #include "oxar/com/scope.h"
 #include "oxar/suite/data_helpers.h"
@@ -20,10 +21,19 @@ void AddDataOutputOptions(CLI::App& command, DataOutput& output) {
     command.add_flag("--overwrite", output.overwrite, "Replace the output if it exists");
 }
 
-void WriteDataOutput(const DataOutput& output, REFCLSID kind, const std::function<HRESULT(IDatasetName*)>& write) {
+void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
+                     const std::function<HRESULT(IDatasetName*)>& write) {
     if (ExtensionOf(output.path) != ".gpkg") throw UsageError("-o takes a .gpkg file, not '" + output.path + "'");
     const fs::path target = output.path;
     std::error_code error;
+    // Links and other spellings of a path lead to the same file.
+    for (const std::string& source : sources) {
+        for (const std::string& input : DataFilesOf(source)) {
+            if (fs::equivalent(target, input, error)) {
+                throw Failure(output.path + " is also an input of the command, so it cannot be the output");
+            }
+        }
+    }
     if (!output.overwrite && fs::exists(target, error)) {
         throw Failure(output.path + " exists already; --overwrite replaces it");
     }

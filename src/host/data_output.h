@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "oxar/suite/names.h"
 
@@ -22,7 +23,9 @@ void AddDataOutputOptions(CLI::App& command, DataOutput& output);
 
 /// Has `write` create the dataset of the name that it is given, which is called after the file. That happens in a
 /// staging file, which takes the output's place only when `write` has succeeded and let go of the dataset; so earlier
-/// output outlives a failure. `kind` is CLSID_FeatureClassName or CLSID_TableName.
-void WriteDataOutput(const DataOutput& output, REFCLSID kind, const std::function<HRESULT(IDatasetName*)>& write);
+/// output outlives a failure. `kind` is CLSID_FeatureClassName or CLSID_TableName. An output that is the same file as
+/// one that the `sources` read is refused.
+void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
+                     const std::function<HRESULT(IDatasetName*)>& write);
 
 }  // namespace oxar::host

@@ -171,6 +171,18 @@ bool IsSavedMap(const std::string& source) {
     return ExtensionOf(source) == ".oxm";
 }
 
+std::vector<std::string> DataFilesOf(const std::string& source) {
+    if (!IsSavedMap(source)) return {ToUtf8(Split(source).path)};
+    std::vector<std::string> files{source};
+    const auto layers = Get(LoadMap(source), &IMap::GetLayers, nullptr, VARIANT_TRUE);
+    while (const auto layer = NextItem(layers)) {
+        const auto features = Get(layer.As<IFeatureLayer>(), &IFeatureLayer::GetFeatureClass).As<IDataset>();
+        const auto workspace = Get(features, &IDataset::GetWorkspace);
+        if (workspace) files.push_back(ToUtf8(Get(workspace, &IWorkspace::GetPath).View()));
+    }
+    return files;
+}
+
 ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points) {
     ComPtr<IMap> map;
     std::vector<ComPtr<ILayer>> layers;

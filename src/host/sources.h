@@ -24,6 +24,9 @@ void RequireValidClause(ITable* table, const std::string& where);
 
 bool IsSavedMap(const std::string& source);
 
+/// The files that a source reads: the file itself, or a saved map and the data of its layers.
+std::vector<std::string> DataFilesOf(const std::string& source);
+
 /// A map of the sources, the first on top, that reports failed drawings. The first saved map among them lends its
 /// coordinate system, extent and everything else. Layers opened from data get quiet colours, with outlines of
 /// `line_points`.

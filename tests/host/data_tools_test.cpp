@@ -100,8 +100,27 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), before);
     EXPECT_EQ(Shell("ls -A | grep oxarmap").output, "");
 
-    Succeeds("combine out.gpkg out.gpkg -o out.gpkg --overwrite");
-    EXPECT_EQ(Read("out.gpkg", u"name"), "Alps; Alps");
+    Succeeds("combine out.gpkg out.gpkg -o twice.gpkg");
+    EXPECT_EQ(Read("twice.gpkg", u"name"), "Alps; Alps");
+}
+
+// Whatever the path looks like, an input is never replaced by the output; a saved map reads the data of its layers.
+TEST_F(DataCommandsTest, RefusesAnOutputThatIsAlsoAnInput) {
+    Succeeds("draw countries.gpkg --size 20x10 -o world.png --save world.oxm");
+    ASSERT_EQ(Shell("mkdir sub && ln countries.gpkg hard.gpkg && ln -s countries.gpkg soft.gpkg").exit_code, 0);
+    const std::string before = ReadBytes(folder_ / "countries.gpkg");
+    const std::string cases[] = {
+        "dissolve countries.gpkg -o countries.gpkg --by region",
+        "dissolve countries.gpkg#countries -o ./countries.gpkg --by region",
+        "dissolve world.oxm -o sub/../countries.gpkg --by region",
+        "combine box.geojson countries.gpkg -o hard.gpkg",
+        "overlay clip box.geojson soft.gpkg -o countries.gpkg",
+        "overlay union countries.gpkg box.geojson -o soft.gpkg",
+        "buffer countries.gpkg -o \"$PWD/countries.gpkg\" --distance 5",
+    };
+    for (const std::string& command : cases) ExpectRefusal(command + " --overwrite", 1, "is also an input");
+    EXPECT_TRUE(ReadBytes(folder_ / "countries.gpkg") == before);
+    EXPECT_EQ(Shell("ls -A | grep oxarmap").output, "");
 }
 
 }  // namespace
