@@ -90,10 +90,17 @@ HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, size_t row_length, std
         const bool keeps_partial_alpha = encoding_.format != ImageFormat::Png24;
         const auto width = static_cast<size_t>(width_);
         lifted_.resize(width * static_cast<size_t>(height_));
-        for (size_t start = 0, at = 0; start < pixels.size(); start += row_length, at += width) {
-            const auto row = pixels.subspan(start, width);
-            std::transform(row.begin(), row.end(), &lifted_[at],
-                           [=](uint32_t pixel) { return Lift(pixel, background, keeps_partial_alpha); });
+        for (size_t start = 0, at = 0; start < pixels.size(); start += row_length) {
+            // Most pixels repeat the one before.
+            uint32_t previous = pixels[start];
+            uint32_t lifted = Lift(previous, background, keeps_partial_alpha);
+            for (const uint32_t pixel : pixels.subspan(start, width)) {
+                if (pixel != previous) {
+                    previous = pixel;
+                    lifted = Lift(pixel, background, keeps_partial_alpha);
+                }
+                lifted_[at++] = lifted;
+            }
         }
         image.pixels = lifted_.data();
         image.row_length = width_;

@@ -22,6 +22,7 @@ constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 
 constexpr size_t kColorTypeOffset = 25;
 constexpr int kCompressionLevel = 3;
 constexpr uint8_t kBitsPerSample = 8;
+constexpr uint32_t kInvisible = 0x00FFFFFF;  ///< Every pixel above it shows.
 constexpr double kMetersPerInch = 0.0254;
 
 void AppendNumber(std::vector<uint8_t>& bytes, uint32_t number) {
@@ -120,7 +121,36 @@ void PngWriter::WriteTrueColorImage(const ImagePixels& image, OLE_COLOR backgrou
 
 void PngWriter::WriteAlphaImage(const ImagePixels& image) {
     AddHeader(image, PNG_COLOR_TYPE_RGB_ALPHA);
-    FillRows<4>(image, SwapRedAndBlue);
+    if (image.alpha == PixelAlpha::Premultiplied) return FillRows<4>(image, SwapRedAndBlue);
+    // With nothing to divide, each pixel is turned without a branch, a group at a time, which the compiler does at
+    // once.
+    constexpr size_t kGroup = 8;
+    const uint32_t opacity = image.alpha == PixelAlpha::Ignored ? kSolid : 0;
+    const auto turn = [opacity](const uint32_t* pixels, size_t count, uint8_t* out) {
+        std::array<uint32_t, kGroup> samples{};
+        for (size_t at = 0; at < count; ++at) {
+            const uint32_t pixel = pixels[at] | opacity;
+            const uint32_t visible = pixel > kInvisible ? ~0U : 0U;
+            samples[at] = SwapRedAndBlue(pixel) & visible;
+        }
+        std::memcpy(out, samples.data(), count * sizeof samples[0]);
+    };
+    uint8_t* out = OwnRows(RowBytes<4>(image));
+    for (int32_t y = 0; y < image.height; ++y) {
+        *out++ = PNG_FILTER_VALUE_NONE;
+        const auto row = Row(image, y);
+        size_t x = 0;
+        for (; x + kGroup <= row.size(); x += kGroup) turn(&row[x], kGroup, out + x * sizeof(uint32_t));
+        turn(&row[x], row.size() - x, out + x * sizeof(uint32_t));
+        out += row.size() * sizeof(uint32_t);
+    }
+}
+
+uint8_t* PngWriter::OwnRows(size_t size) {
+    rows_.reserve(size);
+    PreferLargePages(rows_.data(), size);
+    rows_.resize(size);
+    return rows_.data();
 }
 
 /// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels. The rows
@@ -128,13 +158,7 @@ void PngWriter::WriteAlphaImage(const ImagePixels& image) {
 /// before its sample is written, and a row's filter byte is written after its last pixel has been read.
 template <size_t kBytesPerPixel, class Convert>
 void PngWriter::FillRows(const ImagePixels& image, Convert convert, uint8_t* rows) {
-    if (!rows) {
-        const size_t size = RowBytes<kBytesPerPixel>(image);
-        rows_.reserve(size);
-        PreferLargePages(rows_.data(), size);
-        rows_.resize(size);
-        rows = rows_.data();
-    }
+    if (!rows) rows = OwnRows(RowBytes<kBytesPerPixel>(image));
     uint32_t previous = *image.pixels;
     uint32_t sample = convert(Straighten(previous, image.alpha));
     for (int32_t y = 0; y < image.height; ++y) {

@@ -31,6 +31,8 @@ private:
     void WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background, uint8_t* rows);
     void WriteAlphaImage(const ImagePixels& image);
 
+    /// The writer's own buffer for rows, of `size` bytes.
+    uint8_t* OwnRows(size_t size);
     template <size_t kBytesPerPixel, class Convert>
     void FillRows(const ImagePixels& image, Convert convert, uint8_t* rows = nullptr);
     void AddHeader(const ImagePixels& image, uint8_t color_type);
