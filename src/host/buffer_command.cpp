@@ -1,6 +1,7 @@
 /// oxarmap buffer
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "host/commands.h"
@@ -17,6 +18,8 @@ namespace oxar::host {
 namespace {
 
 constexpr int32_t kMostRings = 1000;
+/// No two places on the earth lie further apart than half its equator.
+constexpr double kHalfEquator = std::numbers::pi * 6'378'137;
 
 struct BufferOptions {
     std::string source;
@@ -65,6 +68,11 @@ void Buffer(const BufferOptions& options) {
     if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
         throw Failure(options.source + " has no coordinate system, so " + (options.field ? "--field" : "--distance") +
                       " cannot be in metres");
+    }
+    if (Supports<IGeographicSystem>(reference) && options.distance &&
+        std::abs(*options.distance) * options.rings.value_or(1) > kHalfEquator) {
+        throw Failure(std::string(options.rings ? "--distance times --rings" : "--distance") +
+                      " would reach past the far side of the earth, which lies about 20,000 km away");
     }
     if (options.distance.value_or(0) < 0 && Get(features, &IFeatureClass::GetShapeType) != GeometryType::Polygon) {
         throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");

@@ -74,5 +74,25 @@ TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
     EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), "earlier");
 }
 
+// Far out every buffer is a disc, and on the earth nothing lies beyond its far side: a distance, however large, costs
+// no more work than a near one. (Such a distance ran for minutes; the timeout only keeps a hang from stopping the
+// tests.)
+TEST_F(HostBuffer, AnyDistanceEndsSoon) {
+    ASSERT_EQ(Shell("ogr2ogr flat.gpkg countries.gpkg -t_srs EPSG:8857 -lco GEOMETRY_NAME=geom").exit_code, 0);
+    const std::string oxarmap = "timeout 60 '" + BuiltFile("bin/oxarmap").string() + "' ";
+    const CommandResult far = Shell(oxarmap + "buffer flat.gpkg -o far.gpkg --distance 1e12 --dissolve");
+    ASSERT_EQ(far.exit_code, 0) << far.output;
+    const double disc = std::numbers::pi * 1e24;
+    EXPECT_THAT(Query("far.gpkg", "SELECT count(*), ST_Area(geom) FROM far"),
+                testing::ElementsAre(1, testing::DoubleNear(disc, disc * 1e-3)));
+
+    const CommandResult inward = Shell(oxarmap + "buffer flat.gpkg -o inward.gpkg --distance=-1e12");
+    ASSERT_EQ(inward.exit_code, 0) << inward.output;
+    EXPECT_THAT(Query("inward.gpkg", "SELECT count(*) FROM inward"), testing::ElementsAre(0));
+
+    ExpectRefusal("buffer countries.gpkg -o round.gpkg --distance 1e12", 1, "--distance would reach past");
+    ExpectRefusal("buffer countries.gpkg -o round.gpkg --distance 1e7 --rings 3", 1, "--distance times --rings");
+}
+
 }  // namespace
 }  // namespace oxar::test

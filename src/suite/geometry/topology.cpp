@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <numbers>
 #include <tuple>
 #include <unordered_set>
 
@@ -177,6 +178,16 @@ GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverag
     return GeosPtr(GEOSUnaryUnion_r(GeosContext(), all.get()));
 }
 
+/// The distance beyond which a shape has the same buffer as its convex hull, as near as the buffer's arcs are drawn.
+/// Between the buffers of a shape and of its hull lie at most L * L / (8 * d), where L is the longest edge of the hull
+/// and d the distance; an arc of d in `quadrant_segments` chords per quarter lies up to d * (1 - cos(pi / 4 / n))
+/// inside the circle.
+double HullDistance(const Shape& shape, int quadrant_segments) {
+    const double diagonal = std::hypot(shape.Bounds().Width(), shape.Bounds().Height());
+    const double chord_gap = 1 - std::cos(std::numbers::pi / 4 / std::max(quadrant_segments, 1));
+    return diagonal / std::sqrt(8 * chord_gap);
+}
+
 }  // namespace
 
 Shape Repaired(const Shape& shape) {
@@ -195,7 +206,16 @@ Shape BoundaryOf(const Shape& shape) {
 }
 
 Shape Buffered(const Shape& shape, double distance, int quadrant_segments) {
-    const GeosPtr buffer = OwnGeos(GEOSBuffer_r(GeosContext(), ToGeos(shape).get(), distance, quadrant_segments));
+    if (shape.IsEmpty()) return Shape(GeometryType::Polygon);
+    const GEOSContextHandle_t geos = GeosContext();
+    GeosPtr input = ToGeos(shape);
+    // Far out the offset curves of the shape's dents cross each other ever more often, so that a buffer took time in
+    // proportion to its distance; the hull's buffer is as good and takes no longer than a near one. Going inward by
+    // more than the shape's size leaves nothing.
+    const double diagonal = std::hypot(shape.Bounds().Width(), shape.Bounds().Height());
+    if (distance < 0 && -distance > diagonal) return Shape(GeometryType::Polygon);
+    if (distance > HullDistance(shape, quadrant_segments)) input = OwnGeos(GEOSConvexHull_r(geos, input.get()));
+    const GeosPtr buffer = OwnGeos(GEOSBuffer_r(geos, input.get(), distance, quadrant_segments));
     return FromGeos(buffer.get(), ShapeKind::Areas);
 }
 
