@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "host/build_progress.h"
 #include "host/cache_job_commands.h"
 #include "host/commands.h"
 #include "host/failure.h"
@@ -16,6 +17,7 @@
 #include "oxar/suite/basics.h"
 #include "oxar/suite/display.h"
 #include "oxar/suite/tiling_helpers.h"
+#include "platform/quire/cache_utils.h"
 
 namespace oxar::host {
 namespace {
@@ -118,6 +120,17 @@ WKSEnvelope ChooseArea(IMap* map, const BuildOptions& options) {
     throw UsageError("--extent lies outside the world");
 }
 
+/// What the build passes: every tile of the area at each level, whether it is drawn or found.
+int64_t TilesOfArea(ITileCacheInfo* scheme, const std::vector<int32_t>& levels, const WKSEnvelope& area) {
+    int64_t tiles = 0;
+    for (const int32_t level : levels) {
+        TileGrid grid;
+        if (SUCCEEDED(CacheUtils::GetTileGrid(scheme, nullptr, level, grid)))
+            tiles += grid.RangeOf(area).FromOrigin().Count();
+    }
+    return tiles;
+}
+
 /// Tiles that the build found in place, or that another builder held, count as present.
 void ReportTiles(const TileCounts& tiles) {
     const int64_t present = tiles.visited - tiles.drawn - tiles.redrawn;
@@ -152,12 +165,16 @@ void Build(const BuildOptions& options) {
 
     const auto mode = options.rebuild ? oxarMapCacheRebuildTiles : oxarMapCacheFillMissingTiles;
     const auto tiles = std::make_shared<TileCounts>();
-    if (options.jobs > 1) {
-        BuildInParallel(map, cooker, levels, mode, options.jobs, MakeTracker(tiles));
-    } else {
-        const auto display = Get(map.As<IActiveView>(), &IActiveView::GetScreenDisplay);
-        Check(cooker->UpdateCacheEx(map, nullptr, display, nullptr, MakeLevelList(levels), mode, MakeTracker(tiles)),
-              options.folder);
+    {
+        const BuildProgressLine progress(TilesOfArea(scheme, levels, area), [tiles] { return tiles->visited.load(); });
+        if (options.jobs > 1) {
+            BuildInParallel(map, cooker, levels, mode, options.jobs, MakeTracker(tiles));
+        } else {
+            const auto display = Get(map.As<IActiveView>(), &IActiveView::GetScreenDisplay);
+            Check(
+                cooker->UpdateCacheEx(map, nullptr, display, nullptr, MakeLevelList(levels), mode, MakeTracker(tiles)),
+                options.folder);
+        }
     }
     ReportTiles(*tiles);
 }

@@ -24,8 +24,10 @@ std::atomic<bool> interrupted = false;
 
 class ProgressLine final : public CountedObject<IStepProgressor, Inherited<IProgressor>, ITileBuildProgress> {
 public:
+    /// One that counts tiles leaves the terminal to the build's own line.
     explicit ProgressLine(std::shared_ptr<TileCounts> tiles)
-        : tiles_(tiles ? std::move(tiles) : std::make_shared<TileCounts>()) {}
+        : on_terminal_(!tiles && isatty(STDERR_FILENO)),
+          tiles_(tiles ? std::move(tiles) : std::make_shared<TileCounts>()) {}
     ~ProgressLine() override {
         if (shown_) std::cerr << kClearLine;
     }
@@ -44,7 +46,7 @@ public:
         tiles_->visited += visited;
         tiles_->drawn += drawn;
         tiles_->redrawn += redrawn;
-        return Update(message_, "Drawing tiles: " + std::to_string(tiles_->visited) + " done");
+        return S_OK;
     }
 
 private:
@@ -61,8 +63,8 @@ private:
         return S_OK;
     }
 
+    const bool on_terminal_;
     const std::shared_ptr<TileCounts> tiles_;
-    const bool on_terminal_ = isatty(STDERR_FILENO);
     std::mutex mutex_;
     Clock::time_point last_update_ = Clock::now();
     bool shown_ = false;

@@ -21,7 +21,8 @@ struct TileCounts {
 };
 
 /// A tracker that says stop after Ctrl-C and, when standard error is a terminal, keeps one line of progress on it,
-/// which goes away with the tracker. Any thread may call it. Builds that report to it add up their tiles in `tiles`.
+/// which goes away with the tracker. Any thread may call it. Builds that report to it add up their tiles in `tiles`;
+/// it then shows nothing itself, since a build keeps its own line (BuildProgressLine).
 ComPtr<ITrackCancel> MakeTracker(std::shared_ptr<TileCounts> tiles = nullptr);
 
 }  // namespace oxar::host

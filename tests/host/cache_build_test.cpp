@@ -2,6 +2,8 @@
 
 #include "host/host_test.h"
 
+#include <regex>
+
 namespace oxar::test {
 namespace {
 
@@ -145,6 +147,36 @@ TEST_F(CacheBuild, KilledAtAnyMomentOrRacingAnotherItGivesTheSameFiles) {
 
         EXPECT_EQ(Shell(build + "raced & " + build + "raced && wait $!").exit_code, 0);
         ExpectSameCache("calm", "raced");
+    }
+}
+
+TEST_F(CacheBuild, OnATerminalOneLineCountsTheTilesOfTheWholeBuildWithAnyNumberOfJobs) {
+    if (Shell("command -v script").exit_code != 0) GTEST_SKIP() << "script, which gives a terminal, is missing";
+    // Levels 0 to 4 of the world hold 1 + 4 + 16 + 64 + 256 tiles.
+    const std::regex line(R"(([0-9,]+) of 341 tiles, [0-9.]+ %(, [0-9.,]+ tiles/s, [0-9:]+ left)?)");
+    for (const std::string jobs : {"1", "4"}) {
+        const std::string build = Program() + kBuild + "-o tiles" + jobs +
+                                  " --levels 0-4 --extent -20037508.34,-20037508.34,20037508.34,20037508.34 --jobs " +
+                                  jobs;
+        const CommandResult run = Shell("script -qfec \"" + build + "\" /dev/null");
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_THAT(run.output, HasSubstr("tiles drawn: 341, damaged and redrawn: 0, already present: 0"));
+
+        // Each update takes the place of the one before.
+        std::vector<std::string> shown;
+        std::string rest = std::regex_replace(run.output, std::regex("\033\\[K"), "");
+        for (size_t end; (end = rest.find('\r')) != std::string::npos; rest.erase(0, end + 1)) {
+            if (end > 0 && rest.compare(0, 5, "tiles") != 0) shown.push_back(rest.substr(0, end));
+        }
+        ASSERT_FALSE(shown.empty()) << run.output;
+        int64_t before = 0;
+        for (const std::string& update : shown) {
+            std::smatch parts;
+            ASSERT_TRUE(std::regex_match(update, parts, line)) << jobs << " jobs: " << update;
+            const int64_t done = std::stoll(std::regex_replace(parts[1].str(), std::regex(","), ""));
+            EXPECT_GE(done, before) << update;
+            before = done;
+        }
     }
 }
 
