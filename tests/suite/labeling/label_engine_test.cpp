@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "oxar/com/errors.h"
+#include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/labeling.h"
+#include "oxar/suite/transformation.h"
 #include "support/layer_fixtures.h"
 #include "support/value_checks.h"
 
@@ -85,6 +87,48 @@ TEST_F(LabelEngineTest, AnUnknownFieldIsReportedAndCostsOnlyItsClass) {
     const WKSEnvelope ink = Ink(E_INVALIDARG);
     EXPECT_THAT(ToUtf8(ErrorText()), testing::HasSubstr("title"));
     EXPECT_TRUE((WKSEnvelope{50, 50, 85, 65}.Contains(ink)));
+}
+
+// A picture drawn in two pieces, 0 to 100 and 100 to 200 across, whose frame shape names the whole picture.
+TEST_F(LabelEngineTest, PiecesOfAPicturePaintTheLabelsOfTheWholeAndAKeepingEngineReadsTheDataOnce) {
+    const auto label_class = AddClass(u"wide", {{BoxWkt(60, 30, 140, 70), "MMMMMMMM"}});
+    const auto engine = Create<ILabelEngine>(CLSID_LabelEngine);
+    const auto ink_of_piece = [&](double left) {
+        Sheet sheet;
+        const auto transformation = sheet.Transformation();
+        transformation->SetBounds(MakeEnvelope({0, 0, 200, 100}));
+        transformation->SetVisibleBounds(MakeEnvelope({left, 0, left + 100, 100}));
+        const auto frame = As<ITransformationFrame>(transformation);
+        frame->SetFrameShape(MakeRectangle({0, 0, 200, 100}));
+        frame->SetUseFrameShape(VARIANT_TRUE);
+        EXPECT_OK(engine->PlaceLabels(sheet, classes_, nullptr, nullptr, nullptr));
+        WKSEnvelope ink = sheet.Ink();
+        if (!ink.IsEmpty()) ink = {ink.XMin + left, ink.YMin, ink.XMax + left, ink.YMax};
+        return ink;
+    };
+    const auto expect_one_label_across_the_middle = [&] {
+        const WKSEnvelope left = ink_of_piece(0);
+        const WKSEnvelope right = ink_of_piece(100);
+        ASSERT_FALSE(left.IsEmpty());
+        ASSERT_FALSE(right.IsEmpty());
+        EXPECT_GT(left.XMax, 99);
+        EXPECT_LT(right.XMin, 101);
+        EXPECT_NEAR((left.XMin + right.XMax) / 2, 100, 1.5);
+        EXPECT_NEAR(left.Center().Y, right.Center().Y, 0.5);
+    };
+    expect_one_label_across_the_middle();
+
+    // What the first piece placed serves the second, whatever the data says meanwhile.
+    const auto keeping = engine.As<ILabelPlacementKeeping>();
+    ASSERT_TRUE(keeping);
+    EXPECT_OK(keeping->SetKeepPlacements(VARIANT_TRUE));
+    EXPECT_FALSE(ink_of_piece(0).IsEmpty());
+    label_class->SetWhereClause(BString(u"name = 'none'"));
+    expect_one_label_across_the_middle();
+
+    // Turned off, the engine forgets, and reads the data again.
+    EXPECT_OK(keeping->SetKeepPlacements(VARIANT_FALSE));
+    EXPECT_TRUE(ink_of_piece(100).IsEmpty());
 }
 
 TEST_F(LabelEngineTest, ClassesAndPropertiesPersist) {
