@@ -108,7 +108,13 @@ struct KeptPassKey {
     double spacing = 0;
     std::vector<ILabelClass*> classes;
 
-    bool operator==(const KeptPassKey&) const = default;
+    /// The size of a point follows the scale under a reference scale, and each piece works that out a little apart.
+    bool operator==(const KeptPassKey& other) const {
+        constexpr double kSameSize = 1e-9;
+        return frame == other.frame && map_per_device == other.map_per_device && spacing == other.spacing &&
+               classes == other.classes &&
+               std::abs(device_per_point - other.device_per_point) <= kSameSize * std::abs(device_per_point);
+    }
 };
 
 /// The labels of one pass, where they were placed.
