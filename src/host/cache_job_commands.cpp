@@ -109,11 +109,13 @@ void Convert(const JobOptions& options) {
     if (cache.IsCompact() && options.packet > 0 && options.packet != cache.PacketSize()) {
         throw Failure(options.source + " has bundles of another --packet; convert it to exploded first");
     }
-    if (cache.IsCompact() == compress) return;
 
+    // A cache that has that storage already is still handed over, to clear away what a conversion that was cut short
+    // left there.
     using Convertor = IMapCacheStorageFormatConvertor;
     const auto convertor = ClientFor<Convertor>(CLSID_MapCacheStorageFormatConvertor, options.source);
-    convertor->SetPacketSize(options.packet > 0 ? options.packet : kDefaultPacketSize);
+    const int32_t packet = cache.IsCompact() ? cache.PacketSize() : options.packet;
+    convertor->SetPacketSize(packet > 0 ? packet : kDefaultPacketSize);
     const auto convert = compress ? &Convertor::CompressTiles : &Convertor::DecompressTiles;
     CheckJobs((*convertor.*convert)(options.jobs, nullptr, TrackerSaying(u"Converting tiles"), VARIANT_TRUE),
               options.source);

@@ -6,6 +6,7 @@
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/geometry_operators.h"
 #include "tilecache/level_tiles.h"
+#include "tilecache/merge_bases.h"
 
 namespace oxar::carto {
 namespace {
@@ -110,16 +111,31 @@ private:
             return Store(skipped_some_, true);
         }
 
-        TileRead target = TileRead::NoFile;
+        bool has_target = false;
         IMemoryBlobStream* tile = source_tile_;
-        OXAR_RETURN_IF_FAILED(target_.Read(row, column, target_tile_, target));
-        OXAR_RETURN_IF_FAILED(Compose(shape, coverage, target == TileRead::Done, tile));
+        OXAR_RETURN_IF_FAILED(ReadBase(row, column, has_target));
+        OXAR_RETURN_IF_FAILED(Compose(shape, coverage, has_target, tile));
         OXAR_RETURN_IF_FAILED(target_.Write(row, column, tile));
-        if (target != TileRead::Done) ++new_tiles_;
+        if (!has_target) ++new_tiles_;
         CacheUtils::InsertFeature(order_.tile_status, shape, order_.level, row, column, kProcessed);
 
         VARIANT_BOOL go_on = VARIANT_TRUE;
         return tracker_ && SUCCEEDED(tracker_->CheckContinue(&go_on)) && !go_on ? E_ABORT : S_OK;
+    }
+
+    /// The tile that the target had before this copy began, as an earlier attempt may have kept it.
+    HRESULT ReadBase(int32_t row, int32_t column, bool& has_target) {
+        if (!bases_opened_) {
+            OXAR_RETURN_IF_FAILED(bases_.Open(order_.target.folder, order_.block, order_.source.folder));
+            bases_opened_ = true;
+        }
+        const HRESULT kept = bases_.Find(row, column, target_tile_, has_target);
+        if (kept != S_FALSE) return kept;
+
+        TileRead target = TileRead::NoFile;
+        OXAR_RETURN_IF_FAILED(target_.Read(row, column, target_tile_, target));
+        has_target = target == TileRead::Done;
+        return bases_.Keep(row, column, has_target ? target_tile_.Get() : nullptr);
     }
 
     HRESULT TestCoverage(IGeometry* shape, Coverage& coverage) const {
@@ -181,6 +197,8 @@ private:
     const TileRange work_ =
         area_tiles_.IsEmpty() ? TileRange() : area_tiles_.WidenedToBlocks(supertile_).Intersection(order_.block);
 
+    MergeBases bases_;
+    bool bases_opened_ = false;
     LevelTiles source_{order_.source.folder, order_.format, BundleSizeOf(order_.source), LevelTiles::Access::Read};
     LevelTiles target_{order_.target.folder, order_.format, BundleSizeOf(order_.target), LevelTiles::Access::Write};
     const ComPtr<IMemoryBlobStream> source_tile_ = MakeTileStream();
@@ -197,6 +215,7 @@ HRESULT CopyBlock(const BlockCopyOrder& order, ITrackCancel* tracker, int32_t& n
         if (IsCompact(*level) && BundleSizeOf(*level) < 1) return E_FAIL;
     }
     File::CreateDirectoryW(order.target.folder);
+    if (!IsCompact(order.target)) DeleteAbandonedDrafts(order.target.folder, order.block);
     return BlockCopy(order, tracker, new_tiles).Run();
 }
 

@@ -2,6 +2,7 @@
 
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/geometry_operators.h"
+#include "tilecache/merge_bases.h"
 
 namespace oxar::carto {
 namespace {
@@ -87,6 +88,7 @@ HRESULT MapCacheExporter::PrepareImport(IUnknown* area) {
     folder_cache_.path = folder_;
     if (!FileStat(ConfigurationOf(folder_)).Exists()) return E_INVALIDARG;
     mode_ = oxarCacheImport;
+    File::DeleteAbandonedDrafts(server_cache_.path);
 
     OXAR_RETURN_IF_FAILED(CacheUtils::ReadCacheConfiguration(ConfigurationOf(folder_), folder_cache_));
     OXAR_RETURN_IF_FAILED(TakeArea(area, folder_cache_.scheme, server));
@@ -106,6 +108,7 @@ HRESULT MapCacheExporter::PrepareExport(IUnknown* area, ICacheStorageInfo* stora
 
     folder_cache_.path = CacheFolderIn(folder_, cache_name_);
     File::CreateDirectoryW(folder_cache_.path);
+    File::DeleteAbandonedDrafts(folder_cache_.path);
     OXAR_RETURN_IF_FAILED(CacheUtils::CopyCacheInfoInSOC(server.Context(), server_cache_.path, folder_cache_.path,
                                                          Get(storage, &ICacheStorageInfo::GetStorageFormat),
                                                          PacketSizeOf(storage)));
@@ -124,7 +127,8 @@ HRESULT MapCacheExporter::CopyBlocks(ILevelList* levels, int32_t run_value, IUnk
         CacheUtils::CreateOutputFeatureClass(status_workspace_, u"", reference, status_class_.Put());
     }
     IGeometry* const area = area_geometry_ ? area_geometry_.Get() : area_envelope_.Get();
-    return RunJobs(source.scheme, area, run_value, run_object);
+    OXAR_RETURN_IF_FAILED(RunJobs(source.scheme, area, run_value, run_object));
+    return MergeBases::Forget(FileSystemPath(target.path) / CacheUtils::GetLayerFolderName({}));
 }
 
 HRESULT MapCacheExporter::MakeJob(const TileBlock& block, ComPtr<IThreadedJob>& job) {

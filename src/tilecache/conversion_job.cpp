@@ -113,6 +113,7 @@ HRESULT ConvertCacheStorageFormatJob::Decompress(ITrackCancel* tracker) {
     OXAR_RETURN_IF_FAILED(bundle.Open(compact_folder_, block_.first_row, block_.first_column, false));
 
     File::CreateDirectoryW(exploded_folder_);
+    DeleteAbandonedDrafts(exploded_folder_, block_);
     CreateStatusClass(u"Decompress_%d_%d_%d");
     const auto tile = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
     if (!tile) return E_FAIL;

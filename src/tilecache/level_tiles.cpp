@@ -20,6 +20,14 @@ HRESULT CloseTargetBundle(CacheUtils::TilesTable& bundle) {
     return flushed;
 }
 
+void DeleteAbandonedDrafts(const String& level_folder, const TileRange& block) {
+    for (int64_t row = block.first_row; row <= block.last_row; ++row) {
+        const FileSystemPath row_folder =
+            GetTileFile(level_folder, kPngFormat, static_cast<int32_t>(row), 0, false).GetParent();
+        if (FileStat(row_folder).IsDirectory()) File::DeleteAbandonedDrafts(row_folder);
+    }
+}
+
 HRESULT SaveTileFile(const String& level_folder, const String& format, int32_t row, int32_t column,
                      IMemoryBlobStream* tile) {
     if (!IsMixedFormat(format)) return tile->SaveToFile(GetTileFile(level_folder, format, row, column, true).c_str());

@@ -53,6 +53,9 @@ HRESULT OpenTargetBundle(const String& level_folder, const TileRange& bounds, Ca
 /// Flushes, closes and unlocks a bundle that may have been written to.
 HRESULT CloseTargetBundle(CacheUtils::TilesTable& bundle);
 
+/// Deletes what writers of tile files that were killed left in the row folders of a block of an exploded level.
+void DeleteAbandonedDrafts(const String& level_folder, const TileRange& block);
+
 /// Writes a tile of an exploded cache. A mixed tile gets the name of its own kind, and replaces one of the other.
 HRESULT SaveTileFile(const String& level_folder, const String& format, int32_t row, int32_t column,
                      IMemoryBlobStream* tile);

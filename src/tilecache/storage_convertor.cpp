@@ -1,6 +1,39 @@
 #include "tilecache/storage_convertor.h"
 
+#include <filesystem>
+
 namespace oxar::carto {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HasEnding(const fs::path& path, std::initializer_list<std::u16string_view> endings) {
+    const std::u16string name = path.filename().u16string();
+    return std::ranges::any_of(endings, [&](std::u16string_view ending) { return name.ends_with(ending); });
+}
+
+/// Deletes what the other storage left in a level folder of a cache in place. Every tile was converted before the
+/// description changed, so these are copies.
+void DeleteLeftoversIn(const String& level_folder, bool compact) {
+    std::error_code error;
+    for (fs::directory_iterator entry(std::u16string_view(level_folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!compact) {
+            if (HasEnding(entry->path(), {u".bundle", u".bundlx"})) fs::remove(entry->path(), error);
+            continue;
+        }
+        // The row folders of a compact cache keep only the tiles' attributes.
+        if (!entry->is_directory(error)) continue;
+        std::error_code row_error;
+        for (fs::directory_iterator tile(entry->path(), row_error), last; !row_error && tile != last;
+             tile.increment(row_error)) {
+            if (HasEnding(tile->path(), {u".png", u".jpg"})) fs::remove(tile->path(), row_error);
+        }
+        fs::remove(entry->path(), row_error);  // once it is empty
+    }
+}
+
+}  // namespace
 
 HRESULT MapCacheStorageFormatConvertor::Convert(CacheConversion direction, int32_t run_value, BSTR layer_name,
                                                 IUnknown* run_object, VARIANT_BOOL delete_source) {
@@ -36,16 +69,30 @@ HRESULT MapCacheStorageFormatConvertor::PrepareWalk() {
         target = CacheFolderIn(target, cache_name_);
         File::CreateDirectoryW(target);
     }
+    File::DeleteAbandonedDrafts(source);
     const String configuration = FileSystemPath(source) / CacheUtils::kConfigurationFile;
     OXAR_RETURN_IF_FAILED(CacheUtils::ReadCacheConfigurationInSOC(server.Context(), configuration, source_));
-
     // A block is one bundle, to be made or to be unpacked. Bundles that are there cannot be given another size.
+    const bool compact = Get(source_.storage, &ICacheStorageInfo::GetStorageFormat) == oxarMapCacheCompact;
     const int32_t stored_size = Get(source_.storage, &ICacheStorageInfo::GetPacketSize);
     const int32_t size = IsCompressing() ? packet_size_ : stored_size;
-    if (Get(source_.storage, &ICacheStorageInfo::GetStorageFormat) == oxarMapCacheCompact && size != stored_size) {
-        return E_FAIL;
+    if (compact && size != stored_size) return E_FAIL;
+    if (EqualNoCase(source, target) && compact == IsCompressing()) {
+        DeleteLeftovers();
+        return S_FALSE;
     }
     return Store(walk_, BlockWalk(source_.scheme, nullptr, area_, size > 0 ? size : kDefaultBlockSize));
+}
+
+/// A conversion in place that was cut short while it deleted its source may have left some of it.
+void MapCacheStorageFormatConvertor::DeleteLeftovers() {
+    const auto levels = Get(source_.scheme, &ITileCacheInfo::GetLevelInfos);
+    for (int32_t level = 0; level < Get(levels, &ILevelInfos::GetCount); ++level) {
+        const int32_t id = Get(Get(levels, &ILevelInfos::GetItem, level), &ILevelInfo::GetLevelId);
+        DeleteLeftoversIn(FileSystemPath(SourceFolder()) / CacheUtils::GetLayerFolderName(layer_name_) /
+                              CacheUtils::GenerateLevelSubDirName(id),
+                          IsCompressing());
+    }
 }
 
 HRESULT MapCacheStorageFormatConvertor::PublishTarget() {

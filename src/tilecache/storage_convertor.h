@@ -39,7 +39,9 @@ public:
 private:
     HRESULT Convert(CacheConversion direction, int32_t run_value, BSTR layer_name, IUnknown* run_object,
                     VARIANT_BOOL delete_source);
+    /// S_FALSE when the cache in place has the storage asked for already: there is nothing to convert.
     HRESULT PrepareWalk();
+    void DeleteLeftovers();
     HRESULT PublishTarget();
     HRESULT MakeJob(const TileBlock& block, ComPtr<IThreadedJob>& job) override;
 

@@ -1,3 +1,7 @@
+#include <chrono>
+#include <csignal>
+#include <random>
+
 #include "host/host_test.h"
 
 namespace oxar::test {
@@ -10,6 +14,16 @@ protected:
     void ExpectSameFiles(const std::string& a, const std::string& b) const {
         const CommandResult difference = Shell("diff -r " + a + " " + b);
         EXPECT_EQ(difference.exit_code, 0) << difference.output;
+    }
+
+    /// Compares the tiles of two caches in exploded storage, so that the order in which bundles were written does not
+    /// matter; the caches stay as they are.
+    void ExpectSameTiles(const std::string& a, const std::string& b) const {
+        for (const std::string& cache : {a, b}) {
+            ASSERT_EQ(Shell("rm -rf " + cache + ".x && cp -r " + cache + " " + cache + ".x").exit_code, 0);
+            Succeeds("cache convert " + cache + ".x --to exploded");
+        }
+        ExpectSameFiles(a + ".x", b + ".x");
     }
 
     std::string FilesIn(const std::string& cache) const {
@@ -45,6 +59,25 @@ TEST_F(CacheJobs, ConversionKeepsEveryByteOrDeletesNothing) {
     Succeeds("cache tile tiles 0 0 0 -o world.png");
 }
 
+// Each tile is converted before the description changes, so what the source storage leaves after that is a copy.
+TEST_F(CacheJobs, TheRerunOfAConversionCutShortWhileItDeletedItsSourceDeletesTheRest) {
+    Build("-o tiles --levels 0-1 --storage compact --packet 8");
+    Shell("cp -r tiles bundles");
+    Succeeds("cache convert tiles --to exploded");
+    const std::string exploded = FilesIn("tiles");
+    Shell("cp bundles/_alllayers/1/0_0.bundle tiles/_alllayers/1/ && echo x > tiles/conf.xml.1-2.part");
+    Succeeds("cache convert tiles --to exploded");
+    EXPECT_EQ(FilesIn("tiles"), exploded);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "tiles/conf.xml.1-2.part"));
+
+    Succeeds("cache convert tiles --to compact --packet 8");
+    Shell(
+        "mkdir tiles/_alllayers/1/1 && echo x > tiles/_alllayers/1/1/1.png && echo x > "
+        "tiles/_alllayers/1/1/1.attributes");
+    Succeeds("cache convert tiles --to compact");
+    EXPECT_EQ(FilesIn("tiles"), "0/0_0.bundle 1/0_0.bundle 1/1/1.attributes ");
+}
+
 TEST_F(CacheJobs, ExportThenImportGivesTheSameTiles) {
     Build("-o tiles --levels 0-3");
     Succeeds("cache export tiles -o copy --levels 1-3 --jobs 2");
@@ -56,6 +89,56 @@ TEST_F(CacheJobs, ExportThenImportGivesTheSameTiles) {
     Succeeds("cache import copy --into other");
     Succeeds("cache convert other --to exploded");
     ExpectSameFiles("tiles/_alllayers", "other/_alllayers");
+}
+
+// Each command is killed at random moments, several times over, and then run to its end. Blended edges show at once
+// whether a tile was laid over another twice.
+TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasNotStopped) {
+    struct Command {
+        std::string prepare;  ///< Makes the cache T that the command changes.
+        std::string arguments;
+    };
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    std::mt19937 random(14);
+    for (const std::string storage : {"exploded", "compact --packet 8"}) {
+        SCOPED_TRACE(storage);
+        Shell("rm -rf *.cache*");
+        Build("-o source.cache --levels 0-5 --storage " + storage);
+        Build("-o base.cache --levels 0-4 --fill '#d9e6c3' --stroke '#3060a0' --storage " + storage);
+        const std::string other = storage == "exploded" ? "compact" : "exploded";
+        for (const Command& command :
+             {Command{"cp -r base.cache T", "cache import source.cache --into T --levels 0-4 --jobs 2"},
+              Command{":", "cache export source.cache -o T --jobs 2"},
+              Command{"cp -r source.cache T", "cache convert T --to " + other + " --jobs 2"}}) {
+            SCOPED_TRACE(command.arguments);
+            const auto in = [](std::string text, const std::string& cache) {
+                for (size_t at; (at = text.find(" T")) != text.npos;) text.replace(at + 1, 1, cache);
+                return text;
+            };
+            Shell("rm -rf calm.cache* killed.cache*");
+            Shell(in(command.prepare + " ", "calm.cache"));
+            const auto start = std::chrono::steady_clock::now();
+            Succeeds(in(command.arguments, "calm.cache"));
+            const std::chrono::duration<double> calm = std::chrono::steady_clock::now() - start;
+
+            Shell(in(command.prepare + " ", "killed.cache"));
+            std::uniform_real_distribution<double> moment(0.05 * calm.count(), 0.9 * calm.count());
+            // A run that ends before its kill has done the work, and another would copy the tiles a second time; so
+            // the cache is made again.
+            int killed = 0;
+            for (int round = 0; round < 4; ++round) {
+                const int code = Shell(program + in(command.arguments, "killed.cache") + " >/dev/null & sleep " +
+                                       std::to_string(moment(random)) + "; kill -KILL $! 2>/dev/null; wait $!")
+                                     .exit_code;
+                killed += code == 128 + SIGKILL;
+                if (code == 0) Shell("rm -rf killed.cache; " + in(command.prepare + " ", "killed.cache"));
+            }
+            EXPECT_GT(killed, 0) << "no run was cut short";
+            Succeeds(in(command.arguments, "killed.cache"));
+            ExpectSameTiles("calm.cache", "killed.cache");
+            EXPECT_EQ(Shell("find killed.cache -name '*.part' -o -name '*journal*'").output, "");
+        }
+    }
 }
 
 TEST_F(CacheJobs, AnAreaLimitsTheExport) {

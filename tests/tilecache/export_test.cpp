@@ -234,7 +234,45 @@ TEST_F(Export, AStopKeepsWhatWasWrittenAndMissingTilesShowInTheAnswer) {
     fs::remove_all(server_.File("1"));
     job->SetMode(oxarCacheImport);
     EXPECT_RESULT(S_FALSE, job->Execute(nullptr));
-    EXPECT_THAT(server_.FileNames(), ElementsAre("1/0/0.png"));
+    // Until a factory says that the copy has ended, a job keeps what the target had.
+    EXPECT_THAT(server_.FileNames(), ElementsAre(".merge-journal/1/0_0", "1/0/0.png"));
+}
+
+// A copy that was cut short is run again: laying its half transparent tiles over the target a second time would show.
+TEST_F(Export, AJobRunAgainLaysItsTilesOverWhatTheTargetHadUntilTheCopyHasEnded) {
+    constexpr uint32_t kHalfRed = 0x80FF0000;
+    server_.Describe().Put({"0/0/0.png", "0/0/1.png"}, EncodedTile(kHalfRed, kClear));
+    copy_.Describe().Put({"0/0/0.png"}, EncodedTile(kBlue, kBlue));
+    const auto tile = [&](const std::string& name) { return ReadBytes(copy_.File("0/0/" + name)); };
+    const auto run = [&](const ComPtr<IMapCacheExporterJob>& job) {
+        EXPECT_OK(job->Execute(nullptr));
+        return tile("0.png");
+    };
+    const std::string once = run(Job(0));
+    EXPECT_TRUE(once != EncodedTile(kBlue, kBlue));
+    EXPECT_TRUE(tile("1.png") == EncodedTile(kHalfRed, kClear));
+    EXPECT_TRUE(run(Job(0)) == once);
+
+    // A kill while the journal kept the second tile's base left part of it, and the tile unwritten.
+    const auto journal = copy_.Path() / "_alllayers/.merge-journal/0/0_0";
+    fs::resize_file(journal, fs::file_size(journal) - 1);
+    fs::remove(copy_.File("0/0/1.png"));
+    EXPECT_TRUE(run(Job(0)) == once);
+    EXPECT_TRUE(tile("1.png") == EncodedTile(kHalfRed, kClear));
+
+    // Another source starts the journal again.
+    const auto job = Job(0);
+    job->SetServerLevelPath(TextOf(server_.File("0/")));
+    EXPECT_TRUE(run(job) != once);
+
+    // A copy that has ended forgets what the target had: a second one lays its tiles over again.
+    fs::remove_all(copy_.Path());
+    copy_.Describe().Put({"0/0/0.png"}, EncodedTile(kBlue, kBlue));
+    ASSERT_OK(Import(server_, copy_, {0}));
+    EXPECT_TRUE(tile("0.png") == once);
+    EXPECT_FALSE(fs::exists(journal.parent_path().parent_path()));
+    ASSERT_OK(Import(server_, copy_, {0}));
+    EXPECT_TRUE(tile("0.png") != once);
 }
 
 TEST_F(Export, StatusClassesRecordBlocksSupertilesAndTiles) {

@@ -1,5 +1,8 @@
 #include "platform/kernos/files.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "oxar/com/errors.h"
 #include "platform/os/modules.h"
 
@@ -7,6 +10,18 @@ namespace oxar {
 namespace {
 
 constexpr std::u16string_view kSeparators = u"/\\";
+
+/// A draft of `File::ReplaceAll` is named "FILE.PROCESS-THREAD.part".
+bool IsDraftName(std::u16string_view name) {
+    constexpr std::u16string_view kEnding = u".part";
+    if (!name.ends_with(kEnding)) return false;
+    name.remove_suffix(kEnding.size());
+    const size_t dot = name.rfind(u'.');
+    if (dot == name.npos || dot == 0) return false;
+    const std::u16string_view writer = name.substr(dot + 1);
+    return writer.find(u'-') != writer.npos &&
+           std::ranges::all_of(writer, [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+}
 
 bool IsSeparator(WCHAR c) {
     return kSeparators.find(c) != kSeparators.npos;
@@ -128,13 +143,28 @@ HRESULT File::ReadAll(const String& path, std::vector<BYTE>& bytes) {
 }
 
 HRESULT File::ReplaceAll(const String& path, std::span<const BYTE> bytes) {
+    // The draft is held until it has its name, so that nobody takes it for one that a killed writer left.
     File partial(String::Format(u"%s.%d-%d.part", path, GetCurrentProcessId(), GetCurrentThreadId()));
-    const bool written = partial.Open(GENERIC_WRITE, 0, CREATE_ALWAYS) && partial.Write(bytes.data(), bytes.size());
-    partial.Close();
-    if (written && MoveFileExW(partial.GetPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return S_OK;
+    if (partial.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS) && partial.Write(bytes.data(), bytes.size()) &&
+        MoveFileExW(partial.GetPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return S_OK;
+    }
     const DWORD error = GetLastError();
-    DeleteFileW(partial.GetPath().c_str());
+    if (partial.IsOpen()) DeleteFileW(partial.GetPath().c_str());
     return ReportFileError(u"write", path, error);
+}
+
+void File::DeleteAbandonedDrafts(const String& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(std::u16string_view(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::u16string name = entry->path().filename().u16string();
+        if (!IsDraftName(name)) continue;
+        // Taken before it is deleted: a writer that still holds it keeps us out.
+        File draft(FileSystemPath(folder) / name);
+        if (draft.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING))
+            DeleteFileW(draft.GetPath().c_str());
+    }
 }
 
 String OxarOSDir::GetTempPathW() {

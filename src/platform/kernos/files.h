@@ -70,8 +70,11 @@ public:
 
     // These two leave error information that names the file.
     static HRESULT ReadAll(const String& path, std::vector<BYTE>& bytes);
-    /// A reader sees the old contents or the new ones, never a part.
+    /// A reader sees the old contents or the new ones, never a part. The new ones are written into a draft beside the
+    /// file, named for the writer.
     static HRESULT ReplaceAll(const String& path, std::span<const BYTE> bytes);
+    /// Deletes the drafts of `ReplaceAll` in a folder whose writers were killed; those of live writers stay.
+    static void DeleteAbandonedDrafts(const String& folder);
 
 private:
     String path_;

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "oxar/suite/cancel.h"
 #include "platform/kernos/activation.h"
 #include "platform/kernos/files.h"
@@ -119,6 +121,25 @@ TEST(Files, AFileIsReplacedWholeOrNotAtAll) {
     EXPECT_OK(File::ReadAll(path, read));
     EXPECT_EQ(read, first);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "a/b"), {}), 1);
+}
+
+TEST(Files, OnlyTheDraftsOfWritersThatAreGoneAreDeleted) {
+    const TempFolder scratch;
+    const FileSystemPath folder(scratch.Path().u16string());
+    for (const char* name : {"1.png.123-456.part", "1.png.77-78.part", "1.png.part", "notes.part", "1.png"})
+        WriteBytes(scratch / name, "bytes");
+    File writer(folder / u"1.png.77-78.part");
+    ASSERT_TRUE(writer.Open(GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING));
+
+    File::DeleteAbandonedDrafts(folder);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) left.insert(entry.path().filename());
+    // A draft that a tile's builder left is its own to take over.
+    EXPECT_EQ(left, (std::set<std::string>{"1.png", "1.png.77-78.part", "1.png.part", "notes.part"}));
+
+    writer.Close();
+    File::DeleteAbandonedDrafts(folder);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "1.png.77-78.part"));
 }
 
 }  // namespace
