@@ -3,12 +3,16 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/os/large_pages.h"
 #include "suite/output/palette.h"
@@ -153,15 +157,18 @@ uint8_t* PngWriter::OwnRows(size_t size) {
     return rows_.data();
 }
 
-/// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels. The rows
-/// go to `rows`, else to the writer's own buffer. A row over the pixels never overtakes them: each pixel is read
-/// before its sample is written, and a row's filter byte is written after its last pixel has been read.
+namespace {
+
+/// Rows over the pixels are built on several threads from this many bytes of pixels.
+constexpr size_t kBuildOnThreadsFrom = size_t{16} << 20;
+constexpr unsigned kMostBuilders = 8;
+
+/// Builds the rows from `first` to `end` at `rows`, where row `first` goes.
 template <size_t kBytesPerPixel, class Convert>
-void PngWriter::FillRows(const ImagePixels& image, Convert convert, uint8_t* rows) {
-    if (!rows) rows = OwnRows(RowBytes<kBytesPerPixel>(image));
-    uint32_t previous = *image.pixels;
+void BuildRows(const ImagePixels& image, const Convert& convert, uint8_t* rows, int32_t first, int32_t end) {
+    uint32_t previous = Row(image, first).front();
     uint32_t sample = convert(Straighten(previous, image.alpha));
-    for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t y = first; y < end; ++y) {
         uint8_t* const filter = rows;
         uint8_t* out = rows + 1;
         for (const uint32_t pixel : Row(image, y)) {
@@ -175,6 +182,54 @@ void PngWriter::FillRows(const ImagePixels& image, Convert convert, uint8_t* row
         *filter = PNG_FILTER_VALUE_NONE;
         rows = out;
     }
+}
+
+/// Builds rows over the pixels in waves, each on several threads. A wave's rows land only on pixels that earlier
+/// waves have read, and since a row is shorter than its pixels, each wave can be a third longer than all before it.
+template <size_t kBytesPerPixel, class Convert>
+void BuildRowsOver(const ImagePixels& image, const Convert& convert, uint8_t* rows) {
+    const size_t row_bytes = 1 + kBytesPerPixel * static_cast<size_t>(image.width);
+    const size_t pixel_bytes = sizeof(uint32_t) * static_cast<size_t>(image.row_length) * image.height;
+    const size_t builders =
+        std::min<size_t>({pixel_bytes / kBuildOnThreadsFrom, kMostBuilders, std::thread::hardware_concurrency()});
+    const auto row_at = [&](int32_t y) { return rows + static_cast<size_t>(y) * row_bytes; };
+    for (int32_t first = 0; first < image.height;) {
+        // The wave ends where its rows would reach the first pixel that it reads; it always holds its first row.
+        const auto* const unread = reinterpret_cast<const uint8_t*>(Row(image, first).data());
+        const auto reach = static_cast<int64_t>(static_cast<size_t>(unread - rows) / row_bytes);
+        const int32_t end = static_cast<int32_t>(std::clamp<int64_t>(reach, first + 1, image.height));
+        const int32_t share = (end - first) / static_cast<int32_t>(std::max<size_t>(builders, 1));
+        if (builders < 2 || share < 16) {
+            BuildRows<kBytesPerPixel>(image, convert, row_at(first), first, end);
+        } else {
+            std::vector<std::jthread> others;
+            for (int32_t start = first + share; start < end; start += share) {
+                const int32_t stop = end - start < 2 * share ? end : start + share;
+                const auto build = [&, start, stop] {
+                    BuildRows<kBytesPerPixel>(image, convert, row_at(start), start, stop);
+                };
+                try {
+                    others.emplace_back(build);
+                } catch (const std::system_error&) {
+                    build();
+                }
+                if (stop == end) break;
+            }
+            BuildRows<kBytesPerPixel>(image, convert, row_at(first), first, first + share);
+        }
+        first = end;
+    }
+}
+
+}  // namespace
+
+/// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels. The rows
+/// go to `rows`, else to the writer's own buffer. A row over the pixels never overtakes them: each pixel is read
+/// before its sample is written, and a row's filter byte is written after its last pixel has been read.
+template <size_t kBytesPerPixel, class Convert>
+void PngWriter::FillRows(const ImagePixels& image, Convert convert, uint8_t* rows) {
+    if (rows) return BuildRowsOver<kBytesPerPixel>(image, convert, rows);
+    BuildRows<kBytesPerPixel>(image, convert, OwnRows(RowBytes<kBytesPerPixel>(image)), 0, image.height);
 }
 
 void PngWriter::AddHeader(const ImagePixels& image, uint8_t color_type) {

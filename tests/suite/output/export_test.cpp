@@ -74,7 +74,8 @@ TEST_F(ExportTest, WritesImages) {
 }
 
 /// Every pixel of a picture whose rows are built in its own memory: an odd size, away from the origin, where one row
-/// written too far would shift all below it. The larger picture is painted white on several threads.
+/// written too far would shift all below it. The larger picture is painted and turned into rows on several threads;
+/// stripes of many colours give every row pixels that would show a sample written over them too early.
 TEST_F(ExportTest, APngHasEveryPixelInPlace) {
     for (const int scale : {1, 11}) {
         SCOPED_TRACE(scale);
@@ -85,9 +86,14 @@ TEST_F(ExportTest, APngHasEveryPixelInPlace) {
         const auto scaled = [&](WKSEnvelope box) {
             return WKSEnvelope{box.XMin * scale, box.YMin * scale, box.XMax * scale, box.YMax * scale};
         };
-        const Box boxes[] = {{scaled({0, 100, 200, 201}), MakeRgb(255, 0, 0)},
-                             {scaled({150, 0, 401, 60}), MakeRgb(0, 0, 255)},
-                             {scaled({300, 50, 350, 201}), MakeRgb(0, 128, 0)}};
+        std::vector<Box> boxes;
+        for (int i = 0; i < 40; ++i) {
+            const double left = 10.0 * scale * i;
+            boxes.push_back({{left, 0, left + 4 * scale, 201.0 * scale}, MakeRgb(6 * i, 250 - 5 * i, 100 + 3 * i)});
+        }
+        boxes.insert(boxes.end(), {{scaled({0, 100, 200, 201}), MakeRgb(255, 0, 0)},
+                                   {scaled({150, 0, 401, 60}), MakeRgb(0, 0, 255)},
+                                   {scaled({300, 50, 350, 201}), MakeRgb(0, 128, 0)}});
         const int width = 401 * scale, height = 201 * scale;
         const RECT frame{50, 30, 50 + width, 30 + height};
         const auto exporter = MakeExporter(CLSID_PngExporter, "boxes.png", {50, 30, 50.0 + width, 30.0 + height});
