@@ -39,7 +39,8 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
     }
 
     // A folder of its own also takes whatever the store keeps beside the file.
-    const fs::path staging = target.parent_path() / (".oxarmap-" + std::to_string(getpid()));
+    const Draft draft(target.parent_path() / (".oxarmap-" + std::to_string(getpid())));
+    const fs::path& staging = draft.Path();
     fs::create_directory(staging, error);
     if (error) throw Failure("cannot write " + output.path + ": " + error.message());
     const ScopeExit remove_staging([&] { fs::remove_all(staging, error); });

@@ -8,7 +8,7 @@
 namespace oxar::host {
 namespace {
 
-enum ExitCode { kDone = 0, kFailed = 1, kBadUsage = 2, kInterrupted = 130 };
+enum ExitCode { kDone = 0, kFailed = 1, kBadUsage = 2, kInterrupted = kInterruptedExit };
 
 int Report(const std::exception& error, ExitCode code) {
     if (WasInterrupted()) return kInterrupted;

@@ -1,11 +1,14 @@
 #include "host/progress.h"
 
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "oxar/carto/tile_cache.h"
 #include "oxar/com/interface_list.h"
@@ -20,7 +23,27 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTimeBetweenUpdates = std::chrono::milliseconds(100);
 constexpr const char* kClearLine = "\r\033[K";
 
+/// How long an operation has to stop by itself after Ctrl-C.
+constexpr auto kTimeToStop = std::chrono::milliseconds(600);
+
 std::atomic<bool> interrupted = false;
+sem_t interrupt_caught;
+
+std::mutex drafts_mutex;
+std::vector<const Draft*> drafts;
+
+/// Waits for Ctrl-C, gives the operation its time, and ends the program when it is still running.
+void EndWhenSlowToStop() {
+    while (sem_wait(&interrupt_caught) != 0) {
+    }
+    std::this_thread::sleep_for(kTimeToStop);
+    {
+        const std::scoped_lock lock(drafts_mutex);
+        std::error_code ignored;
+        for (const Draft* draft : drafts) std::filesystem::remove_all(draft->Path(), ignored);
+    }
+    _exit(kInterruptedExit);
+}
 
 class ProgressLine final : public CountedObject<IStepProgressor, Inherited<IProgressor>, ITileBuildProgress> {
 public:
@@ -105,14 +128,29 @@ private:
 }  // namespace
 
 void CatchInterrupts() {
+    sem_init(&interrupt_caught, 0, 0);
+    std::thread(EndWhenSlowToStop).detach();
     struct sigaction action {};
-    action.sa_handler = [](int) { interrupted = true; };
+    action.sa_handler = [](int) {
+        interrupted = true;
+        sem_post(&interrupt_caught);
+    };
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
 }
 
 bool WasInterrupted() {
     return interrupted;
+}
+
+Draft::Draft(std::filesystem::path path) : path_(std::move(path)) {
+    const std::scoped_lock lock(drafts_mutex);
+    drafts.push_back(this);
+}
+
+Draft::~Draft() {
+    const std::scoped_lock lock(drafts_mutex);
+    std::erase(drafts, this);
 }
 
 ComPtr<ITrackCancel> MakeTracker(std::shared_ptr<TileCounts> tiles) {

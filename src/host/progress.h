@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 
 #include "oxar/com/com_ptr.h"
@@ -9,9 +10,27 @@
 
 namespace oxar::host {
 
-/// From now on the first Ctrl-C only asks the running operation to stop; a second one ends the program.
+inline constexpr int kInterruptedExit = 130;
+
+/// From now on the first Ctrl-C asks the running operation to stop, and ends the program with `kInterruptedExit`
+/// within a second when the operation is slower to stop; a second one ends the program at once.
 void CatchInterrupts();
 bool WasInterrupted();
+
+/// A file or folder that stands in for an output until the output is complete. When Ctrl-C has to end the program
+/// before the draft's owner could clean up, the draft is removed first.
+class Draft {
+public:
+    explicit Draft(std::filesystem::path path);
+    ~Draft();
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 /// What cache builds tell, block by block, of their tiles.
 struct TileCounts {
