@@ -140,6 +140,7 @@ void ReportTiles(const TileCounts& tiles) {
 
 void Build(const BuildOptions& options) {
     const std::vector<int32_t> levels = ParseLevels("--levels", options.levels);
+    RequireWritable(options.folder, Folders::Made);
     const BString folder(ToUtf16(options.folder));
     const auto cooker = Require<IMapCooker2>(CLSID_MapCooker);
     Check(cooker->Connect(nullptr, folder), options.folder);
@@ -179,6 +180,15 @@ void Build(const BuildOptions& options) {
     ReportTiles(*tiles);
 }
 
+/// A mixed cache holds tiles of both kinds, so the tile's own bytes tell which it is.
+void RequireExtensionOfTile(const std::string& path, std::string_view bytes) {
+    const bool png = bytes.starts_with("\x89PNG"), jpeg = bytes.starts_with("\xFF\xD8\xFF");
+    const std::string extension = ExtensionOf(path);
+    if (png && extension != ".png") throw UsageError("-o: the tile is a PNG picture, so its file ends in .png");
+    if (jpeg && extension != ".jpg" && extension != ".jpeg")
+        throw UsageError("-o: the tile is a JPEG picture, so its file ends in .jpg");
+}
+
 void CopyTile(const TileOptions& options) {
     const auto cooker = Require<IMapCooker2>(CLSID_MapCooker);
     Check(cooker->Connect(nullptr, BString(ToUtf16(options.folder))), options.folder);
@@ -189,6 +199,8 @@ void CopyTile(const TileOptions& options) {
     SAFEARRAY* bytes = nullptr;
     Check(cooker->GetTile(nullptr, options.level, options.row, options.column, &bytes), options.folder);
     const ScopeExit free_bytes([&] { SafeArrayDestroy(bytes); });
+    RequireWritable(options.output);
+    RequireExtensionOfTile(options.output, {static_cast<const char*>(bytes->pvData), bytes->rgsabound[0].cElements});
     const auto file = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
     Check(file->LoadBytes(static_cast<const BYTE*>(bytes->pvData), bytes->rgsabound[0].cElements), options.output);
     Check(file->SaveToFile(ToUtf16(options.output).c_str()), options.output);

@@ -21,6 +21,20 @@ void AddDataOutputOptions(CLI::App& command, DataOutput& output) {
     command.add_flag("--overwrite", output.overwrite, "Replace the output if it exists");
 }
 
+namespace {
+
+/// A message about the staging file, told of the output.
+std::string Unstaged(std::string message, const std::string& staged, const std::string& path) {
+    for (size_t at = message.find(staged); at != message.npos; at = message.find(staged, at + path.size())) {
+        message.replace(at, staged.size(), path);
+    }
+    const std::string lead = path + ": ";
+    if (message.starts_with(lead) && message.find(path, lead.size()) != message.npos) message.erase(0, lead.size());
+    return message;
+}
+
+}  // namespace
+
 void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
                      const std::function<HRESULT(IDatasetName*)>& write) {
     if (ExtensionOf(output.path) != ".gpkg") throw UsageError("-o takes a .gpkg file, not '" + output.path + "'");
@@ -37,6 +51,7 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
     if (!output.overwrite && fs::exists(target, error)) {
         throw Failure(output.path + " exists already; --overwrite replaces it");
     }
+    RequireWritable(output.path);
 
     // A folder of its own also takes whatever the store keeps beside the file.
     const Draft draft(target.parent_path() / (".oxarmap-" + std::to_string(getpid())));
@@ -49,8 +64,12 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
     {
         const std::u16string path = ToUtf16(staged.string());
         ComPtr<IWorkspace> workspace;
-        Check(CreateWorkspace(path, workspace), output.path);
-        Check(write(MakeDatasetName(kind, path, ToUtf16(target.stem().string()))), output.path);
+        try {
+            Check(CreateWorkspace(path, workspace), output.path);
+            Check(write(MakeDatasetName(kind, path, ToUtf16(target.stem().string()))), output.path);
+        } catch (const Failure& failure) {
+            throw Failure(Unstaged(failure.what(), staged.string(), output.path));
+        }
     }
     if (WasInterrupted()) return;
     fs::rename(staged, target, error);

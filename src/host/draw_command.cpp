@@ -1,5 +1,8 @@
 /// oxarmap draw
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <numbers>
 
 #include "host/commands.h"
@@ -11,6 +14,7 @@
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/print_and_export.h"
+#include "oxar/com/scope.h"
 #include "oxar/com/text.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/output.h"
@@ -33,7 +37,8 @@ struct DrawOptions {
     SurroundOptions surrounds;
 };
 
-ComPtr<IExporter> ExporterFor(const std::string& path) {
+/// The exporter for the kind of picture that `path` names, which writes to `file`.
+ComPtr<IExporter> ExporterFor(const std::string& path, const std::filesystem::path& file) {
     const std::map<std::string, CLSID> exporters = {{".png", CLSID_PngExporter},
                                                     {".jpg", CLSID_JpegExporter},
                                                     {".jpeg", CLSID_JpegExporter},
@@ -42,7 +47,7 @@ ComPtr<IExporter> ExporterFor(const std::string& path) {
     const auto found = exporters.find(ExtensionOf(path));
     if (found == exporters.end()) throw UsageError("-o takes a .png, .jpg, .pdf or .svg file, not '" + path + "'");
     auto exporter = Require<IExporter>(found->second);
-    exporter->SetFileName(BString(ToUtf16(path)));
+    exporter->SetFileName(BString(ToUtf16(file.string())));
     return exporter;
 }
 
@@ -89,7 +94,14 @@ SIZE NaturalSize(const WKSEnvelope& extent, const DrawOptions& options) {
 }
 
 void Draw(const DrawOptions& options) {
-    const auto exporter = ExporterFor(options.output);
+    // The picture is drawn beside its place and put there once the map is saved as well, so a failure leaves neither.
+    RequireWritable(options.output);
+    if (!options.save.empty()) RequireWritable(options.save);
+    const std::filesystem::path output = options.output;
+    const Draft draft(output.parent_path() / (".oxarmap-" + std::to_string(getpid()) + output.extension().string()));
+    std::error_code error;
+    const ScopeExit remove_draft([&] { std::filesystem::remove(draft.Path(), error); });
+    const auto exporter = ExporterFor(options.output, draft.Path());
     const double one_pixel = kPointsPerInch / options.dpi;
     const auto map = OpenMap(options.sources, one_pixel);
     const auto view = map.As<IActiveView>();
@@ -115,7 +127,10 @@ void Draw(const DrawOptions& options) {
     Check(options.surrounds.HasAny() ? sheet.Export(map, exporter, MakeTracker())
                                      : service->Export(view, exporter, nullptr, 0, MakeTracker()),
           options.output);
-    if (!options.save.empty() && !WasInterrupted()) SaveMap(map, options.save);
+    if (WasInterrupted()) return;
+    if (!options.save.empty()) SaveMap(map, options.save);
+    std::filesystem::rename(draft.Path(), output, error);
+    if (error) throw Failure("cannot write " + options.output + ": " + error.message());
 }
 
 void AddSurroundOptions(CLI::App& draw, SurroundOptions& surrounds) {

@@ -1,11 +1,48 @@
 #include "host/failure.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "oxar/com/errors.h"
 
 namespace oxar::host {
+
+namespace {
+
+std::string ReasonOf(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return "permission denied";
+        case EROFS: return "permission denied on a read-only file system";
+        case ENOENT: return "no such folder";
+        default: return std::strerror(error);
+    }
+}
+
+}  // namespace
+
+void RequireWritable(const std::string& path, Folders folders) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path place = fs::absolute(path, error);
+    const auto refuse = [&](int code) { throw Failure("cannot write " + path + ": " + ReasonOf(code)); };
+    if (fs::exists(place, error)) {
+        if (access(place.c_str(), W_OK) != 0) refuse(errno);
+        return;
+    }
+    // The first folder on the way that is there has to let the rest in.
+    fs::path folder = place.parent_path();
+    while (folders == Folders::Made && !fs::exists(folder, error) && folder != folder.parent_path()) {
+        folder = folder.parent_path();
+    }
+    if (!fs::is_directory(folder, error)) refuse(ENOENT);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
+}
 
 void Check(HRESULT result, const std::string& subject) {
     std::string description = ToUtf8(ErrorText());

@@ -21,6 +21,12 @@ struct UsageError : Failure {
 /// Throws a `Failure` about `subject` for a failed call, with the description that the call left.
 void Check(HRESULT result, const std::string& subject);
 
+/// Whether folders on the way to an output may be made, or must be there.
+enum class Folders { Existing, Made };
+
+/// Throws a `Failure` that says why, before any work is done, when the file or folder at `path` could not be written.
+void RequireWritable(const std::string& path, Folders folders = Folders::Existing);
+
 /// Creates an object that a command cannot do without.
 template <class Interface>
 ComPtr<Interface> Require(REFCLSID id) {

@@ -1,5 +1,7 @@
 /// oxarmap: a command-line client of the component's public interfaces.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
 
 #include "host/commands.h"
 #include "host/failure.h"
@@ -16,12 +18,38 @@ int Report(const std::exception& error, ExitCode code) {
     return code;
 }
 
+std::string NamesOf(const std::vector<CLI::App*>& commands) {
+    std::string names;
+    for (const CLI::App* command : commands) names += (names.empty() ? "" : ", ") + command->get_name();
+    return names;
+}
+
+/// Follows the command words of the command line. Null when they name a command that takes no further word; else
+/// the command that still wants one, which is the program itself when there are no words at all. A word that names
+/// no command is refused.
+CLI::App* CommandThatWantsOne(CLI::App& app, int argc, char** argv) {
+    CLI::App* command = &app;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const auto choices = command->get_subcommands({});
+        if (choices.empty() || word.starts_with('-')) return nullptr;
+        const auto named = std::ranges::find(choices, word, &CLI::App::get_name);
+        if (named == choices.end()) {
+            const std::string of = command == &app ? "" : " " + command->get_name();
+            throw UsageError("'" + word + "' is no oxarmap" + of + " command; there are " + NamesOf(choices));
+        }
+        command = *named;
+    }
+    return command->get_subcommands({}).empty() ? nullptr : command;
+}
+
 int Run(int argc, char** argv) {
     CLI::App app("Draws maps, builds tile caches, and buffers, dissolves and overlays features.", "oxarmap");
     app.footer(
         "A SOURCE is FILE or FILE#LAYER in any format that GDAL reads, or a saved map (.oxm).\n"
         "Run 'oxarmap COMMAND --help' for a command's options and an example.");
     app.require_subcommand(1);
+    app.set_version_flag("--version", "oxarmap " OXARMAP_VERSION);
     AddDrawCommand(app);
     AddCacheCommands(app);
     AddTableCommand(app);
@@ -30,6 +58,10 @@ int Run(int argc, char** argv) {
 
     CatchInterrupts();
     try {
+        if (const CLI::App* command = CommandThatWantsOne(app, argc, argv)) {
+            std::cout << command->help();
+            return kBadUsage;
+        }
         app.parse(argc, argv);
     } catch (const CLI::Success& help) {
         return app.exit(help);

@@ -122,6 +122,7 @@ GDALDataset& Connection::TakeDataset() {
 void Connection::Begin() {
     if (in_transaction_) return;
     PrepareToWrite();
+    ForgetFullDisk();
     const GdalMessages messages;
     if (dataset_->StartTransaction() != OGRERR_NONE) Fail(messages.Explain("cannot write to " + label_));
     in_transaction_ = true;
@@ -130,7 +131,10 @@ void Connection::Begin() {
 void Connection::Commit() {
     if (!std::exchange(in_transaction_, false)) return;
     const GdalMessages messages;
-    if (dataset_->CommitTransaction() != OGRERR_NONE) Fail(messages.Explain("cannot write to " + label_));
+    const bool committed = dataset_->CommitTransaction() == OGRERR_NONE;
+    std::string failure = committed ? "" : messages.Explain("cannot write to " + label_);
+    ForgetFullDisk();
+    if (!committed) Fail(std::move(failure));
 }
 
 void Connection::Rollback() noexcept {
@@ -138,6 +142,7 @@ void Connection::Rollback() noexcept {
     YieldAll();
     const GdalMessages quiet;
     dataset_->RollbackTransaction();
+    ForgetFullDisk();
 }
 
 std::vector<std::vector<std::string>> Connection::Execute(const std::string& sql) {

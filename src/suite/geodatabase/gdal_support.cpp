@@ -3,6 +3,7 @@
 #include <cpl_error.h>
 #include <gdal.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "suite/geometry/proj_objects.h"
@@ -19,9 +20,18 @@ std::string Reason(std::string_view message) {
     return std::string(message.substr(0, message.find('\n')));
 }
 
+/// Once the disk is full, a write fails, SQLite undoes the transaction, and the failures that follow speak of that.
+std::atomic<bool> disk_was_full = false;
+
+bool SaysDiskIsFull(std::string_view message) {
+    return message.find("disk is full") != message.npos || message.find("No space left on device") != message.npos;
+}
+
 void KeepFirstFailure(CPLErr severity, CPLErrorNum, const char* message) {
     auto& failure = *static_cast<std::string*>(CPLGetErrorHandlerUserData());
-    if (severity >= CE_Failure && failure.empty()) failure = Reason(message);
+    if (severity < CE_Failure) return;
+    if (SaysDiskIsFull(message)) disk_was_full = true;
+    if (failure.empty()) failure = Reason(message);
 }
 
 std::string Quote(std::string_view text, char quote) {
@@ -46,6 +56,15 @@ GdalMessages::GdalMessages() {
 
 GdalMessages::~GdalMessages() {
     CPLPopErrorHandler();
+}
+
+std::string GdalMessages::Explain(std::string what) const {
+    if (disk_was_full) return std::move(what) + ": the disk is full";
+    return Failed() ? std::move(what) + ": " + failure_ : what;
+}
+
+void ForgetFullDisk() {
+    disk_was_full = false;
 }
 
 std::string QuoteIdentifier(std::string_view name) {

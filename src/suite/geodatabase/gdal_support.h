@@ -20,12 +20,15 @@ public:
     bool Failed() const { return !failure_.empty(); }
     const std::string& Failure() const { return failure_; }
 
-    /// `what`, followed by GDAL's reason if it gave one.
-    std::string Explain(std::string what) const { return Failed() ? std::move(what) + ": " + failure_ : what; }
+    /// `what`, followed by GDAL's reason if it gave one. A full disk is the reason for whatever failed after it.
+    std::string Explain(std::string what) const;
 
 private:
     std::string failure_;
 };
+
+/// From now on a failure is put down to a full disk only when GDAL says so again.
+void ForgetFullDisk();
 
 std::string QuoteIdentifier(std::string_view name);
 std::string QuoteText(std::string_view text);

@@ -1,0 +1,98 @@
+#include <unistd.h>
+
+#include "host_test.h"
+
+namespace oxar::test {
+namespace {
+
+/// Outputs that cannot be written, and commands that do not exist, are told for what they are.
+class HostOutputs : public HostTest {
+protected:
+    ~HostOutputs() override {
+        for (const std::string& undo : undo_) Shell(undo);
+    }
+
+    /// A folder in which nothing can be created: for anyone else by its permissions, and for the superuser, whom
+    /// those do not stop, as an unchangeable folder or a read-only file system. False when neither is available.
+    bool MakeReadOnlyFolder(const std::string& name) {
+        if (Shell("mkdir " + name + " && chmod 555 " + name).exit_code != 0) return false;
+        if (geteuid() != 0) return true;
+        if (Shell("chattr +i " + name).exit_code == 0) {
+            undo_.push_back("chattr -i " + name);
+            return true;
+        }
+        return Mount(name, "ro");
+    }
+
+    /// A small file system of its own, mounted at `name`, when the superuser may mount one.
+    bool Mount(const std::string& name, const std::string& options) {
+        if (geteuid() != 0 ||
+            Shell("mkdir -p " + name + " && mount -t tmpfs -o " + options + " tmpfs " + name).exit_code)
+            return false;
+        undo_.push_back("umount " + name);
+        return true;
+    }
+
+    std::vector<std::string> undo_;
+};
+
+TEST_F(HostOutputs, NamesAnUnknownCommandAndListsTheCommands) {
+    ExpectRefusal("frobnicate", 2, "'frobnicate' is no oxarmap command; there are draw, cache, table");
+    ExpectRefusal("cache frobnicate tiles", 2, "'frobnicate' is no oxarmap cache command; there are build, tile");
+
+    const CommandResult bare = Oxarmap("");
+    EXPECT_EQ(bare.exit_code, 2);
+    for (const char* command : {"draw", "cache", "table", "buffer", "dissolve", "combine", "overlay", "nearest"}) {
+        EXPECT_THAT(bare.output, testing::ContainsRegex(std::string("\n  ") + command + " ")) << bare.output;
+    }
+    EXPECT_THAT(Oxarmap("cache").output, testing::HasSubstr("convert"));
+
+    const CommandResult version = Oxarmap("--version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_THAT(version.output, testing::MatchesRegex("oxarmap [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+// Every output is checked before the work starts, and a picture is put in place only with its saved map.
+TEST_F(HostOutputs, SaysThatPermissionIsDeniedAndWritesAllOutputsOrNone) {
+    if (!MakeReadOnlyFolder("locked")) GTEST_SKIP() << "no folder can be made read-only here";
+    ExpectRefusal("cache build countries.gpkg -o locked/tiles --levels 0", 1, "locked/tiles: permission denied");
+    ExpectRefusal("draw countries.gpkg --size 20x10 -o map.png --save locked/map.oxm", 1,
+                  "locked/map.oxm: permission denied");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "map.png"));
+    ExpectRefusal("draw countries.gpkg --size 20x10 -o locked/map.png", 1, "locked/map.png: permission denied");
+    ExpectRefusal("draw countries.gpkg --size 20x10 -o nowhere/map.png --save map.oxm", 1,
+                  "nowhere/map.png: no such folder");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "map.oxm"));
+    ExpectRefusal("dissolve countries.gpkg -o locked/regions.gpkg --by region", 1, "permission denied");
+
+    WriteBytes(folder_ / "map.png", "earlier");
+    Succeeds("draw countries.gpkg --size 400x300 -o map.png --save map.oxm --overview");
+    EXPECT_EQ(ReadBytes(folder_ / "map.png").substr(1, 3), "PNG");
+    EXPECT_EQ(Shell("ls -A | grep oxarmap").output, "");
+}
+
+TEST_F(HostOutputs, SaysThatTheDiskIsFull) {
+    if (!Mount("small", "size=256k")) GTEST_SKIP() << "only the superuser can mount a small file system";
+    for (const char* command :
+         {"dissolve countries.gpkg -o small/out.gpkg --by name",
+          "buffer countries.gpkg -o small/out.gpkg --distance 1000", "combine countries.gpkg -o small/out.gpkg"}) {
+        ExpectRefusal(command, 1, "cannot write to small/out.gpkg: the disk is full");
+        EXPECT_EQ(Shell("ls -A small").output, "") << command;
+    }
+}
+
+// The file's extension says what kind of picture it holds.
+TEST_F(HostOutputs, WritesATileOnlyUnderTheNameOfItsFormat) {
+    Succeeds("cache build countries.gpkg -o photos --levels 0 --format jpeg");
+    ExpectRefusal("cache tile photos 0 0 0 -o tile.png", 2, "the tile is a JPEG picture");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "tile.png"));
+    Succeeds("cache tile photos 0 0 0 -o tile.jpg");
+    EXPECT_EQ(ReadBytes(folder_ / "tile.jpg").substr(0, 3), "\xFF\xD8\xFF");
+
+    Succeeds("cache build countries.gpkg -o clear --levels 0");
+    ExpectRefusal("cache tile clear 0 0 0 -o tile.jpeg", 2, "the tile is a PNG picture");
+    Succeeds("cache tile clear 0 0 0 -o tile.png");
+}
+
+}  // namespace
+}  // namespace oxar::test
