@@ -35,8 +35,11 @@ CLI::App* CommandThatWantsOne(CLI::App& app, int argc, char** argv) {
         if (choices.empty() || word.starts_with('-')) return nullptr;
         const auto named = std::ranges::find(choices, word, &CLI::App::get_name);
         if (named == choices.end()) {
-            const std::string of = command == &app ? "" : " " + command->get_name();
-            throw UsageError("'" + word + "' is no oxarmap" + of + " command; there are " + NamesOf(choices));
+            std::string message = "'" + word + "' is no oxarmap";
+            if (command != &app) message += " " + command->get_name();
+            message += " command; there are ";
+            message += NamesOf(choices);
+            throw UsageError(message);
         }
         command = *named;
     }
