@@ -144,7 +144,7 @@ private:
         return waiting_.size() < most_waiting_ ? S_OK : InsertFirst();
     }
 
-    static HRESULT StartUnion(ComPtr<IGeometryCollection> shapes, ClosedGroup& group) {
+    static HRESULT StartUnion(const ComPtr<IGeometryCollection>& shapes, ClosedGroup& group) {
         if (!shapes) return S_OK;
         group.shape = UnionTarget(shapes);
         if (!group.shape)
