@@ -59,16 +59,22 @@ HRESULT MapCooker::Update(const BuildRequest& request, oxarMapCacheUpdateMode mo
     });
     tiles_cooked_ = 0;
     bytes_written_ = 0;
+    left_to_others_ = false;
 
     // An interrupted build is resumed: what it has made must stay.
-    if (IsAtStart()) {
+    const bool from_start = IsAtStart();
+    if (from_start) {
         position_ = kNoPosition;
         OXAR_RETURN_IF_FAILED(DeleteTiles(request.area, request.levels, mode, request.subject.tracker));
     }
     if (mode != oxarMapCacheDeleteOnly) {
-        OXAR_RETURN_IF_FAILED(BuildLevel(request));
-        // The second pass fills in what the first one had to leave to writers that then did not deliver.
-        if (mode != oxarMapCacheRebuildTiles && !local_staging_) OXAR_RETURN_IF_FAILED(BuildLevelAtRenderSize(request));
+        const HRESULT built = BuildLevel(request);
+        OXAR_RETURN_IF_FAILED(built);
+        // The second pass fills in what the first one had to leave to writers that then did not deliver. After a whole
+        // first pass that left nothing to others, it would only find every tile there.
+        const bool complete = from_start && built == S_OK && !left_to_others_;
+        if (mode != oxarMapCacheRebuildTiles && !local_staging_ && !complete)
+            OXAR_RETURN_IF_FAILED(BuildLevelAtRenderSize(request));
     }
     SetCacheDrawing(request.subject.map, false);
     return S_OK;

@@ -112,6 +112,7 @@ private:
             FileStat(folder_ / CacheUtils::GetBlocksFileName(bounds.first_row, bounds.first_column)).Exists();
         if (exists && CacheUtils::TilesTable::LockExists(folder_, bounds.first_column, bounds.first_row)) {
             status_.Record(Unit::Bundle, level_, bounds, Event::Skipped);
+            cooker_.left_to_others_ = true;
             return false;
         }
         bundle_replaced_ = false;
@@ -119,6 +120,7 @@ private:
         if (SUCCEEDED(opened)) opened = cooker_.bundle_.OpenOrReplace(folder_, bounds, bundle_replaced_);
         if (FAILED(opened) && opened != E_PENDING && !bundle_failure_) bundle_failure_ = {opened, ErrorText()};
         if (FAILED(opened)) cooker_.RemoveTileLock(opened);
+        if (opened == E_PENDING) cooker_.left_to_others_ = true;
         status_.Record(Unit::Bundle, level_, bounds, SUCCEEDED(opened) ? Event::Locked : Event::Failed);
         return SUCCEEDED(opened);
     }
@@ -161,6 +163,7 @@ private:
 
         const HRESULT locked = cooker_.AcquireSupertileLock(column, row, level_);
         if (locked == E_PENDING) {
+            cooker_.left_to_others_ = true;
             status_.Record(Unit::Supertile, level_, block, Event::Skipped);
             ReportTiles(tiles, {});
         }
@@ -209,6 +212,7 @@ private:
             status_.Record(Unit::Tile, level_, tile, Event::Failed);
             return cause.empty() ? written : ReportError(written, cause);
         }
+        if (written == E_PENDING) cooker_.left_to_others_ = true;
         status_.Record(Unit::Tile, level_, tile, written == E_PENDING ? Event::Pending : Event::Cached);
         if (SUCCEEDED(written)) ++cooker_.tiles_cooked_;
         cooker_.bytes_written_ += byte_count;

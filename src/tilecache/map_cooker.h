@@ -137,6 +137,7 @@ private:
     bool draws_single_tiles_ = false;
     bool writing_ = false;
     bool replaces_damage_ = false;  ///< The tile that was last written replaced a damaged one.
+    bool left_to_others_ = false;   ///< The build met a tile, block or bundle that another writer held.
 };
 
 }  // namespace oxar::carto

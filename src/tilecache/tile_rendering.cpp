@@ -249,6 +249,7 @@ HRESULT MapCooker::WriteTile(const Subject& subject, TileAddress tile, uint32_t&
         if (is_opaque()) return S_FALSE;
         HRESULT taken = claim.Take();
         if (taken == S_FALSE && !KeepsTileFile(path)) taken = claim.Take();
+        if (taken == E_PENDING) left_to_others_ = true;
         if (taken == E_PENDING || taken == S_FALSE || is_opaque()) return S_FALSE;
         OXAR_RETURN_IF_FAILED(taken);
     }

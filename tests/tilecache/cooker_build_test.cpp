@@ -109,6 +109,23 @@ TEST_P(CookerInEachStorage, LeavesWhatOthersHoldAndTakesOverWhatNobodyHolds) {
     EXPECT_EQ(CountFiles(), compact ? 3 : 3 * 64);
 }
 
+// A build walks its area a second time only for what it met in another writer's hands. Here that writer lets go
+// while the first walk goes on, and never draws.
+TEST_P(CookerInEachStorage, DrawsWhatAnotherWriterLeftUndone) {
+    const bool compact = GetParam() == oxarMapCacheCompact;
+    fs::create_directories(InLevel1(""));
+    CacheLock other_cooker;
+    ASSERT_OK(other_cooker.Acquire(Wide(InLevel1(compact ? "8_0.bundle.lock" : "0_8.block.lock"))));
+    int32_t drawings = 0;
+    red_->before_drawing = [&](IDisplay*, ITrackCancel*) {
+        if (++drawings == 2) other_cooker.Release();
+        return S_OK;
+    };
+    ASSERT_OK(Update());
+    EXPECT_EQ(CountTiles(), 4 * 64);
+    EXPECT_GT(drawings, 3);
+}
+
 TEST_P(CookerInEachStorage, FormatsKeepTheBackgroundOutWhereTheyCan) {
     struct Case {
         const WCHAR* format;
@@ -222,10 +239,11 @@ TEST_F(CookerTest, UpdatesOfAPolygonKeepTheirBundleWithinTwiceItsTiles) {
     UseBundles(16);
     const auto triangle = MakePolygon({{1, 250}, {240, 250}, {1, 11}});
     ASSERT_OK(Update(oxarMapCacheFillMissingTiles, triangle));
-    const auto first_size = fs::file_size(InLevel1("0_0.bundle"));
+    // The first build writes each tile once.
+    const auto tiles_size = fs::file_size(InLevel1("0_0.bundle"));
     for (int updates = 0; updates < 4; ++updates) {
         ASSERT_OK(Update(oxarMapCacheFillMissingTiles, triangle));
-        EXPECT_LE(fs::file_size(InLevel1("0_0.bundle")), first_size);
+        EXPECT_LE(fs::file_size(InLevel1("0_0.bundle")), 2 * tiles_size);
     }
     EXPECT_EQ(CountTiles(), 3 * 64);
 }
