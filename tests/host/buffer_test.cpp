@@ -1,3 +1,4 @@
+#include <cmath>
 #include <numbers>
 
 #include "host_test.h"
@@ -89,6 +90,22 @@ TEST_F(HostBuffer, AnyDistanceEndsSoon) {
     const CommandResult inward = Shell(oxarmap + "buffer flat.gpkg -o inward.gpkg --distance=-1e12");
     ASSERT_EQ(inward.exit_code, 0) << inward.output;
     EXPECT_THAT(Query("inward.gpkg", "SELECT count(*) FROM inward"), testing::ElementsAre(0));
+
+    // Round the earth a buffer reaches past its horizon and covers all but a cap about the antipode; it shows no
+    // more than 170 degrees about the shape, so the farthest reach leaves out the last ten.
+    WritePoint("north.geojson", "10, 60");
+    WriteBytes(folder_ / "far.geojson", R"({"type": "Feature", "properties": {"reach": 1e12},
+                                            "geometry": {"type": "Point", "coordinates": [10, 60]}})");
+    const std::string share_of_earth =
+        "SELECT ST_Area(ST_Transform(ST_Segmentize(Shape, 1), 8857)) / 510065621724e3 FROM round";
+    const double radius = 6371008.8, cap = 15e6;
+    Succeeds("buffer north.geojson -o round.gpkg --distance 15e6");
+    EXPECT_THAT(Query("round.gpkg", share_of_earth),
+                testing::ElementsAre(testing::DoubleNear((1 - std::cos(cap / radius)) / 2, 2e-3)));
+    const CommandResult farthest = Shell(oxarmap + "buffer far.geojson -o round.gpkg --overwrite --field reach");
+    ASSERT_EQ(farthest.exit_code, 0) << farthest.output;
+    EXPECT_THAT(Query("round.gpkg", share_of_earth),
+                testing::ElementsAre(testing::DoubleNear((1 - std::cos(170 * std::numbers::pi / 180)) / 2, 2e-3)));
 
     ExpectRefusal("buffer countries.gpkg -o round.gpkg --distance 1e12", 1, "--distance would reach past");
     ExpectRefusal("buffer countries.gpkg -o round.gpkg --distance 1e7 --rings 3", 1, "--distance times --rings");

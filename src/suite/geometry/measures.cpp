@@ -131,6 +131,17 @@ std::vector<RingGroup> GroupRings(const Shape& polygon) {
     return groups;
 }
 
+bool Encloses(const Shape& polygon, WKSPoint point) {
+    bool inside = false;
+    for (size_t i = 0; i < polygon.PartCount(); ++i) {
+        if (polygon.Part(i).empty()) continue;
+        const std::optional<bool> surrounds = Surrounds(polygon.Part(i), point);
+        if (!surrounds) return true;
+        inside ^= *surrounds;
+    }
+    return inside;
+}
+
 double SignedArea(std::span<const WKSPoint> ring) {
     return ring.empty() ? 0 : MomentsOf(ring, ring.front()).area;
 }

@@ -12,6 +12,9 @@ using RingGroup = std::vector<size_t>;
 /// for want of vertices are left out.
 std::vector<RingGroup> GroupRings(const Shape& polygon);
 
+/// Whether the point lies inside a polygon, or on its edge: within an odd number of its rings.
+bool Encloses(const Shape& polygon, WKSPoint point);
+
 /// Positive when the ring runs counter-clockwise.
 double SignedArea(std::span<const WKSPoint> ring);
 /// 0 for points and lines.

@@ -9,6 +9,7 @@
 #include "suite/geometry/measures.h"
 #include "suite/geometry/projection.h"
 #include "suite/geometry/spatial_reference.h"
+#include "suite/geometry/topology.h"
 
 namespace oxar::suite {
 namespace {
@@ -43,10 +44,12 @@ public:
     }
 
     void Project(Shape& shape) const {
+        const bool holds_center = HoldsSourceCenter(shape);
         if (source_.IsProjected()) SplitLongSegments(shape, kLongestMeters / source_.System().unit);
         shape.EditPoints([this](std::span<WKSPoint> points) { source_.ToDegrees(points); });
         shape.DropUnusablePoints();
         if (source_.IsProjected()) JoinAcrossSeam(shape);
+        if (holds_center) TurnOutward(shape);
         ProjectDegrees(shape);
     }
 
@@ -63,6 +66,30 @@ public:
 
 private:
     const Horizon& TargetHorizon() const { return target_.System().horizon; }
+    const Horizon& SourceHorizon() const { return source_.System().horizon; }
+
+    /// A round projection shows the far side of the earth about its rim. An area there that holds the centre comes
+    /// back to degrees as the ring about what the area leaves out, which then has to be turned inside out.
+    bool HoldsSourceCenter(const Shape& shape) const {
+        if (!source_.IsProjected() || SourceHorizon().radius <= 0 || shape.Kind() != ShapeKind::Areas) return false;
+        return Encloses(shape, source_.FromDegrees(SourceHorizon().center));
+    }
+
+    void TurnOutward(Shape& shape) const {
+        const WKSPoint center = SourceHorizon().center;
+        WKSPoint nearest = center;
+        if (!shape.IsEmpty()) nearest.X += kFullTurn * std::round((shape.Bounds().Center().X - center.X) / kFullTurn);
+        if (!shape.IsEmpty() && Encloses(shape, nearest)) return;
+        // What is left out lies about the antipode, which the seam of this earth may cut, so its turns go too.
+        Shape earth =
+            Shape::FromRectangle({nearest.X - kHalfTurn, -kPoleLatitude, nearest.X + kHalfTurn, kPoleLatitude});
+        for (const double turn : {-kFullTurn, 0.0, kFullTurn}) {
+            Shape left_out = shape;
+            left_out.Transform([&](WKSPoint point) { return WKSPoint{point.X + turn, point.Y}; });
+            if (!left_out.IsEmpty()) earth = DifferenceOf(earth, left_out);
+        }
+        shape = std::move(earth);
+    }
 
     void ShiftDatum(std::span<WKSPoint> points) const {
         const bool forward = shift_->from->datum == source_.System().datum;

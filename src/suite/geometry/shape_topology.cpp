@@ -1,9 +1,11 @@
 /// The operations of `TopologicalShape`.
+#include <algorithm>
 #include <cmath>
 
 #include "suite/geometry/geometry_collector.h"
 #include "suite/geometry/geometry_environment.h"
 #include "suite/geometry/shapes.h"
+#include "suite/geometry/spatial_reference.h"
 #include "suite/geometry/topology.h"
 
 namespace oxar::suite {
@@ -32,10 +34,34 @@ HRESULT TopologicalShape::GetBoundary(IGeometry** boundary) {
     return Derive(boundary, [&] { return BoundaryOf(Coordinates()); });
 }
 
+namespace {
+
+/// A projection that shows the earth only within some angle of its centre cuts off whatever lies further when shapes
+/// go back to degrees, and beyond that it would wrap round the earth. Every place that it shows lies within its reach
+/// plus the shape's own distance from the centre, so no buffer needs to reach further.
+double WithinHorizon(double distance, const Shape& shape, ISpatialReference* reference) {
+    if (distance <= 0 || !reference || shape.IsEmpty()) return distance;
+    const SystemPtr system = SystemOf(reference);
+    if (!system || system->kind != SystemKind::Projected || system->horizon.radius <= 0) return distance;
+    const double reach = system->horizon.radius * kRadiansPerDegree * system->datum.semi_major_axis / system->unit;
+    const WKSPoint center = system->parameters
+                                ? WKSPoint{system->parameters->false_easting, system->parameters->false_northing}
+                                : WKSPoint{0, 0};
+    const WKSEnvelope& box = shape.Bounds();
+    const double spread = std::hypot(std::max(std::abs(box.XMin - center.X), std::abs(box.XMax - center.X)),
+                                     std::max(std::abs(box.YMin - center.Y), std::abs(box.YMax - center.Y)));
+    return std::min(distance, reach + spread);
+}
+
+}  // namespace
+
 HRESULT TopologicalShape::Buffer(double distance, IGeometry** buffer) {
     OXAR_CLEAR_OUT(buffer);
     if (!std::isfinite(distance)) return E_INVALIDARG;
-    return Derive(buffer, [&] { return Buffered(Coordinates(), distance, BufferQuadrantSegments()); });
+    return Derive(buffer, [&] {
+        const Shape& shape = Coordinates();
+        return Buffered(shape, WithinHorizon(distance, shape, Reference()), BufferQuadrantSegments());
+    });
 }
 
 HRESULT TopologicalShape::Difference(IGeometry* other, IGeometry** difference) {
