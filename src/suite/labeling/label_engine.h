@@ -29,7 +29,7 @@ class LabelEngine final
 public:
     OXAR_CLASS(LabelEngine, CLSID_LabelEngine);
     explicit LabelEngine(IUnknown* outer = nullptr);
-    ~LabelEngine();
+    ~LabelEngine() override;
 
     HRESULT PlaceLabels(IDisplay* display, ILabelClassCollection* classes, IBarrierCollection* barriers,
                         IUnknown* engine_settings, ITrackCancel* tracker) override;
