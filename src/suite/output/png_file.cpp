@@ -144,8 +144,8 @@ void PngWriter::WriteAlphaImage(const ImagePixels& image) {
         *out++ = PNG_FILTER_VALUE_NONE;
         const auto row = Row(image, y);
         size_t x = 0;
-        for (; x + kGroup <= row.size(); x += kGroup) turn(&row[x], kGroup, out + x * sizeof(uint32_t));
-        turn(&row[x], row.size() - x, out + x * sizeof(uint32_t));
+        for (; x + kGroup <= row.size(); x += kGroup) turn(row.data() + x, kGroup, out + x * sizeof(uint32_t));
+        turn(row.data() + x, row.size() - x, out + x * sizeof(uint32_t));
         out += row.size() * sizeof(uint32_t);
     }
 }
