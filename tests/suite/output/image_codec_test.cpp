@@ -64,21 +64,22 @@ TEST_F(ImageCodecTest, KeepsAsMuchAlphaAsEachFormatCan) {
     }
 }
 
-// Rows long enough to be turned in groups, with a tail, and invisible pixels in either.
+// Rows long enough to be turned in groups, with a tail or without, and invisible pixels anywhere.
 TEST_F(ImageCodecTest, WritesEveryPixelOfLongRowsWithFullAlpha) {
-    const Pixels row = {0xFFFF8000, 0x00123456, 0x80800000, 0xFF000001, 0x01000000, 0xFFFFFFFF,
-                        0x7F102030, 0x00FFFFFF, 0xFF0000FF, 0x00ABCDEF, 0x40FFFFFF};
-    Pixels block;
-    for (int y = 0; y < 3; ++y) block.insert(block.end(), row.begin(), row.end());
-    for (const PixelAlpha alpha : {PixelAlpha::Straight, PixelAlpha::Ignored}) {
-        Pixels expected;
-        for (int y = 0; y < 3; ++y) {
-            for (const uint32_t pixel : row) {
+    const Pixels pattern = {0xFFFF8000, 0x00123456, 0x80800000, 0xFF000001, 0x01000000, 0xFFFFFFFF,
+                            0x7F102030, 0x00FFFFFF, 0xFF0000FF, 0x00ABCDEF, 0x40FFFFFF, 0x00000001,
+                            0xFF00FF00, 0x02030405, 0x00FF0000, 0xFEDCBA98};
+    for (const int32_t width : {11, 16}) {
+        const Pixels row(pattern.begin(), pattern.begin() + width);
+        Pixels block;
+        for (int y = 0; y < 3; ++y) block.insert(block.end(), row.begin(), row.end());
+        for (const PixelAlpha alpha : {PixelAlpha::Straight, PixelAlpha::Ignored}) {
+            Pixels expected;
+            for (const uint32_t pixel : block)
                 expected.push_back(alpha == PixelAlpha::Ignored ? pixel | 0xFF000000 : pixel >> 24 ? pixel : 0);
-            }
+            const auto image = ImagePixels{block.data(), width, 3, width, alpha};
+            EXPECT_EQ(Decode(Encode(image, {ImageFormat::Png32}), ImageFormat::Png32), expected) << width;
         }
-        const auto image = ImagePixels{block.data(), 11, 3, 11, alpha};
-        EXPECT_EQ(Decode(Encode(image, {ImageFormat::Png32}), ImageFormat::Png32), expected);
     }
 }
 
