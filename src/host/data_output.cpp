@@ -21,20 +21,6 @@ void AddDataOutputOptions(CLI::App& command, DataOutput& output) {
     command.add_flag("--overwrite", output.overwrite, "Replace the output if it exists");
 }
 
-namespace {
-
-/// A message about the staging file, told of the output.
-std::string Unstaged(std::string message, const std::string& staged, const std::string& path) {
-    for (size_t at = message.find(staged); at != message.npos; at = message.find(staged, at + path.size())) {
-        message.replace(at, staged.size(), path);
-    }
-    const std::string lead = path + ": ";
-    if (message.starts_with(lead) && message.find(path, lead.size()) != message.npos) message.erase(0, lead.size());
-    return message;
-}
-
-}  // namespace
-
 void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
                      const std::function<HRESULT(IDatasetName*)>& write) {
     if (ExtensionOf(output.path) != ".gpkg") throw UsageError("-o takes a .gpkg file, not '" + output.path + "'");
@@ -68,7 +54,7 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
             Check(CreateWorkspace(path, workspace), output.path);
             Check(write(MakeDatasetName(kind, path, ToUtf16(target.stem().string()))), output.path);
         } catch (const Failure& failure) {
-            throw Failure(Unstaged(failure.what(), staged.string(), output.path));
+            throw Failure(TellOf(failure.what(), staged.string(), output.path));
         }
     }
     if (WasInterrupted()) return;

@@ -124,9 +124,13 @@ void Draw(const DrawOptions& options) {
     exporter->SetPixelBounds(MakeEnvelope({0, 0, static_cast<double>(size.cx), static_cast<double>(size.cy)}));
     exporter->SetResolution(options.dpi);
     const auto service = Require<IPrintAndExport>(CLSID_PrintAndExport);
-    Check(options.surrounds.HasAny() ? sheet.Export(map, exporter, MakeTracker())
-                                     : service->Export(view, exporter, nullptr, 0, MakeTracker()),
-          options.output);
+    try {
+        Check(options.surrounds.HasAny() ? sheet.Export(map, exporter, MakeTracker())
+                                         : service->Export(view, exporter, nullptr, 0, MakeTracker()),
+              options.output);
+    } catch (const Failure& failure) {
+        throw Failure(TellOf(failure.what(), draft.Path().string(), options.output));
+    }
     if (WasInterrupted()) return;
     if (!options.save.empty()) SaveMap(map, options.save);
     std::filesystem::rename(draft.Path(), output, error);

@@ -26,6 +26,15 @@ std::string ReasonOf(int error) {
 
 }  // namespace
 
+std::string TellOf(std::string message, const std::string& draft, const std::string& path) {
+    for (size_t at = message.find(draft); at != message.npos; at = message.find(draft, at + path.size())) {
+        message.replace(at, draft.size(), path);
+    }
+    const std::string lead = path + ": ";
+    if (message.starts_with(lead) && message.find(path, lead.size()) != message.npos) message.erase(0, lead.size());
+    return message;
+}
+
 void RequireWritable(const std::string& path, Folders folders) {
     namespace fs = std::filesystem;
     std::error_code error;

@@ -21,6 +21,9 @@ struct UsageError : Failure {
 /// Throws a `Failure` about `subject` for a failed call, with the description that the call left.
 void Check(HRESULT result, const std::string& subject);
 
+/// A message about a draft, told of the output that the draft stands in for.
+std::string TellOf(std::string message, const std::string& draft, const std::string& path);
+
 /// Whether folders on the way to an output may be made, or must be there.
 enum class Folders { Existing, Made };
 

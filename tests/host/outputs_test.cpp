@@ -79,6 +79,9 @@ TEST_F(HostOutputs, SaysThatTheDiskIsFull) {
         ExpectRefusal(command, 1, "cannot write to small/out.gpkg: the disk is full");
         EXPECT_EQ(Shell("ls -A small").output, "") << command;
     }
+    ExpectRefusal("draw countries.gpkg --size 4000x2000 --label name -o small/map.png", 1,
+                  "cannot write small/map.png: the disk is full");
+    EXPECT_EQ(Shell("ls -A small").output, "");
 }
 
 // The file's extension says what kind of picture it holds.
