@@ -1,9 +1,12 @@
 /// oxarmap dissolve, combine, overlay and nearest
 #include <CLI/CLI.hpp>
 #include <iomanip>
+#include <optional>
+#include <tuple>
 
 #include "host/commands.h"
 #include "host/data_output.h"
+#include "host/ellipsoid_distance.h"
 #include "host/failure.h"
 #include "host/progress.h"
 #include "host/sources.h"
@@ -165,11 +168,56 @@ std::string DisplayValue(IFeatureLayer* layer, int32_t id) {
     return ToUtf8(value.ToText());
 }
 
+/// The feature nearest to the place along the ellipsoid, among those with the ids, or among all without them.
+std::pair<int32_t, double> NearestAlongTheEllipsoid(IFeatureLayer* layer, const EllipsoidDistance& along,
+                                                    const std::optional<std::vector<int32_t>>& ids,
+                                                    const std::string& source) {
+    std::pair<int32_t, double> nearest{-1, std::numeric_limits<double>::infinity()};
+    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+    const auto measure = [&](IFeature* feature) {
+        const double distance = along.To(Get(feature, &IFeature::GetShape), nearest.second);
+        if (distance < nearest.second) nearest = {Get(feature, &IRow::GetObjectId), distance};
+    };
+    if (ids) {
+        for (const int32_t id : *ids) {
+            ComPtr<IFeature> feature;
+            Check(features->GetFeature(id, feature.Put()), source);
+            measure(feature);
+        }
+        return nearest;
+    }
+    ComPtr<IFeatureCursor> cursor;
+    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), source);
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), source);
+        if (!feature) return nearest;
+        measure(feature);
+    }
+}
+
+std::vector<int32_t> IdsIn(const Variant& list) {
+    std::vector<int32_t> ids;
+    if (list.vt != (VT_ARRAY | VT_I4) || !list.parray) return ids;
+    const auto* first = static_cast<const int32_t*>(list.parray->pvData);
+    ids.assign(first, first + list.parray->rgsabound[0].cElements);
+    return ids;
+}
+
 void Nearest(const NearestOptions& options) {
     const auto layer = OpenSourceLayer(options.source);
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
-    const MeasuringPlane plane = PlaneAround(Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference),
-                                             ParsePoint("X,Y", options.place), options.source);
+    const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
+    const WKSPoint given = ParsePoint("X,Y", options.place);
+    const auto geographic = As<IGeographicSystem>(reference);
+    std::optional<EllipsoidDistance> along;
+    if (geographic) {
+        along.emplace(geographic, given);
+        if (!along->IsOnEarth()) {
+            throw UsageError("X,Y: " + options.place + " is not a longitude and latitude on the earth");
+        }
+    }
+    const MeasuringPlane plane = PlaneAround(reference, given, options.source);
 
     const auto index = Require<IFeatureIndex>(CLSID_FeatureIndex);
     Check(index->SetFeatureClass(features), options.source);
@@ -187,14 +235,35 @@ void Nearest(const NearestOptions& options) {
     const WKSPoint place = plane.place;
     const auto reach = MakeEnvelope({place.X, place.Y, place.X, place.Y}, plane.reference);
     const HRESULT built = index->BuildIndex(MakeTrackerSaying(u"Indexing..."), reach);
-    Check(built, options.source);
-    if (built != S_OK) throw Failure(options.source + " has no shapes");
+    if (!along) Check(built, options.source);
+    if (built != S_OK && !along) throw Failure(options.source + " has no shapes");
 
     int32_t id = 0;
     double distance = 0;
-    const HRESULT found = index.As<IIndexQuery>()->NearestFeature(MakePoint(place, plane.reference), &id, &distance);
-    Check(found, options.source);
-    if (found != S_OK) throw Failure(options.source + " has no shapes");
+    const auto query = index.As<IIndexQuery2>();
+    const HRESULT found =
+        built == S_OK ? query->NearestFeature(MakePoint(place, plane.reference), &id, &distance) : S_FALSE;
+    if (!along) Check(found, options.source);
+
+    if (along && found == S_OK && distance > 0) {
+        // The plane about the place keeps the distance to each point, but its straight edges are only near the bent
+        // ones. Yet a feature nearer along the ellipsoid has points as near in the plane, and its edges there bend
+        // between vertices at most some 2 degrees apart.
+        ComPtr<IFeature> feature;
+        Check(features->GetFeature(id, feature.Put()), options.source);
+        constexpr double kLongestBend = 250'000;
+        const double exact = along->To(Get(feature, &IFeature::GetShape), std::numeric_limits<double>::infinity());
+        const double far = std::max(distance, exact) + kLongestBend;
+        Variant ids;
+        Check(query->IntersectedFeatureIds(MakeRectangle({-far, -far, far, far}, plane.reference), &ids),
+              options.source);
+        std::tie(id, distance) = NearestAlongTheEllipsoid(layer, *along, IdsIn(ids), options.source);
+    }
+    if (along && (found != S_OK || id < 0)) {
+        // The plane shows only what lies less than half the earth away, so all lies about the place's antipode.
+        std::tie(id, distance) = NearestAlongTheEllipsoid(layer, *along, std::nullopt, options.source);
+    }
+    if (id < 0) throw Failure(options.source + " has no shapes");
 
     std::cout << id;
     if (const std::string value = DisplayValue(layer, id); !value.empty()) std::cout << ' ' << value;

@@ -1,3 +1,4 @@
+#include <array>
 #include <regex>
 
 #include "host/host_test.h"
@@ -79,6 +80,25 @@ protected:
         return std::stod(measured.output);
     }
 
+    /// What geod gives for the distance to the nearest of many places along the paths that are straight in
+    /// longitude and latitude, in metres.
+    double NearestAlong(double lon, double lat, const std::vector<std::array<double, 4>>& paths) const {
+        std::string places;
+        for (const auto& [x1, y1, x2, y2] : paths) {
+            constexpr int kSteps = 20000;
+            for (int step = 0; step <= kSteps; ++step) {
+                const double t = static_cast<double>(step) / kSteps;
+                places += std::to_string(lat) + ' ' + std::to_string(lon) + ' ' + std::to_string(y1 + t * (y2 - y1)) +
+                          ' ' + std::to_string(x1 + t * (x2 - x1)) + '\n';
+            }
+        }
+        WriteBytes(folder_ / "places.txt", places);
+        const CommandResult measured =
+            Shell("geod +ellps=WGS84 -I -f %.6f < places.txt | cut -f 3 | sort -g | head -n 1");
+        EXPECT_EQ(measured.exit_code, 0) << measured.output;
+        return std::stod(measured.output);
+    }
+
     /// The three words of the answer: the id, the name and the distance in metres.
     std::tuple<std::string, std::string, double> Answer(const std::string& arguments) const {
         const std::string output = Succeeds("nearest " + arguments);
@@ -106,9 +126,41 @@ TEST_F(Nearest, MeasuresLongitudesAndLatitudesAlongTheEllipsoid) {
         EXPECT_EQ(found, name) << x << ',' << y;
         EXPECT_NEAR(metres, Geodesic(x, y, to_x, to_y), 1e-3) << x << ',' << y;
     }
+    ExpectRefusal("nearest points.geojson 0,95", 2, "X,Y: 0,95 is not a longitude and latitude on the earth");
     // Spain, by its name, from inside it.
     EXPECT_EQ(std::get<1>(Answer("countries.gpkg -4,40")), "Spain");
     EXPECT_EQ(std::get<2>(Answer("countries.gpkg -4,40")), 0);
+}
+
+// Edges bend in the plane about the place, the more the farther they are; the far side of the earth lies beyond
+// that plane's edge.
+TEST_F(Nearest, MeasuresToEdgesAndToTheFarSideAlongTheEllipsoid) {
+    for (const double longitude : {20.0, 120.0, 165.0}) {
+        const std::string x = std::to_string(longitude);
+        WriteBytes(folder_ / "meridian.geojson",
+                   "{\"type\": \"FeatureCollection\", \"features\": [{\"type\": \"Feature\", \"properties\": "
+                   "{\"name\": \"m\"}, "
+                   "\"geometry\": {\"type\": \"LineString\", \"coordinates\": [[" +
+                       x + ", -5], [" + x + ", 5]]}}]}");
+        EXPECT_NEAR(std::get<2>(Answer("meridian.geojson 0,0")), NearestAlong(0, 0, {{longitude, -5, longitude, 5}}),
+                    1e-3)
+            << longitude;
+    }
+
+    WriteBytes(folder_ / "far.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"name": "point"}, "geometry": {"type": "Point", "coordinates": [179, 1]}}]})");
+    EXPECT_NEAR(std::get<2>(Answer("far.geojson 0,0")), Geodesic(0, 0, 179, 1), 1e-3);
+
+    // An island about the place's antipode.
+    WriteBytes(folder_ / "island.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"name": "island"}, "geometry": {"type": "Polygon",
+         "coordinates": [[[172, -44], [179, -44], [179, -37], [172, -37], [172, -44]]]}}]})");
+    const auto [id, name, metres] = Answer("island.geojson -3.7,40.4");
+    EXPECT_EQ(name, "island");
+    EXPECT_NEAR(metres,
+                NearestAlong(-3.7, 40.4,
+                             {{172, -44, 179, -44}, {179, -44, 179, -37}, {179, -37, 172, -37}, {172, -37, 172, -44}}),
+                1e-3);
 }
 
 // In a projected system the distance is the plane's, in metres whatever the system's unit.
