@@ -154,15 +154,17 @@ MeasuringPlane PlaneAround(ISpatialReference* data, WKSPoint place, const std::s
     return {nullptr, place, 0};
 }
 
-/// The text of the layer's display field in the feature, if it has one.
+/// The text of the layer's display field in the feature, if it has one other than the id.
 std::string DisplayValue(IFeatureLayer* layer, int32_t id) {
     const BString field = Get(layer, &IFeatureLayer::GetDisplayField);
     if (field.View().empty()) return "";
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
     ComPtr<IFeature> feature;
-    int32_t index = -1;
+    int32_t index = -1, id_index = -1;
     if (FAILED(features->GetFeature(id, feature.Put())) || FAILED(features->FindField(field, &index)) || index < 0)
         return "";
+    features->FindField(Get(features, &IClass::GetObjectIdFieldName), &id_index);
+    if (index == id_index) return "";
     Variant value;
     if (FAILED(As<IRow>(feature)->GetValue(index, &value)) || !value.HasValue()) return "";
     return ToUtf8(value.ToText());
@@ -245,10 +247,12 @@ void Nearest(const NearestOptions& options) {
         built == S_OK ? query->NearestFeature(MakePoint(place, plane.reference), &id, &distance) : S_FALSE;
     if (!along) Check(found, options.source);
 
-    if (along && found == S_OK && distance > 0) {
-        // The plane about the place keeps the distance to each point, but its straight edges are only near the bent
-        // ones. Yet a feature nearer along the ellipsoid has points as near in the plane, and its edges there bend
-        // between vertices at most some 2 degrees apart.
+    // The plane keeps the distance to each point, but its straight edges are only near the bent ones.
+    const GeometryType type = Get(features, &IFeatureClass::GetShapeType);
+    const bool has_edges = type == GeometryType::Polyline || type == GeometryType::Polygon;
+    if (along && has_edges && found == S_OK && distance > 0) {
+        // A feature nearer along the ellipsoid has points as near in the plane, and its edges there bend between
+        // vertices at most some 2 degrees apart.
         ComPtr<IFeature> feature;
         Check(features->GetFeature(id, feature.Put()), options.source);
         constexpr double kLongestBend = 250'000;

@@ -176,6 +176,9 @@ TEST_F(Nearest, MeasuresProjectedDataInItsPlaneInMetres) {
     }
     // Without a coordinate system there are no metres to give.
     EXPECT_EQ(Succeeds("nearest points.csv 0,0"), "1 near 5000 (the data has no coordinate system)\n");
+    // Without a field to show, the id stands alone.
+    WriteBytes(folder_ / "unnamed.csv", "x,y\n3,4\n");
+    EXPECT_EQ(Succeeds("nearest unnamed.csv 0,0"), "1 5 (the data has no coordinate system)\n");
 }
 
 }  // namespace
