@@ -2,12 +2,16 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -24,6 +28,7 @@ static_assert(std::endian::native == std::endian::little, "pixels are copied as 
 
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr size_t kColorTypeOffset = 25;
+constexpr size_t kFieldBytes = 4;  ///< A chunk's length, type and check take this many bytes each.
 constexpr int kCompressionLevel = 3;
 constexpr uint8_t kBitsPerSample = 8;
 constexpr uint32_t kInvisible = 0x00FFFFFF;  ///< Every pixel above it shows.
@@ -90,7 +95,7 @@ std::span<const uint8_t> PngWriter::WriteOver(uint32_t* memory, const ImagePixel
     auto* const rows = reinterpret_cast<uint8_t*>(memory);
     WriteTrueColorImage(image, encoding.background, rows);
     if (encoding.dots_per_inch > 0) AddResolution(encoding.dots_per_inch);
-    AddRows({rows, RowBytes<3>(image)});
+    AddRowsOnThreads({rows, RowBytes<3>(image)});
     AddChunk("IEND", {});
     return file_;
 }
@@ -260,11 +265,150 @@ void PngWriter::AddRows(std::span<const uint8_t> rows) {
     AddChunk("IDAT", {compressed.get(), size});
 }
 
+namespace {
+
+/// Rows of at least this many bytes are deflated on several threads, in pieces of this many bytes.
+constexpr size_t kCompressOnThreadsFrom = size_t{4} << 20;
+constexpr size_t kPieceBytes = size_t{4} << 20;
+constexpr unsigned kMostCompressors = 8;
+constexpr int kPieceLevel = 1;
+/// What deflate can refer back to: each piece starts with the end of the one before it as its dictionary.
+constexpr size_t kWindowBytes = size_t{32} << 10;
+constexpr int kRawDeflate = -15;
+constexpr int kMemoryLevel = 8;
+/// A stream header saying "deflate, 32 KiB window, fastest", with its check bits.
+constexpr std::array<uint8_t, 2> kStreamHeader = {0x78, 0x01};
+
+struct DeflatedPiece {
+    std::vector<uint8_t> bytes;
+    uint32_t adler = 0;
+};
+
+/// Deflates pieces of one stream on their own. Each piece knows the window before it, so it loses no match, and all
+/// but the last end with a sync flush on a byte boundary, so that the pieces can be laid end to end.
+class PieceCompressor {
+public:
+    PieceCompressor() {
+        if (deflateInit2(&stream_, kPieceLevel, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    PieceCompressor(const PieceCompressor&) = delete;
+    PieceCompressor& operator=(const PieceCompressor&) = delete;
+    ~PieceCompressor() { deflateEnd(&stream_); }
+
+    void Compress(std::span<const uint8_t> window, std::span<const uint8_t> piece, bool last, DeflatedPiece& out) {
+        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
+        if (!window.empty() && deflateSetDictionary(&stream_, window.data(), static_cast<uInt>(window.size())) != Z_OK)
+            throw std::bad_alloc();
+        // A sync flush adds an empty stored block to what the bound allows for.
+        constexpr size_t kFlushBytes = 16;
+        Reserve(deflateBound(&stream_, static_cast<uLong>(piece.size())) + kFlushBytes);
+        stream_.next_in = const_cast<Bytef*>(piece.data());
+        stream_.avail_in = static_cast<uInt>(piece.size());
+        size_t produced = 0;
+        for (;;) {
+            stream_.next_out = room_.get() + produced;
+            stream_.avail_out = static_cast<uInt>(room_size_ - produced);
+            const int result = deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
+            produced = room_size_ - stream_.avail_out;
+            if (result == Z_STREAM_END || (!last && result == Z_OK && stream_.avail_out > 0)) break;
+            if (result != Z_OK && result != Z_BUF_ERROR) throw std::bad_alloc();
+            Reserve(2 * room_size_, produced);
+        }
+        out.bytes.assign(room_.get(), room_.get() + produced);
+        out.adler = libdeflate_adler32(1, piece.data(), piece.size());
+    }
+
+private:
+    /// Room for `size` bytes of output, keeping the first `kept`. Left uninitialised: output touches only what it
+    /// fills.
+    void Reserve(size_t size, size_t kept = 0) {
+        if (size <= room_size_) return;
+        auto room = std::make_unique_for_overwrite<uint8_t[]>(size);
+        std::copy_n(room_.get(), kept, room.get());
+        room_ = std::move(room);
+        room_size_ = size;
+    }
+
+    z_stream stream_{};
+    std::unique_ptr<uint8_t[]> room_;
+    size_t room_size_ = 0;
+};
+
+}  // namespace
+
+void PngWriter::AddRowsOnThreads(std::span<const uint8_t> rows) {
+    const size_t count = (rows.size() + kPieceBytes - 1) / kPieceBytes;
+    const size_t compressors = std::min<size_t>({count, kMostCompressors, std::thread::hardware_concurrency()});
+    if (rows.size() < kCompressOnThreadsFrom || compressors < 2) return AddRows(rows);
+
+    std::vector<DeflatedPiece> pieces(count);
+    std::atomic<size_t> next{0};
+    std::mutex failing;
+    std::exception_ptr failure;
+    const auto compress = [&] {
+        try {
+            PieceCompressor compressor;
+            for (size_t index = next++; index < count; index = next++) {
+                const size_t start = index * kPieceBytes;
+                const size_t window = std::min(start, kWindowBytes);
+                compressor.Compress(rows.subspan(start - window, window),
+                                    rows.subspan(start, std::min(kPieceBytes, rows.size() - start)), index + 1 == count,
+                                    pieces[index]);
+            }
+        } catch (...) {
+            next = count;
+            const std::lock_guard lock(failing);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (size_t helper = 1; helper < compressors; ++helper) {
+            try {
+                others.emplace_back(compress);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        compress();
+    }
+    if (failure) std::rethrow_exception(failure);
+
+    // The chunk's length, type and check, and the stream's header and Adler-32.
+    size_t total = kStreamHeader.size() + kFieldBytes * 4;
+    for (const DeflatedPiece& piece : pieces) total += piece.bytes.size();
+    file_.reserve(file_.size() + total);
+    const size_t start = StartChunk("IDAT");
+    file_.insert(file_.end(), kStreamHeader.begin(), kStreamHeader.end());
+    uint32_t adler = 1;
+    for (size_t index = 0; index < count; ++index) {
+        const std::vector<uint8_t>& bytes = pieces[index].bytes;
+        file_.insert(file_.end(), bytes.begin(), bytes.end());
+        const size_t length = std::min(kPieceBytes, rows.size() - index * kPieceBytes);
+        adler = static_cast<uint32_t>(adler32_combine(adler, pieces[index].adler, static_cast<z_off_t>(length)));
+    }
+    AppendNumber(file_, adler);
+    EndChunk(start);
+}
+
 void PngWriter::AddChunk(std::string_view type, std::span<const uint8_t> data) {
-    AppendNumber(file_, static_cast<uint32_t>(data.size()));
+    const size_t start = StartChunk(type);
+    file_.insert(file_.end(), data.begin(), data.end());
+    EndChunk(start);
+}
+
+size_t PngWriter::StartChunk(std::string_view type) {
+    AppendNumber(file_, 0);
     const size_t start = file_.size();
     file_.insert(file_.end(), type.begin(), type.end());
-    file_.insert(file_.end(), data.begin(), data.end());
+    return start;
+}
+
+void PngWriter::EndChunk(size_t start) {
+    const auto length = static_cast<uint32_t>(file_.size() - start - kFieldBytes);
+    uint8_t* field = &file_[start - kFieldBytes];
+    for (const int shift : {24, 16, 8, 0}) *field++ = static_cast<uint8_t>(length >> shift);
     AppendNumber(file_, libdeflate_crc32(0, &file_[start], file_.size() - start));
 }
 

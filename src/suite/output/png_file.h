@@ -1,4 +1,4 @@
-/// PNG files: written with libdeflate, read with libpng.
+/// PNG files: written with libdeflate, a large picture with zlib on several threads; read with libpng.
 #pragma once
 
 #include <memory>
@@ -38,7 +38,12 @@ private:
     void AddHeader(const ImagePixels& image, uint8_t color_type);
     void AddResolution(double dots_per_inch);
     void AddRows(std::span<const uint8_t> rows);
+    /// Deflates large rows in pieces on several threads, as one stream, and others as `AddRows` does.
+    void AddRowsOnThreads(std::span<const uint8_t> rows);
     void AddChunk(std::string_view type, std::span<const uint8_t> data);
+    /// Starts a chunk, whose data the caller then appends to the file; returns where its type begins.
+    size_t StartChunk(std::string_view type);
+    void EndChunk(size_t start);
 
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
     std::vector<uint8_t> rows_;

@@ -74,8 +74,9 @@ TEST_F(ExportTest, WritesImages) {
 }
 
 /// Every pixel of a picture whose rows are built in its own memory: an odd size, away from the origin, where one row
-/// written too far would shift all below it. The larger picture is painted and turned into rows on several threads;
-/// stripes of many colours give every row pixels that would show a sample written over them too early.
+/// written too far would shift all below it. The larger picture is painted, turned into rows and deflated on several
+/// threads, in pieces that end inside rows and pixels; stripes of many colours give every row pixels that would show a
+/// sample written over them too early. A strict reader checks that each file holds one sound stream.
 TEST_F(ExportTest, APngHasEveryPixelInPlace) {
     for (const int scale : {1, 11}) {
         SCOPED_TRACE(scale);
@@ -126,6 +127,11 @@ TEST_F(ExportTest, APngHasEveryPixelInPlace) {
             }
         }
         EXPECT_EQ(wrong, 0);
+
+        const auto check = RunCommand("python3 '" + SourceFile("tests/suite/output/check_png.py").string() + "' '" +
+                                      (folder_ / "boxes.png").string() + "' 2>&1");
+        EXPECT_EQ(check.output, std::to_string((3 * size_t(width) + 1) * height) + "\n");
+        EXPECT_EQ(check.exit_code, 0);
     }
 }
 
