@@ -226,6 +226,14 @@ TEST_F(CacheBuild, ACacheGrowsByLevelsGivesItsTilesAndRefusesWhatDoesNotFit) {
     ExpectRefusal(kBuild + "-o packed --levels 2", 1, "packed holds a cache with another tiling scheme");
 }
 
+TEST_F(CacheBuild, HelpSaysHowToStyleACacheAndWhereItsTilesLie) {
+    const std::string help = Succeeds("cache build --help");
+    EXPECT_THAT(help, HasSubstr("--save FILE.oxm"));
+    EXPECT_THAT(help, HasSubstr("oxarmap cache build world.oxm"));
+    EXPECT_THAT(help, HasSubstr("DIR/_alllayers/{z}/{y}/{x}.png"));
+    EXPECT_THAT(help, HasSubstr("--rebuild"));
+}
+
 // Levels 0 to 3 of web maps hold 1 + 4 + 16 + 64 tiles.
 TEST_F(CacheBuild, ABuildOverACacheRedrawsDamagedTilesAndSaysWhatItFoundAndDrew) {
     const struct {
