@@ -100,14 +100,15 @@ void RequireSameKind(IMapCooker2* cooker, const BuildOptions& options) {
 }
 
 /// A cache has only the levels that were asked for so far; deeper ones continue the halving.
-ComPtr<ITileCacheInfo> SchemeWithLevel(ComPtr<ITileCacheInfo> scheme, int32_t deepest) {
+ComPtr<ITileCacheInfo> SchemeWithLevel(ComPtr<ITileCacheInfo> scheme, int32_t deepest, const std::string& folder) {
     if (!scheme) return MakeWebMercatorScheme(deepest + 1);
     const auto levels = Get(scheme, &ITileCacheInfo::GetLevelInfos);
     const int32_t last = Get(levels, &ILevelInfos::GetCount) - 1;
     const auto finest = Get(levels, &ILevelInfos::GetItem, last);
     for (int32_t level = last + 1; level <= deepest; ++level) {
-        scheme->AddLevel(std::ldexp(Get(finest, &ILevelInfo::GetScale), last - level),
-                         std::ldexp(Get(finest, &ILevelInfo::GetResolution), last - level));
+        Check(scheme->AddLevel(std::ldexp(Get(finest, &ILevelInfo::GetScale), last - level),
+                               std::ldexp(Get(finest, &ILevelInfo::GetResolution), last - level)),
+              folder + ": level " + std::to_string(level));
     }
     return scheme;
 }
@@ -146,7 +147,7 @@ void Build(const BuildOptions& options) {
     Check(cooker->Connect(nullptr, folder), options.folder);
     const auto former_scheme = Get(cooker, &IMapCooker::get_TileCacheInfo);
     former_scheme ? RequireSameKind(cooker, options) : DescribeNewCache(cooker, options);
-    const auto scheme = SchemeWithLevel(former_scheme, levels.back());
+    const auto scheme = SchemeWithLevel(former_scheme, levels.back(), options.folder);
     Check(cooker->putref_TileCacheInfo(scheme), "--levels");
 
     const double one_pixel = kPointsPerInch / Get(scheme, &ITileCacheInfo::GetDpi);

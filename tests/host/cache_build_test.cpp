@@ -224,6 +224,13 @@ TEST_F(CacheBuild, ACacheGrowsByLevelsGivesItsTilesAndRefusesWhatDoesNotFit) {
     edit_description("<OriginX>-20037000", "<OriginX>-20037508.342789244");
     edit_description("<Level1Resolution>78271.51696402048", "<Level1Resolution>78000");
     ExpectRefusal(kBuild + "-o packed --levels 2", 1, "packed holds a cache with another tiling scheme");
+    edit_description("<Level1Resolution>78000", "<Level1Resolution>78271.51696402048");
+
+    // A deeper level takes the identifier after the largest, and there is none after the largest number.
+    edit_description("<Level2Id>2<", "<Level2Id>2147483647<");
+    ASSERT_EQ(Shell("mv packed/_alllayers/2 packed/_alllayers/2147483647").exit_code, 0);
+    ExpectRefusal(kBuild + "-o packed --levels 3", 1, "packed: level 3:");
+    EXPECT_THAT(ReadBytes(folder_ / "packed/conf.xml"), HasSubstr("<LevelCount>3<"));
 }
 
 TEST_F(CacheBuild, HelpSaysHowToStyleACacheAndWhereItsTilesLie) {

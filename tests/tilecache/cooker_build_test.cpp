@@ -404,6 +404,10 @@ TEST_P(CookerInEachStorage, LevelsKeepTheirOwnIdentifiersInTheirFoldersAndTheirD
     scheme->AddLevelWithId(7, 1000, 1);
     scheme->AddLevel(500, 0.5);
     EXPECT_THAT(ids_of(scheme), testing::ElementsAre(7, 8));
+    const auto full = CloneOf(scheme);
+    ASSERT_OK(full->AddLevelWithId(INT32_MAX, 250, 0.25));
+    EXPECT_RESULT(E_INVALIDARG, full->AddLevel(125, 0.125)) << "no identifier follows the largest";
+    EXPECT_THAT(ids_of(full), testing::ElementsAre(7, 8, INT32_MAX));
     ASSERT_OK(cooker_->UpdateMapServerCacheScales(scheme));
     EXPECT_EQ(PixelOf(Tile(0, 0, 0)), kRedPixel);
     EXPECT_TRUE(fs::exists(cache_ / "_alllayers/7"));

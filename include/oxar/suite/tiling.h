@@ -55,7 +55,7 @@ struct ITileCacheInfo : IUnknown {
     virtual HRESULT SetDpi(int32_t dots_per_inch) = 0;        // 12
     virtual HRESULT GetLevelInfos(ILevelInfos** levels) = 0;  // 13
     /// Appends a level whose identifier is one above the largest so far, 0 for the first; E_INVALIDARG unless both
-    /// numbers are positive.
+    /// numbers are positive, and when the largest identifier has no number above it.
     virtual HRESULT AddLevel(double scale, double resolution) = 0;  // 14
     virtual HRESULT ClearLevels() = 0;                              // 15
     /// Appends a level with its own identifier; E_INVALIDARG for a negative identifier or one that the scheme has.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oxar/com/errors.h"
 #include "oxar/suite/geometry_helpers.h"
 
 namespace oxar::suite {
@@ -65,7 +66,9 @@ HRESULT TileCacheInfo::GetLevelInfos(ILevelInfos** levels) {
 }
 
 HRESULT TileCacheInfo::AddLevel(double scale, double resolution) {
-    return AddLevelWithId(ids_.empty() ? 0 : *std::max_element(ids_.begin(), ids_.end()) + 1, scale, resolution);
+    const int32_t largest = ids_.empty() ? -1 : *std::max_element(ids_.begin(), ids_.end());
+    if (largest == INT32_MAX) return ReportError(E_INVALIDARG, u"no level identifier follows 2147483647");
+    return AddLevelWithId(largest + 1, scale, resolution);
 }
 
 HRESULT TileCacheInfo::ClearLevels() {
