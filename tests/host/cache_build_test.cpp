@@ -278,5 +278,33 @@ TEST_F(CacheBuild, ABuildOverACacheRedrawsDamagedTilesAndSaysWhatItFoundAndDrew)
     }
 }
 
+// Each level draws the tiles that hold the data, however small it is: a point, or a line without height, whose far
+// edge less half a pixel would lie in the tile before. Tile (row, column) of level L holds x and y when
+// column = floor((x + 20037508.34) / (40075016.69 / 2^L)) and row = floor((20037508.34 - y) / (40075016.69 / 2^L)).
+TEST_F(CacheBuild, AnAreaNarrowerThanAPixelGetsTheTilesThatHoldItAtEveryLevel) {
+    const struct {
+        std::string rows;
+        std::vector<std::string> tiles;
+    } kCases[] = {
+        {"0.5,0.5\n0.6,0.6\n", {"0/0/0.png", "1/0/1.png", "2/1/2.png", "3/3/4.png"}},
+        {"10,-10\n", {"0/0/0.png", "1/1/1.png", "2/2/2.png", "3/4/4.png"}},
+        {"-3000000,-5\n3000000,-5\n",
+         {"0/0/0.png", "1/1/0.png", "1/1/1.png", "2/2/1.png", "2/2/2.png", "3/4/3.png", "3/4/4.png"}},
+    };
+    for (const std::string options : {"--storage exploded", "--storage compact", "--jobs 2"}) {
+        for (const auto& [rows, tiles] : kCases) {
+            SCOPED_TRACE(options + ": " + rows);
+            WriteBytes(folder_ / "points.csv", "x,y\n" + rows);
+            Shell("rm -rf tiny");
+            EXPECT_THAT(Succeeds("cache build points.csv -o tiny --levels 0-3 " + options),
+                        HasSubstr("tiles drawn: " + std::to_string(tiles.size()) + ", damaged"));
+            if (options.ends_with("compact")) Succeeds("cache convert tiny --to exploded");
+            std::string expected;
+            for (const std::string& tile : tiles) expected += tile + '\n';
+            EXPECT_EQ(Shell("cd tiny/_alllayers && find . -name '*.png' | cut -c3- | LC_ALL=C sort").output, expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace oxar::test

@@ -21,12 +21,16 @@ int32_t BlockEnd(int32_t index, int32_t size) {
     return static_cast<int32_t>(std::min<int64_t>(int64_t{BlockStart(index, size)} + size - 1, INT32_MAX - 1));
 }
 
+/// An area narrower or lower than the inset, such as a point, still has the tile that holds its near edge: the far
+/// edge is never taken back past it.
 TileRange RangeWithInset(const TileGrid& grid, const WKSEnvelope& area, double far_inset) {
     if (area.IsEmpty()) return {};
-    return {TileIndex((area.XMin - grid.origin.X) / grid.resolution, grid.tile_width),
-            TileIndex((grid.origin.Y - area.YMax) / grid.resolution, grid.tile_height),
-            TileIndex((area.XMax - grid.origin.X) / grid.resolution - far_inset, grid.tile_width),
-            TileIndex((grid.origin.Y - area.YMin) / grid.resolution - far_inset, grid.tile_height)};
+    const double left = (area.XMin - grid.origin.X) / grid.resolution;
+    const double top = (grid.origin.Y - area.YMax) / grid.resolution;
+    const double right = std::max((area.XMax - grid.origin.X) / grid.resolution - far_inset, left);
+    const double bottom = std::max((grid.origin.Y - area.YMin) / grid.resolution - far_inset, top);
+    return {TileIndex(left, grid.tile_width), TileIndex(top, grid.tile_height), TileIndex(right, grid.tile_width),
+            TileIndex(bottom, grid.tile_height)};
 }
 
 }  // namespace
