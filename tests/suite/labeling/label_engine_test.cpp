@@ -131,6 +131,46 @@ TEST_F(LabelEngineTest, PiecesOfAPicturePaintTheLabelsOfTheWholeAndAKeepingEngin
     EXPECT_TRUE(ink_of_piece(100).IsEmpty());
 }
 
+// Under a reference scale the size of a point follows the scale, which the bounds of each piece of a picture give a
+// little apart, as those of the render blocks of a tile cache's level do. A kept placement serves all the pieces, and
+// not a picture under another reference scale.
+TEST_F(LabelEngineTest, AKeptPlacementUnderAReferenceScaleServesPiecesWhoseScalesDifferByRounding) {
+    constexpr double kLeft = -20037508.342789244, kPixel = 2445.98490512564;  // where a level starts, and its pixel
+    const auto point = [&](double across, double down) {
+        return std::to_string(kLeft + across * kPixel) + " " + std::to_string(down * kPixel);
+    };
+    const auto label_class =
+        AddClass(u"wide", {{"POLYGON((" + point(60, 30) + ", " + point(140, 30) + ", " + point(140, 70) + ", " +
+                                point(60, 70) + ", " + point(60, 30) + "))",
+                            "MMMMMMMM"}});
+    const auto engine = Create<ILabelEngine>(CLSID_LabelEngine);
+    ASSERT_OK(engine.As<ILabelPlacementKeeping>()->SetKeepPlacements(VARIANT_TRUE));
+    const WKSEnvelope whole{kLeft, 0, kLeft + 400 * kPixel, 100 * kPixel};
+    double reference = 0;  // a little below the scale, once the first piece gives it
+    // A piece of 100 pixels a side from `left` pixels across.
+    const auto ink_of_piece = [&](double left, double times_reference) {
+        Sheet sheet;
+        const auto transformation = sheet.Transformation();
+        transformation->SetBounds(MakeEnvelope(whole));
+        transformation->SetVisibleBounds(
+            MakeEnvelope({kLeft + left * kPixel, 0, kLeft + (left + 100) * kPixel, 100 * kPixel}));
+        if (reference == 0) reference = Get(transformation, &IDisplayTransformation::GetScale) * 0.9;
+        transformation->SetReferenceScale(reference * times_reference);
+        const auto frame = As<ITransformationFrame>(transformation);
+        frame->SetFrameShape(MakeRectangle(whole));
+        frame->SetUseFrameShape(VARIANT_TRUE);
+        EXPECT_OK(engine->PlaceLabels(sheet, classes_, nullptr, nullptr, nullptr));
+        return sheet.Ink();
+    };
+    ASSERT_FALSE(ink_of_piece(0, 1).IsEmpty());
+    label_class->SetWhereClause(BString(u"name = 'none'"));
+    for (const double left : {13, 29, 41, 57, 71, 89, 97, 100, 0}) {
+        SCOPED_TRACE(left);
+        EXPECT_FALSE(ink_of_piece(left, 1).IsEmpty());
+    }
+    EXPECT_TRUE(ink_of_piece(100, 1.01).IsEmpty());
+}
+
 TEST_F(LabelEngineTest, ClassesAndPropertiesPersist) {
     AddClass(u"towns", {})->SetUpperScaleLimit(25000);
     ExpectBehavesAsValue(classes_);
