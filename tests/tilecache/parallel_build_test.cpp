@@ -73,6 +73,33 @@ TEST_F(ParallelBuild, GivesTheFilesOfASerialBuild) {
     }
 }
 
+// A tile cooked when it is first read shows the labels where a build of the level puts them.
+TEST_F(ParallelBuild, ALabelledTileCookedOnDemandIsTheTileThatABuildDraws) {
+    const auto countries = Get(map_, &IMap::GetLayer, 0);
+    countries.As<ILabelledLayer>()->SetShowLabels(VARIANT_TRUE);
+    const auto display = Get(map_.As<IActiveView>(), &IActiveView::GetScreenDisplay);
+    ASSERT_OK(NewCache("built", oxarMapCacheExploded, 0)
+                  ->UpdateCache(map_, nullptr, display, MakeEnvelope(kArea), MakeLevelList({5}),
+                                oxarMapCacheRebuildTiles, nullptr));
+    const auto built = FilesUnder(folder_ / "built");
+    ASSERT_GT(built.size(), 10U);
+
+    const auto cooker = NewCache("cooked", oxarMapCacheExploded, 0);
+    ASSERT_OK(cooker->Connect(map_, TextOf(folder_ / "cooked")));
+    ASSERT_OK(cooker->put_CacheOnDemand(VARIANT_TRUE));
+    for (const auto& [name, bytes] : built) {
+        if (!name.ends_with(".png")) continue;
+        SCOPED_TRACE(name);
+        int32_t level = 0, row = 0, column = 0;
+        ASSERT_EQ(std::sscanf(name.c_str(), "_alllayers/%d/%d/%d.png", &level, &row, &column), 3);
+        SAFEARRAY* cooked = nullptr;
+        ASSERT_OK(cooker->GetTile(nullptr, level, row, column, &cooked));
+        const std::string cooked_bytes(static_cast<const char*>(cooked->pvData), cooked->rgsabound[0].cElements);
+        SafeArrayDestroy(cooked);
+        EXPECT_TRUE(cooked_bytes == bytes);
+    }
+}
+
 TEST_F(ParallelBuild, StaysWithinTheSourceCookersExtentWhateverTheDescriptionSays) {
     const auto cooker = NewCache("tiles", oxarMapCacheExploded, 0);
     const auto area = MakeEnvelope({1'000'000, 7'600'000, 1'100'000, 7'700'000});
