@@ -269,8 +269,9 @@ TEST_F(CacheBuild, ABuildOverACacheRedrawsDamagedTilesAndSaysWhatItFoundAndDrew)
         EXPECT_EQ(Succeeds(build + "damaged"), "tiles drawn: 0, damaged and redrawn: 0, already present: 85\n");
 
         // A rebuild draws every tile of the levels asked for, and the same ones.
-        EXPECT_EQ(Succeeds(kBuild + "-o damaged --levels 2-3 --rebuild"),
-                  "tiles drawn: 80, damaged and redrawn: 0, already present: 0\n");
+        EXPECT_EQ(
+            Succeeds(kBuild + "-o damaged --levels 2-3 --rebuild --jobs " + (tile_file.ends_with(".png") ? "1" : "2")),
+            "tiles drawn: 80, damaged and redrawn: 0, already present: 0\n");
         for (const std::string cache : {"calm", "damaged"}) {
             if (tile_file.ends_with(".bundle")) Succeeds("cache convert " + cache + " --to exploded");
         }
