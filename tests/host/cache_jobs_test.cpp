@@ -16,14 +16,16 @@ protected:
         EXPECT_EQ(difference.exit_code, 0) << difference.output;
     }
 
-    /// Compares the tiles of two caches in exploded storage, so that the order in which bundles were written does not
-    /// matter; the caches stay as they are.
-    void ExpectSameTiles(const std::string& a, const std::string& b) const {
-        for (const std::string& cache : {a, b}) {
-            ASSERT_EQ(Shell("rm -rf " + cache + ".x && cp -r " + cache + " " + cache + ".x").exit_code, 0);
-            Succeeds("cache convert " + cache + ".x --to exploded");
+    /// How the tiles of a cache differ from those of `model`, with both in exploded storage so that the order in which
+    /// bundles were written does not matter. The caches stay as they are; the model's copy is kept.
+    std::string TileDifferences(const std::string& model, const std::string& cache) const {
+        for (const std::string& name : {model, cache}) {
+            if (name == model && std::filesystem::exists(folder_ / (name + ".x"))) continue;
+            Shell("rm -rf " + name + ".x && cp -r " + name + " " + name + ".x");
+            const CommandResult converted = Oxarmap("cache convert " + name + ".x --to exploded");
+            if (converted.exit_code != 0) return converted.output;
         }
-        ExpectSameFiles(a + ".x", b + ".x");
+        return Shell("diff -r " + model + ".x " + cache + ".x").output;
     }
 
     std::string FilesIn(const std::string& cache) const {
@@ -122,20 +124,28 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
             const std::chrono::duration<double> calm = std::chrono::steady_clock::now() - start;
 
             Shell(in(command.prepare + " ", "killed.cache"));
-            std::uniform_real_distribution<double> moment(0.05 * calm.count(), 0.9 * calm.count());
-            // A run that ends before its kill has done the work, and another would copy the tiles a second time; so
-            // the cache is made again.
+            // A run that ends before its kill, or is killed on its way out, has done the work, and another would copy
+            // the tiles a second time; so the cache is made again. A conversion keeps every tile all along.
+            const bool converts = command.arguments.find("convert") != std::string::npos;
+            const auto unfinished = [&] {
+                return converts ? Shell("diff -r calm.cache killed.cache").exit_code != 0
+                                : !TileDifferences("calm.cache", "killed.cache").empty();
+            };
             int killed = 0;
-            for (int round = 0; round < 4; ++round) {
+            for (int round = 0; killed < 4 && round < 12; ++round) {
+                const double moment = std::uniform_real_distribution(0.05 * calm.count(), 0.9 * calm.count())(random);
                 const int code = Shell(program + in(command.arguments, "killed.cache") + " >/dev/null & sleep " +
-                                       std::to_string(moment(random)) + "; kill -KILL $! 2>/dev/null; wait $!")
+                                       std::to_string(moment) + "; kill -KILL $! 2>/dev/null; wait $!")
                                      .exit_code;
-                killed += code == 128 + SIGKILL;
-                if (code == 0) Shell("rm -rf killed.cache; " + in(command.prepare + " ", "killed.cache"));
+                if (code == 128 + SIGKILL && unfinished()) {
+                    ++killed;
+                } else {
+                    Shell("rm -rf killed.cache; " + in(command.prepare + " ", "killed.cache"));
+                }
             }
             EXPECT_GT(killed, 0) << "no run was cut short";
             Succeeds(in(command.arguments, "killed.cache"));
-            ExpectSameTiles("calm.cache", "killed.cache");
+            EXPECT_EQ(TileDifferences("calm.cache", "killed.cache"), "");
             EXPECT_EQ(Shell("find killed.cache -name '*.part' -o -name '*journal*'").output, "");
         }
     }
