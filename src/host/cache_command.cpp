@@ -156,6 +156,11 @@ void Build(const BuildOptions& options) {
     ApplyStyle(map, options.style, one_pixel);
     Check(map->SetSpatialReference(reference), options.sources.front());
     TransformationOf(map)->SetRotation(0);
+    // Longitudes and latitudes taken as metres would all lie near the origin.
+    for (const std::string& data : DataWithoutCoordinateSystem(map, options.sources)) {
+        std::cerr << data << " has no coordinate system: its coordinates are taken as EPSG:"
+                  << Get(reference, &ISpatialReference::GetFactoryCode) << " metres\n";
+    }
 
     // The description covers every build so far; this one stays within its own area.
     const WKSEnvelope area = ChooseArea(map, options);

@@ -129,6 +129,16 @@ ComPtr<ILayer> OpenFeaturesOrRaster(const std::string& source) {
     return raster;
 }
 
+/// The file as the command line names it.
+std::string AsGiven(const std::string& file, const std::vector<std::string>& sources) {
+    std::error_code ignored;
+    for (const std::string& source : sources) {
+        if (!IsSavedMap(source) && fs::equivalent(fs::path(Split(source).path), fs::path(ToUtf16(file)), ignored))
+            return source;
+    }
+    return file;
+}
+
 }  // namespace
 
 ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source) {
@@ -210,6 +220,23 @@ ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points
     }
     map.As<ICachedMap>()->SetLayerFailureSwitch(VARIANT_TRUE);
     return map;
+}
+
+std::vector<std::string> DataWithoutCoordinateSystem(IMap* map, const std::vector<std::string>& sources) {
+    std::vector<std::string> unplaced;
+    const auto layers = Get(map, &IMap::GetLayers, nullptr, VARIANT_TRUE);
+    while (const auto layer = NextItem(layers)) {
+        // A group's members speak for themselves.
+        const auto data = layer.As<IGeoDataset>();
+        if (!data || layer.As<IGroupLayer>()) continue;
+        const auto reference = Get(data, &IGeoDataset::GetSpatialReference);
+        if (Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference)) continue;
+        const auto features = Get(layer.As<IFeatureLayer>(), &IFeatureLayer::GetFeatureClass).As<IDataset>();
+        const auto workspace = Get(features, &IDataset::GetWorkspace);
+        const std::string file = workspace ? ToUtf8(Get(workspace, &IWorkspace::GetPath).View()) : std::string();
+        unplaced.push_back(file.empty() ? ToUtf8(Get(layer, &ILayer::GetName).View()) : AsGiven(file, sources));
+    }
+    return unplaced;
 }
 
 WKSEnvelope DataExtent(IMap* map) {

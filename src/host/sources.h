@@ -32,6 +32,10 @@ std::vector<std::string> DataFilesOf(const std::string& source);
 /// `line_points`.
 ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points);
 
+/// The data of the map's layers that has no coordinate system: its files, named as among `sources` when they are
+/// there, or the layers' names where no file is known.
+std::vector<std::string> DataWithoutCoordinateSystem(IMap* map, const std::vector<std::string>& sources);
+
 /// What the layers cover, in the map's coordinates, without the margin that the map's full extent adds.
 WKSEnvelope DataExtent(IMap* map);
 

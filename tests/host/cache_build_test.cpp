@@ -307,5 +307,27 @@ TEST_F(CacheBuild, AnAreaNarrowerThanAPixelGetsTheTilesThatHoldItAtEveryLevel) {
     }
 }
 
+// Longitudes and latitudes of a file that does not say what they are would land near (0, 0) as metres.
+TEST_F(CacheBuild, SaysWhichDataHasNoCoordinateSystemAndBuildsOnWithItsCoordinatesAsMetres) {
+    WriteBytes(folder_ / "places.csv", "x,y,name\n2.35,48.85,Paris\n-0.13,51.51,London\n");
+    const struct {
+        std::string sources;
+        std::string warnings;
+    } kCases[] = {
+        {"places.csv", "places.csv has no coordinate system: its coordinates are taken as EPSG:3857 metres\n"},
+        {"countries.gpkg ./places.csv --jobs 2",
+         "./places.csv has no coordinate system: its coordinates are taken as EPSG:3857 metres\n"},
+        {"countries.gpkg", ""},
+    };
+    for (const auto& [sources, warnings] : kCases) {
+        SCOPED_TRACE(sources);
+        Shell("rm -rf cache");
+        EXPECT_THAT(Succeeds("cache build " + sources + " -o cache --levels 0-1 2>warnings.txt"),
+                    HasSubstr("tiles drawn: "));
+        EXPECT_EQ(ReadBytes(folder_ / "warnings.txt"), warnings);
+    }
+    EXPECT_EQ(Succeeds("draw places.csv -o places.png"), "");
+}
+
 }  // namespace
 }  // namespace oxar::test
