@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <gmock/gmock.h>
+
 #include "oxar/com/scope.h"
 #include "platform/os/clock.h"
 #include "tilecache/cooker_fixture.h"
@@ -175,6 +177,25 @@ TEST_F(SingleTile, ANewTileGivesItsPixelsAndAnOldOneItsFile) {
 
     ASSERT_OK(Update(oxarMapCacheDeleteOnly));
     EXPECT_EQ(CountFiles(), 0) << "cooking a tile was taken for an interrupted build";
+}
+
+// Long edges that cross the tiles' sides at shallow angles, filled and outlined, show whether a tile drawn alone
+// differs from the same tile drawn inside its render block along its left or right side.
+TEST_F(SingleTile, IsTheSameAloneAsInItsRenderBlock) {
+    const auto zigzag =
+        MakeFeatureClass(workspace_, u"zigzag", kWebMercator, {},
+                         {{"POLYGON ((0.3 3.7, 255.2 60.1, 2.1 62.9, 250.7 130.3, 5.2 250.3, 0.3 3.7))"}});
+    map_->AddLayer(LayerOver(zigzag, MakeFillSymbol(kGreen, kBlue, 1.3).As<ISymbol>()));
+    ASSERT_OK(Update(oxarMapCacheRebuildTiles));
+    std::vector<std::string> in_blocks;
+    for (int32_t i = 0; i < 16 * 16; ++i) in_blocks.push_back(Tile(i / 16, i % 16));
+
+    std::vector<int32_t> differing;
+    for (int32_t i = 0; i < 16 * 16; ++i) {
+        ASSERT_OK(Cook(i / 16, i % 16, oxarMapCacheRebuildTiles));
+        if (Tile(i / 16, i % 16) != in_blocks[static_cast<size_t>(i)]) differing.push_back(i);
+    }
+    EXPECT_THAT(differing, testing::IsEmpty()) << "tiles as row * 16 + column";
 }
 
 TEST_F(SingleTile, KeepsOffOtherWritersButNotOffADeadOne) {
