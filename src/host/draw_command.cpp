@@ -19,6 +19,7 @@
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/output.h"
 #include "oxar/suite/selection_environment.h"
+#include "oxar/suite/transformation.h"
 
 namespace oxar::host {
 namespace {
@@ -49,6 +50,40 @@ ComPtr<IExporter> ExporterFor(const std::string& path, const std::filesystem::pa
     auto exporter = Require<IExporter>(found->second);
     exporter->SetFileName(BString(ToUtf16(file.string())));
     return exporter;
+}
+
+/// Where Cairo cuts a flat edge at the left or right side of what it draws on, it changes the pixels along that side,
+/// and now and then one of the top or bottom row, which would then differ from the same part of a larger picture. So
+/// a picture is drawn with a hidden margin, which the exporter leaves out, and its labels stay within what shows.
+constexpr LONG kHiddenColumns = 32;
+constexpr LONG kHiddenRows = 4;
+
+HRESULT ExportWithHiddenMargin(IMap* map, IExporter* exporter, SIZE size, int dpi, ITrackCancel* tracker) {
+    const auto transformation = TransformationOf(map);
+    const auto frame = transformation.As<ITransformationFrame>();
+    if (!frame) return E_NOINTERFACE;
+    const VARIANT_BOOL former_use = Get(frame, &ITransformationFrame::GetUseFrameShape);
+    const auto former = former_use ? Get(frame, &ITransformationFrame::GetFrameShape) : nullptr;
+    OXAR_RETURN_IF_FAILED(frame->SetFrameShape(Get(frame, &ITransformationFrame::GetFrameShape)));
+    OXAR_RETURN_IF_FAILED(frame->SetUseFrameShape(VARIANT_TRUE));
+    const ScopeExit restore([&] {
+        frame->SetFrameShape(former);
+        frame->SetUseFrameShape(former_use);
+    });
+
+    WKSEnvelope bounds = BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds));
+    bounds.Expand(bounds.Width() / size.cx * kHiddenColumns, bounds.Height() / size.cy * kHiddenRows);
+    const auto reference = Get(map, &IMap::GetSpatialReference);
+    OXAR_RETURN_IF_FAILED(exporter->SetPixelBounds(MakeEnvelope(
+        {1.0 * kHiddenColumns, 1.0 * kHiddenRows, 1.0 * (size.cx + kHiddenColumns), 1.0 * (size.cy + kHiddenRows)})));
+    OLE_HANDLE dc = 0;
+    OXAR_RETURN_IF_FAILED(exporter->StartExporting(&dc));
+    ScopeExit give_up([&] { exporter->Cleanup(); });
+    const RECT drawn{0, 0, size.cx + 2 * kHiddenColumns, size.cy + 2 * kHiddenRows};
+    OXAR_RETURN_IF_FAILED(As<IActiveView>(map)->Output(dc, dpi, &drawn, MakeEnvelope(bounds, reference), tracker));
+    if (IsCancelled(tracker)) return E_ABORT;
+    give_up.Dismiss();
+    return exporter->FinishExporting();
 }
 
 void SetCoordinateSystem(IMap* map, const std::string& crs) {
@@ -124,8 +159,10 @@ void Draw(const DrawOptions& options) {
     exporter->SetPixelBounds(MakeEnvelope({0, 0, static_cast<double>(size.cx), static_cast<double>(size.cy)}));
     exporter->SetResolution(options.dpi);
     const auto service = Require<IPrintAndExport>(CLSID_PrintAndExport);
+    const bool is_picture = ExtensionOf(options.output) != ".pdf" && ExtensionOf(options.output) != ".svg";
     try {
         Check(options.surrounds.HasAny() ? sheet.Export(map, exporter, MakeTracker())
+              : is_picture               ? ExportWithHiddenMargin(map, exporter, size, options.dpi, MakeTracker())
                                          : service->Export(view, exporter, nullptr, 0, MakeTracker()),
               options.output);
     } catch (const Failure& failure) {

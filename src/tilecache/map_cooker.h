@@ -134,7 +134,7 @@ private:
     ComPtr<IDisplay> tile_display_ = Create<IDisplay>(CLSID_PlainDisplay);
     ComPtr<IRasterRenderer> raster_drawer_;
     KxBitmap render_bitmap_;
-    KxBitmap lone_bitmap_;  ///< A tile drawn alone, with its hidden columns.
+    KxBitmap lone_bitmap_;  ///< A tile drawn alone, with its hidden margin.
     bool draws_single_tiles_ = false;
     bool writing_ = false;
     bool replaces_damage_ = false;  ///< The tile that was last written replaced a damaged one.

@@ -24,18 +24,21 @@ constexpr int32_t kMaskDepth = 1;
 constexpr CacheId kFirstCache = 0;
 
 /// Where Cairo cuts an edge at the left or right side of what it draws on, the edge's coverage of the pixels along
-/// that side changes, by several pixels for a flat edge; rows are cut exactly. So a picture is drawn with this many
-/// hidden columns on either side, and a tile comes out the same whichever block, or none, it is drawn in.
+/// that side changes, by several pixels for a flat edge; at the top and bottom, a pixel of the outer row now and then.
+/// So a picture is drawn with hidden columns and rows on every side, and a tile comes out the same whichever block, or
+/// none, it is drawn in.
 constexpr int32_t kHiddenColumns = 32;
+constexpr int32_t kHiddenRows = 4;
 
-SIZE WithHiddenColumns(SIZE shown) {
-    return {shown.cx + 2 * kHiddenColumns, shown.cy};
+SIZE WithHiddenMargin(SIZE shown) {
+    return {shown.cx + 2 * kHiddenColumns, shown.cy + 2 * kHiddenRows};
 }
 
-/// The bounds of a picture of `shown` pixels, widened by the hidden columns.
-WKSEnvelope WithHiddenColumns(const WKSEnvelope& bounds, int32_t shown) {
-    const double hidden = bounds.Width() / shown * kHiddenColumns;
-    return {bounds.XMin - hidden, bounds.YMin, bounds.XMax + hidden, bounds.YMax};
+/// The bounds of a picture of `shown` pixels, widened by the hidden margin.
+WKSEnvelope WithHiddenMargin(const WKSEnvelope& bounds, SIZE shown) {
+    const double columns = bounds.Width() / shown.cx * kHiddenColumns;
+    const double rows = bounds.Height() / shown.cy * kHiddenRows;
+    return {bounds.XMin - columns, bounds.YMin - rows, bounds.XMax + columns, bounds.YMax + rows};
 }
 
 HRESULT EnsureSize(KxBitmap& bitmap, SIZE size, int32_t depth) {
@@ -161,7 +164,7 @@ HRESULT MapCooker::PrepareBitmaps(bool render) {
     for (const TileKind kind : {TileKind::Usual, TileKind::Opaque})
         Writer(kind).SetImageDimensions(tile.cx, tile.cy, 0);
     if (!render) return S_OK;
-    OXAR_RETURN_IF_FAILED(EnsureSize(render_bitmap_, WithHiddenColumns(RenderSize()), kColorDepth));
+    OXAR_RETURN_IF_FAILED(EnsureSize(render_bitmap_, WithHiddenMargin(RenderSize()), kColorDepth));
     Fill(render_bitmap_, background_);
     return S_OK;
 }
@@ -173,7 +176,7 @@ HRESULT MapCooker::SetUpFrame(IDisplay* display, SIZE size, int32_t dpi) {
     OXAR_RETURN_IF_FAILED(tile_display_->SetTransformation(Get(display, &IDisplay::GetTransformation)));
     const auto transformation = Get(tile_display_, &IDisplay::GetTransformation);
     if (!transformation) return E_FAIL;
-    const SIZE drawn = WithHiddenColumns(size);
+    const SIZE drawn = WithHiddenMargin(size);
     const RECT frame{0, 0, drawn.cx, drawn.cy};
     transformation->SetRotation(0);
     transformation->SetDeviceFrame(&frame);
@@ -190,13 +193,14 @@ HRESULT MapCooker::SetUpLevelFrame(IDisplay* display) {
     return SetUpFrame(display, RenderSize(), layout_.dpi * Oversampling());
 }
 
-/// Leaves a map's extent on `bounds` and its hidden columns. A drawing that was stopped reports success, so the
+/// Leaves a map's extent on `bounds` and the hidden margin. A drawing that was stopped reports success, so the
 /// tracker is asked afterwards.
 HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds,
                         int32_t dpi) {
     const auto view = As<IActiveView>(subject.map);
-    const auto envelope =
-        MakeEnvelope(WithHiddenColumns(bounds, bitmap.GetWidth() - 2 * kHiddenColumns), CacheReference());
+    const auto envelope = MakeEnvelope(
+        WithHiddenMargin(bounds, {bitmap.GetWidth() - 2 * kHiddenColumns, bitmap.GetHeight() - 2 * kHiddenRows}),
+        CacheReference());
     const auto whole = MakeRectangle(LabelFrame(level), CacheReference());
     const OLE_HANDLE dc = ToOleHandle(bitmap.CreateDCW());
     const ScopeExit release([&] { bitmap.ReleaseDC(); });
@@ -227,7 +231,7 @@ HRESULT MapCooker::DrawRenderBlock(const Subject& subject, TileAddress tile) {
 MapCooker::TileView MapCooker::ExtractTile(int32_t column_in_block, int32_t row_in_block) {
     const size_t block_width = render_bitmap_.GetWidth();
     const size_t left = kHiddenColumns + static_cast<size_t>(column_in_block) * layout_.tile_width * Oversampling();
-    const size_t top = static_cast<size_t>(row_in_block) * layout_.tile_height * Oversampling();
+    const size_t top = kHiddenRows + static_cast<size_t>(row_in_block) * layout_.tile_height * Oversampling();
     const auto corner = render_bitmap_.GetPixels().subspan(top * block_width + left);
     TileView view{corner.first((layout_.tile_height - 1) * block_width + layout_.tile_width), block_width};
     if (layout_.antialiasing) {
@@ -332,7 +336,7 @@ HRESULT MapCooker::CookTile(IMap* map, ILayer* layer, IDisplay* display, int32_t
 HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, TileClaim& claim, SAFEARRAY** pixels) {
     OXAR_RETURN_IF_FAILED(PrepareBitmaps(false));
     OXAR_RETURN_IF_FAILED(
-        EnsureSize(lone_bitmap_, WithHiddenColumns({layout_.tile_width, layout_.tile_height}), kColorDepth));
+        EnsureSize(lone_bitmap_, WithHiddenMargin({layout_.tile_width, layout_.tile_height}), kColorDepth));
     Fill(lone_bitmap_, background_);
     const WKSEnvelope bounds = layout_.Grid(tile.level).BoundsOf({tile.column, tile.row, tile.column, tile.row});
     HRESULT result = Draw(subject, lone_bitmap_, tile.level, bounds, layout_.dpi);
@@ -342,7 +346,7 @@ HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, Til
         const auto width = static_cast<size_t>(layout_.tile_width);
         const auto drawn_width = static_cast<size_t>(lone_bitmap_.GetWidth());
         for (size_t row = 0; row < static_cast<size_t>(layout_.tile_height); ++row)
-            std::copy_n(&drawn[row * drawn_width + kHiddenColumns], width, &tile_pixels[row * width]);
+            std::copy_n(&drawn[(row + kHiddenRows) * drawn_width + kHiddenColumns], width, &tile_pixels[row * width]);
     }
     if (uint32_t byte_count = 0; result == S_OK)
         result = WriteToFile({tile_bitmap_.GetPixels(), static_cast<size_t>(layout_.tile_width)}, claim,

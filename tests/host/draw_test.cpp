@@ -33,6 +33,35 @@ TEST_F(Draw, PutsTheLandWhereItIs) {
     EXPECT_NE(ReadBytes(folder_ / "a.png"), ReadBytes(folder_ / "b.png"));
 }
 
+// A picture drawn in pieces, as tiles are, must join without seams: each piece equals its part of the whole, pixel for
+// pixel, whether the pieces lie side by side or one above the other. GDAL reads the pixels.
+TEST_F(Draw, PiecesOfAPictureAreItsParts) {
+    const std::string style = "draw countries.gpkg --fill '#88cc88' --stroke '#203040' ";
+    const auto pixels = [&](const std::string& file, const std::string& window) {
+        Shell("gdal_translate -q -of ENVI " + window + ' ' + file + " pixels.raw");
+        return ReadBytes(folder_ / "pixels.raw");
+    };
+    struct Piece {
+        std::string extent;
+        std::string window;  // within the whole
+    };
+    struct Case {
+        std::string size;
+        std::string extent;
+        std::vector<Piece> pieces;
+    };
+    for (const Case& c : {Case{"512x256", "-20,30,20,50", {{"-20,30,0,50", "0 0"}, {"0,30,20,50", "256 0"}}},
+                          Case{"256x512", "-10,10,10,50", {{"-10,30,10,50", "0 0"}, {"-10,10,10,30", "0 256"}}}}) {
+        SCOPED_TRACE(c.size);
+        Succeeds(style + "-o whole.png --size " + c.size + " --extent=" + c.extent);
+        for (const Piece& piece : c.pieces) {
+            Succeeds(style + "-o piece.png --size 256x256 --extent=" + piece.extent);
+            EXPECT_TRUE(pixels("piece.png", "") == pixels("whole.png", "-srcwin " + piece.window + " 256 256"))
+                << piece.extent;
+        }
+    }
+}
+
 TEST_F(Draw, WritesEachFormatWithTextAsText) {
     for (const auto& [name, driver] : {std::pair{"a.jpg", "JPEG"}, {"a.png", "PNG"}}) {
         Succeeds(std::string("draw countries.gpkg#countries --size 300x200 -o ") + name);

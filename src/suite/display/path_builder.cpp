@@ -40,6 +40,10 @@ std::span<const WKSPoint> PathBuilder::Build(std::span<const WKSPoint> points, P
     unsigned any_sides = 0;
     unsigned last_sides = 0;  // Of the last vertex kept, and of the one before it.
     unsigned earlier_sides = 0;
+    // Thinning looks at the vertices alone and never at the box, so that it keeps the same ones whichever part of the
+    // map is drawn: the last vertex it kept stays the one to compare with, also where the path was cut short since.
+    WKSPoint thinned_from{};
+    size_t thinned_count = 0;
 
     for (const WKSPoint& map : points) {
         const WKSPoint point = viewport.ToDevice(map);
@@ -47,31 +51,32 @@ std::span<const WKSPoint> PathBuilder::Build(std::span<const WKSPoint> points, P
         const unsigned sides = SidesBeyond(point, box);
         common_sides &= sides;
         any_sides |= sides;
+        if (thinned_count != 0 && IsNear(point, thinned_from, tolerance) && &map != &points.back()) continue;
+        thinned_from = point;
+        ++thinned_count;
 
         if (sides & last_sides & earlier_sides) {
             // All three lie beyond one side, and so does the short cut past the middle one.
             path_.back() = point;
-        } else if (path_.empty() || !IsNear(point, path_.back(), tolerance) || &map == &points.back()) {
+        } else {
             path_.push_back(point);
             earlier_sides = last_sides;
-        } else {
-            continue;
         }
         last_sides = sides;
     }
     if (common_sides != 0) return {};
 
-    if (any_sides != 0) {
-        WKSEnvelope safe = box;
-        safe.Expand(kSafeDistance, kSafeDistance);
-        const auto is_far = [&](WKSPoint point) { return SidesBeyond(point, safe) != 0; };
-        if (std::any_of(path_.begin(), path_.end(), is_far)) CutToBox(kind, box);
-    } else if (kind == PathKind::Ring && path_.size() <= 3 && points.size() > 3) {
+    WKSEnvelope safe = box;
+    safe.Expand(kSafeDistance, kSafeDistance);
+    const auto is_far = [&](WKSPoint point) { return SidesBeyond(point, safe) != 0; };
+    if (any_sides != 0 && std::any_of(path_.begin(), path_.end(), is_far)) {
+        CutToBox(kind, box);
+    } else if (kind == PathKind::Ring && thinned_count <= 3 && points.size() > 3) {
         // A speck keeps three corners, or a town of small houses would vanish as the map zooms out.
+        path_.resize(1);
         for (size_t corner = 1; corner < 3; ++corner) {
             const WKSPoint point = viewport.ToDevice(points[corner * points.size() / 3]);
-            if (corner == 1) path_.resize(1);
-            if (box.Contains(point)) path_.push_back(point);
+            if (std::isfinite(point.X + point.Y)) path_.push_back(point);
         }
     }
     return path_;

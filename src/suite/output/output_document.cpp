@@ -37,6 +37,12 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
     return SUCCEEDED(result) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
 }
 
+/// Where Cairo cuts a flat edge at the right side of what it draws on, it changes the pixels along that side, and now
+/// and then one of the bottom row. These columns and rows beyond the picture take that change, and a picture equals
+/// the same part of a larger one.
+constexpr int kHiddenColumns = 32;
+constexpr int kHiddenRows = 4;
+
 /// Pictures from this size up are painted on several threads.
 constexpr size_t kPaintSlice = size_t{16} << 20;
 constexpr unsigned kMostPainters = 8;
@@ -78,8 +84,10 @@ void PaintWhite(cairo_t* cairo, cairo_surface_t* surface) {
 cairo_surface_t* OutputDocument::CreateSurface() {
     // Blits address the pixels of an image directly, so it starts at the device's origin and is cropped in the end.
     if (!IsVector(format_)) {
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right, pixels_.bottom);
-        PreferLargePages(cairo_image_surface_get_data(image), sizeof(uint32_t) * pixels_.right * pixels_.bottom);
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right + kHiddenColumns,
+                                                            pixels_.bottom + kHiddenRows);
+        PreferLargePages(cairo_image_surface_get_data(image),
+                         size_t(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
         return image;
     }
 
@@ -145,9 +153,9 @@ HRESULT OutputDocument::SaveImage(const String& path) {
     cairo_surface_t* const surface = surface_.get();
     cairo_surface_flush(surface);
     auto* const memory = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
-    const ImagePixels image{memory + ptrdiff_t{pixels_.top} * pixels_.right + pixels_.left,
-                            pixels_.right - pixels_.left, pixels_.bottom - pixels_.top, pixels_.right,
-                            PixelAlpha::Ignored};
+    const int row_length = cairo_image_surface_get_stride(surface) / int{sizeof(uint32_t)};
+    const ImagePixels image{memory + ptrdiff_t{pixels_.top} * row_length + pixels_.left, pixels_.right - pixels_.left,
+                            pixels_.bottom - pixels_.top, row_length, PixelAlpha::Ignored};
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
                                  .dots_per_inch = dots_per_inch_};
     if (format_ == DocumentFormat::Png) {
