@@ -31,13 +31,18 @@ HRESULT ReportFileError(const WCHAR* action, const String& path, DWORD error);
 /// What lies at a path.
 class FileStat {
 public:
-    explicit FileStat(const String& path) : attributes_(GetFileAttributesW(path.c_str())) {}
+    explicit FileStat(const String& path) {
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data_))
+            data_.dwFileAttributes = INVALID_FILE_ATTRIBUTES;
+    }
 
-    bool Exists() const { return attributes_ != INVALID_FILE_ATTRIBUTES; }
-    bool IsDirectory() const { return Exists() && (attributes_ & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    bool Exists() const { return data_.dwFileAttributes != INVALID_FILE_ATTRIBUTES; }
+    bool IsDirectory() const { return Exists() && (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    /// 0 for what does not exist.
+    uint64_t GetSize() const { return Exists() ? (uint64_t{data_.nFileSizeHigh} << 32) | data_.nFileSizeLow : 0; }
 
 private:
-    DWORD attributes_;
+    WIN32_FILE_ATTRIBUTE_DATA data_{};
 };
 
 /// A file, which is closed in the end.

@@ -28,6 +28,17 @@ inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 
+/// What `GetFileAttributesExW` answers: the attributes, the times and the size of a file.
+enum GET_FILEEX_INFO_LEVELS : int32_t { GetFileExInfoStandard = 0 };
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 1;
 inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 2;
 
@@ -50,6 +61,8 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL DeleteFileW(const WCHAR* path);
 BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags);
 DWORD GetFileAttributesW(const WCHAR* path);
+/// Like `GetFileAttributesW`, which no sharing mode refuses, with the size too.
+BOOL GetFileAttributesExW(const WCHAR* path, GET_FILEEX_INFO_LEVELS level, void* information);
 BOOL CreateDirectoryW(const WCHAR* path, void* security);
 BOOL RemoveDirectoryW(const WCHAR* path);
 

@@ -38,9 +38,9 @@ String GetBundleLockName(int32_t first_row, int32_t first_column) {
 }
 
 bool TileFileExists(const String& path) {
-    // Asking without access is never refused, and keeps no writer from claiming the file.
-    File file(path);
-    return file.Open(0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING) && file.GetSize() > 0;
+    // Looking at a file's attributes is never refused, and keeps no writer from claiming the file.
+    const FileStat found(path);
+    return !found.IsDirectory() && found.GetSize() > 0;
 }
 
 }  // namespace oxar::CacheUtils

@@ -7,6 +7,8 @@
 namespace oxar::test {
 namespace {
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 TEST(Files, DispositionsDecideBetweenCreatingOpeningAndEmptying) {
     const ScratchFile path;
     EXPECT_FALSE(path.Open(OPEN_EXISTING));
@@ -68,6 +70,30 @@ TEST(Files, AHeldFileCanBeNeitherDeletedNorReplaced) {
     EXPECT_TRUE(MoveFileExW(other, held, MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetFileAttributesW(other), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(DeleteFileW(held));
+}
+
+TEST(Files, AttributesTellSizeAndKindEvenOfAFileHeldWithoutSharing) {
+    const ScratchFile path;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_FALSE(GetFileAttributesExW(path, GetFileExInfoStandard, &data));
+    EXPECT_EQ(LastError(), ERROR_FILE_NOT_FOUND);
+
+    const OpenFile held = path.Open(CREATE_NEW);
+    DWORD count = 0;
+    ASSERT_TRUE(WriteFile(held.get(), "tile!", 5, &count, nullptr));
+    ASSERT_TRUE(GetFileAttributesExW(path, GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0U);
+    EXPECT_EQ(data.nFileSizeHigh, 0U);
+    EXPECT_EQ(data.nFileSizeLow, 5U);
+    // Making a file that is there fails the same way, whoever holds it.
+    EXPECT_FALSE(path.Open(CREATE_NEW, GENERIC_READ, kShareAll));
+    EXPECT_EQ(LastError(), ERROR_FILE_EXISTS);
+
+    const ScratchFile folder;
+    ASSERT_TRUE(CreateDirectoryW(folder, nullptr));
+    ASSERT_TRUE(GetFileAttributesExW(folder, GetFileExInfoStandard, &data));
+    EXPECT_NE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0U);
+    EXPECT_TRUE(RemoveDirectoryW(folder));
 }
 
 TEST(Files, ALockFileHasOneHolderAtATime) {

@@ -209,6 +209,28 @@ DWORD GetFileAttributesW(const WCHAR* path) {
     return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
+BOOL GetFileAttributesExW(const WCHAR* path, GET_FILEEX_INFO_LEVELS level, void* information) {
+    if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER);
+    struct stat status {};
+    if (!Succeeded(stat(NativePath(path).c_str(), &status))) return FALSE;
+    const auto to_file_time = [](const timespec& time) {
+        // Hundreds of nanoseconds since 1601, as Windows counts.
+        constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+        const auto ticks =
+            static_cast<uint64_t>(((time.tv_sec + kSecondsFrom1601To1970) * 10'000'000) + (time.tv_nsec / 100));
+        return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    };
+    auto& data = *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+    const auto size = static_cast<uint64_t>(status.st_size);
+    data = {S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL,
+            to_file_time(status.st_ctim),
+            to_file_time(status.st_atim),
+            to_file_time(status.st_mtim),
+            static_cast<DWORD>(size >> 32),
+            static_cast<DWORD>(size)};
+    return TRUE;
+}
+
 BOOL CreateDirectoryW(const WCHAR* path, void* /*security*/) {
     if (mkdir(NativePath(path).c_str(), 0777) == 0) return TRUE;
     return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno());

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/os/files.h"
@@ -63,25 +64,28 @@ bool Claim(const Descriptor& file, SharingClaim claim) {
     return granted;
 }
 
-/// Marks a nameless file and only then names it, so that nobody can open it before the claim holds.
-bool CreateClaimed(const std::string& path, SharingClaim claim, Descriptor& file) {
+/// Marks a nameless file and only then names it, so that nobody can open it before the claim holds. The name that is
+/// taken already is the one failure that the plain way need not try again.
+std::optional<LONG> CreateClaimed(const std::string& path, SharingClaim claim, Descriptor& file) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path() / ".";
     Descriptor nameless(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode));
-    if (!nameless) return false;
+    if (!nameless) return std::nullopt;
     SetMarks(nameless, claim);
     const std::string link = "/proc/self/fd/" + std::to_string(nameless.Get());
-    if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) return ERROR_ALREADY_EXISTS;
+        return std::nullopt;
+    }
     file = std::move(nameless);
-    return true;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
 
 LONG OpenAndClaim(const std::string& path, int flags, SharingClaim claim, Descriptor& file) {
     if ((flags & O_CREAT) != 0) {
-        if (access(path.c_str(), F_OK) == 0) return ERROR_ALREADY_EXISTS;
         // Not every file system has nameless files; the plain way below also finds the reason of a failure.
-        if (CreateClaimed(path, claim, file)) return ERROR_SUCCESS;
+        if (const auto created = CreateClaimed(path, claim, file)) return *created;
         flags |= O_EXCL;
     }
     for (;;) {
