@@ -12,10 +12,12 @@
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/tile_cache.h"
+#include "oxar/com/properties.h"
 #include "oxar/com/scope.h"
 #include "oxar/com/text.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/display.h"
+#include "oxar/suite/layers.h"
 #include "oxar/suite/tiling_helpers.h"
 #include "platform/quire/cache_utils.h"
 
@@ -139,6 +141,16 @@ void ReportTiles(const TileCounts& tiles) {
               << ", already present: " << present << '\n';
 }
 
+/// Whether any layer of the map shows labels, which a build places over the cache's whole extent.
+bool ShowsLabels(IMap* map) {
+    const auto layers = Get(map, &IMap::GetLayers, nullptr, VARIANT_TRUE);
+    while (const auto layer = NextItem(layers)) {
+        const auto labelled = layer.As<ILabelledLayer>();
+        if (labelled && Get(labelled, &ILabelledLayer::GetShowLabels)) return true;
+    }
+    return false;
+}
+
 void Build(const BuildOptions& options) {
     const std::vector<int32_t> levels = ParseLevels("--levels", options.levels);
     RequireWritable(options.folder, Folders::Made);
@@ -164,8 +176,10 @@ void Build(const BuildOptions& options) {
 
     // The description covers every build so far; this one stays within its own area.
     const WKSEnvelope area = ChooseArea(map, options);
-    WKSEnvelope covered = BoundsOf(Get(cooker, &IMapCooker::get_Extent));
+    const WKSEnvelope former = BoundsOf(Get(cooker, &IMapCooker::get_Extent));
+    WKSEnvelope covered = former;
     covered.Union(area);
+    const bool widens_labels = former_scheme && !former.IsEmpty() && !former.Contains(area) && ShowsLabels(map);
     Check(cooker->put_Extent(MakeEnvelope(covered, reference)), "--extent");
     Check(cooker.As<IMapCooker3>()->WriteTilingSchemeEx(), options.folder);
     Check(cooker->put_Extent(MakeEnvelope(area, reference)), "--extent");
@@ -184,6 +198,11 @@ void Build(const BuildOptions& options) {
         }
     }
     ReportTiles(*tiles);
+    if (widens_labels) {
+        std::cerr << "oxarmap: the labels of the tiles already present were placed within the former extent, and may "
+                     "repeat or be cut where they meet the new tiles; build the levels that hold tiles again with "
+                     "--rebuild\n";
+    }
 }
 
 /// A mixed cache holds tiles of both kinds, so the tile's own bytes tell which it is.

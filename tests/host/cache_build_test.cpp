@@ -8,6 +8,7 @@ namespace oxar::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 const std::string kBuild = "cache build countries.gpkg ";
 const std::string kWorld = "-20037508.342789244 -20037508.342789244 20037508.342789244 20037508.342789244";
@@ -123,6 +124,26 @@ TEST_F(CacheBuild, LabelledTilesAreTheSameWithOneJobOrEightAndWhenAPartIsBuiltAg
         "cd part/_alllayers && n=0; for tile in $(find 5 -name '*.png'); do n=$((n + 1)); cmp -s $tile "
         "../../one/_alllayers/$tile || echo $tile; done; echo $n");
     EXPECT_EQ(compared.output, "20\n");  // five columns by four rows, each tile as before
+}
+
+// Tiles already there keep the labels placed within the former extent, which the wider one places elsewhere.
+TEST_F(CacheBuild, ABuildThatWidensALabelledCacheSaysThatItsLabelsWantARebuild) {
+    Succeeds(kLabelledMap);
+    const std::string europe = " --levels 4 --extent=-1000000,4000000,3000000,8000000";
+    for (const std::string source : {"labelled.oxm", "countries.gpkg"}) {
+        SCOPED_TRACE(source);
+        ASSERT_EQ(Shell("rm -rf grown").exit_code, 0);
+        EXPECT_THAT(Succeeds("cache build " + source + " -o grown" + europe), Not(HasSubstr("--rebuild")));
+        const std::string widened = Succeeds("cache build " + source + " -o grown --levels 4");
+        if (source == "labelled.oxm") {
+            EXPECT_THAT(widened, HasSubstr("labels of the tiles already present were placed within the former extent"));
+            EXPECT_THAT(widened, HasSubstr("--rebuild"));
+        } else {
+            EXPECT_THAT(widened, Not(HasSubstr("--rebuild")));
+        }
+        // Over the same extent again, or a part of it, the labels agree.
+        EXPECT_THAT(Succeeds("cache build " + source + " -o grown" + europe), Not(HasSubstr("--rebuild")));
+    }
 }
 
 TEST_F(CacheBuild, KilledAtAnyMomentOrRacingAnotherItGivesTheSameFiles) {
