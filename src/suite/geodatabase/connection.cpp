@@ -50,6 +50,10 @@ GDALDatasetUniquePtr Connection::OpenDataset(unsigned access) const {
     // The journal stays, so a failed transaction still leaves the store as it was.
     std::optional<CPLConfigOptionSetter> unsynchronised;
     if (fresh_) unsynchronised.emplace("OGR_SQLITE_SYNCHRONOUS", "OFF", false);
+    // Drawing reads the same pages of a store block after block; mapped, they cost no system call, and the jobs of a
+    // build share them. A setting of the user's own comes first.
+    std::optional<CPLConfigOptionSetter> mapped;
+    if (access == GDAL_OF_READONLY) mapped.emplace("OGR_SQLITE_PRAGMA", "mmap_size=1073741824", true);
     return GDALDatasetUniquePtr(GDALDataset::Open(path_.c_str(), GDAL_OF_VECTOR | access, nullptr, kOptions));
 }
 
