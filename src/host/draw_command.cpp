@@ -53,10 +53,10 @@ ComPtr<IExporter> ExporterFor(const std::string& path, const std::filesystem::pa
 }
 
 /// Where Cairo cuts a flat edge at the left or right side of what it draws on, it changes the pixels along that side,
-/// and now and then one of the top or bottom row, which would then differ from the same part of a larger picture. So
+/// and now and then a few in the top or bottom rows, which would then differ from the same part of a larger picture. So
 /// a picture is drawn with a hidden margin, which the exporter leaves out, and its labels stay within what shows.
 constexpr LONG kHiddenColumns = 32;
-constexpr LONG kHiddenRows = 4;
+constexpr LONG kHiddenRows = 16;
 
 HRESULT ExportWithHiddenMargin(IMap* map, IExporter* exporter, SIZE size, int dpi, ITrackCancel* tracker) {
     const auto transformation = TransformationOf(map);

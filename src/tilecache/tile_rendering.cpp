@@ -24,11 +24,11 @@ constexpr int32_t kMaskDepth = 1;
 constexpr CacheId kFirstCache = 0;
 
 /// Where Cairo cuts an edge at the left or right side of what it draws on, the edge's coverage of the pixels along
-/// that side changes, by several pixels for a flat edge; at the top and bottom, a pixel of the outer row now and then.
+/// that side changes, by several pixels for a flat edge; at the top and bottom, now and then a pixel of the outer rows.
 /// So a picture is drawn with hidden columns and rows on every side, and a tile comes out the same whichever block, or
 /// none, it is drawn in.
 constexpr int32_t kHiddenColumns = 32;
-constexpr int32_t kHiddenRows = 4;
+constexpr int32_t kHiddenRows = 16;
 
 SIZE WithHiddenMargin(SIZE shown) {
     return {shown.cx + 2 * kHiddenColumns, shown.cy + 2 * kHiddenRows};

@@ -38,10 +38,10 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
 }
 
 /// Where Cairo cuts a flat edge at the right side of what it draws on, it changes the pixels along that side, and now
-/// and then one of the bottom row. These columns and rows beyond the picture take that change, and a picture equals
+/// and then a few in the bottom rows. These columns and rows beyond the picture take that change, and a picture equals
 /// the same part of a larger one.
 constexpr int kHiddenColumns = 32;
-constexpr int kHiddenRows = 4;
+constexpr int kHiddenRows = 16;
 
 /// Pictures from this size up are painted on several threads.
 constexpr size_t kPaintSlice = size_t{16} << 20;
