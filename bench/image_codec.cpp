@@ -9,7 +9,7 @@
 namespace oxar::test {
 namespace {
 
-void EncodeTile(benchmark::State& state, ImageFormat format) {
+void EncodeTile(benchmark::State& state, ImageFormat format, bool exact_palette = false) {
     constexpr RECT kTile{0, 0, 256, 256};
     KxBitmap bitmap;
     bitmap.Create(kTile.right, kTile.bottom, 32);
@@ -20,7 +20,7 @@ void EncodeTile(benchmark::State& state, ImageFormat format) {
     const auto codec = Create<IImageCodec>(CLSID_ImageCodec);
     const ImagePixels image{bitmap.GetPixels().data(), kTile.right, kTile.bottom, kTile.right,
                             PixelAlpha::Premultiplied};
-    const ImageEncoding encoding{format};
+    const ImageEncoding encoding{.format = format, .exact_palette = exact_palette};
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
     for ([[maybe_unused]] const auto step : state) codec->Encode(&image, &encoding, &bytes, &size);
@@ -30,6 +30,7 @@ void EncodeTile(benchmark::State& state, ImageFormat format) {
 BENCHMARK_CAPTURE(EncodeTile, png8, ImageFormat::Png8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(EncodeTile, png24, ImageFormat::Png24)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(EncodeTile, png32, ImageFormat::Png32)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncodeTile, png32_exact_palette, ImageFormat::Png32, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(EncodeTile, jpeg, ImageFormat::Jpeg)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

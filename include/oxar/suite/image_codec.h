@@ -29,6 +29,10 @@ struct ImageEncoding {
     int32_t jpeg_quality = 90;
     OLE_COLOR background = 0xFFFFFF;  ///< What shows through where the format cannot keep a pixel's alpha.
     double dots_per_inch = 0;         ///< Noted in the file unless it is 0.
+    /// A `Png24` or `Png32` image of at most 256 colours is written with a palette, which decodes to the same pixels:
+    /// fewer bytes to compress and to store. A reader that takes the samples without their palette, rather than the
+    /// colours, sees indices.
+    bool exact_palette = false;
 };
 
 /// What it hands out belongs to the codec and lasts until the next call of the same method. Keep one codec for

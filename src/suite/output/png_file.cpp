@@ -63,6 +63,39 @@ uint32_t FindUnusedColor(const ImagePixels& image, uint32_t background) {
     return color;
 }
 
+/// The colours of an image in the order met, each with its entry, while a palette can hold them.
+class ColorTable {
+public:
+    static constexpr size_t kMostColors = 256;
+
+    /// The entry of a colour, which gets the next if it is new; -1 when it is new and the table is full.
+    int Find(uint32_t color) {
+        for (size_t slot = (color * kSpread) >> kShift;; slot = (slot + 1) % kSlots) {
+            if (entries_[slot] == 0) {
+                if (count_ == kMostColors) return -1;
+                colors_[count_] = color;
+                keys_[slot] = color;
+                entries_[slot] = static_cast<uint16_t>(++count_);
+                return static_cast<int>(count_ - 1);
+            }
+            if (keys_[slot] == color) return entries_[slot] - 1;
+        }
+    }
+
+    std::span<const uint32_t> Colors() const { return {colors_.data(), count_}; }
+
+private:
+    /// A quarter full at most, so that a search rarely goes beyond its first slot.
+    static constexpr size_t kSlots = 4 * kMostColors;
+    static constexpr uint32_t kSpread = 0x9E3779B1;
+    static constexpr int kShift = 32 - std::countr_zero(kSlots);
+
+    std::array<uint32_t, kSlots> keys_{};
+    std::array<uint16_t, kSlots> entries_{};  ///< One more than the entry; 0 for a free slot.
+    std::array<uint32_t, kMostColors> colors_{};
+    size_t count_ = 0;
+};
+
 template <size_t kBytesPerPixel>
 size_t RowBytes(const ImagePixels& image) {
     return (1 + kBytesPerPixel * static_cast<size_t>(image.width)) * static_cast<size_t>(image.height);
@@ -78,10 +111,12 @@ std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageE
     file_.assign(kSignature.begin(), kSignature.end());
     if (encoding.format == ImageFormat::Png8) {
         WritePaletteImage(image);
-    } else if (encoding.format == ImageFormat::Png24) {
-        WriteTrueColorImage(image, encoding.background, nullptr);
-    } else {
-        WriteAlphaImage(image);
+    } else if (!encoding.exact_palette || !WriteExactPalette(image, encoding)) {
+        if (encoding.format == ImageFormat::Png24) {
+            WriteTrueColorImage(image, encoding.background, nullptr);
+        } else {
+            WriteAlphaImage(image);
+        }
     }
     if (encoding.dots_per_inch > 0) AddResolution(encoding.dots_per_inch);
     AddRows(rows_);
@@ -114,6 +149,57 @@ void PngWriter::WritePaletteImage(const ImagePixels& image) {
     AddChunk("PLTE", colors);
     if (!alphas.empty()) AddChunk("tRNS", alphas);
     FillRows<1>(image, [&](uint32_t color) { return palette.IndexOf(color); });
+}
+
+/// Each pixel becomes its colour's entry. A true-colour file shows each visible pixel, with straight alpha or over the
+/// background, and shows an invisible one as 0 or as its key colour; the palette holds exactly those colours.
+bool PngWriter::WriteExactPalette(const ImagePixels& image, const ImageEncoding& encoding) {
+    const bool keeps_alpha = encoding.format == ImageFormat::Png32;
+    const uint32_t below = SwapRedAndBlue(encoding.background) | kSolid;
+    const auto shown = [&](uint32_t pixel) {
+        const uint32_t color = Straighten(pixel, image.alpha);
+        return keeps_alpha || Alpha(color) == 0 ? color : Flatten(color, below);
+    };
+    ColorTable table;
+    uint8_t* out = OwnRows(RowBytes<1>(image));
+    uint32_t previous = Row(image, 0).front();
+    int entry = table.Find(shown(previous));
+    for (int32_t y = 0; y < image.height; ++y) {
+        *out++ = PNG_FILTER_VALUE_NONE;
+        for (const uint32_t pixel : Row(image, y)) {
+            if (pixel != previous) {
+                previous = pixel;
+                entry = table.Find(shown(pixel));
+                if (entry < 0) return false;
+            }
+            *out++ = static_cast<uint8_t>(entry);
+        }
+    }
+
+    const auto colors = table.Colors();
+    // Without alpha, the invisible pixels take the colour that the key of a true-colour file would have.
+    uint32_t key = below;
+    if (!keeps_alpha) {
+        const auto used = [&](uint32_t color) {
+            return std::find(colors.begin(), colors.end(), color) != colors.end();
+        };
+        for (size_t tries = colors.size() - (used(0) ? 1 : 0); tries > 0 && used(key); --tries)
+            key = (key - 1) | kSolid;
+        key &= ~kSolid;
+    }
+    std::vector<uint8_t> samples;
+    std::vector<uint8_t> alphas;
+    for (uint32_t color : colors) {
+        if (color == 0) color = keeps_alpha ? 0 : key;
+        samples.insert(samples.end(), {Red(color), Green(color), Blue(color)});
+        alphas.push_back(Alpha(color));
+    }
+    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
+
+    AddHeader(image, PNG_COLOR_TYPE_PALETTE);
+    AddChunk("PLTE", samples);
+    if (!alphas.empty()) AddChunk("tRNS", alphas);
+    return true;
 }
 
 void PngWriter::WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background, uint8_t* rows) {

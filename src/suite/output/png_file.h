@@ -28,6 +28,8 @@ private:
     };
 
     void WritePaletteImage(const ImagePixels& image);
+    /// False, having written nothing, when the image has more colours than a palette holds.
+    bool WriteExactPalette(const ImagePixels& image, const ImageEncoding& encoding);
     void WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background, uint8_t* rows);
     void WriteAlphaImage(const ImagePixels& image);
 

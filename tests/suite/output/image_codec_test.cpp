@@ -110,6 +110,54 @@ TEST_F(ImageCodecTest, APaletteKeepsPlainAreasExactAndTheRestClose) {
         ASSERT_LE(LargestDifference(pixels[i], block[i]), i < 64 * 64 ? 32 : 0) << i;
 }
 
+// Each image is written in true colour and, where it allows, with an exact palette; an independent reader must see
+// the same pixels in both files, invisible ones included.
+TEST_F(ImageCodecTest, AnExactPaletteGivesTheSamePixelsAsTrueColour) {
+    // A part of a wider bitmap: invisible, half-covered, solid, and the background itself.
+    Pixels edges(6 * 40);
+    for (uint32_t i = 0; i < edges.size(); ++i) {
+        const uint32_t coverage = i % 7 * 42;
+        edges[i] = i % 5 == 0 ? 0 : coverage << 24 | (i % 3 == 0 ? 0x505050 : 0xD9E6C3) * coverage / 255 % 0x1000000;
+    }
+    edges[7] = 0xFFFFFFFF;
+    Pixels many(16 * 16 + 1);
+    for (uint32_t i = 0; i < many.size(); ++i) many[i] = 0xFF000000 | i * 0x10101;
+    const Pixels first_256(many.begin(), many.end() - 1);
+    const struct {
+        const Pixels& pixels;
+        int32_t width;
+        int32_t row_length;
+        PixelAlpha alpha;
+        ImageFormat format;
+        OLE_COLOR background;
+        const char* types;
+    } cases[] = {
+        {edges, 30, 40, PixelAlpha::Premultiplied, ImageFormat::Png32, 0xFFFFFF, "6 3\n"},
+        {edges, 30, 40, PixelAlpha::Straight, ImageFormat::Png32, 0xFFFFFF, "6 3\n"},
+        {edges, 40, 40, PixelAlpha::Ignored, ImageFormat::Png32, 0xFFFFFF, "6 3\n"},
+        // The key colour of invisible pixels is the background unless a visible pixel has it.
+        {edges, 30, 40, PixelAlpha::Premultiplied, ImageFormat::Png24, 0x0000FF, "2 3\n"},
+        {edges, 30, 40, PixelAlpha::Premultiplied, ImageFormat::Png24, 0xFFFFFF, "2 3\n"},
+        {edges, 40, 40, PixelAlpha::Ignored, ImageFormat::Png24, 0xFFFFFF, "2 3\n"},
+        {first_256, 16, 16, PixelAlpha::Straight, ImageFormat::Png32, 0xFFFFFF, "6 3\n"},
+        {many, 257, 257, PixelAlpha::Straight, ImageFormat::Png32, 0xFFFFFF, "6 6\n"},
+        {many, 257, 257, PixelAlpha::Ignored, ImageFormat::Png24, 0xFFFFFF, "2 2\n"},
+    };
+    const TempFolder folder;
+    for (const auto& test : cases) {
+        const int32_t height = static_cast<int32_t>(test.pixels.size()) / test.row_length;
+        const ImagePixels image{test.pixels.data(), test.width, height, test.row_length, test.alpha};
+        ImageEncoding encoding{.format = test.format, .background = test.background};
+        WriteBytes(folder / "true.png", Encode(image, encoding));
+        encoding.exact_palette = true;
+        WriteBytes(folder / "palette.png", Encode(image, encoding));
+        const auto compared =
+            RunCommand("python3 '" + SourceFile("tests/suite/output/png_pixels.py").string() + "' '" +
+                       (folder / "true.png").string() + "' '" + (folder / "palette.png").string() + "' 2>&1");
+        EXPECT_EQ(compared.output, test.types + std::string("same\n")) << "case " << &test - cases;
+    }
+}
+
 TEST_F(ImageCodecTest, JpegShowsTheBackgroundThroughInvisiblePixels) {
     const Pixels block(256, 0);
     const std::string file =
