@@ -109,9 +109,11 @@ void PngWriter::FreeCompressor::operator()(libdeflate_compressor* compressor) co
 
 std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageEncoding& encoding) {
     file_.assign(kSignature.begin(), kSignature.end());
+    const bool exact_palette =
+        encoding.format != ImageFormat::Png8 && encoding.exact_palette && WriteExactPalette(image, encoding);
     if (encoding.format == ImageFormat::Png8) {
         WritePaletteImage(image);
-    } else if (!encoding.exact_palette || !WriteExactPalette(image, encoding)) {
+    } else if (!exact_palette) {
         if (encoding.format == ImageFormat::Png24) {
             WriteTrueColorImage(image, encoding.background, nullptr);
         } else {
@@ -119,7 +121,11 @@ std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageE
         }
     }
     if (encoding.dots_per_inch > 0) AddResolution(encoding.dots_per_inch);
-    AddRows(rows_);
+    if (exact_palette) {
+        AddRunRows(rows_);
+    } else {
+        AddRows(rows_);
+    }
     AddChunk("IEND", {});
     return file_;
 }
@@ -349,6 +355,52 @@ void PngWriter::AddRows(std::span<const uint8_t> rows) {
     const auto compressed = std::make_unique_for_overwrite<uint8_t[]>(room);
     const size_t size = libdeflate_zlib_compress(compressor_.get(), rows.data(), rows.size(), compressed.get(), room);
     AddChunk("IDAT", {compressed.get(), size});
+}
+
+/// A zlib stream that looks for repeats of the byte before and nothing else. On the rows of a map's palette image,
+/// whose plain areas are runs along the rows, that is faster than a search for matches at any distance, and smaller.
+class PngWriter::RunDeflater {
+public:
+    RunDeflater() {
+        if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_RLE) != Z_OK)
+            throw std::bad_alloc();
+    }
+    RunDeflater(const RunDeflater&) = delete;
+    RunDeflater& operator=(const RunDeflater&) = delete;
+    ~RunDeflater() { deflateEnd(&stream_); }
+
+    std::span<const uint8_t> Deflate(std::span<const uint8_t> rows) {
+        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
+        const size_t room = deflateBound(&stream_, static_cast<uLong>(rows.size()));
+        if (room > room_size_) {
+            room_ = std::make_unique_for_overwrite<uint8_t[]>(room);
+            room_size_ = room;
+        }
+        stream_.next_in = const_cast<Bytef*>(rows.data());
+        stream_.avail_in = static_cast<uInt>(rows.size());
+        stream_.next_out = room_.get();
+        stream_.avail_out = static_cast<uInt>(room_size_);
+        // The bound leaves room for all of it.
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
+        return {room_.get(), room_size_ - stream_.avail_out};
+    }
+
+private:
+    static constexpr int kWindowBits = 15;
+    static constexpr int kMemoryLevel = 8;
+
+    z_stream stream_{};
+    std::unique_ptr<uint8_t[]> room_;
+    size_t room_size_ = 0;
+};
+
+void PngWriter::FreeRunDeflater::operator()(RunDeflater* deflater) const {
+    delete deflater;
+}
+
+void PngWriter::AddRunRows(std::span<const uint8_t> rows) {
+    if (!run_deflater_) run_deflater_.reset(new RunDeflater());
+    AddChunk("IDAT", run_deflater_->Deflate(rows));
 }
 
 namespace {

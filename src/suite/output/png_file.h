@@ -26,6 +26,10 @@ private:
     struct FreeCompressor {
         void operator()(libdeflate_compressor* compressor) const;
     };
+    class RunDeflater;
+    struct FreeRunDeflater {
+        void operator()(RunDeflater* deflater) const;
+    };
 
     void WritePaletteImage(const ImagePixels& image);
     /// False, having written nothing, when the image has more colours than a palette holds.
@@ -40,6 +44,8 @@ private:
     void AddHeader(const ImagePixels& image, uint8_t color_type);
     void AddResolution(double dots_per_inch);
     void AddRows(std::span<const uint8_t> rows);
+    /// Deflates rows whose repeats lie in runs, such as those of a palette image of a map, looking for runs alone.
+    void AddRunRows(std::span<const uint8_t> rows);
     /// Deflates large rows in pieces on several threads, as one stream, and others as `AddRows` does.
     void AddRowsOnThreads(std::span<const uint8_t> rows);
     void AddChunk(std::string_view type, std::span<const uint8_t> data);
@@ -48,6 +54,7 @@ private:
     void EndChunk(size_t start);
 
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
+    std::unique_ptr<RunDeflater, FreeRunDeflater> run_deflater_;
     std::vector<uint8_t> rows_;
     std::vector<uint8_t> file_;
 };
