@@ -33,6 +33,8 @@ struct ImageEncoding {
     /// fewer bytes to compress and to store. A reader that takes the samples without their palette, rather than the
     /// colours, sees indices.
     bool exact_palette = false;
+    /// Deflates faster for a file a little larger, as suits many small images such as tiles.
+    bool fast_deflate = false;
 };
 
 /// What it hands out belongs to the codec and lasts until the next call of the same method. Keep one codec for

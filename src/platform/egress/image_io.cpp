@@ -1,6 +1,7 @@
 #include "platform/egress/image_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "oxar/com/runtime.h"
@@ -19,6 +20,15 @@ bool IsSolid(std::span<const uint32_t> pixels, size_t width, size_t row_length) 
         if (std::memcmp(first_row, &pixels[start], width * sizeof *first_row) != 0) return false;
     }
     return true;
+}
+
+constexpr size_t kRunGroup = 8;
+
+/// Whether a group of pixels all equal `pixel`, tested without a branch, which the compiler does at once.
+bool Repeats(const uint32_t* pixels, uint32_t pixel) {
+    uint32_t differs = 0;
+    for (size_t at = 0; at < kRunGroup; ++at) differs |= pixels[at] ^ pixel;
+    return differs == 0;
 }
 
 /// What was drawn on a partly covered pixel, with straight alpha.
@@ -90,17 +100,32 @@ HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, size_t row_length, std
         const bool keeps_partial_alpha = encoding_.format != ImageFormat::Png24;
         const auto width = static_cast<size_t>(width_);
         lifted_.resize(width * static_cast<size_t>(height_));
-        for (size_t start = 0, at = 0; start < pixels.size(); start += row_length) {
-            // Most pixels repeat the one before.
-            uint32_t previous = pixels[start];
-            uint32_t lifted = Lift(previous, background, keeps_partial_alpha);
-            for (const uint32_t pixel : pixels.subspan(start, width)) {
-                if (pixel != previous) {
-                    previous = pixel;
-                    lifted = Lift(pixel, background, keeps_partial_alpha);
+        uint32_t previous = pixels[0];
+        uint32_t lifted = Lift(previous, background, keeps_partial_alpha);
+        const auto lift = [&](const uint32_t* from, size_t count, uint32_t* to) {
+            for (size_t at = 0; at < count; ++at) {
+                if (from[at] != previous) {
+                    previous = from[at];
+                    lifted = Lift(previous, background, keeps_partial_alpha);
                 }
-                lifted_[at++] = lifted;
+                to[at] = lifted;
             }
+        };
+        for (size_t start = 0, row = 0; start < pixels.size(); start += row_length, row += width) {
+            const uint32_t* const from = &pixels[start];
+            uint32_t* const to = &lifted_[row];
+            size_t x = 0;
+            // Most groups of pixels only repeat the one before, which is seen at once.
+            for (; x + kRunGroup <= width; x += kRunGroup) {
+                if (Repeats(from + x, previous)) {
+                    std::array<uint32_t, kRunGroup> same;
+                    same.fill(lifted);
+                    std::memcpy(to + x, same.data(), sizeof same);
+                } else {
+                    lift(from + x, kRunGroup, to + x);
+                }
+            }
+            lift(from + x, width - x, to + x);
         }
         image.pixels = lifted_.data();
         image.row_length = width_;

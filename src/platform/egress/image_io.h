@@ -43,11 +43,11 @@ constexpr uint32_t BackgroundPixel(OLE_COLOR color) {
 /// Writes bitmaps that were filled with `BackgroundPixel` and then drawn on. Drawing blends the fourth byte like the
 /// others, so it tells how much of a pixel was covered; with it the background is taken out again, and a PNG is
 /// transparent, with smooth edges. A pixel whose colour changed while its fourth byte stayed 0 counts as covered.
-/// A PNG tile of few colours gets a palette that gives the same pixels.
+/// A PNG tile of few colours gets a palette that gives the same pixels; others are deflated fast.
 class ImageIO {
 public:
     explicit ImageIO(ImageFormat format = ImageFormat::Png32, int32_t jpeg_quality = 75)
-        : encoding_{.format = format, .jpeg_quality = jpeg_quality, .exact_palette = true} {}
+        : encoding_{.format = format, .jpeg_quality = jpeg_quality, .exact_palette = true, .fast_deflate = true} {}
 
     /// A resolution of 0 is not noted in the file.
     void SetImageDimensions(int32_t width, int32_t height, double dots_per_inch);

@@ -30,9 +30,14 @@ constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 
 constexpr size_t kColorTypeOffset = 25;
 constexpr size_t kFieldBytes = 4;  ///< A chunk's length, type and check take this many bytes each.
 constexpr int kCompressionLevel = 3;
+constexpr int kFastCompressionLevel = 1;
 constexpr uint8_t kBitsPerSample = 8;
 constexpr uint32_t kInvisible = 0x00FFFFFF;  ///< Every pixel above it shows.
 constexpr double kMetersPerInch = 0.0254;
+constexpr int kRawDeflate = -15;
+constexpr int kMemoryLevel = 8;
+/// A stream header saying "deflate, 32 KiB window, fastest", with its check bits.
+constexpr std::array<uint8_t, 2> kStreamHeader = {0x78, 0x01};
 
 void AppendNumber(std::vector<uint8_t>& bytes, uint32_t number) {
     for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<uint8_t>(number >> shift));
@@ -61,6 +66,15 @@ uint32_t FindUnusedColor(const ImagePixels& image, uint32_t background) {
     uint32_t color = background;
     for (size_t tries = used.size(); tries > 0 && used.contains(color); --tries) color = (color - 1) | kSolid;
     return color;
+}
+
+constexpr size_t kRunGroup = 8;
+
+/// Whether a group of pixels all equal `pixel`, tested without a branch, which the compiler does at once.
+bool Repeats(const uint32_t* pixels, uint32_t pixel) {
+    uint32_t differs = 0;
+    for (size_t at = 0; at < kRunGroup; ++at) differs |= pixels[at] ^ pixel;
+    return differs == 0;
 }
 
 /// The colours of an image in the order met, each with its entry, while a palette can hold them.
@@ -124,7 +138,7 @@ std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageE
     if (exact_palette) {
         AddRunRows(rows_);
     } else {
-        AddRows(rows_);
+        AddRows(rows_, encoding.fast_deflate ? kFastCompressionLevel : kCompressionLevel);
     }
     AddChunk("IEND", {});
     return file_;
@@ -170,16 +184,33 @@ bool PngWriter::WriteExactPalette(const ImagePixels& image, const ImageEncoding&
     uint8_t* out = OwnRows(RowBytes<1>(image));
     uint32_t previous = Row(image, 0).front();
     int entry = table.Find(shown(previous));
-    for (int32_t y = 0; y < image.height; ++y) {
-        *out++ = PNG_FILTER_VALUE_NONE;
-        for (const uint32_t pixel : Row(image, y)) {
-            if (pixel != previous) {
-                previous = pixel;
-                entry = table.Find(shown(pixel));
+    // False when the palette is full.
+    const auto take = [&](const uint32_t* pixels, size_t count, uint8_t* entries) {
+        for (size_t at = 0; at < count; ++at) {
+            if (pixels[at] != previous) {
+                previous = pixels[at];
+                entry = table.Find(shown(previous));
                 if (entry < 0) return false;
             }
-            *out++ = static_cast<uint8_t>(entry);
+            entries[at] = static_cast<uint8_t>(entry);
         }
+        return true;
+    };
+    for (int32_t y = 0; y < image.height; ++y) {
+        *out++ = PNG_FILTER_VALUE_NONE;
+        const uint32_t* const pixels = Row(image, y).data();
+        const auto width = static_cast<size_t>(image.width);
+        size_t x = 0;
+        // Most groups of pixels only repeat the one before, which is seen at once.
+        for (; x + kRunGroup <= width; x += kRunGroup) {
+            if (Repeats(pixels + x, previous)) {
+                std::memset(out + x, entry, kRunGroup);
+            } else if (!take(pixels + x, kRunGroup, out + x)) {
+                return false;
+            }
+        }
+        if (!take(pixels + x, width - x, out + x)) return false;
+        out += width;
     }
 
     const auto colors = table.Colors();
@@ -347,8 +378,11 @@ void PngWriter::AddResolution(double dots_per_inch) {
     AddChunk("pHYs", resolution);
 }
 
-void PngWriter::AddRows(std::span<const uint8_t> rows) {
-    if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(kCompressionLevel));
+void PngWriter::AddRows(std::span<const uint8_t> rows, int level) {
+    if (level != compressor_level_) {
+        compressor_.reset(libdeflate_alloc_compressor(level));
+        compressor_level_ = compressor_ ? level : 0;
+    }
     if (!compressor_) throw std::bad_alloc();
     // Left uninitialised, since a map fills only a small part of it.
     const size_t room = libdeflate_zlib_compress_bound(compressor_.get(), rows.size());
@@ -357,12 +391,12 @@ void PngWriter::AddRows(std::span<const uint8_t> rows) {
     AddChunk("IDAT", {compressed.get(), size});
 }
 
-/// A zlib stream that looks for repeats of the byte before and nothing else. On the rows of a map's palette image,
+/// Raw deflate that looks for repeats of the byte before and nothing else. On the rows of a map's palette image,
 /// whose plain areas are runs along the rows, that is faster than a search for matches at any distance, and smaller.
 class PngWriter::RunDeflater {
 public:
     RunDeflater() {
-        if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_RLE) != Z_OK)
+        if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_RLE) != Z_OK)
             throw std::bad_alloc();
     }
     RunDeflater(const RunDeflater&) = delete;
@@ -386,9 +420,6 @@ public:
     }
 
 private:
-    static constexpr int kWindowBits = 15;
-    static constexpr int kMemoryLevel = 8;
-
     z_stream stream_{};
     std::unique_ptr<uint8_t[]> room_;
     size_t room_size_ = 0;
@@ -400,7 +431,13 @@ void PngWriter::FreeRunDeflater::operator()(RunDeflater* deflater) const {
 
 void PngWriter::AddRunRows(std::span<const uint8_t> rows) {
     if (!run_deflater_) run_deflater_.reset(new RunDeflater());
-    AddChunk("IDAT", run_deflater_->Deflate(rows));
+    const auto deflated = run_deflater_->Deflate(rows);
+    // The stream's check is summed apart, faster than zlib does.
+    const size_t start = StartChunk("IDAT");
+    file_.insert(file_.end(), kStreamHeader.begin(), kStreamHeader.end());
+    file_.insert(file_.end(), deflated.begin(), deflated.end());
+    AppendNumber(file_, libdeflate_adler32(1, rows.data(), rows.size()));
+    EndChunk(start);
 }
 
 namespace {
@@ -412,10 +449,6 @@ constexpr unsigned kMostCompressors = 8;
 constexpr int kPieceLevel = 1;
 /// What deflate can refer back to: each piece starts with the end of the one before it as its dictionary.
 constexpr size_t kWindowBytes = size_t{32} << 10;
-constexpr int kRawDeflate = -15;
-constexpr int kMemoryLevel = 8;
-/// A stream header saying "deflate, 32 KiB window, fastest", with its check bits.
-constexpr std::array<uint8_t, 2> kStreamHeader = {0x78, 0x01};
 
 struct DeflatedPiece {
     std::vector<uint8_t> bytes;
@@ -478,7 +511,7 @@ private:
 void PngWriter::AddRowsOnThreads(std::span<const uint8_t> rows) {
     const size_t count = (rows.size() + kPieceBytes - 1) / kPieceBytes;
     const size_t compressors = std::min<size_t>({count, kMostCompressors, std::thread::hardware_concurrency()});
-    if (rows.size() < kCompressOnThreadsFrom || compressors < 2) return AddRows(rows);
+    if (rows.size() < kCompressOnThreadsFrom || compressors < 2) return AddRows(rows, kCompressionLevel);
 
     std::vector<DeflatedPiece> pieces(count);
     std::atomic<size_t> next{0};

@@ -43,7 +43,7 @@ private:
     void FillRows(const ImagePixels& image, Convert convert, uint8_t* rows = nullptr);
     void AddHeader(const ImagePixels& image, uint8_t color_type);
     void AddResolution(double dots_per_inch);
-    void AddRows(std::span<const uint8_t> rows);
+    void AddRows(std::span<const uint8_t> rows, int level);
     /// Deflates rows whose repeats lie in runs, such as those of a palette image of a map, looking for runs alone.
     void AddRunRows(std::span<const uint8_t> rows);
     /// Deflates large rows in pieces on several threads, as one stream, and others as `AddRows` does.
@@ -54,6 +54,7 @@ private:
     void EndChunk(size_t start);
 
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
+    int compressor_level_ = 0;
     std::unique_ptr<RunDeflater, FreeRunDeflater> run_deflater_;
     std::vector<uint8_t> rows_;
     std::vector<uint8_t> file_;
