@@ -264,15 +264,24 @@ TEST_F(CacheBuild, HelpSaysHowToStyleACacheAndWhereItsTilesLie) {
 
 // Levels 0 to 3 of web maps hold 1 + 4 + 16 + 64 tiles.
 TEST_F(CacheBuild, ABuildOverACacheRedrawsDamagedTilesAndSaysWhatItFoundAndDrew) {
+    constexpr size_t kWhole = std::string::npos;
     const struct {
         std::string options;
-        std::string tile_file;  ///< The file whose middle byte is flipped: one tile's
+        std::string tile_file;  ///< The file that is damaged: one tile's
+        double flip_at;         ///< Where a byte is flipped, from 0 to 1 of the file
+        size_t cut_to;          ///< The length the file is cut to, else kWhole
+        std::string tile;       ///< Level, row and column of the damaged tile, when it is known
     } kCases[] = {
-        {"--storage exploded", "_alllayers/3/2/3.png"},
-        {"--storage compact --packet 8", "_alllayers/3/0_0.bundle"},
+        {"--storage exploded", "_alllayers/3/2/3.png", 0.5, kWhole, "3 2 3"},
+        {"--storage compact --packet 8", "_alllayers/3/0_0.bundle", 0.5, kWhole, ""},
+        // A JPEG has no checksums, but a file whose first bytes are no longer those of a JPEG is not one; nor is one
+        // cut short within its first bytes.
+        {"--storage exploded --format jpeg", "_alllayers/3/2/3.jpg", 0, kWhole, "3 2 3"},
+        {"--storage exploded --format mixed", "_alllayers/3/7/5.jpg", 0, kWhole, "3 7 5"},
+        {"--storage exploded", "_alllayers/3/2/3.png", 1, 5, "3 2 3"},
     };
-    for (const auto& [options, tile_file] : kCases) {
-        SCOPED_TRACE(options);
+    for (const auto& [options, tile_file, flip_at, cut_to, tile] : kCases) {
+        SCOPED_TRACE(options + " " + tile_file);
         const std::string build = kBuild + options + " --levels 0-3 -o ";
         Shell("rm -rf calm damaged copy");
         EXPECT_EQ(Succeeds(build + "calm"), "tiles drawn: 85, damaged and redrawn: 0, already present: 0\n");
@@ -280,11 +289,15 @@ TEST_F(CacheBuild, ABuildOverACacheRedrawsDamagedTilesAndSaysWhatItFoundAndDrew)
         Shell("cp -r calm damaged");
 
         const std::string path = (folder_ / "damaged" / tile_file).string();
-        std::string bytes = ReadBytes(path);
-        bytes[bytes.size() / 2] ^= 0x40;
+        std::string bytes = ReadBytes(path).substr(0, cut_to);
+        if (cut_to == kWhole) bytes[static_cast<size_t>(flip_at * static_cast<double>(bytes.size()))] ^= 0x40;
         WriteBytes(path, bytes);
         // Readers refuse the tile; a build draws it again, whatever the number of jobs.
         EXPECT_EQ(Oxarmap("cache export damaged -o copy --levels 3").exit_code, 1);
+        if (!tile.empty()) {
+            ExpectRefusal("cache tile damaged " + tile + " -o tile" + (tile_file.ends_with(".jpg") ? ".jpg" : ".png"),
+                          1, std::filesystem::path(tile_file).filename().string() + " is damaged");
+        }
         EXPECT_EQ(Succeeds(build + "damaged --jobs 2"),
                   "tiles drawn: 0, damaged and redrawn: 1, already present: 84\n");
         EXPECT_EQ(Succeeds(build + "damaged"), "tiles drawn: 0, damaged and redrawn: 0, already present: 85\n");

@@ -79,17 +79,24 @@ bool IsWholeJpeg(std::span<const BYTE> bytes) {
     return at + 2 == bytes.size() && bytes[at] == kMarker && bytes[at + 1] == kEndOfImage;
 }
 
-/// A signature with a byte or two changed is still that of a PNG, which is then damaged.
-bool LooksLikePng(std::span<const BYTE> bytes) {
-    constexpr size_t kLeastAlike = 6;
-    if (bytes.size() < kPngSignature.size()) return false;
+/// Damage may change a byte or two of a signature, or cut the file short within it: the bytes are still those of that
+/// kind of picture, which is then damaged.
+bool LooksLike(std::span<const BYTE> bytes, std::span<const BYTE> signature, size_t least_alike) {
+    if (bytes.size() < signature.size())
+        return !bytes.empty() && std::ranges::equal(bytes, signature.first(bytes.size()));
     size_t alike = 0;
-    for (size_t at = 0; at < kPngSignature.size(); ++at) alike += bytes[at] == kPngSignature[at];
-    return alike >= kLeastAlike;
+    for (size_t at = 0; at < signature.size(); ++at) alike += bytes[at] == signature[at];
+    return alike >= least_alike;
 }
 
+bool LooksLikePng(std::span<const BYTE> bytes) {
+    return LooksLike(bytes, kPngSignature, kPngSignature.size() - 2);
+}
+
+/// The start of image and the marker that must follow it.
 bool LooksLikeJpeg(std::span<const BYTE> bytes) {
-    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    constexpr std::array<BYTE, 3> kJpegSignature = {0xFF, 0xD8, 0xFF};
+    return LooksLike(bytes, kJpegSignature, kJpegSignature.size() - 1);
 }
 
 }  // namespace
