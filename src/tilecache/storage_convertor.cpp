@@ -33,6 +33,16 @@ void DeleteLeftoversIn(const String& level_folder, bool compact) {
     }
 }
 
+/// What killed writers left in a level folder and its row folders.
+void DeleteAbandonedDraftsIn(const String& level_folder) {
+    DeleteAbandonedCacheDrafts(level_folder);
+    std::error_code error;
+    for (fs::directory_iterator entry(std::u16string_view(level_folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->is_directory(error)) DeleteAbandonedCacheDrafts(entry->path().u16string());
+    }
+}
+
 }  // namespace
 
 HRESULT MapCacheStorageFormatConvertor::Convert(CacheConversion direction, int32_t run_value, BSTR layer_name,
@@ -77,21 +87,22 @@ HRESULT MapCacheStorageFormatConvertor::PrepareWalk() {
     const int32_t stored_size = Get(source_.storage, &ICacheStorageInfo::GetPacketSize);
     const int32_t size = IsCompressing() ? packet_size_ : stored_size;
     if (compact && size != stored_size) return E_FAIL;
-    if (EqualNoCase(source, target) && compact == IsCompressing()) {
-        DeleteLeftovers();
-        return S_FALSE;
-    }
+    const bool in_place_already = EqualNoCase(source, target) && compact == IsCompressing();
+    ClearLevelFolders(in_place_already);
+    if (in_place_already) return S_FALSE;
     return Store(walk_, BlockWalk(source_.scheme, nullptr, area_, size > 0 ? size : kDefaultBlockSize));
 }
 
-/// A conversion in place that was cut short while it deleted its source may have left some of it.
-void MapCacheStorageFormatConvertor::DeleteLeftovers() {
+/// Drafts that killed writers left would stay for ever: nobody writes those tiles and bundles in this storage again.
+/// A conversion in place that was cut short while it deleted its source may also have left some of that.
+void MapCacheStorageFormatConvertor::ClearLevelFolders(bool of_source_storage) {
     const auto levels = Get(source_.scheme, &ITileCacheInfo::GetLevelInfos);
     for (int32_t level = 0; level < Get(levels, &ILevelInfos::GetCount); ++level) {
         const int32_t id = Get(Get(levels, &ILevelInfos::GetItem, level), &ILevelInfo::GetLevelId);
-        DeleteLeftoversIn(FileSystemPath(SourceFolder()) / CacheUtils::GetLayerFolderName(layer_name_) /
-                              CacheUtils::GenerateLevelSubDirName(id),
-                          IsCompressing());
+        const String folder = FileSystemPath(SourceFolder()) / CacheUtils::GetLayerFolderName(layer_name_) /
+                              CacheUtils::GenerateLevelSubDirName(id);
+        DeleteAbandonedDraftsIn(folder);
+        if (of_source_storage) DeleteLeftoversIn(folder, IsCompressing());
     }
 }
 

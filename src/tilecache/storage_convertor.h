@@ -41,7 +41,9 @@ private:
                     VARIANT_BOOL delete_source);
     /// S_FALSE when the cache in place has the storage asked for already: there is nothing to convert.
     HRESULT PrepareWalk();
-    void DeleteLeftovers();
+    /// Deletes the drafts of writers that are gone from the source's level folders, and with `of_source_storage` what
+    /// the storage that is converted from left there.
+    void ClearLevelFolders(bool of_source_storage);
     HRESULT PublishTarget();
     HRESULT MakeJob(const TileBlock& block, ComPtr<IThreadedJob>& job) override;
 

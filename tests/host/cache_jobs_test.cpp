@@ -80,6 +80,31 @@ TEST_F(CacheJobs, TheRerunOfAConversionCutShortWhileItDeletedItsSourceDeletesThe
     EXPECT_EQ(FilesIn("tiles"), "0/0_0.bundle 1/0_0.bundle 1/1/1.attributes ");
 }
 
+// Whichever way the rerun converts, it deletes what killed writers left: drafts of tiles, of bundles and of other
+// files, and the lock beside a tile's draft. What a writer still holds is its own.
+TEST_F(CacheJobs, AConversionDeletesTheDraftsOfWritersThatAreGone) {
+    Build("-o tiles --levels 0-1");
+    const std::string exploded = FilesIn("tiles");
+    const std::string level = "tiles/_alllayers/1/";
+    // A compression killed while it made a bundle, a decompression killed while it wrote a tile, a build killed while
+    // it drew one.
+    Shell("cd " + level +
+          " && echo x > 0_0.bundle.part && echo x > 1/1.png.1-2.part && echo x > 0/1.png.part && : > "
+          "0/1.png.lock");
+    Succeeds("cache convert tiles --to exploded");
+    EXPECT_EQ(FilesIn("tiles"), exploded);
+
+    Shell("cd " + level +
+          " && echo x > 0_0.bundle.part && echo x > 1/1.png.1-2.part && echo x > 0/1.png.part && : > "
+          "0/1.png.lock");
+    Succeeds("cache convert tiles --to compact --packet 8");
+    EXPECT_EQ(FilesIn("tiles"), "0/0_0.bundle 1/0_0.bundle ");
+
+    Shell("mkdir " + level + "1 && cd " + level + " && echo x > 1/1.png.1-2.part && echo x > 1/0.png.part");
+    Succeeds("cache convert tiles --to compact");
+    EXPECT_EQ(FilesIn("tiles"), "0/0_0.bundle 1/0_0.bundle ");
+}
+
 TEST_F(CacheJobs, ExportThenImportGivesTheSameTiles) {
     Build("-o tiles --levels 0-3");
     Succeeds("cache export tiles -o copy --levels 1-3 --jobs 2");

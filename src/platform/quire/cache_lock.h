@@ -46,4 +46,8 @@ private:
     File draft_;
 };
 
+/// Deletes what writers that are gone left in a folder of a cache: drafts of tiles, of bundles and of other files, and
+/// the lock beside a tile's draft, which marks the tile only while its writer lives. What a writer holds stays.
+void DeleteAbandonedCacheDrafts(const String& folder);
+
 }  // namespace oxar
