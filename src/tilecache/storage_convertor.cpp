@@ -19,7 +19,12 @@ void DeleteLeftoversIn(const String& level_folder, bool compact) {
     for (fs::directory_iterator entry(std::u16string_view(level_folder), error), end; !error && entry != end;
          entry.increment(error)) {
         if (!compact) {
-            if (HasEnding(entry->path(), {u".bundle", u".bundlx"})) fs::remove(entry->path(), error);
+            // The lock of a bundle that a writer killed meanwhile locks nothing.
+            const bool stale_lock =
+                HasEnding(entry->path(), {u".bundle.lock"}) && !CacheLock::IsHeld(entry->path().u16string());
+            std::error_code not_removed;
+            if (stale_lock || HasEnding(entry->path(), {u".bundle", u".bundlx"}))
+                fs::remove(entry->path(), not_removed);
             continue;
         }
         // The row folders of a compact cache keep only the tiles' attributes.

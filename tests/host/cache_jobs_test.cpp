@@ -81,16 +81,17 @@ TEST_F(CacheJobs, TheRerunOfAConversionCutShortWhileItDeletedItsSourceDeletesThe
 }
 
 // Whichever way the rerun converts, it deletes what killed writers left: drafts of tiles, of bundles and of other
-// files, and the lock beside a tile's draft. What a writer still holds is its own.
+// files, the lock beside a tile's draft, and in exploded storage the locks of bundles. What a writer holds is its own.
 TEST_F(CacheJobs, AConversionDeletesTheDraftsOfWritersThatAreGone) {
     Build("-o tiles --levels 0-1");
     const std::string exploded = FilesIn("tiles");
     const std::string level = "tiles/_alllayers/1/";
     // A compression killed while it made a bundle, a decompression killed while it wrote a tile, a build killed while
     // it drew one.
-    Shell("cd " + level +
-          " && echo x > 0_0.bundle.part && echo x > 1/1.png.1-2.part && echo x > 0/1.png.part && : > "
-          "0/1.png.lock");
+    Shell(
+        "cd " + level +
+        " && echo x > 0_0.bundle.part && : > 0_0.bundle.lock && echo x > 1/1.png.1-2.part && echo x > 0/1.png.part && "
+        ": > 0/1.png.lock");
     Succeeds("cache convert tiles --to exploded");
     EXPECT_EQ(FilesIn("tiles"), exploded);
 
