@@ -52,6 +52,13 @@ Cache DescriptionOf(IMapCooker* cooker) {
             BoundsOf(Get(cooker, &IMapCooker::get_Extent))};
 }
 
+/// A copy that was cut short knows its source by name when it runs again, so a folder is always named alike.
+std::string OneNameOf(const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path name = std::filesystem::weakly_canonical(std::filesystem::absolute(folder), error);
+    return error ? folder : name.string();
+}
+
 /// The cooker has no scheme when the folder holds no cache.
 ComPtr<IMapCooker> ConnectTo(const std::string& folder) {
     auto cooker = Require<IMapCooker>(CLSID_MapCooker);
@@ -202,8 +209,8 @@ void Import(const JobOptions& options) {
     const auto area = ChooseArea(options, source);
     MakeRoom(ConnectTo(options.target), source, levels.back(), BoundsOf(area), options.target);
 
-    const auto importer = ClientFor<IMapCacheExporter>(CLSID_MapCacheExporter, options.target);
-    importer->SetFolder(BString(ToUtf16(options.source)));
+    const auto importer = ClientFor<IMapCacheExporter>(CLSID_MapCacheExporter, OneNameOf(options.target));
+    importer->SetFolder(BString(ToUtf16(OneNameOf(options.source))));
     CheckJobs(importer->ImportTiles(MakeLevelList(levels), area, options.jobs, TrackerSaying(u"Copying tiles")),
               options.target);
 }
@@ -215,8 +222,8 @@ void Export(const JobOptions& options) {
 
     const auto levels = MakeLevelList(ChooseLevels(options, source));
     const auto area = ChooseArea(options, source);
-    const auto exporter = ClientFor<IMapCacheExporter>(CLSID_MapCacheExporter, options.source);
-    exporter->SetFolder(BString(ToUtf16(options.target)));
+    const auto exporter = ClientFor<IMapCacheExporter>(CLSID_MapCacheExporter, OneNameOf(options.source));
+    exporter->SetFolder(BString(ToUtf16(OneNameOf(options.target))));
     CheckJobs(exporter->ExportTiles(levels, area, options.jobs, TrackerSaying(u"Copying tiles"), source.storage),
               options.target);
 }

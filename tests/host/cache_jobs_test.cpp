@@ -170,7 +170,10 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
                 }
             }
             EXPECT_GT(killed, 0) << "no run was cut short";
-            Succeeds(in(command.arguments, "killed.cache"));
+            // The run that ends the work may name the source otherwise.
+            std::string last_run = in(command.arguments, "killed.cache");
+            if (const size_t at = last_run.find("source.cache"); at != last_run.npos) last_run.insert(at, "./");
+            Succeeds(last_run);
             EXPECT_EQ(TileDifferences("calm.cache", "killed.cache"), "");
             EXPECT_EQ(Shell("find killed.cache -name '*.part' -o -name '*journal*'").output, "");
         }
