@@ -313,7 +313,11 @@ HRESULT MapCooker::CookTile(IMap* map, ILayer* layer, IDisplay* display, int32_t
 
         const TileAddress tile{level, std::max(row, 0), std::max(column, 0)};
         const TileStore store = CurrentStore();
-        if (mode != oxarMapCacheRebuildTiles && !store.FindTileFile(tile).empty()) {
+        const FileSystemPath found = store.FindTileFile(tile);
+        // A damaged tile, like an empty one, counts as missing.
+        const bool replaces =
+            mode == oxarMapCacheRebuildTiles || (!found.empty() && !CacheUtils::IsWholeTileFile(found));
+        if (!replaces && !found.empty()) {
             if (pixels) GetTile(layer, tile.level, tile.row, tile.column, pixels);
             return E_PENDING;
         }
@@ -324,7 +328,7 @@ HRESULT MapCooker::CookTile(IMap* map, ILayer* layer, IDisplay* display, int32_t
         TileClaim claim(path);
         const bool has_company = FileStat(path).Exists() || FileStat(claim.Draft().GetPath()).Exists();
         if (has_company ? CacheLock::IsHeld(lock_path) : FileStat(lock_path).Exists()) return E_PENDING;
-        if (mode == oxarMapCacheRebuildTiles) DeleteFileW(store.FindTileFile(tile).c_str());
+        if (replaces) DeleteFileW(found.c_str());
 
         if (const HRESULT taken = claim.Take(); taken != S_OK) return taken == S_FALSE ? E_PENDING : taken;
         CacheLock lock;

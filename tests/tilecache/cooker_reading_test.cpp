@@ -179,6 +179,18 @@ TEST_F(SingleTile, ANewTileGivesItsPixelsAndAnOldOneItsFile) {
     EXPECT_EQ(CountFiles(), 0) << "cooking a tile was taken for an interrupted build";
 }
 
+TEST_F(SingleTile, ADamagedTileIsCookedAgainAsThoughItWereMissing) {
+    ASSERT_OK(Cook(0, 8));
+    const std::string whole = ReadBytes(InLevel1("0/8.png"));
+    std::string damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x40;
+    WriteBytes(InLevel1("0/8.png"), damaged);
+    EXPECT_OK(Cook(0, 8));
+    EXPECT_EQ(handed_out_.size(), 16U * 16 * 4);
+    EXPECT_TRUE(ReadBytes(InLevel1("0/8.png")) == whole);
+    EXPECT_EQ(CountFiles(), 1);
+}
+
 // Long edges that cross the tiles' sides at shallow angles, filled and outlined, show whether a tile drawn alone
 // differs from the same tile drawn inside its render block along its left or right side.
 TEST_F(SingleTile, IsTheSameAloneAsInItsRenderBlock) {
