@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/geometry_operators.h"
@@ -62,21 +63,54 @@ public:
     HRESULT Run() {
         if (!source_tile_ || !target_tile_ || !clipped_ || !merged_ || !recompressed_) return E_FAIL;
         if (order_.area && !relation_) return E_FAIL;
+        if (work_.IsEmpty()) return S_OK;
 
-        // Bundle by bundle of the target, so that each is opened and locked once.
-        const int32_t bundle_size = BundleSizeOf(order_.target);
-        const auto copy_bundle = [&](const TileRange& bundle) {
-            return ForEachPart(bundle, supertile_, [&](const TileRange& part) { return CopySupertilePart(part); });
-        };
-        const HRESULT copied =
-            bundle_size > 0 ? ForEachPart(work_, {bundle_size, bundle_size}, copy_bundle) : copy_bundle(work_);
+        // A block that an earlier copy of the same tiles finished, and whose target tiles are still what it left, stays
+        // as it is: laying the tiles over again would blend their edges twice. A journal says that a copy did not
+        // finish the block, and then it leads.
+        BlockRecord earlier;
+        if (!MergeBases::IsBegun(order_.target.folder, order_.block) &&
+            MergeBases::FindRecord(order_.target.folder, order_.block, earlier) == S_OK) {
+            bool done = false;
+            OXAR_RETURN_IF_FAILED(IsDone(earlier, done));
+            if (done) return skipped_some_ ? S_FALSE : S_OK;
+        }
+
+        const HRESULT copied = Walk(target_, false);
         const HRESULT finished = target_.Finish();
         OXAR_RETURN_IF_FAILED(copied);
         OXAR_RETURN_IF_FAILED(finished);
+        if (bases_opened_) OXAR_RETURN_IF_FAILED(bases_.Finish(Record()));
         return skipped_some_ ? S_FALSE : S_OK;
     }
 
 private:
+    /// Reads the tiles that a copy would read, without writing, and tells whether they are those of the record.
+    HRESULT IsDone(const BlockRecord& earlier, bool& done) {
+        LevelTiles target(order_.target.folder, order_.format, BundleSizeOf(order_.target), LevelTiles::Access::Read);
+        const HRESULT checked = Walk(target, true);
+        target.Finish();
+        OXAR_RETURN_IF_FAILED(checked);
+        done = Record() == earlier;
+        source_digest_ = {};
+        target_digest_ = {};
+        if (!done) skipped_some_ = false;
+        return S_OK;
+    }
+
+    BlockRecord Record() const { return {order_digest_, source_digest_.Value(), target_digest_.Value()}; }
+
+    /// Visits the tiles bundle by bundle of the target, so that each is opened and locked once.
+    HRESULT Walk(LevelTiles& target, bool checking) {
+        walked_target_ = &target;
+        checking_ = checking;
+        const int32_t bundle_size = BundleSizeOf(order_.target);
+        const auto copy_bundle = [&](const TileRange& bundle) {
+            return ForEachPart(bundle, supertile_, [&](const TileRange& part) { return CopySupertilePart(part); });
+        };
+        return bundle_size > 0 ? ForEachPart(work_, {bundle_size, bundle_size}, copy_bundle) : copy_bundle(work_);
+    }
+
     HRESULT CopySupertilePart(const TileRange& part) {
         const TileRange supertile = TileRange::BlockAt(part.first_row, part.first_column, supertile_);
         const auto shape = order_.area ? ShapeOf(supertile) : MakePolygon({}, order_.reference);
@@ -88,7 +122,7 @@ private:
 
         // A supertile that lies in several bundles is recorded with its first part.
         const TileRange own = supertile.Intersection(work_);
-        if (part.Contains(own.first_row, own.first_column)) {
+        if (!checking_ && part.Contains(own.first_row, own.first_column)) {
             CacheUtils::InsertFeature(order_.supertile_status, shape, order_.level, supertile.first_row,
                                       supertile.first_column, outside ? kSkipped : kProcessed);
         }
@@ -107,8 +141,14 @@ private:
         if (tests_tiles_) OXAR_RETURN_IF_FAILED(TestCoverage(shape, coverage));
         if (coverage == Coverage::Outside) return S_OK;
         if (source != TileRead::Done) {
-            CacheUtils::InsertFeature(order_.tile_status, shape, order_.level, row, column, kSkipped);
+            if (!checking_) CacheUtils::InsertFeature(order_.tile_status, shape, order_.level, row, column, kSkipped);
             return Store(skipped_some_, true);
+        }
+        OXAR_RETURN_IF_FAILED(source_digest_.AddTile(row, column, source_tile_));
+        if (checking_) {
+            TileRead target = TileRead::NoFile;
+            OXAR_RETURN_IF_FAILED(walked_target_->Read(row, column, target_tile_, target));
+            return target_digest_.AddTile(row, column, target == TileRead::Done ? target_tile_.Get() : nullptr);
         }
 
         bool has_target = false;
@@ -116,6 +156,7 @@ private:
         OXAR_RETURN_IF_FAILED(ReadBase(row, column, has_target));
         OXAR_RETURN_IF_FAILED(Compose(shape, coverage, has_target, tile));
         OXAR_RETURN_IF_FAILED(target_.Write(row, column, tile));
+        OXAR_RETURN_IF_FAILED(target_digest_.AddTile(row, column, tile));
         if (!has_target) ++new_tiles_;
         CacheUtils::InsertFeature(order_.tile_status, shape, order_.level, row, column, kProcessed);
 
@@ -197,6 +238,37 @@ private:
     const TileRange work_ =
         area_tiles_.IsEmpty() ? TileRange() : area_tiles_.WidenedToBlocks(supertile_).Intersection(order_.block);
 
+    /// What, besides the tiles, decides what a copy writes.
+    uint64_t OrderDigest() const {
+        Digest digest;
+        const CopyOptions& options = order_.options;
+        for (const VARIANT_BOOL option : {options.replace_tiles, options.skip_area_test, options.recompress_jpeg})
+            digest.Add(option ? 1 : 0);
+        digest.Add(options.recompress_jpeg ? static_cast<uint32_t>(options.jpeg_quality) : 0);
+        for (const String& format : {order_.format, String(Get(order_.source.image, &ITileImageInfo::GetFormat).View()),
+                                     String(Get(order_.target.image, &ITileImageInfo::GetFormat).View())}) {
+            const String upper = format.ToUpper();
+            digest.Add({reinterpret_cast<const BYTE*>(upper.data()), upper.size() * sizeof(char16_t)});
+        }
+        // An area's shape, and where the tiles lie, decide how tiles are clipped; its bounds only which tiles are
+        // copied, and those are in the digest of the source.
+        if (order_.area) {
+            const std::vector<WKSPoint> points = VerticesOf(order_.area);
+            digest.Add({reinterpret_cast<const BYTE*>(points.data()), points.size() * sizeof(WKSPoint)});
+            const TileGrid& grid = order_.grid;
+            for (const double value : {grid.origin.X, grid.origin.Y, grid.resolution})
+                digest.Add(std::bit_cast<uint64_t>(value));
+            digest.Add((uint64_t{static_cast<uint32_t>(grid.tile_width)} << 32) |
+                       static_cast<uint32_t>(grid.tile_height));
+        }
+        return digest.Value();
+    }
+
+    bool checking_ = false;
+    LevelTiles* walked_target_ = nullptr;
+    const uint64_t order_digest_ = OrderDigest();
+    Digest source_digest_;
+    Digest target_digest_;
     MergeBases bases_;
     bool bases_opened_ = false;
     LevelTiles source_{order_.source.folder, order_.format, BundleSizeOf(order_.source), LevelTiles::Access::Read};

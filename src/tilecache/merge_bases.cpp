@@ -1,6 +1,8 @@
 #include "tilecache/merge_bases.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 
@@ -14,6 +16,8 @@ namespace fs = std::filesystem;
 constexpr std::array<char, 8> kSignature = {'o', 'x', 'a', 'r', 'b', 'a', 's', '1'};
 constexpr std::u16string_view kJournalFolder = u".merge-journal";
 constexpr std::u16string_view kForgottenFolder = u".merge-journal.ended";
+constexpr std::u16string_view kRecordFolder = u".merge-records";
+constexpr std::array<char, 8> kRecordSignature = {'o', 'x', 'a', 'r', 'r', 'e', 'c', '1'};
 
 /// Stands before the tile's bytes.
 struct Record {
@@ -29,13 +33,82 @@ HRESULT DeleteTree(const FileSystemPath& folder) {
     return error ? ReportError(E_FAIL, u"cannot delete " + folder) : S_OK;
 }
 
+/// The file of a block in the journal or record folder beside a level folder.
+FileSystemPath BlockFile(const String& target_level_folder, std::u16string_view kind, const TileRange& block) {
+    const FileSystemPath level(target_level_folder);
+    return level.GetParent() / kind / level.GetFileName() /
+           String::Format(u"%d_%d", block.first_row, block.first_column);
+}
+
+uint64_t Mixed(uint64_t value) {
+    value ^= value >> 31;
+    value *= 0x7FB5D329728EA185;
+    value ^= value >> 27;
+    value *= 0x81DADEF4BC2DD44D;
+    return value ^ (value >> 33);
+}
+
 }  // namespace
 
+void Digest::Add(uint64_t value) {
+    value_ = Mixed(std::rotl(value_, 23) ^ (value + 0x9E3779B97F4A7C15));
+}
+
+void Digest::Add(std::span<const BYTE> bytes) {
+    Add(bytes.size());
+    // Four lanes, so that the multiplications of neighbouring words overlap.
+    std::array<uint64_t, 4> lanes = {value_, ~value_, std::rotl(value_, 17), std::rotl(value_, 41)};
+    size_t at = 0;
+    for (; at + 32 <= bytes.size(); at += 32) {
+        for (size_t lane = 0; lane < lanes.size(); ++lane) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + at + lane * 8, 8);
+            lanes[lane] = std::rotl(lanes[lane] ^ (word * 0x9FB21C651E98DF25), 29) * 0xC2B2AE3D27D4EB4F;
+        }
+    }
+    for (const uint64_t lane : lanes) Add(lane);
+    for (; at < bytes.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, std::min<size_t>(8, bytes.size() - at));
+        Add(word);
+    }
+}
+
+HRESULT Digest::AddTile(int32_t row, int32_t column, IMemoryBlobStream* tile) {
+    Add((uint64_t{static_cast<uint32_t>(row)} << 32) | static_cast<uint32_t>(column));
+    if (!tile) {
+        Add(~uint64_t{0});
+        return S_OK;
+    }
+    const BYTE* bytes = nullptr;
+    uint32_t size = 0;
+    OXAR_RETURN_IF_FAILED(tile->GetBytes(&bytes, &size));
+    Add({bytes, size});
+    return S_OK;
+}
+
+bool MergeBases::IsBegun(const String& target_level_folder, const TileRange& block) {
+    return FileStat(BlockFile(target_level_folder, kJournalFolder, block)).Exists();
+}
+
+HRESULT MergeBases::FindRecord(const String& target_level_folder, const TileRange& block, BlockRecord& record) {
+    const FileSystemPath path = BlockFile(target_level_folder, kRecordFolder, block);
+    if (!FileStat(path).Exists()) return S_FALSE;
+    std::vector<BYTE> bytes;
+    OXAR_RETURN_IF_FAILED(File::ReadAll(path, bytes));
+    // A record that is not whole says nothing; the copy then lays its tiles over again, as though there were none.
+    if (bytes.size() != kRecordSignature.size() + sizeof record ||
+        !std::equal(kRecordSignature.begin(), kRecordSignature.end(), bytes.begin()))
+        return S_FALSE;
+    std::memcpy(&record, bytes.data() + kRecordSignature.size(), sizeof record);
+    return S_OK;
+}
+
 HRESULT MergeBases::Open(const String& target_level_folder, const TileRange& block, std::u16string_view source) {
-    const FileSystemPath level(target_level_folder);
-    const FileSystemPath folder = level.GetParent() / kJournalFolder / level.GetFileName();
-    if (!File::CreateDirectoryW(folder)) return ReportError(E_FAIL, u"cannot create " + folder);
-    File& journal = journal_.emplace(folder / String::Format(u"%d_%d", block.first_row, block.first_column));
+    const FileSystemPath path = BlockFile(target_level_folder, kJournalFolder, block);
+    if (!File::CreateDirectoryW(path.GetParent())) return ReportError(E_FAIL, u"cannot create " + path.GetParent());
+    record_ = BlockFile(target_level_folder, kRecordFolder, block);
+    File& journal = journal_.emplace(path);
     if (!journal.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS))
         return ReportFileError(u"open", journal.GetPath(), GetLastError());
 
@@ -102,7 +175,29 @@ HRESULT MergeBases::Keep(int32_t row, int32_t column, IMemoryBlobStream* tile) {
     return S_OK;
 }
 
+HRESULT MergeBases::Finish(const BlockRecord& record) {
+    if (!journal_) return E_UNEXPECTED;
+    if (!File::CreateDirectoryW(record_.GetParent()))
+        return ReportError(E_FAIL, u"cannot create " + record_.GetParent());
+    std::array<BYTE, kRecordSignature.size() + sizeof record> bytes{};
+    std::memcpy(bytes.data(), kRecordSignature.data(), kRecordSignature.size());
+    std::memcpy(bytes.data() + kRecordSignature.size(), &record, sizeof record);
+    OXAR_RETURN_IF_FAILED(File::ReplaceAll(record_, bytes));
+
+    const String journal = journal_->GetPath();
+    journal_.reset();
+    places_.clear();
+    if (!DeleteFileW(journal.c_str())) return ReportFileError(u"delete", journal, GetLastError());
+    return S_OK;
+}
+
 HRESULT MergeBases::Forget(const String& layer_folder) {
+    std::error_code error;
+    const fs::path records(std::u16string_view(FileSystemPath(layer_folder) / kRecordFolder));
+    for (fs::directory_iterator level(records, error), end; !error && level != end; level.increment(error)) {
+        if (level->is_directory()) File::DeleteAbandonedDrafts(String(level->path().u16string()));
+    }
+
     const FileSystemPath journals = FileSystemPath(layer_folder) / kJournalFolder;
     const FileSystemPath forgotten = FileSystemPath(layer_folder) / kForgottenFolder;
     OXAR_RETURN_IF_FAILED(DeleteTree(forgotten));  // what a copy that was killed while forgetting left

@@ -1,19 +1,50 @@
-/// What the tiles of a block were before a copy wrote over them.
+/// What the tiles of a block were before a copy wrote over them, and what a finished copy left.
 #pragma once
 
 #include <map>
 #include <optional>
+#include <span>
 
 #include "platform/quire/cache_utils.h"
 
 namespace oxar::carto {
 
+/// A 64-bit digest of values and bytes, for telling whether tiles are those of an earlier copy.
+class Digest {
+public:
+    void Add(uint64_t value);
+    void Add(std::span<const BYTE> bytes);
+    /// A tile, by its place and bytes; a null tile is one that is not there.
+    HRESULT AddTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
+
+    uint64_t Value() const { return value_; }
+
+private:
+    uint64_t value_ = 0x6A09E667F3BCC908;
+};
+
+/// What a finished copy of a block read and left: that the source's tiles were laid over the target's.
+struct BlockRecord {
+    uint64_t order = 0;   ///< The options and the area of the copy.
+    uint64_t source = 0;  ///< The source's tiles that were copied, by place and bytes.
+    uint64_t target = 0;  ///< The target's tiles at those places after the copy.
+
+    bool operator==(const BlockRecord&) const = default;
+};
+
 /// A copy lays each tile over the one that the target had. Should the copy be cut short and run again, the target
 /// already holds some of its tiles, and laying them over a second time would blend their edges twice. So a copy keeps,
-/// block by block, the tiles that it replaces (or that there were none) until the whole copy has ended, and a second
-/// attempt lays its tiles over those again. The record of a block lies in a journal beside the target's level folders.
+/// block by block, the tiles that it replaces (or that there were none) until it has written the block's last tile,
+/// and a second attempt lays its tiles over those again. The journal of a block lies beside the target's level
+/// folders. When a block is done, a record of what was copied takes the place of its journal; a later copy of the same
+/// tiles over a target that still holds what the record says leaves the block as it is.
 class MergeBases {
 public:
+    /// Whether a copy into the block began and did not finish: its journal is there.
+    static bool IsBegun(const String& target_level_folder, const TileRange& block);
+    /// S_OK with the record of the last copy that finished the block; S_FALSE when there is none.
+    static HRESULT FindRecord(const String& target_level_folder, const TileRange& block, BlockRecord& record);
+
     /// `source` names what is copied: a journal that another source left is started again.
     HRESULT Open(const String& target_level_folder, const TileRange& block, std::u16string_view source);
 
@@ -23,8 +54,12 @@ public:
     /// Keeps the base of a tile before the tile is written; null when the target had none.
     HRESULT Keep(int32_t row, int32_t column, IMemoryBlobStream* tile);
 
-    /// Ends the journals of a target's layer, once a copy into it has ended. They are forgotten all at once, so that
-    /// an attempt cut short meanwhile finds them all or none.
+    /// Once every tile of the block is written and its bundles are closed: the record replaces the block's record, and
+    /// then the journal goes. A kill in between leaves both, and the journal leads the next attempt.
+    HRESULT Finish(const BlockRecord& record);
+
+    /// Once a copy into a target's layer has ended: deletes the journals that are left there, of copies into other
+    /// blocks that were cut short, all at once, and the drafts of records whose writers were killed.
     static HRESULT Forget(const String& layer_folder);
 
 private:
@@ -36,6 +71,7 @@ private:
     HRESULT Restart();
 
     std::optional<File> journal_;
+    FileSystemPath record_;
     std::vector<BYTE> header_;
     std::map<std::pair<int32_t, int32_t>, Place> places_;
     uint64_t end_ = 0;

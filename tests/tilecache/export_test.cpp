@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "oxar/suite/image_codec.h"
 #include "platform/kernos/settings.h"
 #include "platform/quire/tile_image.h"
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kClear = 0;
+constexpr uint32_t kHalfRed = 0x80FF0000;
 
 /// A tile whose upper half has one colour and whose lower half another.
 std::string EncodedTile(uint32_t upper, uint32_t lower, ImageFormat format = ImageFormat::Png32) {
@@ -234,45 +237,84 @@ TEST_F(Export, AStopKeepsWhatWasWrittenAndMissingTilesShowInTheAnswer) {
     fs::remove_all(server_.File("1"));
     job->SetMode(oxarCacheImport);
     EXPECT_RESULT(S_FALSE, job->Execute(nullptr));
-    // Until a factory says that the copy has ended, a job keeps what the target had.
-    EXPECT_THAT(server_.FileNames(), ElementsAre(".merge-journal/1/0_0", "1/0/0.png"));
+    // A job that wrote its block's last tile keeps a record of what it copied in place of what the target had.
+    EXPECT_THAT(server_.AllFileNames(), ElementsAre(".merge-records/1/0_0", "1/0/0.png"));
 }
 
 // A copy that was cut short is run again: laying its half transparent tiles over the target a second time would show.
-TEST_F(Export, AJobRunAgainLaysItsTilesOverWhatTheTargetHadUntilTheCopyHasEnded) {
-    constexpr uint32_t kHalfRed = 0x80FF0000;
-    server_.Describe().Put({"0/0/0.png", "0/0/1.png"}, EncodedTile(kHalfRed, kClear));
-    copy_.Describe().Put({"0/0/0.png"}, EncodedTile(kBlue, kBlue));
+TEST_F(Export, AJobRunAgainLaysItsTilesOverWhatTheTargetHadBeforeItBegan) {
+    const std::string half_red = EncodedTile(kHalfRed, kClear);
+    const std::string blue = EncodedTile(kBlue, kBlue);
+    server_.Describe().Put({"0/0/0.png", "0/0/1.png"}, half_red);
     const auto tile = [&](const std::string& name) { return ReadBytes(copy_.File("0/0/" + name)); };
-    const auto run = [&](const ComPtr<IMapCacheExporterJob>& job) {
-        EXPECT_OK(job->Execute(nullptr));
-        return tile("0.png");
+    const auto start = [&] {
+        fs::remove_all(copy_.Path());
+        copy_.Describe().Put({"0/0/0.png"}, blue);
     };
-    const std::string once = run(Job(0));
-    EXPECT_TRUE(once != EncodedTile(kBlue, kBlue));
-    EXPECT_TRUE(tile("1.png") == EncodedTile(kHalfRed, kClear));
-    EXPECT_TRUE(run(Job(0)) == once);
+    start();
+    ASSERT_OK(Job(0)->Execute(nullptr));
+    const std::string once = tile("0.png");
+    EXPECT_TRUE(once != blue);
+    EXPECT_TRUE(tile("1.png") == half_red);
 
-    // A kill while the journal kept the second tile's base left part of it, and the tile unwritten.
+    // Stopped after its first tile, with the base of the second not yet kept, or kept in part.
     const auto journal = copy_.Path() / "_alllayers/.merge-journal/0/0_0";
-    fs::resize_file(journal, fs::file_size(journal) - 1);
-    fs::remove(copy_.File("0/0/1.png"));
-    EXPECT_TRUE(run(Job(0)) == once);
-    EXPECT_TRUE(tile("1.png") == EncodedTile(kHalfRed, kClear));
+    for (const bool cut_short : {false, true}) {
+        start();
+        EXPECT_RESULT(E_ABORT, Job(0)->Execute(Make<StoppingTracker>(0)));
+        EXPECT_TRUE(tile("0.png") == once);
+        if (cut_short) std::ofstream(journal, std::ios::app | std::ios::binary) << '\1';
+        ASSERT_OK(Job(0)->Execute(nullptr));
+        EXPECT_TRUE(tile("0.png") == once) << cut_short;
+        EXPECT_TRUE(tile("1.png") == half_red) << cut_short;
+        EXPECT_FALSE(fs::exists(journal));
+    }
 
     // Another source starts the journal again.
+    start();
+    EXPECT_RESULT(E_ABORT, Job(0)->Execute(Make<StoppingTracker>(0)));
     const auto job = Job(0);
     job->SetServerLevelPath(TextOf(server_.File("0/")));
-    EXPECT_TRUE(run(job) != once);
-
-    // A copy that has ended forgets what the target had: a second one lays its tiles over again.
-    fs::remove_all(copy_.Path());
-    copy_.Describe().Put({"0/0/0.png"}, EncodedTile(kBlue, kBlue));
-    ASSERT_OK(Import(server_, copy_, {0}));
-    EXPECT_TRUE(tile("0.png") == once);
-    EXPECT_FALSE(fs::exists(journal.parent_path().parent_path()));
-    ASSERT_OK(Import(server_, copy_, {0}));
+    ASSERT_OK(job->Execute(nullptr));
     EXPECT_TRUE(tile("0.png") != once);
+}
+
+// A copy killed after its last tile, or run a second time, must not lay its half transparent tiles over themselves.
+TEST_F(Export, ACopyRunAgainLeavesWhatItCopiedUntilTheSourceOrTheTargetChanges) {
+    const std::string half_red = EncodedTile(kHalfRed, kClear);
+    const std::string blue = EncodedTile(kBlue, kBlue);
+    StoredCache base(folder_ / "base/world");
+    base.Describe().Put({"0/0/0.png", "1/0/0.png"}, blue);
+    server_.Describe().Put({"0/0/0.png", "1/0/0.png", "1/1/1.png"}, half_red);
+    for (const int32_t packet_size : {0, 16}) {
+        StoredCache into(folder_ / "target" / std::to_string(packet_size));
+        for (const bool exporting : {true, false}) {
+            SCOPED_TRACE(testing::Message() << packet_size << (exporting ? " export" : " import"));
+            StoredCache& target = exporting ? copy_ : into;
+            fs::remove_all(target.Path());
+            ASSERT_OK(Import(base, target.Describe(packet_size), {0, 1}));
+            const auto copy = [&] {
+                return exporting ? ExportTiles({0, 1}, nullptr, packet_size) : Import(server_, target, {0, 1});
+            };
+            ASSERT_OK(copy());
+            const auto once = target.Files();
+            for (int run = 0; run < 2; ++run) ASSERT_OK(copy());
+            EXPECT_TRUE(target.Files() == once);
+            EXPECT_THAT(target.AllFileNames(), testing::Contains(".merge-records/1/0_0"));
+            EXPECT_THAT(target.AllFileNames(), testing::Not(testing::Contains(testing::HasSubstr("journal"))));
+        }
+    }
+
+    // A tile changed since is a new base: the copy lays its tiles over the target again.
+    fs::remove_all(copy_.Path());
+    ASSERT_OK(ExportTiles({0, 1}));
+    copy_.Put({"1/1/1.png"}, blue);
+    ASSERT_OK(ExportTiles({1}));
+    EXPECT_EQ(QuartersOf(copy_.File("1/1/1.png")), "RRBB");
+    // So does another source.
+    server_.Put({"0/0/0.png"}, EncodedTile(kBlue, kClear));
+    ASSERT_OK(ExportTiles({0}));
+    EXPECT_EQ(QuartersOf(copy_.File("0/0/0.png")), "BB..");
 }
 
 TEST_F(Export, StatusClassesRecordBlocksSupertilesAndTiles) {

@@ -69,13 +69,16 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path File(const std::string& name) const { return path_ / "_alllayers" / name; }
-    std::map<std::string, std::string> Files() const { return FilesUnder(path_ / "_alllayers"); }
-
-    Names FileNames() const {
-        Names names;
-        for (const auto& file : Files()) names.push_back(file.first);
-        return names;
+    /// The tiles, without the journals and records of copies.
+    std::map<std::string, std::string> Files() const {
+        auto files = FilesUnder(path_ / "_alllayers");
+        std::erase_if(files, [](const auto& file) { return file.first.starts_with(".merge-"); });
+        return files;
     }
+
+    Names FileNames() const { return NamesOf(Files()); }
+    /// With the journals and records of copies.
+    Names AllFileNames() const { return NamesOf(FilesUnder(path_ / "_alllayers")); }
 
     /// Points an exporter or a convertor at this cache, through a service over its parent folder.
     template <class Client>
@@ -91,6 +94,12 @@ public:
     }
 
 private:
+    static Names NamesOf(const std::map<std::string, std::string>& files) {
+        Names names;
+        for (const auto& file : files) names.push_back(file.first);
+        return names;
+    }
+
     std::filesystem::path path_;
 };
 
