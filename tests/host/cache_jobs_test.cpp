@@ -12,7 +12,7 @@ protected:
     void Build(const std::string& options) const { Succeeds("cache build countries.gpkg " + options); }
 
     void ExpectSameFiles(const std::string& a, const std::string& b) const {
-        const CommandResult difference = Shell("diff -r " + a + " " + b);
+        const CommandResult difference = Shell("diff -r -x .merge-records " + a + " " + b);
         EXPECT_EQ(difference.exit_code, 0) << difference.output;
     }
 
@@ -119,8 +119,8 @@ TEST_F(CacheJobs, ExportThenImportGivesTheSameTiles) {
     ExpectSameFiles("tiles/_alllayers", "other/_alllayers");
 }
 
-// Each command is killed at random moments, several times over, and then run to its end. Blended edges show at once
-// whether a tile was laid over another twice.
+// Each command is killed at random moments, several times over, and then run to its end, and once more, as a run that
+// was killed after its work amounts to. Blended edges show at once whether a tile was laid over another twice.
 TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasNotStopped) {
     struct Command {
         std::string prepare;  ///< Makes the cache T that the command changes.
@@ -150,32 +150,38 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
             const std::chrono::duration<double> calm = std::chrono::steady_clock::now() - start;
 
             Shell(in(command.prepare + " ", "killed.cache"));
-            // A run that ends before its kill, or is killed on its way out, has done the work, and another would copy
-            // the tiles a second time; so the cache is made again. A conversion keeps every tile all along.
+            // A conversion keeps every tile all along.
             const bool converts = command.arguments.find("convert") != std::string::npos;
             const auto unfinished = [&] {
                 return converts ? Shell("diff -r calm.cache killed.cache").exit_code != 0
                                 : !TileDifferences("calm.cache", "killed.cache").empty();
             };
-            int killed = 0;
-            for (int round = 0; killed < 4 && round < 12; ++round) {
-                const double moment = std::uniform_real_distribution(0.05 * calm.count(), 0.9 * calm.count())(random);
+            // Kills land anywhere up to past the end of a whole run, where a run may have done its work and be on its
+            // way out. Until one has cut a run short, a run that was not is undone; after that it stays, as a run that
+            // was killed after its work, and the runs after it find the work done.
+            int cut_short = 0;
+            for (int round = 0; cut_short < 4 && round < 12; ++round) {
+                const double moment = std::uniform_real_distribution(0.05 * calm.count(), 1.1 * calm.count())(random);
                 const int code = Shell(program + in(command.arguments, "killed.cache") + " >/dev/null & sleep " +
                                        std::to_string(moment) + "; kill -KILL $! 2>/dev/null; wait $!")
                                      .exit_code;
                 if (code == 128 + SIGKILL && unfinished()) {
-                    ++killed;
-                } else {
+                    ++cut_short;
+                } else if (cut_short == 0) {
                     Shell("rm -rf killed.cache; " + in(command.prepare + " ", "killed.cache"));
+                } else {
+                    break;
                 }
             }
-            EXPECT_GT(killed, 0) << "no run was cut short";
-            // The run that ends the work may name the source otherwise.
+            EXPECT_GT(cut_short, 0) << "no run was cut short";
+            // The runs that end the work may name the source otherwise.
             std::string last_run = in(command.arguments, "killed.cache");
             if (const size_t at = last_run.find("source.cache"); at != last_run.npos) last_run.insert(at, "./");
-            Succeeds(last_run);
-            EXPECT_EQ(TileDifferences("calm.cache", "killed.cache"), "");
-            EXPECT_EQ(Shell("find killed.cache -name '*.part' -o -name '*journal*'").output, "");
+            for (int run = 0; run < 2; ++run) {
+                Succeeds(last_run);
+                EXPECT_EQ(TileDifferences("calm.cache", "killed.cache"), "") << "run " << run;
+                EXPECT_EQ(Shell("find killed.cache -name '*.part' -o -name '*journal*'").output, "");
+            }
         }
     }
 }
