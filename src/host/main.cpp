@@ -6,6 +6,7 @@
 #include "host/commands.h"
 #include "host/failure.h"
 #include "host/progress.h"
+#include "platform/os/heap.h"
 
 namespace oxar::host {
 namespace {
@@ -47,6 +48,7 @@ CLI::App* CommandThatWantsOne(CLI::App& app, int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
+    KeepFreedMemory();
     CLI::App app("Draws maps, builds tile caches, and buffers, dissolves and overlays features.", "oxarmap");
     app.footer(
         "A SOURCE is FILE or FILE#LAYER in any format that GDAL reads, or a saved map (.oxm).\n"

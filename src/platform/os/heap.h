@@ -33,6 +33,12 @@ namespace oxar {
 
 using UniqueGlobal = UniqueHandle<HGLOBAL, GlobalFree>;
 
+/// Keeps memory that the process frees for its next blocks instead of handing it back to the system at once: blocks
+/// below 32 MiB come from the heap, which keeps up to 64 MiB free. Threads that draw tile after tile free and ask for
+/// blocks of megabytes all the time, and memory handed back costs a page fault for each page touched again. For a
+/// program to call before it starts threads; not on Windows.
+void KeepFreedMemory();
+
 /// Puts a size in the place of the machine's physical memory in `GlobalMemoryStatus` (0 puts the real one back) and
 /// answers the one before. Not on Windows.
 uint64_t ReplacePhysicalMemory(uint64_t bytes);

@@ -1,14 +1,17 @@
 // What only our own layer does: finding servers without a registration, the registry's file, and the hooks.
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <thread>
 
 #include "oxar/com/ole.h"
 #include "oxar/suite/cancel.h"
 #include "platform/os/clock.h"
+#include "platform/os/heap.h"
 #include "platform/os/registry.h"
 #include "platform/os/scratch_file.h"
 #include "platform/os/windows.h"
@@ -168,6 +171,23 @@ TEST(LinuxRuntime, TheClockAndMessageBoxesCanBeReplaced) {
     MessageBoxW(nullptr, u"text", u"caption ", MB_OK);
     ReplaceMessageBoxHandler(former);
     EXPECT_EQ(shown, u"caption text");
+}
+
+// A block of a few megabytes that a worker thread frees is neither a mapping of its own nor handed back at once.
+TEST(LinuxRuntime, MemoryThatAThreadFreesStaysWithTheProcess) {
+    KeepFreedMemory();
+    constexpr size_t kBlock = size_t{8} << 20;
+    std::thread([&] {
+        const size_t mapped = mallinfo2().hblkhd;
+        auto* block = static_cast<char*>(std::malloc(kBlock));
+        ASSERT_TRUE(block);
+        std::memset(block, 1, kBlock);
+        EXPECT_EQ(mallinfo2().hblkhd, mapped);
+        const size_t heap = mallinfo2().arena;
+        std::free(block);
+        EXPECT_EQ(mallinfo2().arena, heap);
+        EXPECT_GE(mallinfo2().fordblks, kBlock);
+    }).join();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/os/heap.h"
 
+#include <malloc.h>
 #include <sys/sysinfo.h>
 
 #include <algorithm>
@@ -66,4 +67,12 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
 
 uint64_t oxar::ReplacePhysicalMemory(uint64_t bytes) {
     return physical_replacement.exchange(bytes);
+}
+
+void oxar::KeepFreedMemory() {
+    constexpr int kLargestHeapBlock = 32 << 20;
+    constexpr int kFreeKept = 64 << 20;
+    // Fixing either turns the allocator's own adjustment of the other off.
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, kFreeKept);
 }
