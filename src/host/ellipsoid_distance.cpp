@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "host/failure.h"
+#include "oxar/com/text.h"
 #include "oxar/suite/geometry_helpers.h"
+#include "platform/os/modules.h"
 
 namespace oxar::host {
 namespace {
@@ -28,6 +30,25 @@ std::vector<ComPtr<IGeometry>> PartsOf(IGeometry* shape) {
     return parts;
 }
 
+struct Geodesics {
+    decltype(&geod_init) init = nullptr;
+    decltype(&geod_inverse) inverse = nullptr;
+};
+
+/// PROJ's geodesics, opened on first use; the library stays open.
+const Geodesics& OpenGeodesics() {
+    static const Geodesics geodesics = [] {
+        Geodesics found;
+        if (const HMODULE library = LoadLibraryW(ToUtf16(OXARMAP_GEODESICS).c_str())) {
+            found.init = reinterpret_cast<decltype(found.init)>(GetProcAddress(library, "geod_init"));
+            found.inverse = reinterpret_cast<decltype(found.inverse)>(GetProcAddress(library, "geod_inverse"));
+        }
+        return found;
+    }();
+    if (!geodesics.init || !geodesics.inverse) throw Failure("cannot open " OXARMAP_GEODESICS " to measure distances");
+    return geodesics;
+}
+
 }  // namespace
 
 EllipsoidDistance::EllipsoidDistance(IGeographicSystem* system, WKSPoint place) {
@@ -36,7 +57,8 @@ EllipsoidDistance::EllipsoidDistance(IGeographicSystem* system, WKSPoint place) 
     if (!spheroid || !(radians > 0)) throw Failure("the coordinate system of the data has no ellipsoid");
     const double axis = Get(spheroid, &ISpheroid::GetSemiMajorAxis);
     const double flattening = Get(spheroid, &ISpheroid::GetFlattening);
-    geod_init(&ellipsoid_, axis, flattening);
+    inverse_ = OpenGeodesics().inverse;
+    OpenGeodesics().init(&ellipsoid_, axis, flattening);
     degrees_per_unit_ = radians * kDegreesPerRadian;
     // No radius of curvature of the ellipsoid is larger than the one at the poles.
     longest_radius_ = axis / (1 - flattening);
@@ -50,8 +72,8 @@ bool EllipsoidDistance::IsOnEarth() const {
 
 double EllipsoidDistance::ToPoint(WKSPoint point) const {
     double meters = 0;
-    geod_inverse(&ellipsoid_, place_.Y, place_.X, point.Y * degrees_per_unit_, point.X * degrees_per_unit_, &meters,
-                 nullptr, nullptr);
+    inverse_(&ellipsoid_, place_.Y, place_.X, point.Y * degrees_per_unit_, point.X * degrees_per_unit_, &meters,
+             nullptr, nullptr);
     return meters;
 }
 

@@ -28,6 +28,7 @@ private:
     double LongestPath(WKSPoint from, WKSPoint to) const;
 
     geod_geodesic ellipsoid_{};
+    decltype(&geod_inverse) inverse_ = nullptr;
     double degrees_per_unit_ = 1;
     double longest_radius_ = 0;
     WKSPoint place_{};

@@ -52,6 +52,18 @@ TEST_F(HostOutputs, NamesAnUnknownCommandAndListsTheCommands) {
     EXPECT_THAT(version.output, testing::MatchesRegex("oxarmap [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
+// Each library that the program itself links is searched for every symbol of the many libraries that the servers bring
+// along, so the program links the platform and the C++ runtime alone, and opens the rest when it needs them.
+TEST_F(HostOutputs, StartsWithoutTheLibrariesThatTheServersUse) {
+    const CommandResult loaded = Shell("LD_TRACE_LOADED_OBJECTS=1 '" + BuiltFile("bin/oxarmap").string() + "'");
+    ASSERT_EQ(loaded.exit_code, 0) << loaded.output;
+    EXPECT_THAT(loaded.output, testing::HasSubstr("liboxarPlatform.so"));
+    for (const char* library : {"libproj", "libsqlite3", "libgdal", "libgeos", "libcairo", "libcurl"}) {
+        EXPECT_THAT(loaded.output, testing::Not(testing::HasSubstr(library))) << loaded.output;
+    }
+    EXPECT_THAT(Succeeds("nearest countries.gpkg 2.35,48.85"), testing::EndsWith(" France 0.000 m\n"));
+}
+
 // Every output is checked before the work starts, and a picture is put in place only with its saved map.
 TEST_F(HostOutputs, SaysThatPermissionIsDeniedAndWritesAllOutputsOrNone) {
     if (!MakeReadOnlyFolder("locked")) GTEST_SKIP() << "no folder can be made read-only here";
