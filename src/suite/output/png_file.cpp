@@ -442,9 +442,11 @@ void PngWriter::AddRunRows(std::span<const uint8_t> rows) {
 
 namespace {
 
-/// Rows of at least this many bytes are deflated on several threads, in pieces of this many bytes.
+/// Rows of at least this many bytes are deflated on several threads, in pieces of this many bytes: small enough that
+/// the rows of a picture of a few million pixels keep every thread busy, and large enough that each piece's start,
+/// which has only the window before it, costs next to nothing.
 constexpr size_t kCompressOnThreadsFrom = size_t{4} << 20;
-constexpr size_t kPieceBytes = size_t{4} << 20;
+constexpr size_t kPieceBytes = size_t{1} << 20;
 constexpr unsigned kMostCompressors = 8;
 constexpr int kPieceLevel = 1;
 /// What deflate can refer back to: each piece starts with the end of the one before it as its dictionary.
