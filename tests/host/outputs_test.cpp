@@ -54,7 +54,7 @@ TEST_F(HostOutputs, NamesAnUnknownCommandAndListsTheCommands) {
 
 // Each library that the program itself links is searched for every symbol of the many libraries that the servers bring
 // along, so the program links the platform and the C++ runtime alone, and opens the rest when it needs them.
-TEST_F(HostOutputs, StartsWithoutTheLibrariesThatTheServersUse) {
+TEST_F(HostOutputs, LoadsLibrariesOnlyWhenItNeedsThem) {
     const CommandResult loaded = Shell("LD_TRACE_LOADED_OBJECTS=1 '" + BuiltFile("bin/oxarmap").string() + "'");
     ASSERT_EQ(loaded.exit_code, 0) << loaded.output;
     EXPECT_THAT(loaded.output, testing::HasSubstr("liboxarPlatform.so"));
@@ -62,6 +62,18 @@ TEST_F(HostOutputs, StartsWithoutTheLibrariesThatTheServersUse) {
         EXPECT_THAT(loaded.output, testing::Not(testing::HasSubstr(library))) << loaded.output;
     }
     EXPECT_THAT(Succeeds("nearest countries.gpkg 2.35,48.85"), testing::EndsWith(" France 0.000 m\n"));
+
+    // Text is shaped by Pango and the libraries beneath it, which a map without text never loads.
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "'";
+    const CommandResult plain = Shell("LD_DEBUG=files " + program + " draw countries.gpkg -o plain.png");
+    ASSERT_EQ(plain.exit_code, 0) << plain.output;
+    EXPECT_THAT(plain.output, testing::HasSubstr("libcairo.so"));
+    EXPECT_THAT(plain.output, testing::Not(testing::HasSubstr("libpango")));
+    const CommandResult labelled =
+        Shell("LD_DEBUG=files " + program + " draw countries.gpkg -o named.png --label name");
+    ASSERT_EQ(labelled.exit_code, 0) << labelled.output;
+    EXPECT_THAT(labelled.output, testing::HasSubstr("libpangocairo"));
+    EXPECT_NE(ReadBytes(folder_ / "plain.png"), ReadBytes(folder_ / "named.png"));
 }
 
 // Every output is checked before the work starts, and a picture is put in place only with its saved map.

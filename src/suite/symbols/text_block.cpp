@@ -1,7 +1,5 @@
 #include "suite/symbols/text_block.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -9,6 +7,7 @@
 
 #include "oxar/com/text.h"
 #include "suite/display/svg_text.h"
+#include "suite/symbols/pango_library.h"
 #include "suite/symbols/pen.h"
 
 namespace oxar::suite {
@@ -21,18 +20,21 @@ constexpr double kWidestWrap = 1e6;
 constexpr double kWrapSlack = 0.05;
 constexpr size_t kRememberedTexts = 8192;
 
-using ContextOwner = std::unique_ptr<PangoContext, decltype(&g_object_unref)>;
+struct ReleaseContext {
+    void operator()(PangoContext* context) const { Pango().g_object_unref(context); }
+};
+using ContextOwner = std::unique_ptr<PangoContext, ReleaseContext>;
 
 ContextOwner MakeContext(PangoDirection direction) {
-    ContextOwner context(pango_font_map_create_context(pango_cairo_font_map_get_default()), g_object_unref);
+    ContextOwner context(Pango().pango_font_map_create_context(Pango().pango_cairo_font_map_get_default()));
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context.get(), options);
+    Pango().pango_cairo_context_set_font_options(context.get(), options);
     cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context.get(), FALSE);
-    pango_context_set_base_dir(context.get(), direction);
+    Pango().pango_context_set_round_glyph_positions(context.get(), FALSE);
+    Pango().pango_context_set_base_dir(context.get(), direction);
     return context;
 }
 
@@ -44,19 +46,19 @@ PangoContext* Context(bool right_to_left) {
 }
 
 void SetTypeface(PangoLayout* layout, const Typeface& typeface) {
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, ToUtf8(typeface.family).c_str());
-    pango_font_description_set_weight(font, typeface.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(font, typeface.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(font, kLayoutEm * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
+    PangoFontDescription* font = Pango().pango_font_description_new();
+    Pango().pango_font_description_set_family(font, ToUtf8(typeface.family).c_str());
+    Pango().pango_font_description_set_weight(font, typeface.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    Pango().pango_font_description_set_style(font, typeface.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    Pango().pango_font_description_set_absolute_size(font, kLayoutEm * PANGO_SCALE);
+    Pango().pango_layout_set_font_description(layout, font);
+    Pango().pango_font_description_free(font);
     if (!typeface.underlined) return;
 
-    PangoAttrList* attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    pango_layout_set_attributes(layout, attributes);
-    pango_attr_list_unref(attributes);
+    PangoAttrList* attributes = Pango().pango_attr_list_new();
+    Pango().pango_attr_list_insert(attributes, Pango().pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    Pango().pango_layout_set_attributes(layout, attributes);
+    Pango().pango_attr_list_unref(attributes);
 }
 
 PangoAlignment ToPango(HorizontalAlignment alignment) {
@@ -77,15 +79,15 @@ double LayoutScale(const TextLook& look) {
 }
 
 void WriteSvgLines(cairo_t* cairo, PangoLayout* layout, const TextLook& look, double left) {
-    const std::string_view text = pango_layout_get_text(layout);
+    const std::string_view text = Pango().pango_layout_get_text(layout);
     const std::string family = ToUtf8(look.typeface.family);
-    const std::unique_ptr<PangoLayoutIter, decltype(&pango_layout_iter_free)> lines(pango_layout_get_iter(layout),
-                                                                                    pango_layout_iter_free);
+    const std::unique_ptr<PangoLayoutIter, decltype(PangoFunctions::pango_layout_iter_free)> lines(
+        Pango().pango_layout_get_iter(layout), Pango().pango_layout_iter_free);
     do {
-        const PangoLayoutLine* const line = pango_layout_iter_get_line_readonly(lines.get());
+        const PangoLayoutLine* const line = Pango().pango_layout_iter_get_line_readonly(lines.get());
         PangoRectangle box;
-        pango_layout_iter_get_line_extents(lines.get(), nullptr, &box);
-        const double baseline = pango_units_to_double(pango_layout_iter_get_baseline(lines.get()));
+        Pango().pango_layout_iter_get_line_extents(lines.get(), nullptr, &box);
+        const double baseline = Pango().pango_units_to_double(Pango().pango_layout_iter_get_baseline(lines.get()));
         WriteSvgText(cairo,
                      {.text = text.substr(static_cast<size_t>(line->start_index), static_cast<size_t>(line->length)),
                       .family = family,
@@ -94,40 +96,41 @@ void WriteSvgLines(cairo_t* cairo, PangoLayout* layout, const TextLook& look, do
                       .italic = look.typeface.italic,
                       .underlined = look.typeface.underlined,
                       .color = look.color.rgb,
-                      .origin = {pango_units_to_double(box.x) - left, baseline},
-                      .width = pango_units_to_double(box.width)});
-    } while (pango_layout_iter_next_line(lines.get()));
+                      .origin = {Pango().pango_units_to_double(box.x) - left, baseline},
+                      .width = Pango().pango_units_to_double(box.width)});
+    } while (Pango().pango_layout_iter_next_line(lines.get()));
 }
 
 }  // namespace
 
 void TextBlock::LayoutDeleter::operator()(PangoLayout* layout) const {
-    g_object_unref(layout);
+    Pango().g_object_unref(layout);
 }
 
 TextBlock::TextBlock(TextLook look, std::u16string_view text, double wrap_width)
-    : look_(std::move(look)), layout_(pango_layout_new(Context(look_.right_to_left))) {
+    : look_(std::move(look)), layout_(Pango().pango_layout_new(Context(look_.right_to_left))) {
     PangoLayout* const layout = layout_.get();
     const double scale = LayoutScale(look_);
     SetTypeface(layout, look_.typeface);
-    pango_layout_set_auto_dir(layout, FALSE);
-    pango_layout_set_alignment(layout, ToPango(look_.horizontal));
+    Pango().pango_layout_set_auto_dir(layout, FALSE);
+    Pango().pango_layout_set_alignment(layout, ToPango(look_.horizontal));
     if (wrap_width > 0 && scale > 0) {
-        pango_layout_set_width(layout, pango_units_from_double(std::min(wrap_width / scale + kWrapSlack, kWidestWrap)));
+        Pango().pango_layout_set_width(
+            layout, Pango().pango_units_from_double(std::min(wrap_width / scale + kWrapSlack, kWidestWrap)));
     }
-    pango_layout_set_text(layout, ToUtf8(text).c_str(), -1);
+    Pango().pango_layout_set_text(layout, ToUtf8(text).c_str(), -1);
 
     PangoRectangle box;
-    pango_layout_get_extents(layout, nullptr, &box);
-    left_ = pango_units_to_double(box.x);
-    metrics_ = {pango_units_to_double(box.width) * scale, pango_units_to_double(box.height) * scale,
-                pango_units_to_double(pango_layout_get_baseline(layout)) * scale};
+    Pango().pango_layout_get_extents(layout, nullptr, &box);
+    left_ = Pango().pango_units_to_double(box.x);
+    metrics_ = {Pango().pango_units_to_double(box.width) * scale, Pango().pango_units_to_double(box.height) * scale,
+                Pango().pango_units_to_double(Pango().pango_layout_get_baseline(layout)) * scale};
 }
 
 WKSEnvelope TextBlock::InkBox() const {
     PangoRectangle ink;
-    pango_layout_get_extents(layout_.get(), &ink, nullptr);
-    const auto points = [&](int units) { return pango_units_to_double(units) * LayoutScale(look_); };
+    Pango().pango_layout_get_extents(layout_.get(), &ink, nullptr);
+    const auto points = [&](int units) { return Pango().pango_units_to_double(units) * LayoutScale(look_); };
     WKSEnvelope box{points(ink.x), points(ink.y), points(ink.x + ink.width), points(ink.y + ink.height)};
     box.Move(-left_ * LayoutScale(look_), 0);
     return box;
@@ -150,7 +153,7 @@ void TextBlock::Paint(cairo_t* cairo, WKSPoint anchor, double scale) const {
     cairo_new_path(cairo);
     if (look_.Halo() > 0) {
         cairo_move_to(cairo, -left_, 0);
-        pango_cairo_layout_path(cairo, layout_.get());
+        Pango().pango_cairo_layout_path(cairo, layout_.get());
         SetSourceColor(cairo, look_.mask_color);
         cairo_set_line_width(cairo, 2 * look_.Halo() / LayoutScale(look_));
         cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
@@ -160,7 +163,7 @@ void TextBlock::Paint(cairo_t* cairo, WKSPoint anchor, double scale) const {
     if (AcceptsSvgText(cairo)) return WriteSvgLines(cairo, layout_.get(), look_, left_);
     SetSourceColor(cairo, look_.color);
     cairo_move_to(cairo, -left_, 0);
-    pango_cairo_show_layout(cairo, layout_.get());
+    Pango().pango_cairo_show_layout(cairo, layout_.get());
     cairo_new_path(cairo);
 }
 

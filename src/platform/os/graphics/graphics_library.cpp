@@ -8,30 +8,46 @@
 namespace oxar::os {
 namespace {
 
-/// Pango's Cairo binding; Pango, Cairo and GObject come with it.
-constexpr const char* kLibrary = "libpangocairo-1.0.so.0";
+/// Cairo alone, for drawing; Pango's Cairo binding, with Pango and GObject, for text.
+constexpr const char* kGraphicsLibrary = "libcairo.so.2";
+constexpr const char* kTextLibrary = "libpangocairo-1.0.so.0";
 
 [[noreturn]] void Stop() {
     std::fprintf(stderr, "%s\n", dlerror());
     std::abort();
 }
 
-GraphicsFunctions Open() {
-    void* const library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);  // stays open, as a linked library would
+template <class Functions>
+Functions Open(const char* name, void (*find_all)(void* library, Functions& functions)) {
+    void* const library = dlopen(name, RTLD_NOW | RTLD_LOCAL);  // stays open, as a linked library would
     if (!library) Stop();
-    GraphicsFunctions functions;
+    Functions functions;
+    find_all(library, functions);
+    return functions;
+}
+
 #define OXAR_GRAPHICS_FIND(name)                                                        \
     functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name)); \
     if (!functions.name) Stop();
+
+void FindGraphics(void* library, GraphicsFunctions& functions) {
     OXAR_GRAPHICS_FUNCTIONS(OXAR_GRAPHICS_FIND)
-#undef OXAR_GRAPHICS_FIND
-    return functions;
 }
+
+void FindText(void* library, TextFunctions& functions) {
+    OXAR_TEXT_FUNCTIONS(OXAR_GRAPHICS_FIND)
+}
+#undef OXAR_GRAPHICS_FIND
 
 }  // namespace
 
 const GraphicsFunctions& Graphics() {
-    static const GraphicsFunctions functions = Open();
+    static const GraphicsFunctions functions = Open(kGraphicsLibrary, FindGraphics);
+    return functions;
+}
+
+const TextFunctions& Text() {
+    static const TextFunctions functions = Open(kTextLibrary, FindText);
     return functions;
 }
 
@@ -48,15 +64,15 @@ void DestroyRectangles(cairo_rectangle_list_t* rectangles) {
 }
 
 void ReleaseObject(gpointer object) {
-    Graphics().g_object_unref(object);
+    Text().g_object_unref(object);
 }
 
 void FreeFontDescription(PangoFontDescription* description) {
-    Graphics().pango_font_description_free(description);
+    Text().pango_font_description_free(description);
 }
 
 void ReleaseAttributes(PangoAttrList* attributes) {
-    Graphics().pango_attr_list_unref(attributes);
+    Text().pango_attr_list_unref(attributes);
 }
 
 }  // namespace oxar::os

@@ -1,63 +1,66 @@
-/// Cairo and Pango, which the device contexts draw and write with, are opened with the first device context or text
-/// rather than with the platform. A program that draws nothing, such as a data tool, then does not have every library
-/// that it opens later look for its symbols in them and in the GLib, Fontconfig and X libraries beneath them.
+/// Cairo and Pango, which the device contexts draw and write with, are opened with the first device context and the
+/// first text rather than with the platform. A program that draws nothing, such as a data tool, then does not have
+/// every library that it opens later look for its symbols in them and in the GLib, Fontconfig and X libraries beneath
+/// them.
 #pragma once
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#define OXAR_GRAPHICS_FUNCTIONS(X)              \
-    X(cairo_clip)                               \
-    X(cairo_clip_extents)                       \
-    X(cairo_copy_clip_rectangle_list)           \
-    X(cairo_create)                             \
-    X(cairo_destroy)                            \
-    X(cairo_fill)                               \
-    X(cairo_get_fill_rule)                      \
-    X(cairo_get_matrix)                         \
-    X(cairo_get_source)                         \
-    X(cairo_get_target)                         \
-    X(cairo_identity_matrix)                    \
-    X(cairo_image_surface_create)               \
-    X(cairo_image_surface_create_for_data)      \
-    X(cairo_image_surface_get_data)             \
-    X(cairo_image_surface_get_format)           \
-    X(cairo_image_surface_get_height)           \
-    X(cairo_image_surface_get_stride)           \
-    X(cairo_image_surface_get_width)            \
-    X(cairo_move_to)                            \
-    X(cairo_new_path)                           \
-    X(cairo_paint)                              \
-    X(cairo_paint_with_alpha)                   \
-    X(cairo_pattern_set_extend)                 \
-    X(cairo_pattern_set_filter)                 \
-    X(cairo_pdf_surface_create)                 \
-    X(cairo_recording_surface_create)           \
-    X(cairo_rectangle)                          \
-    X(cairo_rectangle_list_destroy)             \
-    X(cairo_reference)                          \
-    X(cairo_restore)                            \
-    X(cairo_save)                               \
-    X(cairo_scale)                              \
-    X(cairo_set_antialias)                      \
-    X(cairo_set_fill_rule)                      \
-    X(cairo_set_matrix)                         \
-    X(cairo_set_operator)                       \
-    X(cairo_set_source_rgb)                     \
-    X(cairo_set_source_surface)                 \
-    X(cairo_status)                             \
-    X(cairo_surface_destroy)                    \
-    X(cairo_surface_finish)                     \
-    X(cairo_surface_flush)                      \
-    X(cairo_surface_get_type)                   \
-    X(cairo_surface_mark_dirty)                 \
-    X(cairo_surface_reference)                  \
-    X(cairo_surface_set_device_scale)           \
-    X(cairo_surface_set_user_data)              \
-    X(cairo_surface_show_page)                  \
-    X(cairo_surface_status)                     \
-    X(cairo_translate)                          \
+#define OXAR_GRAPHICS_FUNCTIONS(X)         \
+    X(cairo_clip)                          \
+    X(cairo_clip_extents)                  \
+    X(cairo_copy_clip_rectangle_list)      \
+    X(cairo_create)                        \
+    X(cairo_destroy)                       \
+    X(cairo_fill)                          \
+    X(cairo_get_fill_rule)                 \
+    X(cairo_get_matrix)                    \
+    X(cairo_get_source)                    \
+    X(cairo_get_target)                    \
+    X(cairo_identity_matrix)               \
+    X(cairo_image_surface_create)          \
+    X(cairo_image_surface_create_for_data) \
+    X(cairo_image_surface_get_data)        \
+    X(cairo_image_surface_get_format)      \
+    X(cairo_image_surface_get_height)      \
+    X(cairo_image_surface_get_stride)      \
+    X(cairo_image_surface_get_width)       \
+    X(cairo_move_to)                       \
+    X(cairo_new_path)                      \
+    X(cairo_paint)                         \
+    X(cairo_paint_with_alpha)              \
+    X(cairo_pattern_set_extend)            \
+    X(cairo_pattern_set_filter)            \
+    X(cairo_pdf_surface_create)            \
+    X(cairo_recording_surface_create)      \
+    X(cairo_rectangle)                     \
+    X(cairo_rectangle_list_destroy)        \
+    X(cairo_reference)                     \
+    X(cairo_restore)                       \
+    X(cairo_save)                          \
+    X(cairo_scale)                         \
+    X(cairo_set_antialias)                 \
+    X(cairo_set_fill_rule)                 \
+    X(cairo_set_matrix)                    \
+    X(cairo_set_operator)                  \
+    X(cairo_set_source_rgb)                \
+    X(cairo_set_source_surface)            \
+    X(cairo_status)                        \
+    X(cairo_surface_destroy)               \
+    X(cairo_surface_finish)                \
+    X(cairo_surface_flush)                 \
+    X(cairo_surface_get_type)              \
+    X(cairo_surface_mark_dirty)            \
+    X(cairo_surface_reference)             \
+    X(cairo_surface_set_device_scale)      \
+    X(cairo_surface_set_user_data)         \
+    X(cairo_surface_show_page)             \
+    X(cairo_surface_status)                \
+    X(cairo_translate)
+
+#define OXAR_TEXT_FUNCTIONS(X)                  \
     X(g_object_unref)                           \
     X(pango_attr_list_insert)                   \
     X(pango_attr_list_new)                      \
@@ -83,14 +86,21 @@
 
 namespace oxar::os {
 
-struct GraphicsFunctions {
 #define OXAR_GRAPHICS_POINTER(name) decltype(&::name) name = nullptr;
+struct GraphicsFunctions {
     OXAR_GRAPHICS_FUNCTIONS(OXAR_GRAPHICS_POINTER)
-#undef OXAR_GRAPHICS_POINTER
 };
 
-/// Opens the libraries on first use. Without them the program ends, as it did when they were linked to it.
+struct TextFunctions {
+    OXAR_TEXT_FUNCTIONS(OXAR_GRAPHICS_POINTER)
+};
+#undef OXAR_GRAPHICS_POINTER
+
+/// Cairo, opened on first use. Without it the program ends, as it did when it was linked to it.
 const GraphicsFunctions& Graphics();
+
+/// Pango, opened with the first text: drawing without text loads neither it nor GLib nor the shaping libraries.
+const TextFunctions& Text();
 
 // For UniqueHandle, which takes a function.
 void DestroyContext(cairo_t* cairo);

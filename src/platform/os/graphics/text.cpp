@@ -20,31 +20,30 @@ void SetFont(PangoLayout* layout, const LOGFONTW& font) {
                       : font.lfHeight < 0 ? -1.0 * font.lfHeight
                                           : font.lfHeight * kEmPerLine;
 
-    const UniqueHandle<PangoFontDescription*, FreeFontDescription> description(Graphics().pango_font_description_new());
-    Graphics().pango_font_description_set_family(description.get(), family.empty() ? "Sans" : family.c_str());
-    Graphics().pango_font_description_set_absolute_size(description.get(), em * PANGO_SCALE);
-    Graphics().pango_font_description_set_weight(description.get(),
-                                                 font.lfWeight > FW_NORMAL ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    Graphics().pango_font_description_set_style(description.get(),
-                                                font.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    Graphics().pango_layout_set_font_description(layout, description.get());
+    const UniqueHandle<PangoFontDescription*, FreeFontDescription> description(Text().pango_font_description_new());
+    Text().pango_font_description_set_family(description.get(), family.empty() ? "Sans" : family.c_str());
+    Text().pango_font_description_set_absolute_size(description.get(), em * PANGO_SCALE);
+    Text().pango_font_description_set_weight(description.get(),
+                                             font.lfWeight > FW_NORMAL ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    Text().pango_font_description_set_style(description.get(), font.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    Text().pango_layout_set_font_description(layout, description.get());
 
-    const UniqueHandle<PangoAttrList*, ReleaseAttributes> lines(Graphics().pango_attr_list_new());
+    const UniqueHandle<PangoAttrList*, ReleaseAttributes> lines(Text().pango_attr_list_new());
     if (font.lfUnderline)
-        Graphics().pango_attr_list_insert(lines.get(), Graphics().pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.lfStrikeOut) Graphics().pango_attr_list_insert(lines.get(), Graphics().pango_attr_strikethrough_new(TRUE));
-    Graphics().pango_layout_set_attributes(layout, lines.get());
+        Text().pango_attr_list_insert(lines.get(), Text().pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.lfStrikeOut) Text().pango_attr_list_insert(lines.get(), Text().pango_attr_strikethrough_new(TRUE));
+    Text().pango_layout_set_attributes(layout, lines.get());
 }
 
 Layout LayOut(cairo_t* cairo, const LOGFONTW& font, std::u16string_view text, int width, UINT format) {
-    Layout layout(Graphics().pango_cairo_create_layout(cairo));
+    Layout layout(Text().pango_cairo_create_layout(cairo));
     SetFont(layout.get(), font);
-    Graphics().pango_layout_set_text(layout.get(), ToUtf8(text).c_str(), -1);
-    Graphics().pango_layout_set_single_paragraph_mode(layout.get(), (format & DT_SINGLELINE) != 0);
+    Text().pango_layout_set_text(layout.get(), ToUtf8(text).c_str(), -1);
+    Text().pango_layout_set_single_paragraph_mode(layout.get(), (format & DT_SINGLELINE) != 0);
     if ((format & (DT_WORDBREAK | DT_SINGLELINE)) == DT_WORDBREAK)
-        Graphics().pango_layout_set_width(layout.get(), Graphics().pango_units_from_double(width));
-    if ((format & DT_CENTER) != 0) Graphics().pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
-    if ((format & DT_RIGHT) != 0) Graphics().pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+        Text().pango_layout_set_width(layout.get(), Text().pango_units_from_double(width));
+    if ((format & DT_CENTER) != 0) Text().pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+    if ((format & DT_RIGHT) != 0) Text().pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
     return layout;
 }
 
@@ -79,7 +78,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
         length < 0 ? std::u16string_view(text) : std::u16string_view(text, static_cast<size_t>(length));
     const Layout layout = LayOut(painting, state.font->description, characters, rect->right - rect->left, format);
     PangoRectangle extent;
-    Graphics().pango_layout_get_pixel_extents(layout.get(), nullptr, &extent);
+    Text().pango_layout_get_pixel_extents(layout.get(), nullptr, &extent);
     if ((format & DT_CALCRECT) != 0) {
         *rect = Place({extent.width, extent.height}, *rect, DT_LEFT);
         return extent.height;
@@ -97,7 +96,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
     }
     SetSourceColor(painting, state.text_color);
     Graphics().cairo_move_to(painting, box.left - extent.x, box.top);
-    Graphics().pango_cairo_show_layout(painting, layout.get());
+    Text().pango_cairo_show_layout(painting, layout.get());
     Graphics().cairo_new_path(painting);
     return box.bottom - rect->top;
 }
