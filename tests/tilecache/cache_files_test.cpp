@@ -55,6 +55,25 @@ TEST_F(Bundle, KeepsTilesWithinItsBoundsAndGoesWithTheLastOne) {
     EXPECT_RESULT(E_FAIL, table_->PutTile(256, 128, BlobOf("no file")));
 }
 
+TEST_F(Bundle, AFailureIsAnsweredWithoutErrorInformation) {
+    const auto errors_after = [](HRESULT result) {
+        ComPtr<IErrorInfo> error;
+        GetErrorInfo(0, error.Put());
+        return std::pair(result, error != nullptr);
+    };
+    const BString elsewhere(u"/no/such/folder");
+    const std::pair failed_silently(E_FAIL, false);
+    EXPECT_EQ(errors_after(table_->PutTile(384, 128, BlobOf("outside"))), failed_silently);
+    ComPtr<IMemoryBlobStream> tile;
+    EXPECT_EQ(errors_after(table_->GetTile(256, 128, tile.Put())), failed_silently);
+    EXPECT_EQ(errors_after(table_->Create(name_, nullptr, 128, 255, 256, 383)), failed_silently);
+    EXPECT_EQ(errors_after(table_->Create(elsewhere, nullptr, 128, 255, 256, 383)), failed_silently);
+    EXPECT_EQ(errors_after(table_->Open(elsewhere, 256, 128, VARIANT_TRUE)), failed_silently);
+    WriteBytes(file_, "damaged");
+    EXPECT_EQ(errors_after(Reopen()), failed_silently);
+    EXPECT_EQ(errors_after(table_->DeleteTile(nullptr, 0, 256, 128)), failed_silently);
+}
+
 TEST_F(Bundle, AHalfWrittenRecordIsCutOffAndDamageIsNeverTakenForATile) {
     ASSERT_OK(table_->PutTile(256, 128, BlobOf("a whole tile")));
     table_->Close();
