@@ -206,8 +206,10 @@ void Build(const BuildOptions& options) {
 }
 
 /// A mixed cache holds tiles of both kinds, so the tile's own bytes tell which it is.
-void RequireExtensionOfTile(const std::string& path, std::string_view bytes) {
+void RequireExtensionOfTile(const TileOptions& options, std::string_view bytes) {
+    const std::string& path = options.output;
     const bool png = bytes.starts_with("\x89PNG"), jpeg = bytes.starts_with("\xFF\xD8\xFF");
+    if (!png && !jpeg) throw Failure(options.folder + ": the tile is neither a PNG nor a JPEG picture");
     const std::string extension = ExtensionOf(path);
     if (png && extension != ".png") throw UsageError("-o: the tile is a PNG picture, so its file ends in .png");
     if (jpeg && extension != ".jpg" && extension != ".jpeg")
@@ -225,7 +227,7 @@ void CopyTile(const TileOptions& options) {
     Check(cooker->GetTile(nullptr, options.level, options.row, options.column, &bytes), options.folder);
     const ScopeExit free_bytes([&] { SafeArrayDestroy(bytes); });
     RequireWritable(options.output);
-    RequireExtensionOfTile(options.output, {static_cast<const char*>(bytes->pvData), bytes->rgsabound[0].cElements});
+    RequireExtensionOfTile(options, {static_cast<const char*>(bytes->pvData), bytes->rgsabound[0].cElements});
     const auto file = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
     Check(file->LoadBytes(static_cast<const BYTE*>(bytes->pvData), bytes->rgsabound[0].cElements), options.output);
     Check(file->SaveToFile(ToUtf16(options.output).c_str()), options.output);

@@ -119,6 +119,12 @@ TEST_F(HostOutputs, WritesATileOnlyUnderTheNameOfItsFormat) {
     Succeeds("cache build countries.gpkg -o clear --levels 0");
     ExpectRefusal("cache tile clear 0 0 0 -o tile.jpeg", 2, "the tile is a PNG picture");
     Succeeds("cache tile clear 0 0 0 -o tile.png");
+
+    // Bytes of neither kind are no picture under any name.
+    WriteBytes(folder_ / "clear/_alllayers/0/0/0.png", "not a picture");
+    Shell("rm -f tile.png");
+    ExpectRefusal("cache tile clear 0 0 0 -o tile.png", 1, "clear: the tile is neither a PNG nor a JPEG picture");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "tile.png"));
 }
 
 }  // namespace
