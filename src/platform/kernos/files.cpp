@@ -1,7 +1,10 @@
 #include "platform/kernos/files.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "oxar/com/errors.h"
 #include "platform/os/modules.h"
@@ -96,7 +99,21 @@ bool File::Open(DWORD access, DWORD sharing, DWORD disposition, DWORD flags) {
     const HANDLE opened = CreateFileW(path_.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
     if (opened != INVALID_HANDLE_VALUE) handle_.reset(opened);
     status_ = IsOpen() ? Status::Ok : StatusOf(static_cast<LONG>(GetLastError()));
+    created_ = IsOpen() && disposition != OPEN_EXISTING && GetLastError() != ERROR_ALREADY_EXISTS;
     return IsOpen();
+}
+
+bool File::RenameTo(const String& path) {
+    const size_t name_bytes = path.size() * sizeof(WCHAR);
+    std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes + sizeof(WCHAR));
+    auto* rename = new (buffer.data()) FILE_RENAME_INFO{};
+    rename->ReplaceIfExists = 1;
+    rename->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), path.data(), name_bytes);
+    if (!SetFileInformationByHandle(handle_.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+        return false;
+    path_ = path;
+    return true;
 }
 
 uint64_t File::GetSize() const {

@@ -58,6 +58,8 @@ public:
     void Close() { handle_.reset(); }
     bool IsOpen() const { return handle_ != nullptr; }
     Status GetStatus() const { return status_; }
+    /// Whether the last `Open` made the file.
+    bool WasCreated() const { return created_; }
     const String& GetPath() const { return path_; }
 
     /// 0 for a file that is not open.
@@ -67,6 +69,9 @@ public:
     bool Read(void* bytes, size_t count);
     bool Write(const void* bytes, size_t count);
     bool CutAt(uint64_t size) { return Seek(size) && SetEndOfFile(handle_.get()); }
+    /// Gives the open file a new name, replacing what has it; fails when another file has taken the file's own name
+    /// meanwhile. Needs the file to be opened with DELETE access.
+    bool RenameTo(const String& path);
     /// Waits for the disk.
     bool Flush() { return FlushFileBuffers(handle_.get()); }
 
@@ -85,6 +90,7 @@ private:
     String path_;
     UniqueHandle<HANDLE, CloseHandle> handle_;
     Status status_ = Status::Ok;
+    bool created_ = false;
 };
 
 namespace OxarOSDir {

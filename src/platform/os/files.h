@@ -6,6 +6,7 @@
 
 #define INVALID_HANDLE_VALUE (::oxar::FromOleHandle<HANDLE>(0xFFFFFFFF))
 
+inline constexpr DWORD DELETE = 0x00010000;
 inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;
 inline constexpr DWORD FILE_SHARE_READ = 1;
@@ -42,6 +43,19 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 1;
 inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 2;
 
+/// What `SetFileInformationByHandle` changes; only a rename is known here.
+enum FILE_INFO_BY_HANDLE_CLASS : int32_t { FileRenameInfo = 3 };
+/// A new name, of `FileNameLength` bytes, that runs on beyond the structure.
+struct FILE_RENAME_INFO {
+    union {
+        BYTE ReplaceIfExists;
+        DWORD Flags;
+    };
+    HANDLE RootDirectory;
+    DWORD FileNameLength;
+    WCHAR FileName[1];
+};
+
 extern "C" {
 
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* security, DWORD disposition, DWORD flags,
@@ -60,6 +74,9 @@ BOOL SetEndOfFile(HANDLE file);
 /// Fails with ERROR_SHARING_VIOLATION while the file is open without FILE_SHARE_DELETE.
 BOOL DeleteFileW(const WCHAR* path);
 BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags);
+/// Renames the file that a handle opened with DELETE access holds. Fails with ERROR_FILE_NOT_FOUND when the name
+/// that the handle opened, or last gave, no longer leads to its file.
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size);
 DWORD GetFileAttributesW(const WCHAR* path);
 /// Like `GetFileAttributesW`, which no sharing mode refuses, with the size too.
 BOOL GetFileAttributesExW(const WCHAR* path, GET_FILEEX_INFO_LEVELS level, void* information);

@@ -14,7 +14,7 @@ HRESULT OpenExclusively(File& file, DWORD sharing, DWORD flags) {
     // Somebody who only looks at the file keeps us out for a moment too, and must not be taken for a holder.
     constexpr int kTries = 1000;
     for (int tries = 0; tries < kTries; ++tries) {
-        if (file.Open(GENERIC_READ | GENERIC_WRITE, sharing, OPEN_ALWAYS, flags)) return S_OK;
+        if (file.Open(GENERIC_READ | GENERIC_WRITE | DELETE, sharing, OPEN_ALWAYS, flags)) return S_OK;
         if (file.GetStatus() != File::Status::InUse) {
             ReportFileError(u"create", file.GetPath(), GetLastError());
             return E_FAIL;
@@ -62,11 +62,11 @@ HRESULT TileClaim::Take() {
         if (CacheUtils::TileFileExists(tile_path_)) return S_FALSE;  // another writer finished it meanwhile
         if (!DeleteFileW(tile_path_.c_str()) && CacheLock::IsHeld(tile_path_)) return E_PENDING;
     }
-    return draft_.GetSize() == 0 || draft_.CutAt(0) ? S_OK : E_FAIL;
+    return draft_.WasCreated() || draft_.GetSize() == 0 || draft_.CutAt(0) ? S_OK : E_FAIL;
 }
 
 HRESULT TileClaim::Publish(const String& path) {
-    if (!MoveFileExW(draft_.GetPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!draft_.RenameTo(path)) {
         ReportFileError(u"write", path, GetLastError());
         return E_FAIL;
     }

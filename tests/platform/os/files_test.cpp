@@ -72,6 +72,32 @@ TEST(Files, AHeldFileCanBeNeitherDeletedNorReplaced) {
     EXPECT_TRUE(DeleteFileW(held));
 }
 
+TEST(Files, AHandleWithDeleteAccessRenamesItsOwnFile) {
+    const ScratchFile draft;
+    const ScratchFile tile;
+    const ScratchFile other;
+    const OpenFile held =
+        draft.Open(CREATE_NEW, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    DWORD count = 0;
+    ASSERT_TRUE(WriteFile(held.get(), "tile", 4, &count, nullptr));
+    WriteNew(tile, "old");
+    EXPECT_FALSE(RenameThrough(held.get(), tile, false));
+    EXPECT_EQ(LastError(), ERROR_ALREADY_EXISTS);
+    {
+        // A reader that does not let the file go keeps it from being replaced.
+        const OpenFile reader = tile.Open(OPEN_EXISTING, GENERIC_READ, FILE_SHARE_READ);
+        EXPECT_FALSE(RenameThrough(held.get(), tile, true));
+        EXPECT_EQ(LastError(), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_TRUE(RenameThrough(held.get(), tile, true));
+    EXPECT_EQ(SizeOf(draft), INVALID_FILE_SIZE);
+    EXPECT_EQ(SizeOf(tile), 4U);
+    // The handle goes on from its new name.
+    EXPECT_TRUE(RenameThrough(held.get(), other, true));
+    EXPECT_EQ(SizeOf(tile), INVALID_FILE_SIZE);
+    EXPECT_EQ(SizeOf(other), 4U);
+}
+
 TEST(Files, AttributesTellSizeAndKindEvenOfAFileHeldWithoutSharing) {
     const ScratchFile path;
     WIN32_FILE_ATTRIBUTE_DATA data{};

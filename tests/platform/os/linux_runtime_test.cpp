@@ -120,6 +120,24 @@ TEST(LinuxRuntime, AClaimOnAFileDiesWithItsProcess) {
     for (const int end : ready) close(end);
 }
 
+// Renaming through a handle needs DELETE access, which not every other layer asks for; and here a deleted name is free
+// at once, even while the file is still open.
+TEST(LinuxRuntime, AFileRenamedThroughItsHandleLeavesAnotherThatTookItsNameAlone) {
+    const ScratchFile draft;
+    const ScratchFile tile;
+    EXPECT_FALSE(RenameThrough(draft.Open(CREATE_NEW).get(), tile, true));
+    EXPECT_EQ(LastError(), ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(DeleteFileW(draft));
+    const OpenFile held =
+        draft.Open(CREATE_NEW, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    ASSERT_TRUE(DeleteFileW(draft));
+    WriteNew(draft, "new");
+    EXPECT_FALSE(RenameThrough(held.get(), tile, true));
+    EXPECT_EQ(LastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SizeOf(draft), 3U);
+    EXPECT_EQ(SizeOf(tile), INVALID_FILE_SIZE);
+}
+
 TEST(LinuxRuntime, ProcessesThatWriteTheRegistryTogetherLoseNothing) {
     constexpr int kWriters = 3;
     constexpr int kValues = 15;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/files.h"
 
@@ -34,6 +39,29 @@ private:
 
 inline LONG LastError() {
     return static_cast<LONG>(GetLastError());
+}
+
+/// Renames the file that a handle holds.
+inline BOOL RenameThrough(HANDLE file, const WCHAR* name, bool replace) {
+    const std::u16string_view text(name);
+    std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFO, FileName) + (text.size() + 1) * sizeof(WCHAR));
+    auto* rename = new (buffer.data()) FILE_RENAME_INFO{};
+    rename->ReplaceIfExists = replace ? 1 : 0;
+    rename->FileNameLength = static_cast<DWORD>(text.size() * sizeof(WCHAR));
+    std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), text.data(), rename->FileNameLength);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
+/// INVALID_FILE_SIZE when there is no such file.
+inline DWORD SizeOf(const WCHAR* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExW(path, GetFileExInfoStandard, &data) ? data.nFileSizeLow : INVALID_FILE_SIZE;
+}
+
+inline void WriteNew(const ScratchFile& path, std::string_view bytes) {
+    DWORD count = 0;
+    const OpenFile file = path.Open(CREATE_NEW);
+    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
 }
 
 }  // namespace oxar::test

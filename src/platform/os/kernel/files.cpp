@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -24,6 +26,7 @@ struct OpenFile {
     Descriptor descriptor;
     DWORD access = 0;
     fs::path delete_on_close;
+    std::string path;  ///< As it was opened or renamed, for a handle with DELETE access.
 };
 
 /// -1, which every system call refuses, for a bad handle or one that lacks the access.
@@ -49,11 +52,18 @@ LONG OpenByDisposition(const std::string& path, DWORD disposition, SharingClaim 
     const int flags = writes ? O_RDWR : O_RDONLY;
     // Another process may create or delete the file between the two tries.
     constexpr int kAttempts = 100;
+    // What is opened "always" is mostly new, such as a lock, so it is made first and opened when it was there.
+    const bool makes_first = disposition == OPEN_ALWAYS;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (makes_first) {
+            const LONG error = OpenAndClaim(path, flags | O_CREAT, claim, file);
+            if (error != ERROR_ALREADY_EXISTS) return error;
+        }
         if (disposition != CREATE_NEW) {
             const LONG error = OpenAndClaim(path, flags, claim, file);
             existed = error == ERROR_SUCCESS;
             if (error != ERROR_FILE_NOT_FOUND || disposition == OPEN_EXISTING) return error;
+            if (makes_first) continue;
         }
         const LONG error = OpenAndClaim(path, flags | O_CREAT, claim, file);
         if (error != ERROR_ALREADY_EXISTS) return error;
@@ -80,6 +90,23 @@ LONG ClaimForRemoval(const std::string& path, Descriptor& file) {
     return OpenAndClaim(path, O_RDONLY | O_NONBLOCK, {FILE_SHARE_DELETE, kShareAll}, file);
 }
 
+/// Leaves errno as the system call left it.
+BOOL Rename(const std::string& source, const std::string& target, bool replace) {
+    int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), replace ? 0 : RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL && !replace) {
+        // This file system cannot refuse to replace.
+        if (access(target.c_str(), F_OK) == 0) {
+            errno = EEXIST;
+            return Fail(ERROR_ALREADY_EXISTS);
+        }
+        result = rename(source.c_str(), target.c_str());
+    }
+    const int error = errno;
+    const BOOL renamed = Succeeded(result);
+    errno = error;
+    return renamed;
+}
+
 /// The copy gets its name only when it is whole.
 BOOL MoveAcrossDevices(const std::string& from, const std::string& to, DWORD flags) {
     const std::string partial = to + ".part" + std::to_string(gettid());
@@ -99,7 +126,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
     const bool temporary = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
     const SharingClaim claim{((access & GENERIC_READ) != 0 ? FILE_SHARE_READ : 0) |
                                  ((access & GENERIC_WRITE) != 0 ? FILE_SHARE_WRITE : 0) |
-                                 (temporary ? FILE_SHARE_DELETE : 0),
+                                 (temporary || (access & DELETE) != 0 ? FILE_SHARE_DELETE : 0),
                              sharing};
     Descriptor file;
     bool existed = false;
@@ -113,7 +140,8 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
     }
     SetLastError(existed && disposition != OPEN_EXISTING ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     std::error_code ignored;
-    return new OpenFile{std::move(file), access, temporary ? fs::absolute(native, ignored) : fs::path()};
+    return new OpenFile{std::move(file), access, temporary ? fs::absolute(native, ignored) : fs::path(),
+                        (access & DELETE) != 0 ? native : std::string()};
 }
 
 BOOL CloseHandle(HANDLE file) {
@@ -174,6 +202,33 @@ BOOL SetEndOfFile(HANDLE file) {
     return Succeeded(ftruncate(descriptor, lseek(descriptor, 0, SEEK_CUR)));
 }
 
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
+    const int descriptor = DescriptorOf(file, DELETE);
+    if (descriptor < 0) return Fail(DescriptorOf(file) < 0 ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED);
+    const auto* rename = static_cast<const FILE_RENAME_INFO*>(information);
+    if (kind != FileRenameInfo || !rename || size < offsetof(FILE_RENAME_INFO, FileName) ||
+        rename->FileNameLength > size - offsetof(FILE_RENAME_INFO, FileName) || rename->RootDirectory)
+        return Fail(ERROR_INVALID_PARAMETER);
+    const std::string target =
+        NativePath(std::u16string(rename->FileName, rename->FileNameLength / sizeof(WCHAR)).c_str());
+    const bool replace = rename->ReplaceIfExists != 0;
+    // The handle's claim already keeps others from opening the file exclusively. Its name may have been deleted and
+    // given to another file meanwhile, which is left alone.
+    auto* open = static_cast<OpenFile*>(file);
+    struct stat ours {};
+    struct stat named {};
+    if (fstat(descriptor, &ours) != 0 || stat(open->path.c_str(), &named) != 0 || named.st_ino != ours.st_ino ||
+        named.st_dev != ours.st_dev)
+        return Fail(ERROR_FILE_NOT_FOUND);
+    Descriptor target_claim;
+    if (replace && ClaimForRemoval(target, target_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_ACCESS_DENIED);
+    if (!Rename(open->path, target, replace)) return FALSE;
+    std::error_code ignored;
+    if (!open->delete_on_close.empty()) open->delete_on_close = fs::absolute(target, ignored);
+    open->path = target;
+    return TRUE;
+}
+
 BOOL DeleteFileW(const WCHAR* path) {
     const std::string native = NativePath(path);
     Descriptor claim;
@@ -192,15 +247,9 @@ BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
     if (ClaimForRemoval(source, source_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_SHARING_VIOLATION);
     if (replace && ClaimForRemoval(target, target_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_ACCESS_DENIED);
 
-    int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), replace ? 0 : RENAME_NOREPLACE);
-    if (result != 0 && errno == EINVAL && !replace) {
-        // This file system cannot refuse to replace.
-        if (access(target.c_str(), F_OK) == 0) return Fail(ERROR_ALREADY_EXISTS);
-        result = rename(source.c_str(), target.c_str());
-    }
-    if (result != 0 && errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0)
-        return MoveAcrossDevices(source, target, flags);
-    return Succeeded(result);
+    if (Rename(source, target, replace)) return TRUE;
+    if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0) return MoveAcrossDevices(source, target, flags);
+    return FALSE;
 }
 
 DWORD GetFileAttributesW(const WCHAR* path) {

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -32,14 +33,21 @@ bool IsMarked(const Descriptor& file, off_t place) {
     return fcntl(file.Get(), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
+/// Marks that lie side by side are set by one lock.
 void SetMarks(const Descriptor& file, SharingClaim claim) {
-    const auto set = [&](off_t place) {
-        struct flock mark = Mark(F_RDLCK, place);
-        fcntl(file.Get(), F_OFD_SETLK, &mark);
-    };
+    std::array<off_t, 2 * std::size(kKindsOfUse)> places{};
+    size_t count = 0;
     for (const DWORD kind : kKindsOfUse) {
-        if ((claim.uses & kind) != 0) set(kUseMarks + kind);
-        if ((claim.shares & kind) == 0) set(kDenialMarks + kind);
+        if ((claim.uses & kind) != 0) places[count++] = kUseMarks + kind;
+    }
+    for (const DWORD kind : kKindsOfUse) {
+        if ((claim.shares & kind) == 0) places[count++] = kDenialMarks + kind;
+    }
+    for (size_t first = 0, end = 0; first < count; first = end) {
+        for (end = first + 1; end < count && places[end] == places[end - 1] + 1;) ++end;
+        struct flock mark = Mark(F_RDLCK, places[first]);
+        mark.l_len = static_cast<off_t>(end - first);
+        fcntl(file.Get(), F_OFD_SETLK, &mark);
     }
 }
 
