@@ -57,6 +57,7 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
             throw Failure(TellOf(failure.what(), staged.string(), output.path));
         }
     }
+    const PlacingOutputs placing;
     if (WasInterrupted()) return;
     fs::rename(staged, target, error);
     if (error) throw Failure("cannot write " + output.path + ": " + error.message());

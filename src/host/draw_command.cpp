@@ -168,6 +168,7 @@ void Draw(const DrawOptions& options) {
     } catch (const Failure& failure) {
         throw Failure(TellOf(failure.what(), draft.Path().string(), options.output));
     }
+    const PlacingOutputs placing;
     if (WasInterrupted()) return;
     if (!options.save.empty()) SaveMap(map, options.save);
     std::filesystem::rename(draft.Path(), output, error);

@@ -11,10 +11,10 @@
 namespace oxar::host {
 namespace {
 
-enum ExitCode { kDone = 0, kFailed = 1, kBadUsage = 2, kInterrupted = kInterruptedExit };
+enum ExitCode { kDone = 0, kFailed = 1, kBadUsage = 2 };
 
 int Report(const std::exception& error, ExitCode code) {
-    if (WasInterrupted()) return kInterrupted;
+    if (WasInterrupted()) return InterruptedExitCode();
     std::cerr << "oxarmap: " << error.what() << '\n';
     return code;
 }
@@ -77,7 +77,7 @@ int Run(int argc, char** argv) {
     } catch (const std::exception& error) {
         return Report(error, kFailed);
     }
-    return WasInterrupted() ? kInterrupted : kDone;
+    return WasInterrupted() ? InterruptedExitCode() : kDone;
 }
 
 }  // namespace

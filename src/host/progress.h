@@ -1,4 +1,4 @@
-/// Progress on the terminal, and Ctrl-C.
+/// Progress on the terminal, and Ctrl-C and the other signals that ask a program to stop.
 #pragma once
 
 #include <atomic>
@@ -10,14 +10,25 @@
 
 namespace oxar::host {
 
-inline constexpr int kInterruptedExit = 130;
-
-/// From now on the first Ctrl-C asks the running operation to stop, and ends the program with `kInterruptedExit`
-/// within a second when the operation is slower to stop; a second one ends the program at once.
+/// From now on the first Ctrl-C, SIGTERM or SIGHUP asks the running operation to stop, and ends the program with
+/// `InterruptedExitCode()` within a second when the operation is slower to stop; a second one ends the program at once.
+/// A SIGHUP that the program was started to ignore, as by nohup, stays ignored.
 void CatchInterrupts();
 bool WasInterrupted();
+/// 128 and the number of the signal that asked to stop, as shells report a program that a signal ended.
+int InterruptedExitCode();
 
-/// A file or folder that stands in for an output until the output is complete. When Ctrl-C has to end the program
+/// While it lives, a stop does not end the program: the outputs that it puts in place are placed whole, all or none.
+/// Held only for that moment, after a last look at `WasInterrupted()`.
+class PlacingOutputs {
+public:
+    PlacingOutputs();
+    ~PlacingOutputs();
+    PlacingOutputs(const PlacingOutputs&) = delete;
+    PlacingOutputs& operator=(const PlacingOutputs&) = delete;
+};
+
+/// A file or folder that stands in for an output until the output is complete. When a stop has to end the program
 /// before the draft's owner could clean up, the draft is removed first.
 class Draft {
 public:
@@ -39,9 +50,9 @@ struct TileCounts {
     std::atomic<int64_t> redrawn = 0;  ///< Those that were damaged.
 };
 
-/// A tracker that says stop after Ctrl-C and, when standard error is a terminal, keeps one line of progress on it,
-/// which goes away with the tracker. Any thread may call it. Builds that report to it add up their tiles in `tiles`;
-/// it then shows nothing itself, since a build keeps its own line (BuildProgressLine).
+/// A tracker that says stop once a signal asks to and, when standard error is a terminal, keeps one line of progress on
+/// it, which goes away with the tracker. Any thread may call it. Builds that report to it add up their tiles in
+/// `tiles`; it then shows nothing itself, since a build keeps its own line (BuildProgressLine).
 ComPtr<ITrackCancel> MakeTracker(std::shared_ptr<TileCounts> tiles = nullptr);
 
 }  // namespace oxar::host
