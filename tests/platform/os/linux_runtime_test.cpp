@@ -193,6 +193,9 @@ TEST(LinuxRuntime, TheClockAndMessageBoxesCanBeReplaced) {
 
 // A block of a few megabytes that a worker thread frees is neither a mapping of its own nor handed back at once.
 TEST(LinuxRuntime, MemoryThatAThreadFreesStaysWithTheProcess) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer brings an allocator of its own, which has no such settings";
+#endif
     KeepFreedMemory();
     constexpr size_t kBlock = size_t{8} << 20;
     std::thread([&] {
