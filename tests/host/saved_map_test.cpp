@@ -116,11 +116,15 @@ TEST_F(SavedMap, MovesWithTheDataInItsFolder) {
     fs::create_directories(folder_ / "maps/data");
     fs::copy_file(folder_ / "countries.gpkg", folder_ / "maps/near.gpkg");
     fs::copy_file(folder_ / "countries.gpkg", folder_ / "maps/data/below.gpkg");
+    // Names that would read as a driver's prefix, or as a workspace in memory.
+    fs::copy_file(folder_ / "countries.gpkg", folder_ / "maps/ab:c.gpkg");
+    fs::copy_file(folder_ / "countries.gpkg", folder_ / "maps/memory:d.gpkg");
     Shell(
         "gdal_rasterize -q -burn 200 -ot Byte -ts 90 45 -te -180 -90 180 90 -l countries countries.gpkg "
         "maps/data/land.tif");
     ASSERT_TRUE(fs::exists(folder_ / "maps/data/land.tif"));
-    const std::string sources = "maps/near.gpkg maps/data/below.gpkg maps/data/land.tif countries.gpkg";
+    const std::string sources =
+        "maps/near.gpkg maps/data/below.gpkg maps/ab:c.gpkg maps/memory:d.gpkg maps/data/land.tif countries.gpkg";
     Succeeds("draw " + sources + " --size 90x45 --fill none -o before.png --save maps/world.oxm");
 
     // Deeper than before, so that a path from the map to data outside its folder would no longer lead there.
@@ -131,7 +135,8 @@ TEST_F(SavedMap, MovesWithTheDataInItsFolder) {
 
     // Each missing source is named by the path that was tried.
     const fs::path moved = folder_ / "moved/further/maps";
-    for (const fs::path& source : {moved / "data/below.gpkg", moved / "data/land.tif", folder_ / "countries.gpkg"}) {
+    for (const fs::path& source : {moved / "data/below.gpkg", moved / "ab:c.gpkg", moved / "memory:d.gpkg",
+                                   moved / "data/land.tif", folder_ / "countries.gpkg"}) {
         fs::rename(source, folder_ / "aside");
         ExpectRefusal("draw moved/further/maps/world.oxm -o c.png", 1, source.string());
         fs::rename(folder_ / "aside", source);

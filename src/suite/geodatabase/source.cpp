@@ -64,7 +64,10 @@ std::string PathInDocument(const std::string& path, std::u16string_view folder) 
     const auto file = std::filesystem::weakly_canonical(path, failed);
     if (failed) return path;
     const auto relative = file.lexically_relative(base);
-    return relative.empty() || *relative.begin() == ".." ? path : relative.generic_string();
+    if (relative.empty() || *relative.begin() == "..") return path;
+    // A name such as "ab:c.gpkg" would read as a driver's prefix, "memory:" as a workspace in memory.
+    const std::string stored = relative.generic_string();
+    return IsOnDisk(stored) ? stored : "./" + stored;
 }
 
 std::string PathFromDocument(const std::string& path, std::u16string_view folder) {
