@@ -1,5 +1,7 @@
 /// oxarmap buffer
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -12,7 +14,10 @@
 #include "oxar/carto/buffer_tool.h"
 #include "oxar/com/errors.h"
 #include "oxar/com/properties.h"
+#include "oxar/suite/geodatabase.h"
 #include "oxar/suite/geometry.h"
+#include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/spatial_reference.h"
 
 namespace oxar::host {
 namespace {
@@ -20,6 +25,8 @@ namespace {
 constexpr int32_t kMostRings = 1000;
 /// No two places on the earth lie further apart than half its equator.
 constexpr double kHalfEquator = std::numbers::pi * 6'378'137;
+/// Coordinates tell apart places no nearer than about this share of their size.
+constexpr double kFinestShare = 1e-12;
 
 struct BufferOptions {
     std::string source;
@@ -35,6 +42,23 @@ void CheckUsage(const BufferOptions& options) {
     if (options.distance && (*options.distance == 0 || !std::isfinite(*options.distance))) {
         throw UsageError("--distance takes a number of metres other than 0");
     }
+}
+
+/// Two significant digits.
+std::string Rounded(double number) {
+    char digits[32];
+    return {digits, std::to_chars(std::begin(digits), std::end(digits), number, std::chars_format::general, 2).ptr};
+}
+
+/// The finest distance in metres that the coordinates of the buffers can show. Longitudes and latitudes are buffered
+/// in metres about each shape, which reach round the earth at most.
+double FinestDistance(IFeatureClass* features, ISpatialReference* reference) {
+    if (!Supports<IProjectedSystem>(reference)) return kHalfEquator * kFinestShare;
+    const WKSEnvelope box = BoundsOf(Get(As<IGeoDataset>(features), &IGeoDataset::GetExtent));
+    const double size = std::max({std::abs(box.XMin), std::abs(box.XMax), std::abs(box.YMin), std::abs(box.YMax)});
+    if (!std::isfinite(size)) return 0;  // No features, which the tool then says.
+    const auto unit = Get(As<IProjectedSystem>(reference), &IProjectedSystem::GetLinearUnit);
+    return size * Get(unit, &ILinearUnit::GetMetersPerUnit) * kFinestShare;
 }
 
 /// Projected data is buffered as it is. Degrees are no length, so there each shape gets a projection of its own.
@@ -73,6 +97,11 @@ void Buffer(const BufferOptions& options) {
         std::abs(*options.distance) * options.rings.value_or(1) > kHalfEquator) {
         throw Failure(std::string(options.rings ? "--distance times --rings" : "--distance") +
                       " would reach past the far side of the earth, which lies about 20,000 km away");
+    }
+    if (const double finest = FinestDistance(features, reference);
+        options.distance && std::abs(*options.distance) < finest) {
+        throw Failure("--distance " + Rounded(*options.distance) + " is finer than the coordinates of " +
+                      options.source + " can show, which is about " + Rounded(finest) + " metres");
     }
     if (options.distance.value_or(0) < 0 && Get(features, &IFeatureClass::GetShapeType) != GeometryType::Polygon) {
         throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");

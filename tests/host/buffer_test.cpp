@@ -111,5 +111,35 @@ TEST_F(HostBuffer, AnyDistanceEndsSoon) {
     ExpectRefusal("buffer countries.gpkg -o round.gpkg --distance 1e7 --rings 3", 1, "--distance times --rings");
 }
 
+// GEOS fails on distances below the precision of the coordinates and on those whose products overflow, and such
+// buffers were left out without a word.
+TEST_F(HostBuffer, DistancesBeyondWhatCoordinatesHoldGiveTheirBuffersOrARefusal) {
+    ASSERT_EQ(Shell("ogr2ogr flat.gpkg countries.gpkg -t_srs EPSG:8857 -lco GEOMETRY_NAME=geom").exit_code, 0);
+    const std::string input_area = "SELECT count(*), sum(ST_Area(geom)) FROM countries";
+    const auto expected = Query("flat.gpkg", input_area);
+    ASSERT_EQ(expected.size(), 2U);
+    for (const char* reach : {"1e-300", "-1e-300", "5e-324"}) {
+        ASSERT_EQ(Shell("ogr2ogr -overwrite reach.gpkg flat.gpkg -dialect sqlite -nln countries -sql "
+                        "\"SELECT geom, " +
+                        std::string(reach) + " AS reach FROM countries\"")
+                      .exit_code,
+                  0);
+        Succeeds("buffer reach.gpkg -o out.gpkg --overwrite --field reach");
+        EXPECT_THAT(Query("out.gpkg", "SELECT count(*), sum(ST_Area(geom)) FROM out"),
+                    testing::ElementsAre(expected[0], testing::DoubleNear(expected[1], expected[1] * 1e-9)))
+            << reach;
+    }
+    ExpectRefusal("buffer flat.gpkg -o out.gpkg --distance 1e-300", 1, "--distance 1e-300 is finer than");
+    ExpectRefusal("buffer countries.gpkg -o out.gpkg --distance=-1e-9", 1, "--distance -1e-09 is finer than");
+
+    for (const std::string distance : {"1e200", "1.7e308"}) {
+        Succeeds("buffer flat.gpkg -o out.gpkg --overwrite --distance " + distance);
+        EXPECT_THAT(
+            Query("out.gpkg", "SELECT count(*), max(ST_MaxX(geom)) / " + distance + ", min(ST_IsValid(geom)) FROM out"),
+            testing::ElementsAre(expected[0], testing::DoubleNear(1, 1e-9), 1))
+            << distance;
+    }
+}
+
 }  // namespace
 }  // namespace oxar::test

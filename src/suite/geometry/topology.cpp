@@ -188,6 +188,34 @@ double HullDistance(const Shape& shape, int quadrant_segments) {
     return diagonal / std::sqrt(8 * chord_gap);
 }
 
+/// A distance below this share of the coordinates' size cannot move them, and GEOS fails on it; from about a tenth of
+/// it GEOS gives the buffers of the world's countries in metres.
+constexpr double kFinestDistanceShare = 1e-12;
+/// GEOS fails on ever more shapes beyond about 1e301, where its products overflow.
+constexpr double kWidestGeosDistance = 1e150;
+
+/// The size of the numbers that a shape's coordinates hold.
+double CoordinateSize(const WKSEnvelope& box) {
+    return std::max({std::abs(box.XMin), std::abs(box.XMax), std::abs(box.YMin), std::abs(box.YMax),
+                     std::hypot(box.Width(), box.Height())});
+}
+
+/// A disc about the middle of `box`, of `quadrant_segments` chords to a quarter.
+Shape Disc(const WKSEnvelope& box, double radius, int quadrant_segments) {
+    const WKSPoint center{box.XMin / 2 + box.XMax / 2, box.YMin / 2 + box.YMax / 2};
+    const int corners = 4 * std::max(quadrant_segments, 1);
+    std::vector<WKSPoint> ring;
+    ring.reserve(corners + 1);
+    for (int i = 0; i < corners; ++i) {
+        const double angle = -2 * std::numbers::pi * i / corners;
+        ring.push_back({center.X + radius * std::cos(angle), center.Y + radius * std::sin(angle)});
+    }
+    Shape disc(GeometryType::Polygon);
+    // Its area may be too large to tell which way it runs.
+    disc.AddPart(ring, RingRole::Shell);
+    return disc;
+}
+
 }  // namespace
 
 Shape Repaired(const Shape& shape) {
@@ -207,13 +235,23 @@ Shape BoundaryOf(const Shape& shape) {
 
 Shape Buffered(const Shape& shape, double distance, int quadrant_segments) {
     if (shape.IsEmpty()) return Shape(GeometryType::Polygon);
+    const WKSEnvelope& box = shape.Bounds();
+    // A distance that moves no coordinate by a number that it can hold leaves an area as it is, and gives a point or
+    // a line no area. GEOS fails on such distances.
+    if (std::abs(distance) < CoordinateSize(box) * kFinestDistanceShare) {
+        return shape.Kind() == ShapeKind::Areas ? Repaired(shape) : Shape(GeometryType::Polygon);
+    }
     const GEOSContextHandle_t geos = GeosContext();
     GeosPtr input = ToGeos(shape);
     // Far out the offset curves of the shape's dents cross each other ever more often, so that a buffer took time in
     // proportion to its distance; the hull's buffer is as good and takes no longer than a near one. Going inward by
     // more than the shape's size leaves nothing.
-    const double diagonal = std::hypot(shape.Bounds().Width(), shape.Bounds().Height());
+    const double diagonal = std::hypot(box.Width(), box.Height());
     if (distance < 0 && -distance > diagonal) return Shape(GeometryType::Polygon);
+    // So far out the products within GEOS overflow, and the shape is no more than a point to the buffer's arcs.
+    if (distance > kWidestGeosDistance && diagonal < distance * kFinestDistanceShare) {
+        return Disc(box, distance, quadrant_segments);
+    }
     if (distance > HullDistance(shape, quadrant_segments)) input = OwnGeos(GEOSConvexHull_r(geos, input.get()));
     const GeosPtr buffer = OwnGeos(GEOSBuffer_r(geos, input.get(), distance, quadrant_segments));
     return FromGeos(buffer.get(), ShapeKind::Areas);

@@ -168,6 +168,27 @@ TEST(Topology, BuffersHaveTheirTrueAreas) {
     EXPECT_TRUE(IsEmptyGeometry(nothing));
 }
 
+// Distances far below the coordinates' precision and far beyond their size, on which GEOS fails.
+TEST(Topology, BuffersOfAnyFiniteDistanceAreMade) {
+    const auto square = MakeRectangle({1e6, 1e6, 1e6 + 10, 1e6 + 10});
+    for (const double distance : {1e-300, -1e-300, 5e-324, 1e-12}) {
+        const auto buffer = Get(Topology(square), &ITopologicalOperator::Buffer, distance);
+        EXPECT_NEAR(Area(buffer), 100, 1e-6) << distance;
+        const auto line =
+            Get(Topology(MakePolyline({{1e6, 1e6}, {1e6 + 10, 1e6}})), &ITopologicalOperator::Buffer, distance);
+        ASSERT_TRUE(line) << distance;
+        EXPECT_TRUE(IsEmptyGeometry(line)) << distance;
+    }
+    for (const double distance : {1e200, 1e305, 1.7e308}) {
+        const auto buffer = Get(Topology(square), &ITopologicalOperator::Buffer, distance);
+        ASSERT_TRUE(buffer) << distance;
+        const WKSEnvelope bounds = BoundsOf(buffer);
+        EXPECT_NEAR(bounds.XMax / distance, 1, 1e-9) << distance;
+        EXPECT_NEAR(bounds.YMin / distance, -1, 1e-9) << distance;
+        EXPECT_EQ(PartCount(buffer), 1) << distance;
+    }
+}
+
 TEST(Topology, OverlaysRepairCrossingRings) {
     const auto bow_tie = MakePolygon({{0, 0}, {4, 4}, {4, 0}, {0, 4}});
     const auto left = MakeRectangle({0, 0, 2, 4});
