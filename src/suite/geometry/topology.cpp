@@ -182,10 +182,36 @@ GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverag
 /// Between the buffers of a shape and of its hull lie at most L * L / (8 * d), where L is the longest edge of the hull
 /// and d the distance; an arc of d in `quadrant_segments` chords per quarter lies up to d * (1 - cos(pi / 4 / n))
 /// inside the circle.
-double HullDistance(const Shape& shape, int quadrant_segments) {
-    const double diagonal = std::hypot(shape.Bounds().Width(), shape.Bounds().Height());
+double HullDistance(double diagonal, int quadrant_segments) {
     const double chord_gap = 1 - std::cos(std::numbers::pi / 4 / std::max(quadrant_segments, 1));
     return diagonal / std::sqrt(8 * chord_gap);
+}
+
+double HullDistance(const Shape& shape, int quadrant_segments) {
+    return HullDistance(std::hypot(shape.Bounds().Width(), shape.Bounds().Height()), quadrant_segments);
+}
+
+/// The buffers of a shape's parts, each on its own, united. The buffer of all parts at once crosses the offset curves
+/// of every part with those of every other, which far out took minutes for the world's coasts; the union of the parts'
+/// buffers is the same area in a small share of the time.
+GeosPtr BufferEachPart(const GEOSGeometry* parts, double distance, int quadrant_segments) {
+    const GEOSContextHandle_t geos = GeosContext();
+    const int count = GEOSGetNumGeometries_r(geos, parts);
+    std::vector<GeosPtr> buffers;
+    buffers.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(geos, parts, i);
+        WKSEnvelope box;
+        GeosPtr hull;
+        if (GEOSGeom_getXMin_r(geos, part, &box.XMin) && GEOSGeom_getXMax_r(geos, part, &box.XMax) &&
+            GEOSGeom_getYMin_r(geos, part, &box.YMin) && GEOSGeom_getYMax_r(geos, part, &box.YMax) &&
+            distance > HullDistance(std::hypot(box.Width(), box.Height()), quadrant_segments)) {
+            hull = OwnGeos(GEOSConvexHull_r(geos, part));
+        }
+        buffers.push_back(OwnGeos(GEOSBuffer_r(geos, hull ? hull.get() : part, distance, quadrant_segments)));
+    }
+    const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(buffers));
+    return OwnGeos(GEOSUnaryUnion_r(geos, all.get()));
 }
 
 /// A distance below this share of the coordinates' size cannot move them, and GEOS fails on it; from about a tenth of
@@ -253,7 +279,11 @@ Shape Buffered(const Shape& shape, double distance, int quadrant_segments) {
         return Disc(box, distance, quadrant_segments);
     }
     if (distance > HullDistance(shape, quadrant_segments)) input = OwnGeos(GEOSConvexHull_r(geos, input.get()));
-    const GeosPtr buffer = OwnGeos(GEOSBuffer_r(geos, input.get(), distance, quadrant_segments));
+    const int type = GEOSGeomTypeId_r(geos, input.get());
+    const bool parts = (type == GEOS_MULTIPOLYGON || type == GEOS_MULTILINESTRING) &&
+                       GEOSGetNumGeometries_r(geos, input.get()) > 1 && distance > 0;
+    const GeosPtr buffer = parts ? BufferEachPart(input.get(), distance, quadrant_segments)
+                                 : OwnGeos(GEOSBuffer_r(geos, input.get(), distance, quadrant_segments));
     return FromGeos(buffer.get(), ShapeKind::Areas);
 }
 
