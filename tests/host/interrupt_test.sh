@@ -81,6 +81,8 @@ mkdir row && for column in $(seq 0 255); do cp "$tile" "row/$column.png"; done
 rm -rf pristine/tiles/_alllayers/9/*
 for row in $(seq 0 199); do cp -al row "pristine/tiles/_alllayers/9/$row"; done
 "$oxarmap" cache build "$countries" -o pristine/into --levels 0-1 >/dev/null || exit 1
+# The same tiles in bundles, which take an export as long to copy.
+cp -al pristine/tiles bundled && "$oxarmap" cache convert bundled --to compact >/dev/null || exit 1
 # Bundles, whose level 7 holds one bundle that takes a rebuild seconds to draw.
 "$oxarmap" cache build "$countries" -o pristine/compact --levels 0-7 --storage compact >/dev/null || exit 1
 
@@ -138,7 +140,7 @@ commands=(
     "-                 cache build $countries -o bundles --levels 0-8 --storage compact --jobs 2"
     "t.png             cache tile compact 7 60 60 -o t.png"
     "-                 cache export tiles -o exported"
-    "-                 cache export compact -o exported"
+    "-                 cache export bundled -o exported"
     "-                 cache import tiles --into into"
     "-                 cache convert tiles --to compact"
     "-                 cache convert compact --to exploded --jobs 2"
