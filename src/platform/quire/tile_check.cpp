@@ -102,8 +102,10 @@ bool LooksLikeJpeg(std::span<const BYTE> bytes) {
 }  // namespace
 
 bool IsWholeTile(std::span<const BYTE> bytes) {
-    if (LooksLikePng(bytes))
-        return std::ranges::equal(bytes.first(kPngSignature.size()), kPngSignature) && IsWholePng(bytes);
+    if (LooksLikePng(bytes)) {
+        return bytes.size() >= kPngSignature.size() &&
+               std::ranges::equal(bytes.first(kPngSignature.size()), kPngSignature) && IsWholePng(bytes);
+    }
     return !LooksLikeJpeg(bytes) || IsWholeJpeg(bytes);
 }
 
