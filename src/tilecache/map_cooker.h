@@ -1,6 +1,8 @@
 /// The tile builder: it adds drawing to the map library's cooker.
 #pragma once
 
+#include <vector>
+
 #include "framework/unknown.h"
 #include "oxar/suite/display.h"
 #include "oxar/suite/raster.h"
@@ -93,6 +95,8 @@ private:
     void ReadBackground(IMap* map);
     HRESULT PrepareLayer(IMap* map, ILayer* layer);
     HRESULT PrepareBitmaps(bool render);
+    /// Fills the render block with the background, except the tiles that still hold nothing else.
+    void FillRenderBlock();
     HRESULT SetUpFrame(IDisplay* display, SIZE size, int32_t dpi);
     HRESULT SetUpTileFrame(IDisplay* display);
     HRESULT SetUpLevelFrame(IDisplay* display);
@@ -134,7 +138,10 @@ private:
     ComPtr<IDisplay> tile_display_ = Create<IDisplay>(CLSID_PlainDisplay);
     ComPtr<IRasterRenderer> raster_drawer_;
     KxBitmap render_bitmap_;
-    KxBitmap lone_bitmap_;  ///< A tile drawn alone, with its hidden margin.
+    /// The render block's tiles, row by row, whose pixels were all seen to be the background after the last drawing.
+    std::vector<bool> background_tiles_;
+    uint32_t filled_with_ = 0;  ///< The pixel that the render block was filled with last.
+    KxBitmap lone_bitmap_;      ///< A tile drawn alone, with its hidden margin.
     bool draws_single_tiles_ = false;
     bool writing_ = false;
     bool replaces_damage_ = false;  ///< The tile that was last written replaced a damaged one.

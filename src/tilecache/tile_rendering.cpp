@@ -1,6 +1,8 @@
 // Drawing tiles, one alone or a render block at a time, and storing them.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "oxar/carto/active_view.h"
 #include "oxar/carto/map_admin.h"
@@ -164,9 +166,53 @@ HRESULT MapCooker::PrepareBitmaps(bool render) {
     for (const TileKind kind : {TileKind::Usual, TileKind::Opaque})
         Writer(kind).SetImageDimensions(tile.cx, tile.cy, 0);
     if (!render) return S_OK;
-    OXAR_RETURN_IF_FAILED(EnsureSize(render_bitmap_, WithHiddenMargin(RenderSize()), kColorDepth));
-    Fill(render_bitmap_, background_);
+    const SIZE drawn = WithHiddenMargin(RenderSize());
+    if (render_bitmap_.GetWidth() != drawn.cx || render_bitmap_.GetHeight() != drawn.cy) background_tiles_.clear();
+    OXAR_RETURN_IF_FAILED(EnsureSize(render_bitmap_, drawn, kColorDepth));
+    FillRenderBlock();
     return S_OK;
+}
+
+/// Filling is a full pass over a large block, and most tiles of a map are often bare background; those are passed by.
+void MapCooker::FillRenderBlock() {
+    const TileSpan block = RenderBlock();
+    const auto columns = static_cast<size_t>(block.columns);
+    const auto rows = static_cast<size_t>(block.rows);
+    const uint32_t background = BackgroundPixel(background_);
+    if (background_tiles_.size() != columns * rows || std::exchange(filled_with_, background) != background)
+        background_tiles_.assign(columns * rows, false);
+    const auto pixels = render_bitmap_.GetPixels();
+    const auto width = static_cast<size_t>(render_bitmap_.GetWidth());
+    const size_t tile_width = static_cast<size_t>(layout_.tile_width) * Oversampling();
+    const size_t tile_height = static_cast<size_t>(layout_.tile_height) * Oversampling();
+    // The first row is filled once and copied, which goes faster than filling.
+    const auto first_row = pixels.first(width);
+    std::fill(first_row.begin(), first_row.end(), background);
+    const auto fill_rows = [&](size_t first, size_t end, std::span<const std::pair<size_t, size_t>> spans) {
+        for (size_t row = std::max<size_t>(first, 1); row < end; ++row) {
+            for (const auto& [left, right] : spans)
+                std::memcpy(&pixels[row * width + left], &first_row[left], (right - left) * sizeof first_row[0]);
+        }
+    };
+    const std::pair<size_t, size_t> whole_row{0, width};
+    fill_rows(0, kHiddenRows, {&whole_row, 1});
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t row = 0; row < rows; ++row) {
+        spans.clear();
+        size_t left = 0;
+        for (size_t column = 0; column < columns; ++column) {
+            if (!background_tiles_[row * columns + column]) continue;
+            const size_t start = kHiddenColumns + column * tile_width;
+            if (left < start) spans.emplace_back(left, start);
+            left = start + tile_width;
+        }
+        spans.emplace_back(left, width);
+        const size_t top = kHiddenRows + row * tile_height;
+        fill_rows(top, top + tile_height, spans);
+    }
+    fill_rows(kHiddenRows + rows * tile_height, static_cast<size_t>(render_bitmap_.GetHeight()), {&whole_row, 1});
+    // What is drawn next may cover any of them.
+    std::fill(background_tiles_.begin(), background_tiles_.end(), false);
 }
 
 /// The frame is set up for every operation, so none draws in the frame that another left.
@@ -277,9 +323,19 @@ HRESULT MapCooker::WriteTile(const Subject& subject, TileAddress tile, uint32_t&
     }
     if (const HRESULT drawn = DrawRenderBlock(subject, tile); drawn != S_OK) return drawn;
 
-    const TileView view = ExtractTile(tile.column - drawn_block_.first_column, tile.row - drawn_block_.first_row);
-    if (layout_.IsCompact()) return WriteToBundle(view, tile, byte_count);
-    return WriteToFile(view, claim, view.kind == TileKind::Opaque ? store.OpaqueTileFile(tile) : path, byte_count);
+    const int32_t column = tile.column - drawn_block_.first_column;
+    const int32_t row = tile.row - drawn_block_.first_row;
+    const TileView view = ExtractTile(column, row);
+    const HRESULT written =
+        layout_.IsCompact()
+            ? WriteToBundle(view, tile, byte_count)
+            : WriteToFile(view, claim, view.kind == TileKind::Opaque ? store.OpaqueTileFile(tile) : path, byte_count);
+    // A tile drawn larger was read from its own bitmap, which tells nothing of the block.
+    const size_t at = static_cast<size_t>(row) * RenderBlock().columns + static_cast<size_t>(column);
+    if (SUCCEEDED(written) && Oversampling() == 1 && at < background_tiles_.size() &&
+        Writer(view.kind).LastSolidPixel() == filled_with_)
+        background_tiles_[at] = true;
+    return written;
 }
 
 HRESULT MapCooker::WriteToBundle(const TileView& view, TileAddress tile, uint32_t& byte_count) {

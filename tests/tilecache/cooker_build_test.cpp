@@ -169,6 +169,26 @@ TEST_F(CookerTest, AHalfCoveredPixelKeepsItsColourAndAMapsBackgroundIsOpaque) {
     EXPECT_EQ(PixelOf(Tile(8, 0), 0, 0), 0xFF00FF00);
 }
 
+// A layer drawn alone leaves the map's background out of its tiles, whatever colour it has. Tiles of bare
+// background are not filled again for the next block, so one that was bare in the last block of a build would keep
+// the former colour, and show it.
+TEST_F(CookerTest, ALayerAloneLeavesOutTheMapsBackgroundWhenThatChanges) {
+    const auto blue = Get(map_, &IMap::GetLayer, 0);  // the last added is on top
+    for (const OLE_COLOR color : {kGreen, kRed}) {
+        SCOPED_TRACE(color);
+        const auto background = Create<ISymbolBackground>(CLSID_SymbolBackground);
+        background->SetFillSymbol(MakeFillSymbol(color).As<IFillSymbol>());
+        Face<IMapAdmin2>()->SetBackground(background);
+        ASSERT_OK(cooker_->UpdateCacheEx(map_, blue, Screen(), nullptr, MakeLevelList({1}), oxarMapCacheRebuildTiles,
+                                         nullptr));
+        for (int32_t i = 0; i < 16 * 16; ++i) {
+            const auto [row, column] = std::pair{i / 16, i % 16};
+            EXPECT_EQ(PixelOf(Tile(row, column, 1, blue), 0, 15), row >= 12 && column >= 12 ? kBluePixel : 0U)
+                << row << ", " << column;
+        }
+    }
+}
+
 TEST_F(CookerTest, TilesAreNorthUpHoweverTheViewIsTurned) {
     const auto transformation = Get(Screen(), &IDisplay::GetTransformation);
     ASSERT_OK(transformation->SetRotation(30));

@@ -56,6 +56,8 @@ public:
     /// The image is a part of a larger bitmap, with `row_length` pixels from one row to the next, so that a tile goes
     /// straight from the block it was drawn in.
     HRESULT Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink);
+    /// The one colour of every pixel of the image that was written last, if it had one.
+    std::optional<uint32_t> LastSolidPixel() const { return last_solid_; }
 
 private:
     HRESULT Encode(std::span<const uint32_t> pixels, size_t row_length, std::span<const BYTE>& bytes);
@@ -67,6 +69,7 @@ private:
     std::vector<uint32_t> lifted_;
     /// Most tiles of a map are all sea or all land; each such colour is encoded once.
     std::map<uint32_t, std::vector<BYTE>> solid_images_;
+    std::optional<uint32_t> last_solid_;
 };
 
 }  // namespace oxar
