@@ -50,6 +50,42 @@ TEST_F(HostBuffer, DissolvedBuffersOfRealDataAgreeWithSql) {
     EXPECT_THAT(found, testing::ElementsAre(expected[0], testing::DoubleNear(expected[1], expected[1] * 1e-9), 1));
 }
 
+// Each dissolved ring is the union of the buffers at its distance less the union of those one step nearer, whether
+// the islands' rings stay apart or a continent lies far inside its rings.
+TEST_F(HostBuffer, DissolvedRingsOfRealDataAgreeWithSql) {
+    const struct {
+        const char* regions;
+        double distance;
+    } cases[] = {{"'Polynesia', 'Melanesia', 'Micronesian Region', 'Australasia'", 3e5}, {"'South America'", 1e7}};
+    for (const auto& [regions, distance] : cases) {
+        Shell(
+            "ogr2ogr -overwrite part.gpkg countries.gpkg -t_srs EPSG:8857 -lco GEOMETRY_NAME=geom -where \"region IN "
+            "(" +
+            std::string(regions) + ")\"");
+        Succeeds("buffer part.gpkg -o out.gpkg --overwrite --rings 3 --dissolve --distance " +
+                 std::to_string(distance));
+        const auto found =
+            Query("out.gpkg",
+                  "SELECT sum(ST_NumGeometries(geom)), sum(ST_Area(geom)), min(ST_IsValid(geom)) FROM out "
+                  "GROUP BY ToBufDist ORDER BY ToBufDist");
+        ASSERT_EQ(found.size(), 9U) << regions;
+        for (int ring = 1; ring <= 3; ++ring) {
+            const auto within = [&](int reach) {
+                return reach == 0 ? std::string("ST_Union(geom)")
+                                  : "ST_Union(ST_Buffer(geom, " + std::to_string(reach * distance) + "))";
+            };
+            const auto expected = Query("part.gpkg", "SELECT ST_NumGeometries(ST_Difference(" + within(ring) + ", " +
+                                                         within(ring - 1) + ")), ST_Area(" + within(ring) +
+                                                         ") - ST_Area(" + within(ring - 1) + ") FROM countries");
+            ASSERT_EQ(expected.size(), 2U);
+            const std::vector<double> band(found.begin() + 3 * (ring - 1), found.begin() + 3 * ring);
+            EXPECT_THAT(band,
+                        testing::ElementsAre(expected[0], testing::DoubleNear(expected[1], expected[1] * 2e-5), 1))
+                << regions << ", ring " << ring;
+        }
+    }
+}
+
 TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
     WritePoint("north.geojson", "10, 60");
     WritePoint("off.geojson", "190, 60");

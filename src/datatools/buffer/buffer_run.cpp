@@ -21,6 +21,7 @@ HRESULT DissolveRings(BufferRun& run) {
         run.progress.BeginStep(LoadText(TextId::DissolvingRing) + String::Format(u"%d", place + 1));
         ShapeList rings = run.BuffersAt(place);
         OXAR_RETURN_IF_FAILED(UnionShapes(rings, run.always_simplify, run.progress));
+        OXAR_RETURN_IF_FAILED(CutNearerGround(run, place, rings));
         run.progress.AdvanceBufferProgress(run.merged_input_count);
         for (size_t shape = 0; shape < rings.size(); ++shape) run.BufferAt(shape, place) = std::move(rings[shape]);
     }

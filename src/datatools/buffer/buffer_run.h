@@ -33,6 +33,8 @@ struct BufferRun : BufferSettings {
     /// How many shapes were lost by merging the input.
     size_t merged_input_count = 0;
     ShapeList buffers;
+    /// For each place, when dissolved bands are cut from dissolved rings: the merged ground nearer than its ring.
+    std::vector<ShapeList> nearer_ground;
 };
 
 /// Fills the shapes, ready to be buffered in the processing reference; E_ABORT when there are none.
@@ -43,8 +45,11 @@ HRESULT BuildBuffers(BufferRun& run);
 
 HRESULT BufferEachShape(BufferRun& run);
 HRESULT BufferRings(BufferRun& run);
-/// Turns rings into bands. Before a dissolve it also cuts from a band what is nearer to another shape.
+/// Turns rings into bands. Before a dissolve it also cuts from a band what is nearer to another shape, or, where the
+/// bands are dissolved outward ones, keeps for each place the merged ground that is nearer.
 HRESULT ClipRings(BufferRun& run);
+/// Cuts from each dissolved band the nearer ground that `ClipRings` kept.
+HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands);
 /// Merges the polygons of a list that meet. Each group ends up in the entry of its last member, and leaves null in
 /// the others; a group that cannot be merged stays as it is.
 HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& progress);

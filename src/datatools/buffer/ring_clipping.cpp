@@ -10,6 +10,9 @@ namespace {
 /// For each shape, the ground that the other shapes' bands of one place must leave to it.
 class ClipList {
 public:
+    /// Clips a shape that is none of the list's.
+    static constexpr size_t kNoOwner = static_cast<size_t>(-1);
+
     explicit ClipList(ShapeList shapes) : shapes_(std::move(shapes)), bounds_(BoundsOfEach(shapes_)), tree_(bounds_) {}
 
     void Clip(ComPtr<IGeometry>& band, size_t owner, bool already_simplified) const {
@@ -49,6 +52,31 @@ ShapeList CollectRingClipShapes(const BufferRun& run, size_t place) {
     return claimed;
 }
 
+/// Whether a dissolved band can be cut from the union of its place's rings: the ground nearer than an outward ring is
+/// then the union of all nearer rings, or of all polygons for the first, and subtracting it once from each merged
+/// ring gives the union of the bands that one clip for each pair of shapes would give.
+bool CutsMergedRings(const BufferRun& run) {
+    if (!run.dissolve || IsInward(run) || run.RingsFollowBoundaries()) return false;
+    // Otherwise the first band leaves out its own shape only.
+    return run.side == BufferSide::Outside || std::none_of(run.shapes.begin(), run.shapes.end(), IsPolygon);
+}
+
+/// The union of the polygons nearer than the ring at each place. They are merged without a counter of their own;
+/// the steps that use them count.
+HRESULT MergeNearerGround(BufferRun& run) {
+    BufferProgress quiet(run.tracker, nullptr);
+    run.nearer_ground.resize(run.distances.ring_count);
+    for (size_t place = 0; place < run.distances.ring_count; ++place) {
+        ShapeList& ground = run.nearer_ground[place] = NearerRings(run, place);
+        for (auto& shape : ground) {
+            if (shape && !IsPolygon(shape)) shape = nullptr;
+        }
+        OXAR_RETURN_IF_FAILED(UnionShapes(ground, run.always_simplify, quiet));
+        std::erase_if(ground, [](const auto& shape) { return !shape; });
+    }
+    return S_OK;
+}
+
 void MakeBand(ComPtr<IGeometry>& ring, IGeometry* nearer, bool inward) {
     if (!IsPolygon(nearer)) return;
     if (auto band = inward ? SubtractInnerShape(nearer, ring) : SubtractInnerShape(ring, nearer))
@@ -60,11 +88,13 @@ void MakeBand(ComPtr<IGeometry>& ring, IGeometry* nearer, bool inward) {
 HRESULT ClipRings(BufferRun& run) {
     run.progress.NameStep(LoadText(TextId::ClippingBuffers));
     const size_t ring_count = run.distances.ring_count, shape_count = run.shapes.size();
+    const bool cut_merged = CutsMergedRings(run);
+    if (cut_merged) OXAR_RETURN_IF_FAILED(MergeNearerGround(run));
     // The farthest rings go first, so that the nearer ones are still whole when they are subtracted.
     for (size_t pass = 0; pass < ring_count; ++pass) {
         const size_t place = IsInward(run) ? ring_count - 1 - pass : pass;
         const ShapeList nearer = NearerRings(run, place);
-        const ClipList clip_list(CollectRingClipShapes(run, place));
+        const ClipList clip_list(cut_merged ? ShapeList{} : CollectRingClipShapes(run, place));
         for (size_t shape = 0; shape < shape_count; ++shape) {
             // All passes together count one item for each shape.
             if ((pass * shape_count + shape) % ring_count == 0)
@@ -74,6 +104,15 @@ HRESULT ClipRings(BufferRun& run) {
             MakeBand(ring, nearer[shape], IsInward(run));
             clip_list.Clip(ring, shape, run.always_simplify);
         }
+    }
+    return S_OK;
+}
+
+HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
+    if (place >= run.nearer_ground.size()) return S_OK;
+    const ClipList clip_list(std::move(run.nearer_ground[place]));
+    for (auto& band : bands) {
+        if (band) clip_list.Clip(band, ClipList::kNoOwner, run.always_simplify);
     }
     return S_OK;
 }
