@@ -117,12 +117,19 @@ TEST_F(Bundle, GapsAreTakenBackOnceTheyOutweighTheTiles) {
         const auto blob = BlobOf("");
         return SUCCEEDED(bundle.QueryTile(row, column, blob)) ? BytesIn(blob) : "missing";
     };
-    // The first gap is smaller than the tiles, the second makes the gaps larger.
-    for (const char fill : {'b', 'c'}) {
-        ASSERT_OK(writer.InsertTile(256, 128, BlobOf(std::string(1000, fill))));
-        ASSERT_OK(writer.Flush());
-        EXPECT_EQ(fs::file_size(file_), fill == 'b' ? without_gaps.size() + 1012 : without_gaps.size()) << fill;
-    }
+    // The first gap is smaller than the tiles, and so is it with a tile more for a writer that comes later and
+    // has to find what the tiles before it take; the second gap makes the gaps larger.
+    ASSERT_OK(writer.InsertTile(256, 128, BlobOf(std::string(1000, 'b'))));
+    ASSERT_OK(writer.Flush());
+    EXPECT_EQ(fs::file_size(file_), without_gaps.size() + 1012);
+    writer.Close();
+    ASSERT_OK(writer.Open(name_, 256, 128, false));
+    ASSERT_OK(writer.InsertTile(300, 201, BlobOf("x")));
+    ASSERT_OK(writer.Flush());
+    EXPECT_EQ(fs::file_size(file_), without_gaps.size() + 1012 + 13);
+    ASSERT_OK(writer.InsertTile(256, 128, BlobOf(std::string(1000, 'c'))));
+    ASSERT_OK(writer.Flush());
+    EXPECT_EQ(fs::file_size(file_), without_gaps.size() + 13);
     // A reader that had the bundle open reads on in the file that was replaced.
     EXPECT_EQ(tile_of(reader, 256, 128), std::string(1000, 'c'));
     EXPECT_FALSE(fs::exists(fs::path(file_) += ".part"));
@@ -130,7 +137,7 @@ TEST_F(Bundle, GapsAreTakenBackOnceTheyOutweighTheTiles) {
     ASSERT_OK(writer.DeleteTile(256, 128));
     ASSERT_OK(writer.InsertTile(383, 255, BlobOf("after")));
     ASSERT_OK(writer.Flush());
-    EXPECT_EQ(fs::file_size(file_), without_gaps.size() - 1012 + 17);
+    EXPECT_EQ(fs::file_size(file_), without_gaps.size() - 1012 + 13 + 17);
     CacheUtils::TilesTable later_reader;
     ASSERT_OK(later_reader.Open(name_, 256, 128, true));
     EXPECT_EQ(tile_of(later_reader, 300, 200) + tile_of(later_reader, 383, 255) + tile_of(later_reader, 256, 128),

@@ -137,6 +137,28 @@ bool File::Write(const void* bytes, size_t count) {
            written == count;
 }
 
+namespace {
+
+OVERLAPPED Place(uint64_t position) {
+    return {.Offset = static_cast<DWORD>(position), .OffsetHigh = static_cast<DWORD>(position >> 32)};
+}
+
+}  // namespace
+
+bool File::ReadAt(uint64_t position, void* bytes, size_t count) {
+    DWORD read = 0;
+    OVERLAPPED place = Place(position);
+    return count <= UINT32_MAX && ReadFile(handle_.get(), bytes, static_cast<DWORD>(count), &read, &place) &&
+           read == count;
+}
+
+bool File::WriteAt(uint64_t position, const void* bytes, size_t count) {
+    DWORD written = 0;
+    OVERLAPPED place = Place(position);
+    return count <= UINT32_MAX && WriteFile(handle_.get(), bytes, static_cast<DWORD>(count), &written, &place) &&
+           written == count;
+}
+
 bool File::CreateDirectoryW(const String& path) {
     if (path.empty()) return false;
     if (FileStat(path).IsDirectory() || ::CreateDirectoryW(path.c_str(), nullptr)) return true;

@@ -68,6 +68,9 @@ public:
     // Fewer bytes than asked for are a failure.
     bool Read(void* bytes, size_t count);
     bool Write(const void* bytes, size_t count);
+    // These two leave the file pointer undefined.
+    bool ReadAt(uint64_t position, void* bytes, size_t count);
+    bool WriteAt(uint64_t position, const void* bytes, size_t count);
     bool CutAt(uint64_t size) { return Seek(size) && SetEndOfFile(handle_.get()); }
     /// Gives the open file a new name, replacing what has it; fails when another file has taken the file's own name
     /// meanwhile. Needs the file to be opened with DELETE access.

@@ -56,11 +56,22 @@ struct FILE_RENAME_INFO {
     WCHAR FileName[1];
 };
 
+/// Where `ReadFile` or `WriteFile` reads or writes in place of the file pointer, which is then left undefined. Only
+/// the offset is used here; the first two fields are the system's.
+struct OVERLAPPED {
+    uintptr_t Internal;
+    uintptr_t InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+
 extern "C" {
 
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* security, DWORD disposition, DWORD flags,
                    HANDLE template_file);
 BOOL CloseHandle(HANDLE file);
+/// `overlapped`, an `OVERLAPPED` or null, gives the place; the handle's own reads and writes are never asynchronous.
 BOOL ReadFile(HANDLE file, void* bytes, DWORD count, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written, void* overlapped);
 /// Waits for the disk, which is slow.

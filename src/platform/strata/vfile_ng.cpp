@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "oxar/com/errors.h"
 #include "platform/os/modules.h"
@@ -15,6 +16,8 @@ static_assert(std::endian::native == std::endian::little, "numbers are stored as
 constexpr std::array<char, 8> kSignature = {'o', 'x', 'a', 'r', 'r', 'e', 'c', '1'};
 constexpr int64_t kMaxCapacity = 1 << 24;
 constexpr uint64_t kNoRecord = 0;
+/// A record is never this short: its header alone is longer.
+constexpr uint64_t kSizeUnknown = 0;
 
 struct FileHeader {
     std::array<char, 8> signature = kSignature;
@@ -100,7 +103,8 @@ bool VFileNG::Open(Mode mode) {
 
 bool VFileNG::ReadHeader() {
     FileHeader header;
-    if (!file_.Read(&header, sizeof header) || header.signature != kSignature || header.checksum != ChecksumOf(header))
+    if (!file_.ReadAt(0, &header, sizeof header) || header.signature != kSignature ||
+        header.checksum != ChecksumOf(header))
         return Damaged();
     user_header_ = header.user;
     capacity_ = header.capacity;
@@ -110,7 +114,8 @@ bool VFileNG::ReadHeader() {
 /// Cuts off what a killed writer left behind the last record.
 bool VFileNG::ResumeWriting() {
     index_.resize(capacity_);
-    if (!file_.Read(index_.data(), index_.size() * sizeof index_[0])) return Damaged();
+    sizes_.assign(capacity_, kSizeUnknown);
+    if (!file_.ReadAt(sizeof(FileHeader), index_.data(), index_.size() * sizeof index_[0])) return Damaged();
     end_ = EndOfIndex();
     if (const auto last = std::max_element(index_.begin(), index_.end()); *last != kNoRecord) {
         std::vector<BYTE> bytes;
@@ -131,12 +136,15 @@ std::optional<uint64_t> VFileNG::BytesOfRecords() {
     uint64_t bytes = 0;
     for (uint32_t place = 0; place < index_.size(); ++place) {
         if (index_[place] == kNoRecord) continue;
-        RecordHeader header;
-        if (!file_.Seek(index_[place]) || !file_.Read(&header, sizeof header) ||
-            header.id != static_cast<int32_t>(place) * kIdStep) {
-            return std::nullopt;
+        if (sizes_[place] == kSizeUnknown) {
+            RecordHeader header;
+            if (!file_.ReadAt(index_[place], &header, sizeof header) ||
+                header.id != static_cast<int32_t>(place) * kIdStep) {
+                return std::nullopt;
+            }
+            sizes_[place] = sizeof header + uint64_t{header.length};
         }
-        bytes += sizeof header + header.length;
+        bytes += sizes_[place];
     }
     return bytes;
 }
@@ -162,7 +170,7 @@ bool VFileNG::WriteWithoutGaps() {
             if (!draft.Write(&record, sizeof record) || !draft.Write(bytes.data(), bytes.size())) return false;
             index[place] = std::exchange(end, end + sizeof record + bytes.size());
         }
-        return draft.Seek(sizeof header) && draft.Write(index.data(), index.size() * sizeof index[0]) && draft.Flush();
+        return draft.WriteAt(sizeof header, index.data(), index.size() * sizeof index[0]) && draft.Flush();
     };
     // Should the renaming not reach the disk, the old file is still whole there.
     if (!written() || !file_.Flush()) {
@@ -182,6 +190,7 @@ bool VFileNG::WriteWithoutGaps() {
 void VFileNG::Close() {
     file_.Close();
     index_.clear();
+    sizes_.clear();
     capacity_ = 0;
     unflushed_ = false;
 }
@@ -206,21 +215,28 @@ bool VFileNG::ReadRecord(int32_t id, std::vector<BYTE>& bytes) {
     const uint64_t offset = OffsetOf(id).value_or(kNoRecord);
     if (offset == kNoRecord) return false;
     RecordHeader header;
-    if (!file_.Seek(offset) || !file_.Read(&header, sizeof header) || header.id != id ||
+    if (!file_.ReadAt(offset, &header, sizeof header) || header.id != id ||
         offset + sizeof header + header.length > file_.GetSize()) {
         return Damaged();
     }
     bytes.resize(header.length);
-    return (file_.Read(bytes.data(), bytes.size()) && Adler32(bytes) == header.checksum) || Damaged();
+    if (!file_.ReadAt(offset + sizeof header, bytes.data(), bytes.size()) || Adler32(bytes) != header.checksum)
+        return Damaged();
+    if (!sizes_.empty()) sizes_[id / kIdStep] = sizeof header + uint64_t{header.length};
+    return true;
 }
 
 bool VFileNG::InsertRecordWithId(int32_t id, std::span<const BYTE> bytes) {
     if (index_.empty() || !IsValidId(id)) return false;
     const RecordHeader header{id, static_cast<uint32_t>(bytes.size()), Adler32(bytes)};
-    if (!file_.Seek(end_) || !file_.Write(&header, sizeof header) || !file_.Write(bytes.data(), bytes.size())) {
-        return Cannot(u"write", GetPath());
-    }
-    return SetOffset(id, std::exchange(end_, end_ + sizeof header + bytes.size()));
+    // The header and the bytes go in one write.
+    record_.resize(sizeof header + bytes.size());
+    std::memcpy(record_.data(), &header, sizeof header);
+    if (!bytes.empty()) std::memcpy(record_.data() + sizeof header, bytes.data(), bytes.size());
+    if (!file_.WriteAt(end_, record_.data(), record_.size())) return Cannot(u"write", GetPath());
+    if (!SetOffset(id, std::exchange(end_, end_ + record_.size()))) return false;
+    sizes_[id / kIdStep] = record_.size();
+    return true;
 }
 
 bool VFileNG::DeleteRecord(int32_t id) {
@@ -231,14 +247,14 @@ std::optional<uint64_t> VFileNG::OffsetOf(int32_t id) {
     if (!IsValidId(id)) return kNoRecord;
     if (!index_.empty()) return index_[id / kIdStep];
     uint64_t offset = kNoRecord;
-    if (file_.Seek(PlaceInIndex(id)) && file_.Read(&offset, sizeof offset)) return offset;
+    if (file_.ReadAt(PlaceInIndex(id), &offset, sizeof offset)) return offset;
     Damaged();
     return std::nullopt;
 }
 
 /// One small aligned write, which a kill cannot split.
 bool VFileNG::SetOffset(int32_t id, uint64_t offset) {
-    if (!file_.Seek(PlaceInIndex(id)) || !file_.Write(&offset, sizeof offset)) return Cannot(u"write", GetPath());
+    if (!file_.WriteAt(PlaceInIndex(id), &offset, sizeof offset)) return Cannot(u"write", GetPath());
     index_[id / kIdStep] = offset;
     unflushed_ = true;
     return true;

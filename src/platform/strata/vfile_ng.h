@@ -67,6 +67,9 @@ private:
     UserHeader user_header_{};
     uint32_t capacity_ = 0;
     std::vector<uint64_t> index_;  ///< Only the writer keeps it; readers look into the file.
+    /// What each record of the index takes, header included, once the writer knows it.
+    std::vector<uint64_t> sizes_;
+    std::vector<BYTE> record_;  ///< The record being written.
     uint64_t end_ = 0;
     bool unflushed_ = false;
     mutable bool found_damage_ = false;

@@ -33,6 +33,41 @@ TEST(Files, DispositionsDecideBetweenCreatingOpeningAndEmptying) {
     EXPECT_EQ(GetFileSize(path.Open(CREATE_ALWAYS).get(), nullptr), 0U);
 }
 
+TEST(Files, AnOffsetPlacesAReadOrAWrite) {
+    const ScratchFile path;
+    const OpenFile file = path.Open(CREATE_NEW);
+    DWORD count = 0;
+    const auto at = [](uint64_t offset) {
+        return OVERLAPPED{.Offset = static_cast<DWORD>(offset), .OffsetHigh = static_cast<DWORD>(offset >> 32)};
+    };
+    ASSERT_TRUE(WriteFile(file.get(), "tile", 4, &count, nullptr));
+    OVERLAPPED place = at(2);
+    ASSERT_TRUE(WriteFile(file.get(), "XYZ", 3, &count, &place));
+    EXPECT_EQ(count, 3U);
+    // Beyond 4 GiB, where the high half of the offset counts.
+    constexpr uint64_t kFar = (uint64_t{1} << 32) + 2;
+    place = at(kFar);
+    ASSERT_TRUE(WriteFile(file.get(), "far", 3, &count, &place));
+    int64_t size = 0;
+    ASSERT_TRUE(GetFileSizeEx(file.get(), &size));
+    EXPECT_EQ(size, static_cast<int64_t>(kFar + 3));
+
+    char bytes[8] = {};
+    place = at(1);
+    ASSERT_TRUE(ReadFile(file.get(), bytes, 4, &count, &place));
+    EXPECT_EQ(std::string(bytes, count), "iXYZ");
+    place = at(kFar + 1);
+    ReadFile(file.get(), bytes, sizeof bytes, &count, &place);
+    EXPECT_EQ(std::string(bytes, count), "ar");
+    place = at(0);
+    ASSERT_TRUE(ReadFile(file.get(), bytes, 2, &count, &place));
+    EXPECT_EQ(std::string(bytes, count), "ti");
+    // What lies between is empty.
+    place = at(kFar - 2);
+    ASSERT_TRUE(ReadFile(file.get(), bytes, 3, &count, &place));
+    EXPECT_EQ(std::string(bytes, count), std::string("\0\0f", 3));
+}
+
 TEST(Files, BothHandlesMustAllowWhatTheOtherDoes) {
     constexpr DWORD kBoth = FILE_SHARE_READ | FILE_SHARE_WRITE;
     const struct {

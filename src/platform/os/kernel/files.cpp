@@ -85,6 +85,11 @@ BOOL Transfer(DWORD count, DWORD* transferred, Step step) {
     return Succeeded(last);
 }
 
+off_t PlaceOf(const void* overlapped) {
+    const auto* place = static_cast<const OVERLAPPED*>(overlapped);
+    return static_cast<off_t>(uint64_t{place->OffsetHigh} << 32 | place->Offset);
+}
+
 /// Keeps others from opening the file exclusively while it is deleted or renamed.
 LONG ClaimForRemoval(const std::string& path, Descriptor& file) {
     return OpenAndClaim(path, O_RDONLY | O_NONBLOCK, {FILE_SHARE_DELETE, kShareAll}, file);
@@ -151,17 +156,23 @@ BOOL CloseHandle(HANDLE file) {
     return TRUE;
 }
 
-BOOL ReadFile(HANDLE file, void* bytes, DWORD count, DWORD* read, void* /*overlapped*/) {
+BOOL ReadFile(HANDLE file, void* bytes, DWORD count, DWORD* read, void* overlapped) {
     const int descriptor = DescriptorOf(file, GENERIC_READ);
-    return Transfer(count, read,
-                    [&](DWORD done) { return ::read(descriptor, static_cast<BYTE*>(bytes) + done, count - done); });
+    auto* into = static_cast<BYTE*>(bytes);
+    if (!overlapped)
+        return Transfer(count, read, [&](DWORD done) { return ::read(descriptor, into + done, count - done); });
+    const off_t at = PlaceOf(overlapped);
+    return Transfer(count, read, [&](DWORD done) { return pread(descriptor, into + done, count - done, at + done); });
 }
 
-BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written, void* /*overlapped*/) {
+BOOL WriteFile(HANDLE file, const void* bytes, DWORD count, DWORD* written, void* overlapped) {
     const int descriptor = DescriptorOf(file, GENERIC_WRITE);
-    return Transfer(count, written, [&](DWORD done) {
-        return write(descriptor, static_cast<const BYTE*>(bytes) + done, count - done);
-    });
+    const auto* from = static_cast<const BYTE*>(bytes);
+    if (!overlapped)
+        return Transfer(count, written, [&](DWORD done) { return write(descriptor, from + done, count - done); });
+    const off_t at = PlaceOf(overlapped);
+    return Transfer(count, written,
+                    [&](DWORD done) { return pwrite(descriptor, from + done, count - done, at + done); });
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
