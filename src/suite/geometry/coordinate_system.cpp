@@ -36,6 +36,20 @@ std::string AsWkt(const ProjPtr& crs) {
     return crs ? TextOf(proj_as_wkt(ProjContext(), crs.get(), PJ_WKT2_2019, options)) : "";
 }
 
+/// Each thread has its own context, whose database opens at its first look-up, so the text that one thread wrote
+/// serves every other thread without the database.
+std::string WktOfDefinition(const std::string& definition) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::string> known;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = known.find(definition); found != known.end()) return found->second;
+    }
+    std::string text = AsWkt(ParseCrs(definition));
+    const std::lock_guard lock(mutex);
+    return text.empty() ? text : known.emplace(definition, std::move(text)).first->second;
+}
+
 /// The horizontal system within one that also has heights or a datum shift attached.
 ProjPtr HorizontalPart(const ProjPtr& crs) {
     switch (crs ? proj_get_type(crs.get()) : PJ_TYPE_UNKNOWN) {
@@ -217,7 +231,7 @@ bool AreEquivalent(const CoordinateSystem& a, const CoordinateSystem& b) {
 }
 
 std::string WellKnownText(const CoordinateSystem& system) {
-    if (!system.parameters) return system.definition.empty() ? "" : AsWkt(ParseCrs(system.definition));
+    if (!system.parameters) return system.definition.empty() ? "" : WktOfDefinition(system.definition);
 
     const ProjPtr base = HorizontalPart(ParseCrs(system.geographic->definition));
     const ProjPtr bare = ParseCrs(system.projection);

@@ -2,7 +2,11 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <proj.h>
 
 #include "oxar/com/errors.h"
 #include "shape_checks.h"
@@ -238,6 +242,64 @@ TEST(SpatialReference, ComparesSystemsByMeaningAndPrecisionOnRequest) {
     ExpectBehavesAsValue(wgs84);
     EXPECT_OK(wgs84.As<IShareableReference>()->SetShared(VARIANT_TRUE));
     EXPECT_FALSE(Get(CloneOf(wgs84).As<IShareableReference>(), &IShareableReference::GetShared));
+}
+
+/// Puts PROJ's database out of reach of the contexts that are made from now on, which copy the default one, as on a
+/// machine without it.
+class HiddenProjDatabase {
+public:
+    HiddenProjDatabase() {
+        const char* const nowhere[] = {"/nonexistent"};
+        proj_context_set_search_paths(nullptr, 1, nowhere);
+    }
+    ~HiddenProjDatabase() { proj_context_set_search_paths(nullptr, 0, nullptr); }
+    HiddenProjDatabase(const HiddenProjDatabase&) = delete;
+    HiddenProjDatabase& operator=(const HiddenProjDatabase&) = delete;
+};
+
+struct MadeInThread {
+    int32_t code = 0;
+    std::u16string text;
+};
+
+/// Each thread makes the system at the same time as the others.
+std::vector<MadeInThread> MakeInThreads(int32_t code) {
+    constexpr size_t kThreads = 8;
+    std::vector<MadeInThread> made(kThreads);
+    std::vector<std::jthread> threads;
+    for (MadeInThread& one : made) {
+        threads.emplace_back([code, &one] {
+            const auto reference = MakeSpatialReference(code);
+            one.code = Get(reference, &ISpatialReference::GetFactoryCode);
+            one.text = Get(reference, &ISpatialReference::GetWellKnownText).Text();
+        });
+    }
+    threads.clear();
+    return made;
+}
+
+TEST(SpatialReference, OnceMadeServesEveryThreadWithoutTheDatabase) {
+    const auto made = MakeInThreads(32633);
+    const std::u16string text = made.front().text;
+    // As projinfo -o WKT2_2019 --single-line EPSG:32633 writes it.
+    EXPECT_TRUE(text.starts_with(uR"(PROJCRS["WGS 84 / UTM zone 33N",BASEGEOGCRS["WGS 84",)")) << ToUtf8(text);
+    EXPECT_TRUE(text.ends_with(uR"(ID["EPSG",32633]])")) << ToUtf8(text);
+    for (const MadeInThread& one : made) {
+        EXPECT_EQ(one.code, 32633);
+        EXPECT_EQ(one.text, text);
+    }
+
+    // Threads, since a context that once missed the database may keep missing it.
+    const HiddenProjDatabase hidden;
+    for (const MadeInThread& one : MakeInThreads(32633)) {
+        EXPECT_EQ(one.code, 32633);
+        EXPECT_EQ(one.text, text);
+    }
+    std::jthread([] {
+        // One that was never made needs the database.
+        ComPtr<ISpatialReference> unseen;
+        EXPECT_FALSE(SUCCEEDED(Factory()->CreateSpatialReference(32635, unseen.Put())));
+    });
 }
 
 }  // namespace
