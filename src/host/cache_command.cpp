@@ -1,5 +1,6 @@
 /// oxarmap cache build, oxarmap cache tile
 #include <CLI/CLI.hpp>
+#include <future>
 #include <iostream>
 
 #include "host/build_progress.h"
@@ -151,11 +152,24 @@ bool ShowsLabels(IMap* map) {
     return false;
 }
 
+/// Makes the system of web-mercator caches and its text, which the process then keeps for every thread.
+void PrepareWebMercator() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ScopeExit leave_apartment(CoUninitialize);
+    if (const auto reference = MakeSpatialReference(kWebMercatorCode))
+        static_cast<void>(Get(reference, &ISpatialReference::GetWellKnownText));
+}
+
 void Build(const BuildOptions& options) {
     const std::vector<int32_t> levels = ParseLevels("--levels", options.levels);
     RequireWritable(options.folder, Folders::Made);
     const BString folder(ToUtf16(options.folder));
     const auto cooker = Require<IMapCooker2>(CLSID_MapCooker);
+    // Both wait for databases: PROJ's for the system of the cache, and the data's own.
+    std::future<void> mercator = std::async(std::launch::async, PrepareWebMercator);
+    const OpenedSources opened = OpenSources(options.sources);
+    mercator.get();
+
     Check(cooker->Connect(nullptr, folder), options.folder);
     const auto former_scheme = Get(cooker, &IMapCooker::get_TileCacheInfo);
     former_scheme ? RequireSameKind(cooker, options) : DescribeNewCache(cooker, options);
@@ -164,7 +178,7 @@ void Build(const BuildOptions& options) {
 
     const double one_pixel = kPointsPerInch / Get(scheme, &ITileCacheInfo::GetDpi);
     const auto reference = Get(scheme, &ITileCacheInfo::GetSpatialReference);
-    const auto map = OpenMap(options.sources, one_pixel);
+    const auto map = AssembleMap(opened, options.sources, one_pixel);
     ApplyStyle(map, options.style, one_pixel);
     Check(map->SetSpatialReference(reference), options.sources.front());
     TransformationOf(map)->SetRotation(0);

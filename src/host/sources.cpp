@@ -193,33 +193,42 @@ std::vector<std::string> DataFilesOf(const std::string& source) {
     return files;
 }
 
-ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points) {
-    ComPtr<IMap> map;
-    std::vector<ComPtr<ILayer>> layers;
+OpenedSources OpenSources(const std::vector<std::string>& sources) {
+    OpenedSources opened;
     for (const std::string& source : sources) {
         if (IsSavedMap(source)) {
             const auto saved = LoadMap(source);
-            for (const auto& layer : TopLevelLayers(saved)) layers.push_back(layer);
-            if (!map) map = saved;
+            for (const auto& layer : TopLevelLayers(saved)) opened.layers.push_back({layer});
+            if (!opened.saved_map) opened.saved_map = saved;
             continue;
         }
-        const auto layer = OpenFeaturesOrRaster(source);
-        if (const auto features = layer.As<ILabelledLayer>()) {
-            ApplyDefaultStyle(features, layers.size(), &source == &sources.back(), line_points);
-        }
-        layers.push_back(layer);
+        opened.layers.push_back({OpenFeaturesOrRaster(source), true, &source == &sources.back()});
+    }
+    return opened;
+}
+
+ComPtr<IMap> AssembleMap(const OpenedSources& opened, const std::vector<std::string>& sources, double line_points) {
+    for (size_t position = 0; position < opened.layers.size(); ++position) {
+        const OpenedSources::Layer& layer = opened.layers[position];
+        if (!layer.from_data) continue;
+        if (const auto features = layer.layer.As<ILabelledLayer>())
+            ApplyDefaultStyle(features, position, layer.is_bottom, line_points);
     }
 
-    if (!map) map = Require<IMap>(CLSID_Map);
+    ComPtr<IMap> map = opened.saved_map ? opened.saved_map : Require<IMap>(CLSID_Map);
     const auto own = TopLevelLayers(map);
-    for (int32_t position = 0; const auto& layer : layers) {
-        if (std::ranges::find(own, layer) == own.end()) {
-            Check(map.As<IMapLayers2>()->InsertLayer(layer, VARIANT_FALSE, position), sources.front());
+    for (int32_t position = 0; const OpenedSources::Layer& layer : opened.layers) {
+        if (std::ranges::find(own, layer.layer) == own.end()) {
+            Check(map.As<IMapLayers2>()->InsertLayer(layer.layer, VARIANT_FALSE, position), sources.front());
         }
         ++position;
     }
     map.As<ICachedMap>()->SetLayerFailureSwitch(VARIANT_TRUE);
     return map;
+}
+
+ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points) {
+    return AssembleMap(OpenSources(sources), sources, line_points);
 }
 
 std::vector<std::string> DataWithoutCoordinateSystem(IMap* map, const std::vector<std::string>& sources) {

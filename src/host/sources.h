@@ -32,6 +32,21 @@ std::vector<std::string> DataFilesOf(const std::string& source);
 /// `line_points`.
 ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points);
 
+/// The layers of the sources, opened but not yet styled: what takes `OpenMap` its time.
+struct OpenedSources {
+    struct Layer {
+        ComPtr<ILayer> layer;
+        bool from_data = false;
+        /// Opened from the last source.
+        bool is_bottom = false;
+    };
+    ComPtr<IMap> saved_map;
+    std::vector<Layer> layers;
+};
+OpenedSources OpenSources(const std::vector<std::string>& sources);
+/// The map that `OpenMap` gives, from what `OpenSources` opened of the same sources.
+ComPtr<IMap> AssembleMap(const OpenedSources& opened, const std::vector<std::string>& sources, double line_points);
+
 /// The data of the map's layers that has no coordinate system: its files, named as among `sources` when they are
 /// there, or the layers' names where no file is known.
 std::vector<std::string> DataWithoutCoordinateSystem(IMap* map, const std::vector<std::string>& sources);
