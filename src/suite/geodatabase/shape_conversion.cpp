@@ -48,6 +48,26 @@ private:
     Shape& shape_;
 };
 
+/// The points and parts that a collector may take from a geometry, each ring with room to be closed.
+class PartCounter final : public OGRDefaultConstGeometryVisitor {
+public:
+    using OGRDefaultConstGeometryVisitor::visit;
+
+    void visit(const OGRPoint*) override { Count(1); }
+    void visit(const OGRLineString* line) override { Count(static_cast<size_t>(line->getNumPoints())); }
+    void visit(const OGRPolygon* polygon) override {
+        for (const OGRLinearRing* ring : *polygon) Count(static_cast<size_t>(ring->getNumPoints()) + 1);
+    }
+
+    size_t points = 0, parts = 0;
+
+private:
+    void Count(size_t count) {
+        points += count;
+        ++parts;
+    }
+};
+
 }  // namespace
 
 GeometryType ShapeTypeOf(OGRwkbGeometryType type) {
@@ -79,8 +99,13 @@ void ReadShape(const OGRGeometry* geometry, Shape& shape) {
     shape.Reset(geometry ? ShapeTypeOf(*geometry) : GeometryType::None);
     if (!geometry) return;
     const std::unique_ptr<OGRGeometry> linear(geometry->hasCurveGeometry() ? geometry->getLinearGeometry() : nullptr);
+    const OGRGeometry& parts = linear ? *linear : *geometry;
+    // Shapes of many parts would otherwise grow again and again, each time into fresh memory.
+    PartCounter counter;
+    parts.accept(&counter);
+    shape.Reserve(counter.points, counter.parts);
     PartCollector collector(shape);
-    (linear ? *linear : *geometry).accept(&collector);
+    parts.accept(&collector);
 }
 
 std::unique_ptr<OGRGeometry> ToOgr(const Shape& shape) {

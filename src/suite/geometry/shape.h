@@ -44,6 +44,11 @@ public:
     void Reset(GeometryType type);
     /// Makes the shape the polygon of a rectangle.
     void SetRectangle(WKSEnvelope box);
+    /// Makes room for so many more points and parts, so that appending them moves none.
+    void Reserve(size_t points, size_t parts) {
+        points_.reserve(points_.size() + points);
+        parts_.reserve(parts_.size() + parts);
+    }
     /// Appends a path, a ring (which is closed if need be) or loose points.
     void AddPart(std::span<const WKSPoint> points, RingRole role = RingRole::Unknown);
     /// Appends to the last part.
