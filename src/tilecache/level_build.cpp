@@ -171,7 +171,11 @@ private:
         status_.Record(Unit::Supertile, level_, block, Event::Locked);
         const double bytes_before = cooker_.bytes_written_;
         Written written;
-        OXAR_RETURN_IF_FAILED(BuildTiles(tiles, written));
+        // The block's tiles reach the bundle together, in few writes.
+        cooker_.bundle_.HoldWrites();
+        const HRESULT built = BuildTiles(tiles, written);
+        const HRESULT stored = cooker_.bundle_.WriteHeld();
+        OXAR_RETURN_IF_FAILED(FAILED(built) ? built : stored);
         ReportTiles(tiles, written);
         status_.Record(Unit::Supertile, level_, block, Event::Finished);
         // Single tiles share the lock of their block, so the next one most likely needs the same.

@@ -1,3 +1,11 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
 #include "platform/egress/image_io.h"
 #include "tilecache/byte_sinks.h"
 #include "tilecache/cooker_fixture.h"
@@ -144,6 +152,144 @@ TEST_F(Bundle, GapsAreTakenBackOnceTheyOutweighTheTiles) {
               "smallaftermissing");
     ASSERT_OK(writer.InsertTile(256, 129, BlobOf("writes on")));
     EXPECT_EQ(tile_of(later_reader, 256, 129), "writes on");
+}
+
+/// Tiles in render blocks of 8 x 8, row by row in each, as a build writes them: the index entries of a block lie in
+/// several pages of a bundle this large.
+class HeldBundle : public Bundle {
+protected:
+    static constexpr int32_t kBlocks = 6;
+    static constexpr TileRange kBounds{128, 256, 255, 383};
+
+    static std::string TileBytes(size_t place) {
+        return std::string(1 + place % 23, static_cast<char>('a' + place % 26));
+    }
+
+    /// The tiles of each block in the order in which they are written.
+    static std::vector<std::vector<std::pair<int32_t, int32_t>>> Blocks() {
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> blocks;
+        for (int32_t block = 0; block < kBlocks * kBlocks; ++block) {
+            auto& tiles = blocks.emplace_back();
+            for (int32_t row = 0; row < 8; ++row) {
+                for (int32_t column = 0; column < 8; ++column)
+                    tiles.emplace_back(256 + block / kBlocks * 8 + row, 128 + block % kBlocks * 8 + column);
+            }
+        }
+        return blocks;
+    }
+
+    /// Writes the blocks' tiles that are missing, each block held or each tile on its own.
+    static HRESULT WriteMissing(CacheUtils::TilesTable& bundle, bool holds) {
+        size_t place = 0;
+        for (const auto& block : Blocks()) {
+            if (holds) bundle.HoldWrites();
+            for (const auto& [row, column] : block) {
+                if (bundle.Exists(row, column)) {
+                    ++place;
+                    continue;
+                }
+                OXAR_RETURN_IF_FAILED(bundle.InsertTile(row, column, BlobOf(TileBytes(place++))));
+            }
+            OXAR_RETURN_IF_FAILED(bundle.WriteHeld());
+        }
+        return bundle.MarkAsDone() ? S_OK : E_FAIL;
+    }
+
+    /// The bytes of a bundle that one writer wrote whole.
+    static std::string WholeBundle(bool holds) {
+        TempFolder elsewhere;
+        CacheUtils::TilesTable writer;
+        EXPECT_OK(writer.Create(ToUtf16(elsewhere.Path().string()), kBounds));
+        EXPECT_OK(WriteMissing(writer, holds));
+        return ReadBytes(elsewhere / "256_128.bundle");
+    }
+};
+
+TEST_F(HeldBundle, HeldTilesReachReadersTogetherInTheBytesOfTilesWrittenOneByOne) {
+    table_->Close();
+    CacheUtils::TilesTable writer;
+    ASSERT_OK(writer.Open(name_, 256, 128, false));
+    ASSERT_OK(writer.InsertTile(383, 255, BlobOf("before")));
+    CacheUtils::TilesTable reader;
+    ASSERT_OK(reader.Open(name_, 256, 128, true));
+    const auto tile_of = [](CacheUtils::TilesTable& bundle, int32_t row, int32_t column) {
+        const auto blob = BlobOf("");
+        return SUCCEEDED(bundle.QueryTile(row, column, blob)) ? BytesIn(blob) : "missing";
+    };
+
+    writer.HoldWrites();
+    const auto blocks = Blocks();
+    for (size_t place = 0; place < blocks[0].size(); ++place) {
+        const auto [row, column] = blocks[0][place];
+        ASSERT_OK(writer.InsertTile(row, column, BlobOf(place == 2 ? "replaced" : TileBytes(place))));
+    }
+    ASSERT_OK(writer.InsertTile(256, 130, BlobOf(TileBytes(2))));
+    ASSERT_OK(writer.DeleteTile(383, 255));
+    // The writer finds what it holds, readers what was there before.
+    EXPECT_EQ(tile_of(writer, 256, 130) + tile_of(writer, 263, 135) + tile_of(writer, 383, 255),
+              TileBytes(2) + TileBytes(63) + "missing");
+    EXPECT_EQ(tile_of(reader, 256, 130) + tile_of(reader, 263, 135) + tile_of(reader, 383, 255),
+              "missingmissingbefore");
+    ASSERT_OK(writer.WriteHeld());
+    EXPECT_EQ(tile_of(reader, 256, 130) + tile_of(reader, 263, 135) + tile_of(reader, 383, 255),
+              TileBytes(2) + TileBytes(63) + "missing");
+    // Tiles that take much memory are written at once.
+    const std::string large(40000, 'L');
+    writer.HoldWrites();
+    ASSERT_OK(writer.InsertTile(383, 254, BlobOf("small")));
+    ASSERT_OK(writer.InsertTile(383, 255, BlobOf(large)));
+    EXPECT_EQ(tile_of(reader, 383, 254) + tile_of(reader, 383, 255), "small" + large);
+    ASSERT_OK(writer.WriteHeld());
+
+    TempFolder elsewhere;
+    CacheUtils::TilesTable plain;
+    ASSERT_OK(plain.Create(ToUtf16(elsewhere.Path().string()), kBounds));
+    ASSERT_OK(plain.InsertTile(383, 255, BlobOf("before")));
+    for (size_t place = 0; place < blocks[0].size(); ++place) {
+        const auto [row, column] = blocks[0][place];
+        ASSERT_OK(plain.InsertTile(row, column, BlobOf(place == 2 ? "replaced" : TileBytes(place))));
+    }
+    ASSERT_OK(plain.InsertTile(256, 130, BlobOf(TileBytes(2))));
+    ASSERT_OK(plain.DeleteTile(383, 255));
+    ASSERT_OK(plain.InsertTile(383, 254, BlobOf("small")));
+    ASSERT_OK(plain.InsertTile(383, 255, BlobOf(large)));
+    ASSERT_OK(WriteMissing(plain, false));
+    ASSERT_OK(WriteMissing(writer, true));
+    EXPECT_TRUE(ReadBytes(file_) == ReadBytes(elsewhere / "256_128.bundle"));
+}
+
+TEST_F(HeldBundle, AWriterKilledWhileItWritesHeldTilesLeavesWhatTheNextOneEndsAsThoughNoneHadBeenKilled) {
+    table_->Close();
+    const std::string calm = WholeBundle(false);
+    // How long a writer takes, to spread the kills over.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WholeBundle(true) == calm);
+    const auto calm_time = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::mt19937 random(15);
+    int cut_short = 0;
+    for (int round = 0; round < 40 && cut_short < 8; ++round) {
+        fs::remove(file_);
+        const pid_t child = fork();
+        if (child == 0) {
+            CacheUtils::TilesTable writer;
+            _exit(SUCCEEDED(writer.Create(name_, kBounds)) && SUCCEEDED(WriteMissing(writer, true)) ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(std::uniform_real_distribution(0.0, 1.5 * calm_time)(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!fs::exists(file_)) continue;
+        CacheUtils::TilesTable next;
+        ASSERT_OK(next.Open(name_, 256, 128, false));
+        const int32_t found = next.GetTileCount();
+        if (WIFSIGNALED(status) && found > 0 && found < kBlocks * kBlocks * 64) ++cut_short;
+        ASSERT_OK(WriteMissing(next, true));
+        ASSERT_TRUE(ReadBytes(file_) == calm) << found << " tiles were found";
+    }
+    EXPECT_GT(cut_short, 0) << "no writer was cut short";
 }
 
 TEST(ByteSinks, AFileRewindsWhereAStreamMovesOn) {

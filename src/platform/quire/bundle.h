@@ -11,8 +11,8 @@ namespace oxar::CacheUtils {
 /// The record of a tile in a bundle with these bounds.
 int32_t GetTileRecordId(const TileRange& bounds, int32_t row, int32_t column);
 
-/// One bundle, and the lock for updating it. `folder` is always a level's folder. Every tile is in the file as soon as
-/// it is inserted. Failures leave error information that names the file.
+/// One bundle, and the lock for updating it. `folder` is always a level's folder. Unless writes are held, every tile is
+/// in the file as soon as it is inserted. Failures leave error information that names the file.
 class TilesTable {
 public:
     /// Whether somebody holds the bundle's update lock.
@@ -48,11 +48,18 @@ public:
     HRESULT InsertTilesOf(TilesTable& other);
     int32_t GetTileCount() { return IsOpen() ? file_->GetRecordCount() : 0; }
 
+    /// Until `WriteHeld`, inserted and deleted tiles wait in memory, where this object finds them, and go into the file
+    /// together, in pieces of about 32 KiB; closing or flushing also writes them. Readers of the file find none of
+    /// them before they are written.
+    void HoldWrites() {
+        if (IsOpen()) file_->HoldWrites();
+    }
+    HRESULT WriteHeld() { return !IsOpen() || file_->WriteHeld() ? S_OK : E_FAIL; }
     /// Waits until the tiles are on the disk.
     HRESULT Flush();
     /// Ends the writing of a bundle whose tiles were all visited: flushes and closes it.
     bool MarkAsDone();
-    /// Keeps the update lock. Nothing is buffered, so closing cannot fail.
+    /// Keeps the update lock. Writes what is held, but cannot tell of a failure there: call `WriteHeld` first.
     void Close();
     /// Deletes the bundle that was last created or opened.
     HRESULT DeleteOnDisk();

@@ -126,6 +126,7 @@ bool VFileNG::ResumeWriting() {
 }
 
 bool VFileNG::Flush() {
+    if (!WriteHeld()) return false;
     if (!std::exchange(unflushed_, false)) return true;
     const auto kept = BytesOfRecords();
     if (kept && end_ - EndOfIndex() > 2 * *kept && WriteWithoutGaps()) return true;
@@ -188,6 +189,7 @@ bool VFileNG::WriteWithoutGaps() {
 }
 
 void VFileNG::Close() {
+    if (file_.IsOpen()) WriteHeld();
     file_.Close();
     index_.clear();
     sizes_.clear();
@@ -196,6 +198,8 @@ void VFileNG::Close() {
 }
 
 bool VFileNG::DeleteFileW() {
+    held_.clear();
+    changes_.clear();
     Close();
     return ::DeleteFileW(GetPath().c_str()) || Cannot(u"delete", GetPath());
 }
@@ -215,6 +219,13 @@ bool VFileNG::ReadRecord(int32_t id, std::vector<BYTE>& bytes) {
     const uint64_t offset = OffsetOf(id).value_or(kNoRecord);
     if (offset == kNoRecord) return false;
     RecordHeader header;
+    if (!held_.empty() && offset >= held_from_) {
+        const auto record = std::span(held_).subspan(offset - held_from_);
+        std::memcpy(&header, record.data(), sizeof header);
+        const auto held = record.subspan(sizeof header, header.length);
+        bytes.assign(held.begin(), held.end());
+        return true;
+    }
     if (!file_.ReadAt(offset, &header, sizeof header) || header.id != id ||
         offset + sizeof header + header.length > file_.GetSize()) {
         return Damaged();
@@ -230,13 +241,63 @@ bool VFileNG::InsertRecordWithId(int32_t id, std::span<const BYTE> bytes) {
     if (index_.empty() || !IsValidId(id)) return false;
     const RecordHeader header{id, static_cast<uint32_t>(bytes.size()), Adler32(bytes)};
     // The header and the bytes go in one write.
-    record_.resize(sizeof header + bytes.size());
-    std::memcpy(record_.data(), &header, sizeof header);
-    if (!bytes.empty()) std::memcpy(record_.data() + sizeof header, bytes.data(), bytes.size());
-    if (!file_.WriteAt(end_, record_.data(), record_.size())) return Cannot(u"write", GetPath());
-    if (!SetOffset(id, std::exchange(end_, end_ + record_.size()))) return false;
-    sizes_[id / kIdStep] = record_.size();
+    std::vector<BYTE>& record = holds_ ? held_ : record_;
+    if (holds_ && held_.empty()) held_from_ = end_;
+    if (!holds_) record.clear();
+    const size_t start = record.size();
+    record.resize(start + sizeof header + bytes.size());
+    std::memcpy(record.data() + start, &header, sizeof header);
+    if (!bytes.empty()) std::memcpy(record.data() + start + sizeof header, bytes.data(), bytes.size());
+    const uint64_t size = record.size() - start;
+    if (!holds_ && !file_.WriteAt(end_, record.data(), record.size())) return Cannot(u"write", GetPath());
+    if (!SetOffset(id, std::exchange(end_, end_ + size))) return false;
+    sizes_[id / kIdStep] = size;
+    // Larger pieces would save few calls, and readers would wait longer for the tiles.
+    constexpr size_t kMostHeld = 32 << 10;
+    if (holds_ && held_.size() >= kMostHeld) {
+        if (!WriteHeld()) return false;
+        holds_ = true;
+    }
     return true;
+}
+
+bool VFileNG::WriteHeld() {
+    holds_ = false;
+    if (changes_.empty()) return true;
+    // Each write of entries lies within one block of this size, which a kill cannot split, and the blocks are written
+    // in the order in which their records came. So the entries in the file always lead to the first records held,
+    // up to some point, and the next writer cuts off the rest.
+    constexpr uint64_t kBlock = 4096;
+    const auto block_of = [](uint32_t place) { return PlaceInIndex(static_cast<int32_t>(place) * kIdStep) / kBlock; };
+    bool written = held_.empty() || file_.WriteAt(held_from_, held_.data(), held_.size());
+    size_t done = 0;
+    while (written && done < changes_.size()) {
+        const uint64_t block = block_of(changes_[done].place);
+        size_t end = done;
+        uint32_t low = changes_[done].place;
+        uint32_t high = low;
+        for (; end < changes_.size() && block_of(changes_[end].place) == block; ++end) {
+            low = std::min(low, changes_[end].place);
+            high = std::max(high, changes_[end].place);
+        }
+        // The entries as the file holds them once this run is written, without the changes after it.
+        entries_.assign(index_.begin() + low, index_.begin() + high + 1);
+        for (size_t later = changes_.size(); later-- > end;) {
+            const Change& change = changes_[later];
+            if (change.place >= low && change.place <= high) entries_[change.place - low] = change.before;
+        }
+        written = file_.WriteAt(PlaceInIndex(static_cast<int32_t>(low) * kIdStep), entries_.data(),
+                                entries_.size() * sizeof entries_[0]);
+        if (written) done = end;
+    }
+    // What could not be written is forgotten, so that the index is again what the file holds.
+    for (size_t later = changes_.size(); later-- > done;) {
+        index_[changes_[later].place] = changes_[later].before;
+        sizes_[changes_[later].place] = kSizeUnknown;
+    }
+    held_.clear();
+    changes_.clear();
+    return written || Cannot(u"write", GetPath());
 }
 
 bool VFileNG::DeleteRecord(int32_t id) {
@@ -252,10 +313,15 @@ std::optional<uint64_t> VFileNG::OffsetOf(int32_t id) {
     return std::nullopt;
 }
 
-/// One small aligned write, which a kill cannot split.
+/// One small aligned write, which a kill cannot split, or a change held until `WriteHeld`.
 bool VFileNG::SetOffset(int32_t id, uint64_t offset) {
-    if (!file_.WriteAt(PlaceInIndex(id), &offset, sizeof offset)) return Cannot(u"write", GetPath());
-    index_[id / kIdStep] = offset;
+    const auto place = static_cast<uint32_t>(id / kIdStep);
+    if (holds_) {
+        changes_.push_back({place, index_[place]});
+    } else if (!file_.WriteAt(PlaceInIndex(id), &offset, sizeof offset)) {
+        return Cannot(u"write", GetPath());
+    }
+    index_[place] = offset;
     unflushed_ = true;
     return true;
 }

@@ -49,6 +49,14 @@ public:
     /// Fails for a record that is absent.
     bool DeleteRecord(int32_t id);
 
+    /// Until `WriteHeld`, records that are inserted or deleted wait in memory, where this object finds them; closing
+    /// or flushing writes them too, and so does an insertion once they take 32 KiB. A reader of the file finds none of
+    /// them before they are written.
+    void HoldWrites() { holds_ = !index_.empty(); }
+    /// Writes what was held, the records in one write and their index entries in few, and holds no more. A writer
+    /// that is killed meanwhile leaves the records that the file held before, and perhaps some of the first ones held.
+    bool WriteHeld();
+
 private:
     bool ReadHeader();
     bool ResumeWriting();
@@ -70,6 +78,17 @@ private:
     /// What each record of the index takes, header included, once the writer knows it.
     std::vector<uint64_t> sizes_;
     std::vector<BYTE> record_;  ///< The record being written.
+
+    /// An index entry that is held, and what the file holds there before.
+    struct Change {
+        uint32_t place;
+        uint64_t before;
+    };
+    bool holds_ = false;
+    std::vector<BYTE> held_;  ///< Records that are held, to be written where the file ended when the first came.
+    uint64_t held_from_ = 0;
+    std::vector<Change> changes_;  ///< In the order in which they came.
+    std::vector<uint64_t> entries_;
     uint64_t end_ = 0;
     bool unflushed_ = false;
     mutable bool found_damage_ = false;
