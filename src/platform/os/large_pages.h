@@ -9,4 +9,8 @@ namespace oxar {
 /// long as drawing it. Blocks too small to gain are left alone.
 void PreferLargePages(void* block, size_t size);
 
+/// Asks for large pages under the memory that the calling thread's own heap grows into, for threads that keep a
+/// working set of many megabytes. The main thread's heap is left alone.
+void PreferLargePagesForThreadHeap();
+
 }  // namespace oxar

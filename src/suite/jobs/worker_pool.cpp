@@ -6,6 +6,7 @@
 #include "framework/unknown.h"
 #include "oxar/carto/tile_cache.h"
 #include "platform/kernos/messages.h"
+#include "platform/os/large_pages.h"
 
 namespace oxar::suite {
 namespace {
@@ -154,6 +155,7 @@ std::vector<TaskOutcome> WorkerPool::CollectOutcomes() {
 void WorkerPool::Work() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const ScopeExit leave_apartment(CoUninitialize);
+    PreferLargePagesForThreadHeap();
     Worker worker{Make<WorkerTracker>(cancelled_, tile_relay_.Get()), {}};
 
     for (;;) {

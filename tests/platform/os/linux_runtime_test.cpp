@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "oxar/com/ole.h"
 #include "oxar/suite/cancel.h"
 #include "platform/os/clock.h"
 #include "platform/os/heap.h"
+#include "platform/os/large_pages.h"
 #include "platform/os/registry.h"
 #include "platform/os/scratch_file.h"
 #include "platform/os/windows.h"
@@ -209,6 +214,58 @@ TEST(LinuxRuntime, MemoryThatAThreadFreesStaysWithTheProcess) {
         EXPECT_EQ(mallinfo2().arena, heap);
         EXPECT_GE(mallinfo2().fordblks, kBlock);
     }).join();
+}
+
+struct MappingOf {
+    uintptr_t start = 0, end = 0;
+    std::string permissions, flags;
+};
+
+/// The kernel's description of the mapping that holds `address`.
+MappingOf FindMapping(const void* address) {
+    const auto wanted = reinterpret_cast<uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    MappingOf mapping;
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream fields(line);
+        uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::string permissions;
+        if (fields >> std::hex >> from >> dash >> to >> permissions && dash == '-') {
+            if (inside) break;
+            inside = from <= wanted && wanted < to;
+            if (inside) mapping = {from, to, permissions, {}};
+        } else if (inside && line.starts_with("VmFlags:")) {
+            mapping.flags = line;
+        }
+    }
+    return mapping;
+}
+
+// A worker's heap is writable as a whole and asks for large pages; the main thread's heap is not touched.
+TEST(LinuxRuntime, AThreadHeapAsksForLargePages) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer brings an allocator of its own, with no heaps of threads";
+#endif
+    constexpr uintptr_t kThreadHeap = uintptr_t{64} << 20;
+    std::thread([&] {
+        PreferLargePagesForThreadHeap();
+        void* const block = std::malloc(1);
+        const uintptr_t heap = reinterpret_cast<uintptr_t>(block) & ~(kThreadHeap - 1);
+        const MappingOf mapping = FindMapping(block);
+        std::free(block);
+        EXPECT_EQ(mapping.permissions, "rw-p");
+        EXPECT_NE(mapping.flags.find(" hg"), std::string::npos) << mapping.flags;
+        EXPECT_LE(mapping.start, heap);
+        EXPECT_GE(mapping.end, heap + kThreadHeap);
+    }).join();
+
+    PreferLargePagesForThreadHeap();
+    void* const block = std::malloc(1);
+    const MappingOf main_heap = FindMapping(block);
+    std::free(block);
+    EXPECT_EQ(main_heap.flags.find(" hg"), std::string::npos) << main_heap.flags;
 }
 
 }  // namespace
