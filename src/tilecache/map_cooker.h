@@ -101,13 +101,16 @@ private:
     HRESULT SetUpTileFrame(IDisplay* display);
     HRESULT SetUpLevelFrame(IDisplay* display);
     /// Labels are placed over the level's whole frame, whatever part of it is drawn.
-    HRESULT Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds, int32_t dpi);
+    /// `reached` receives the bounds of what was drawn on the bitmap, in its pixels.
+    HRESULT Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds, int32_t dpi,
+                 RECT* reached = nullptr);
     HRESULT DrawRenderBlock(const Subject& subject, TileAddress tile);
     /// The pixels of a tile where they lie, in the render block or, when it was drawn larger, in the tile bitmap.
     struct TileView {
         std::span<const uint32_t> pixels;
         size_t row_length = 0;
         TileKind kind = TileKind::Usual;
+        bool untouched = false;  ///< No drawing reached the tile, so it holds the background alone.
     };
     TileView ExtractTile(int32_t column_in_block, int32_t row_in_block);
     /// S_FALSE when an exploded tile exists or another writer holds it; a damaged one is drawn again, and
@@ -115,6 +118,7 @@ private:
     HRESULT WriteTile(const Subject& subject, TileAddress tile, uint32_t& byte_count);
     /// Whether an exploded tile's file is there and whole; one that is damaged is deleted.
     bool KeepsTileFile(const String& path);
+    HRESULT WriteView(const TileView& view, ImageIODataAccess& sink);
     HRESULT WriteToBundle(const TileView& view, TileAddress tile, uint32_t& byte_count);
     HRESULT WriteToFile(const TileView& view, TileClaim& claim, const String& path, uint32_t& byte_count);
     HRESULT CookClaimedTile(const Subject& subject, TileAddress tile, TileClaim& claim, SAFEARRAY** pixels);
@@ -141,6 +145,7 @@ private:
     /// The render block's tiles, row by row, whose pixels were all seen to be the background after the last drawing.
     std::vector<bool> background_tiles_;
     uint32_t filled_with_ = 0;  ///< The pixel that the render block was filled with last.
+    RECT reached_{};            ///< The bounds of what the render block's last drawing drew, in its pixels.
     KxBitmap lone_bitmap_;      ///< A tile drawn alone, with its hidden margin.
     bool draws_single_tiles_ = false;
     bool writing_ = false;

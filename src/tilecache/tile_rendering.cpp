@@ -14,6 +14,7 @@
 #include "oxar/suite/symbol_helpers.h"
 #include "oxar/suite/transformation.h"
 #include "platform/os/modules.h"
+#include "platform/os/windows.h"
 #include "tilecache/byte_sinks.h"
 #include "tilecache/map_cooker.h"
 #include "tilecache/tile_pixels.h"
@@ -179,8 +180,8 @@ void MapCooker::FillRenderBlock() {
     const auto columns = static_cast<size_t>(block.columns);
     const auto rows = static_cast<size_t>(block.rows);
     const uint32_t background = BackgroundPixel(background_);
-    if (background_tiles_.size() != columns * rows || std::exchange(filled_with_, background) != background)
-        background_tiles_.assign(columns * rows, false);
+    const bool recoloured = std::exchange(filled_with_, background) != background;
+    if (background_tiles_.size() != columns * rows || recoloured) background_tiles_.assign(columns * rows, false);
     const auto pixels = render_bitmap_.GetPixels();
     const auto width = static_cast<size_t>(render_bitmap_.GetWidth());
     const size_t tile_width = static_cast<size_t>(layout_.tile_width) * Oversampling();
@@ -241,8 +242,8 @@ HRESULT MapCooker::SetUpLevelFrame(IDisplay* display) {
 
 /// Leaves a map's extent on `bounds` and the hidden margin. A drawing that was stopped reports success, so the
 /// tracker is asked afterwards.
-HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds,
-                        int32_t dpi) {
+HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds, int32_t dpi,
+                        RECT* reached) {
     const auto view = As<IActiveView>(subject.map);
     const auto envelope = MakeEnvelope(
         WithHiddenMargin(bounds, {bitmap.GetWidth() - 2 * kHiddenColumns, bitmap.GetHeight() - 2 * kHiddenRows}),
@@ -252,10 +253,14 @@ HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level,
     const ScopeExit release([&] { bitmap.ReleaseDC(); });
     if (!dc || !envelope || (!view && !subject.layer)) return E_FAIL;
 
+    const HDC device = FromOleHandle<HDC>(dc);
+    const bool gathers = reached && SetBoundsRect(device, nullptr, DCB_ENABLE | DCB_RESET) != 0;
     const HRESULT drawn = GuardedDrawing([&] {
         if (subject.layer) return DrawLayer(subject.layer, tile_display_, dc, envelope, subject.tracker);
         return DrawMap(view, dc, dpi, {0, 0, bitmap.GetWidth(), bitmap.GetHeight()}, envelope, whole, subject.tracker);
     });
+    if (reached && (!gathers || GetBoundsRect(device, reached, 0) == 0))
+        *reached = {0, 0, bitmap.GetWidth(), bitmap.GetHeight()};
     return SUCCEEDED(drawn) && IsCancelled(subject.tracker) ? E_ABORT : drawn;
 }
 
@@ -268,7 +273,7 @@ HRESULT MapCooker::DrawRenderBlock(const Subject& subject, TileAddress tile) {
     const auto view = subject.layer ? nullptr : As<IActiveView>(subject.map);
     const auto former_extent = Get(view, &IActiveView::GetExtent);
     const HRESULT drawn = Draw(subject, render_bitmap_, tile.level, layout_.Grid(tile.level).BoundsOf(block),
-                               layout_.dpi * Oversampling());
+                               layout_.dpi * Oversampling(), &reached_);
     if (former_extent) view->SetExtent(former_extent);
     if (drawn == S_OK) drawn_block_ = block;
     return drawn;
@@ -280,6 +285,12 @@ MapCooker::TileView MapCooker::ExtractTile(int32_t column_in_block, int32_t row_
     const size_t top = kHiddenRows + static_cast<size_t>(row_in_block) * layout_.tile_height * Oversampling();
     const auto corner = render_bitmap_.GetPixels().subspan(top * block_width + left);
     TileView view{corner.first((layout_.tile_height - 1) * block_width + layout_.tile_width), block_width};
+    // The block was all background before it was drawn on, so a tile that no drawing reached still is.
+    const RECT shown{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + layout_.tile_width),
+                     static_cast<LONG>(top + layout_.tile_height)};
+    RECT common;
+    view.untouched = !layout_.antialiasing && !IntersectRect(&common, &shown, &reached_);
+    if (view.untouched) return view;
     if (layout_.antialiasing) {
         AverageTile(corner, block_width, tile_bitmap_.GetPixels(), layout_.tile_width);
         view = {tile_bitmap_.GetPixels(), static_cast<size_t>(layout_.tile_width)};
@@ -338,16 +349,22 @@ HRESULT MapCooker::WriteTile(const Subject& subject, TileAddress tile, uint32_t&
     return written;
 }
 
+HRESULT MapCooker::WriteView(const TileView& view, ImageIODataAccess& sink) {
+    ImageIO& writer = Writer(view.kind);
+    return view.untouched ? writer.WriteSolid(view.pixels, view.row_length, sink)
+                          : writer.Write(view.pixels, view.row_length, sink);
+}
+
 HRESULT MapCooker::WriteToBundle(const TileView& view, TileAddress tile, uint32_t& byte_count) {
     StreamIODataAccess sink(tile_stream_);
-    if (FAILED(Writer(view.kind).Write(view.pixels, view.row_length, sink))) return E_FAIL;
+    if (FAILED(WriteView(view, sink))) return E_FAIL;
     sink.GetSize(&byte_count);
     return bundle_.InsertTile(tile.row, tile.column, tile_stream_);
 }
 
 HRESULT MapCooker::WriteToFile(const TileView& view, TileClaim& claim, const String& path, uint32_t& byte_count) {
     FileIODataAccess sink(claim.Draft());
-    if (FAILED(Writer(view.kind).Write(view.pixels, view.row_length, sink))) {
+    if (FAILED(WriteView(view, sink))) {
         ReportFileError(u"write", path, GetLastError());
         return E_FAIL;
     }

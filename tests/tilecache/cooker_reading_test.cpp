@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "oxar/com/scope.h"
+#include "oxar/suite/labeling.h"
 #include "platform/os/clock.h"
 #include "tilecache/cooker_fixture.h"
 
@@ -202,6 +203,49 @@ TEST_F(SingleTile, IsTheSameAloneAsInItsRenderBlock) {
     std::vector<std::string> in_blocks;
     for (int32_t i = 0; i < 16 * 16; ++i) in_blocks.push_back(Tile(i / 16, i % 16));
 
+    std::vector<int32_t> differing;
+    for (int32_t i = 0; i < 16 * 16; ++i) {
+        ASSERT_OK(Cook(i / 16, i % 16, oxarMapCacheRebuildTiles));
+        if (Tile(i / 16, i % 16) != in_blocks[static_cast<size_t>(i)]) differing.push_back(i);
+    }
+    EXPECT_THAT(differing, testing::IsEmpty()) << "tiles as row * 16 + column";
+}
+
+// Thick lines that end just short of tiles and render blocks, and labels in one block, give the same tiles in render
+// blocks, where a tile that no drawing reached is written without being looked at, as drawn alone. A tile that only
+// the width of a stroke reaches is no background.
+TEST_F(SingleTile, TilesThatNoDrawingReachedAreTheSameAsDrawnAlone) {
+    constexpr double kTenPixels = 7.5;  // points, at 96 dots to the inch
+    ASSERT_OK(map_->ClearLayers());
+    const auto roads = MakeFeatureClass(workspace_, u"roads", kWebMercator, {},
+                                        {{"LINESTRING (20 51, 100 51)"},       // row 12, reaching into row 13
+                                         {"LINESTRING (150 131, 250 131)"},    // block row 0, reaching into row 1
+                                         {"LINESTRING (125 180, 125 220)"}});  // block column 0, reaching into 1
+    map_->AddLayer(LayerOver(roads, MakeLineSymbol(kGreen, kTenPixels).As<ISymbol>()));
+    map_->AddLayer(
+        LayerOver(MakeFeatureClass(workspace_, u"pond", kWebMercator, {}, {{BoxWkt(200, 20, 230, 60)}}), Fill(kBlue)));
+    // Only its label shows.
+    const auto named = LayerOver(
+        MakeFeatureClass(workspace_, u"named", kWebMercator, {{u"name"}}, {{BoxWkt(20, 185, 80, 215), "Named"}}),
+        MakeFillSymbol(std::nullopt).As<ISymbol>());
+    const auto labels = Create<ILabelClass>(CLSID_LabelClass);
+    labels->SetExpression(BString(u"name"));
+    labels->SetSymbol(MakeTextSymbol(kBlack, 8, 1));
+    const auto classes = Create<ILabelClassCollection>(CLSID_LabelClassCollection);
+    classes->Add(labels);
+    named->SetLabelClasses(classes);
+    named->SetShowLabels(VARIANT_TRUE);
+    map_->AddLayer(named);
+
+    ASSERT_OK(Update(oxarMapCacheRebuildTiles));
+    constexpr uint32_t kGreenPixel = 0xFF00FF00;
+    EXPECT_EQ(PixelOf(Tile(13, 3), 8, 0), kGreenPixel);
+    EXPECT_EQ(PixelOf(Tile(8, 10), 8, 0), kGreenPixel);
+    EXPECT_EQ(PixelOf(Tile(3, 8), 0, 8), kGreenPixel);
+    EXPECT_EQ(PixelOf(Tile(13, 3), 8, 2), PixelOf(Tile(15, 0))) << "the background";
+
+    std::vector<std::string> in_blocks;
+    for (int32_t i = 0; i < 16 * 16; ++i) in_blocks.push_back(Tile(i / 16, i % 16));
     std::vector<int32_t> differing;
     for (int32_t i = 0; i < 16 * 16; ++i) {
         ASSERT_OK(Cook(i / 16, i % 16, oxarMapCacheRebuildTiles));

@@ -74,7 +74,7 @@ void ImageIO::SetBackground(OLE_COLOR color) {
     if (std::exchange(encoding_.background, color) != color) solid_images_.clear();
 }
 
-HRESULT ImageIO::Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink) {
+HRESULT ImageIO::Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink, bool known_solid) {
     last_solid_.reset();
     if (width_ <= 0 || height_ <= 0 || row_length < static_cast<size_t>(width_)) return E_INVALIDARG;
     const size_t extent = (static_cast<size_t>(height_) - 1) * row_length + static_cast<size_t>(width_);
@@ -82,7 +82,7 @@ HRESULT ImageIO::Write(std::span<const uint32_t> pixels, size_t row_length, Imag
         return E_INVALIDARG;
     pixels = pixels.first(extent);
     std::span<const BYTE> bytes;
-    const bool solid = IsSolid(pixels, static_cast<size_t>(width_), row_length);
+    const bool solid = known_solid || IsSolid(pixels, static_cast<size_t>(width_), row_length);
     if (solid) last_solid_ = pixels[0];
     if (const auto known = solid_images_.find(pixels[0]); solid && known != solid_images_.end()) {
         bytes = known->second;

@@ -55,11 +55,18 @@ public:
     HRESULT Write(std::span<const uint32_t> pixels, ImageIODataAccess& sink) { return Write(pixels, width_, sink); }
     /// The image is a part of a larger bitmap, with `row_length` pixels from one row to the next, so that a tile goes
     /// straight from the block it was drawn in.
-    HRESULT Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink);
+    HRESULT Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink) {
+        return Write(pixels, row_length, sink, false);
+    }
+    /// The same for an image that the caller knows to be all one colour, whose pixels are then not compared.
+    HRESULT WriteSolid(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink) {
+        return Write(pixels, row_length, sink, true);
+    }
     /// The one colour of every pixel of the image that was written last, if it had one.
     std::optional<uint32_t> LastSolidPixel() const { return last_solid_; }
 
 private:
+    HRESULT Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink, bool known_solid);
     HRESULT Encode(std::span<const uint32_t> pixels, size_t row_length, std::span<const BYTE>& bytes);
 
     ImageEncoding encoding_;

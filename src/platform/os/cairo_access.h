@@ -10,12 +10,18 @@
 
 namespace oxar {
 
+/// Who tells the device context's bounds (SetBoundsRect) where the drawing with a context reaches.
+enum class DrawnBounds {
+    Anywhere,  ///< Taking the context counts as drawing over the whole target.
+    ByCaller,  ///< The caller adds the bounds of what it draws with SetBoundsRect, or draws nothing.
+};
+
 /// The context that draws on a device context; null for a bad handle. One unit is one device pixel.
 ///
 /// It stays the device context's, and serves until that is deleted or draws on another bitmap or document. Everyone
 /// shares it, so bracket changes of its state with cairo_save and cairo_restore. Its clip is the device context's
 /// clip: blits obey it, and IntersectClipRect narrows it.
-cairo_t* CairoContext(HDC dc);
+cairo_t* CairoContext(HDC dc, DrawnBounds bounds = DrawnBounds::Anywhere);
 
 enum class DeviceKind { Display, Memory, Printer, Metafile };
 

@@ -70,6 +70,13 @@ inline constexpr int NULLREGION = 1;
 inline constexpr int SIMPLEREGION = 2;
 inline constexpr int COMPLEXREGION = 3;
 
+// The bounds that drawing on a device context reaches (SetBoundsRect, GetBoundsRect).
+inline constexpr UINT DCB_RESET = 1;
+inline constexpr UINT DCB_ACCUMULATE = 2;
+inline constexpr UINT DCB_SET = DCB_RESET | DCB_ACCUMULATE;
+inline constexpr UINT DCB_ENABLE = 4;
+inline constexpr UINT DCB_DISABLE = 8;
+
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 inline constexpr LONG FW_NORMAL = 400;
@@ -142,6 +149,11 @@ BOOL RestoreDC(HDC dc, int level);
 /// Completes the thread's drawing, so that the bits of DIB sections can be read.
 BOOL GdiFlush();
 BOOL GdiComment(HDC dc, UINT size, const BYTE* data);
+/// While enabled, a device context gathers the bounds of what is drawn on it, in device pixels; DCB_RESET empties
+/// them, and DCB_ACCUMULATE adds `rect`. Both answer the state before: DCB_SET or DCB_RESET for bounds or none, with
+/// DCB_ENABLE or DCB_DISABLE; 0 for a bad handle. GetBoundsRect with DCB_RESET empties the bounds after reading them.
+UINT SetBoundsRect(HDC dc, const RECT* rect, UINT flags);
+UINT GetBoundsRect(HDC dc, RECT* rect, UINT flags);
 
 DWORD GetObjectType(HGDIOBJ object);
 /// Describes a bitmap as a BITMAP or a DIBSECTION, by `size`.

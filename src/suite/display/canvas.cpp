@@ -1,6 +1,11 @@
 #include "suite/display/canvas.h"
 
+#include <cmath>
+#include <numbers>
+#include <utility>
+
 #include "platform/os/cairo_access.h"
+#include "platform/os/windows.h"
 #include "suite/display/transformation.h"
 #include "suite/geometry/geometry_access.h"
 
@@ -28,9 +33,11 @@ Viewport ViewportOf(IDisplay* display) {
 Canvas::Canvas(IDisplay* display) : Canvas(Get(display, &IDisplay::GetDeviceContext), ViewportOf(display)) {}
 
 Canvas::Canvas(OLE_HANDLE dc, const Viewport& viewport)
-    : cairo_(CairoContext(FromOleHandle<HDC>(dc))), viewport_(viewport) {
+    : cairo_(CairoContext(FromOleHandle<HDC>(dc), DrawnBounds::ByCaller)), dc_(dc), viewport_(viewport) {
     if (!cairo_) return;
     is_vector_ = cairo_surface_get_type(cairo_get_target(cairo_)) != CAIRO_SURFACE_TYPE_IMAGE;
+    RECT ignored;
+    gathers_bounds_ = (GetBoundsRect(FromOleHandle<HDC>(dc_), &ignored, 0) & DCB_ENABLE) != 0;
     cairo_reference(cairo_);
     cairo_save(cairo_);
     cairo_new_path(cairo_);
@@ -41,6 +48,7 @@ Canvas::Canvas(OLE_HANDLE dc, const Viewport& viewport)
 
 Canvas::~Canvas() {
     if (!cairo_) return;
+    if (!drawn_anywhere_ && !IsRectEmpty(&drawn_)) SetBoundsRect(FromOleHandle<HDC>(dc_), &drawn_, DCB_ACCUMULATE);
     cairo_restore(cairo_);
     cairo_destroy(cairo_);
 }
@@ -61,6 +69,9 @@ bool Canvas::AddPath(std::span<const WKSPoint> points, PathKind kind, double rea
 
     cairo_move_to(cairo_, path.front().X, path.front().Y);
     for (const WKSPoint& point : path.subspan(1)) cairo_line_to(cairo_, point.X, point.Y);
+    if (gathers_bounds_) {
+        for (const WKSPoint& point : path) path_bounds_.Union(point);
+    }
     if (kind == PathKind::Ring) cairo_close_path(cairo_);
     return true;
 }
@@ -79,6 +90,60 @@ bool Canvas::AddShape(const Shape& shape, double reach) {
 
 bool Canvas::AddShape(IGeometry* shape, double reach) {
     return AddShape(ShapeOf(shape), reach);
+}
+
+cairo_t* Canvas::Cairo() const {
+    if (gathers_bounds_ && !std::exchange(drawn_anywhere_, true))
+        CairoContext(FromOleHandle<HDC>(dc_), DrawnBounds::Anywhere);
+    return cairo_;
+}
+
+void Canvas::NoteDrawn(double reach) {
+    if (!gathers_bounds_ || drawn_anywhere_ || path_bounds_.IsEmpty()) return;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo_, &matrix);
+    const bool in_device_units =
+        matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0 && matrix.x0 == 0 && matrix.y0 == 0;
+    // Other operators change what lies outside the path too.
+    if (!in_device_units || cairo_get_operator(cairo_) != CAIRO_OPERATOR_OVER || !std::isfinite(reach)) {
+        Cairo();
+        return;
+    }
+    // Antialiasing touches the pixels that an edge passes through, and one more for safety.
+    constexpr double kAntialiasing = 1;
+    constexpr double kFarthest = 1 << 22;  // Cairo's coordinates have 24 whole bits.
+    const auto whole = [&](double value) {
+        return static_cast<LONG>(std::fmax(-kFarthest, std::fmin(value, kFarthest)));
+    };
+    WKSEnvelope box = path_bounds_;
+    box.Expand(reach + kAntialiasing, reach + kAntialiasing);
+    const RECT drawn{whole(std::floor(box.XMin)), whole(std::floor(box.YMin)), whole(std::ceil(box.XMax)),
+                     whole(std::ceil(box.YMax))};
+    UnionRect(&drawn_, &drawn_, &drawn);
+}
+
+void Canvas::Stroke(double width) {
+    if (!cairo_) return;
+    cairo_set_line_width(cairo_, width);
+    // A join reaches half the width from its vertex, a miter up to the miter limit times that, a square cap the
+    // corner of a half-width square.
+    double reach =
+        cairo_get_line_join(cairo_) == CAIRO_LINE_JOIN_MITER ? std::fmax(1, cairo_get_miter_limit(cairo_)) : 1;
+    if (cairo_get_line_cap(cairo_) == CAIRO_LINE_CAP_SQUARE) reach = std::fmax(reach, std::numbers::sqrt2);
+    NoteDrawn(reach * std::fabs(width) / 2);
+    cairo_stroke_preserve(cairo_);
+}
+
+void Canvas::Fill() {
+    if (!cairo_) return;
+    NoteDrawn(0);
+    cairo_fill_preserve(cairo_);
+}
+
+void Canvas::NewPath() {
+    if (!cairo_) return;
+    cairo_new_path(cairo_);
+    path_bounds_ = WKSEnvelope::Empty();
 }
 
 void Canvas::SetColor(OLE_COLOR color, double opacity) {

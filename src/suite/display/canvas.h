@@ -33,7 +33,9 @@ public:
     /// False when there is nothing to draw on; only View() may then be used.
     explicit operator bool() const { return cairo_ != nullptr; }
 
-    cairo_t* Cairo() const { return cairo_; }
+    /// The context itself. Whoever takes it may draw anything, so the bitmap's gathered bounds (SetBoundsRect)
+    /// become the whole bitmap.
+    cairo_t* Cairo() const;
     const Viewport& View() const { return viewport_; }
     bool IsVector() const { return is_vector_; }
 
@@ -51,10 +53,25 @@ public:
     /// `opacity` runs from 0 to 1.
     void SetColor(OLE_COLOR color, double opacity = 1);
 
+    /// Stroke the path with lines `width` device units wide, or fill it, and keep the path. What they can reach, the
+    /// path's bounds widened by the joins, caps and antialiasing, goes into the bounds that the device context
+    /// gathers when the canvas ends.
+    void Stroke(double width);
+    void Fill();
+    void NewPath();
+
 private:
+    /// Adds the path's bounds, widened by `reach` device units, to what the canvas has drawn.
+    void NoteDrawn(double reach);
+
     cairo_t* cairo_ = nullptr;
+    OLE_HANDLE dc_ = 0;
     Viewport viewport_;
     bool is_vector_ = false;
+    bool gathers_bounds_ = false;                     ///< Whether the device context gathers the bounds of drawing.
+    mutable bool drawn_anywhere_ = false;             ///< Whether that already spans the whole target.
+    WKSEnvelope path_bounds_ = WKSEnvelope::Empty();  ///< Of the path that AddPath built, in device units.
+    RECT drawn_{};                                    ///< The bounds of what was stroked and filled, in device pixels.
 };
 
 /// What is drawn on the canvas during its life shows with this opacity, from 0 to 1, as one picture.

@@ -43,7 +43,7 @@ HRESULT Display::GetClipArea(IGeometry** area) {
 }
 
 HRESULT Display::StartDrawing(OLE_HANDLE dc, CacheId) {
-    if (!CairoContext(FromOleHandle<HDC>(dc))) return E_INVALIDARG;
+    if (!CairoContext(FromOleHandle<HDC>(dc), DrawnBounds::ByCaller)) return E_INVALIDARG;
     dc_ = dc;
     ApplyClip();
     return S_OK;
@@ -58,7 +58,8 @@ HRESULT Display::FinishDrawing() {
 /// display of an inset.
 void Display::ApplyClip() {
     LiftClip();
-    cairo_t* const cairo = CairoContext(FromOleHandle<HDC>(dc_));
+    // A clip to the frame draws nothing; a clip to a shape counts, to be safe, as drawing anywhere.
+    cairo_t* const cairo = CairoContext(FromOleHandle<HDC>(dc_), clip_ ? DrawnBounds::Anywhere : DrawnBounds::ByCaller);
     if (!cairo) return;
     clipped_ = cairo_reference(cairo);
     cairo_save(cairo);

@@ -247,13 +247,15 @@ void Paint(Canvas& canvas, const KeptPass& pass, const LabelRoom& room) {
     const WKSEnvelope& frame = canvas.View().Frame();
     const WKSEnvelope shown{frame.XMin - room.shift.X, frame.YMin - room.shift.Y, frame.XMax - room.shift.X,
                             frame.YMax - room.shift.Y};
-    cairo_t* const cairo = canvas.Cairo();
+    // Taken only for a label that shows, since whoever takes it counts as drawing anywhere.
+    cairo_t* cairo = nullptr;
     for (const KeptPass::Label& label : pass.labels) {
         const Box& box = label.placed.box;
         WKSEnvelope reach = box.Bounds();
         // A halo reaches beyond the box.
         reach.Expand(box.half_height, box.half_height);
         if (!reach.Intersects(shown)) continue;
+        if (!cairo) cairo = canvas.Cairo();
         const ClassLook& look = pass.looks[label.work];
         TextLook turned = look.look;
         turned.angle = std::atan2(-box.axis.Y, box.axis.X) * 180 / std::numbers::pi;

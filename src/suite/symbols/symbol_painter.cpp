@@ -57,19 +57,18 @@ Corners CornersOnMap(const Viewport& view, const WKSEnvelope& box, WKSPoint anch
 void PaintPath(Canvas& canvas, const LineLook& look) {
     if (const double width = StrokeWidth(look); width > 0) {
         canvas.SetColor(look.color.rgb);
-        cairo_set_line_width(canvas.Cairo(), width * canvas.View().DevicePerPoint());
-        cairo_stroke_preserve(canvas.Cairo());
+        canvas.Stroke(width * canvas.View().DevicePerPoint());
     }
-    cairo_new_path(canvas.Cairo());
+    canvas.NewPath();
 }
 
 void PaintPath(Canvas& canvas, const FillLook& look) {
     if (look.style == FillStyle::Solid && !look.color.is_null) {
         canvas.SetColor(look.color.rgb);
-        cairo_fill_preserve(canvas.Cairo());
+        canvas.Fill();
     }
     if (look.outline) PaintPath(canvas, *look.outline);
-    cairo_new_path(canvas.Cairo());
+    canvas.NewPath();
 }
 
 void PaintShape(Canvas& canvas, IGeometry* shape, const LineLook& look) {

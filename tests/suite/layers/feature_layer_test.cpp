@@ -194,6 +194,70 @@ TEST_F(FeatureLayerTest, AMarkerJustOutsideTheViewStillShows) {
     EXPECT_EQ(sheet.ColorAt(2, 50), kRed);
 }
 
+/// The box of the pixels that are not white; empty when there are none.
+RECT InkOf(KxBitmap& bitmap) {
+    RECT ink{bitmap.GetWidth(), bitmap.GetHeight(), 0, 0};
+    const auto pixels = bitmap.GetPixels();
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] == 0xFFFFFFFF) continue;
+        const auto x = static_cast<LONG>(i % static_cast<size_t>(bitmap.GetWidth()));
+        const auto y = static_cast<LONG>(i / static_cast<size_t>(bitmap.GetWidth()));
+        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    }
+    return ink.right > ink.left ? ink : RECT{};
+}
+
+// Thick lines with their joins, antialiased edges and outlines lie within the bounds that the drawing tells the device
+// context, which stay near the ink; markers and see-through layers count as drawing anywhere.
+TEST_F(FeatureLayerTest, TellsTheDeviceContextWhereItsDrawingReaches) {
+    const struct {
+        const char* name;
+        std::string wkt;
+        ComPtr<ISymbol> symbol;
+        double slack;  ///< How far the bounds may lie outside the ink, in pixels; negative for the whole bitmap.
+        int32_t transparency = 0;
+    } cases[] = {
+        {"a thick line that turns sharply", "LINESTRING (10.2 10.7, 50.4 80.3, 60.6 15.1, 90.5 14.9)",
+         MakeLineSymbol(kBlue, 9.5).As<ISymbol>(), 9.5 / 2 + 2},
+        {"a thick line that reaches in from outside", "LINESTRING (-6 -50, -6 150)",
+         MakeLineSymbol(kBlue, 15).As<ISymbol>(), 2},
+        {"an outlined polygon", "POLYGON ((20.3 30.6, 70.2 35.1, 45.5 62.7, 20.3 30.6))",
+         MakeFillSymbol(kGreen, kBlue, 4.3).As<ISymbol>(), 4.3 / 2 + 2},
+        {"a polygon out of sight", BoxWkt(200, 200, 300, 300), Fill(kRed), 0},
+        {"a marker", "POINT (50.5 50.5)", MakeMarkerSymbol(kRed, 6).As<ISymbol>(), -1},
+        {"a see-through polygon", BoxWkt(40, 40, 60, 60), Fill(kRed), -1, 50},
+    };
+    for (const auto& [name, wkt, symbol, slack, transparency] : cases) {
+        SCOPED_TRACE(name);
+        Sheet sheet;
+        const HDC dc = sheet.Bitmap().CreateDCW();
+        ASSERT_NE(SetBoundsRect(dc, nullptr, DCB_ENABLE | DCB_RESET), 0U);
+        const ScratchWorkspace workspace;
+        const auto layer = LayerOver(MakeFeatureClass(workspace, u"shapes", 0, {}, {{wkt}}), symbol);
+        ASSERT_OK(layer.As<ILayerEffects>()->SetTransparency(transparency));
+        ASSERT_OK(layer->Draw(LayerPhase::Geography, sheet, nullptr));
+
+        RECT bounds{};
+        const UINT state = GetBoundsRect(dc, &bounds, 0);
+        const RECT ink = InkOf(sheet.Bitmap());
+        if (slack < 0) {
+            EXPECT_EQ(state, DCB_SET | DCB_ENABLE);
+            EXPECT_TRUE(bounds.left == 0 && bounds.top == 0 && bounds.right == 100 && bounds.bottom == 100);
+            continue;
+        }
+        EXPECT_EQ(state, (ink.right > ink.left ? DCB_SET : DCB_RESET) | DCB_ENABLE);
+        EXPECT_TRUE(bounds.left <= ink.left && bounds.top <= ink.top && ink.right <= bounds.right &&
+                    ink.bottom <= bounds.bottom)
+            << "the ink " << ink.left << ", " << ink.top << ", " << ink.right << ", " << ink.bottom
+            << " leaves the bounds " << bounds.left << ", " << bounds.top << ", " << bounds.right << ", "
+            << bounds.bottom;
+        const auto near = [&](LONG a, LONG b) { return std::abs(a - b) <= slack; };
+        EXPECT_TRUE(near(bounds.left, ink.left) && near(bounds.top, ink.top) && near(bounds.right, ink.right) &&
+                    near(bounds.bottom, ink.bottom))
+            << "the bounds " << bounds.left << ", " << bounds.top << ", " << bounds.right << ", " << bounds.bottom;
+    }
+}
+
 TEST_F(FeatureLayerTest, ACancelledDrawIsNoFailure) {
     const auto tracker = Create<ITrackCancel>(CLSID_DisplayCancelTracker);
     tracker->SetCancelled();

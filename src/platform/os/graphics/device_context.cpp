@@ -67,7 +67,24 @@ bool DeviceContext::Restore(int level) {
     return true;
 }
 
-Painting::Painting(DeviceContext& dc) : target_(dc.Target()), cairo_(dc.Cairo()) {
+RECT DeviceContext::Extent() {
+    const Bitmap* bitmap = Target();
+    return bitmap ? RECT{0, 0, bitmap->Layout().width, bitmap->Layout().height}
+                  : RECT{0, 0, device.width, device.height};
+}
+
+void DeviceContext::AddBounds(const RECT& box) {
+    const RECT extent = Extent();
+    RECT within;
+    if (IntersectRect(&within, &box, &extent)) UnionRect(&bounds.box, &bounds.box, &within);
+}
+
+void DeviceContext::NoteDrawnAnywhere() {
+    if (bounds.gathered) AddBounds(Extent());
+}
+
+Painting::Painting(DeviceContext& dc, Use use) : target_(dc.Target()), cairo_(dc.Cairo()) {
+    if (use == Use::Drawing) dc.NoteDrawnAnywhere();
     Graphics().cairo_save(cairo_);
     Graphics().cairo_identity_matrix(cairo_);
     Graphics().cairo_new_path(cairo_);
@@ -133,11 +150,12 @@ int NarrowClip(HDC dc, RECT rect, bool exclude) {
 
 }  // namespace
 
-cairo_t* oxar::CairoContext(HDC dc) {
+cairo_t* oxar::CairoContext(HDC dc, DrawnBounds bounds) {
     const auto context = Find<DeviceContext>(dc);
     if (!context) return nullptr;
     cairo_t* cairo = context->Cairo();
     if (Bitmap* target = context->Target()) target->Lend();
+    if (bounds == DrawnBounds::Anywhere) context->NoteDrawnAnywhere();
     return cairo;
 }
 
@@ -201,6 +219,36 @@ BOOL GdiComment(HDC dc, UINT size, const BYTE* data) {
     return context != nullptr;
 }
 
+namespace {
+
+UINT BoundsState(const DeviceContext::Bounds& bounds) {
+    return (IsRectEmpty(&bounds.box) ? DCB_RESET : DCB_SET) | (bounds.gathered ? DCB_ENABLE : DCB_DISABLE);
+}
+
+}  // namespace
+
+UINT SetBoundsRect(HDC dc, const RECT* rect, UINT flags) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context) return 0;
+    DeviceContext::Bounds& bounds = context->bounds;
+    const UINT before = BoundsState(bounds);
+    if ((flags & DCB_RESET) != 0) bounds.box = {};
+    if ((flags & DCB_ACCUMULATE) != 0 && rect) context->AddBounds(*rect);
+    if ((flags & DCB_ENABLE) != 0) bounds.gathered = true;
+    if ((flags & DCB_DISABLE) != 0) bounds.gathered = false;
+    return before;
+}
+
+UINT GetBoundsRect(HDC dc, RECT* rect, UINT flags) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context || !rect) return 0;
+    DeviceContext::Bounds& bounds = context->bounds;
+    const UINT state = BoundsState(bounds);
+    *rect = bounds.box;
+    if ((flags & DCB_RESET) != 0) bounds.box = {};
+    return state;
+}
+
 DWORD GetObjectType(HGDIOBJ object) {
     if (const auto context = Find<DeviceContext>(object)) {
         const DeviceKind kind = context->device.kind;
@@ -250,7 +298,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
 int GetClipBox(HDC dc, RECT* box) {
     const auto context = Find<DeviceContext>(dc);
     if (!context || !box) return 0;
-    const Painting painting(*context);
+    const Painting painting(*context, Painting::Use::Measuring);
     *box = painting.ClipBox();
     if (IsRectEmpty(box)) return NULLREGION;
     const UniqueHandle<cairo_rectangle_list_t*, DestroyRectangles> parts(

@@ -59,9 +59,21 @@ public:
     int Save();
     bool Restore(int level);
 
+    /// The target's pixels, or the device's for a surface without them.
+    RECT Extent();
+    /// Adds the part of a box of device pixels that lies on the target to the bounds.
+    void AddBounds(const RECT& box);
+    /// While bounds are gathered, adds the whole target to them: whoever draws without saying where may draw anywhere.
+    void NoteDrawnAnywhere();
+
     const DeviceDescription device;
     HWND window = nullptr;
     State state;
+    /// What SetBoundsRect and GetBoundsRect see; they are not saved with the state.
+    struct Bounds {
+        bool gathered = false;
+        RECT box{};
+    } bounds;
 
 private:
     struct Saved {
@@ -76,10 +88,12 @@ private:
     std::vector<Saved> saved_;
 };
 
-/// One drawing call: a clean state in device pixels under the present clip, which is put back afterwards.
+/// One drawing call: a clean state in device pixels under the present clip, which is put back afterwards. One that
+/// only measures draws nothing, so it does not widen the bounds that the device context gathers.
 class Painting {
 public:
-    explicit Painting(DeviceContext& dc);
+    enum class Use { Drawing, Measuring };
+    explicit Painting(DeviceContext& dc, Use use = Use::Drawing);
     Painting(const Painting&) = delete;
     Painting& operator=(const Painting&) = delete;
     ~Painting();
