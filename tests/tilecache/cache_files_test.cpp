@@ -375,6 +375,41 @@ TEST(TileEncoding, WritesAPartOfABitmapAsItsOwnImage) {
     EXPECT_RESULT(E_INVALIDARG, writer.Write(std::span(pixels).first(255), sink));
 }
 
+// The rows at the top that repeat the first, whether that is all one colour or not, are seen once and written as
+// often as they stand there; the rows after them keep their own pixels.
+TEST(TileEncoding, RowsThatRepeatTheFirstKeepEveryPixel) {
+    constexpr size_t kWidth = 40;
+    const auto opaque = [](uint32_t rgb) { return 0xFF000000 | rgb; };
+    for (const size_t repeated : {1, 2, 9, 15, 16}) {
+        for (const bool uniform : {true, false}) {
+            SCOPED_TRACE(testing::Message() << repeated << " rows alike, uniform " << uniform);
+            std::vector<uint32_t> bitmap(kWidth * 16, kBluePixel);
+            for (size_t y = 0; y < 16; ++y) {
+                for (size_t x = 0; x < 16; ++x) {
+                    const uint32_t first = uniform ? 0x2040A0 : static_cast<uint32_t>(0x100000 * x + 0x30);
+                    bitmap[y * kWidth + x] = opaque(y < repeated ? first : static_cast<uint32_t>(0x1000 * y + x));
+                }
+            }
+            ImageIO writer;
+            writer.SetImageDimensions(16, 16, 0);
+            writer.SetBackground(0);
+            const auto blob = BlobOf("");
+            carto::StreamIODataAccess sink(blob);
+            ASSERT_OK(writer.Write(bitmap, kWidth, sink));
+            EXPECT_EQ(writer.LastSolidPixel().has_value(), uniform && repeated == 16);
+
+            TileImage image;
+            ASSERT_OK(image.Decode(blob));
+            ASSERT_EQ(image.width, 16);
+            std::vector<size_t> wrong;
+            for (size_t i = 0; i < 16 * 16; ++i) {
+                if (image.pixels[i] != bitmap[i / 16 * kWidth + i % 16]) wrong.push_back(i);
+            }
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " pixels differ, the first at " << wrong[0];
+        }
+    }
+}
+
 TEST(TileEditing, ClipsMergesAndRecompressesRealPixels) {
     using namespace CacheUtils;
     const auto red = SolidTile(kRedPixel);

@@ -13,13 +13,19 @@ namespace {
 constexpr uint32_t kOpaque = 0xFF000000;
 constexpr size_t kMostSolidImages = 256;
 
-bool IsSolid(std::span<const uint32_t> pixels, size_t width, size_t row_length) {
+/// How an image begins: how many rows from the top are the same as the first, and whether that is all one colour.
+struct Opening {
+    size_t rows = 1;
+    bool uniform = false;
+};
+
+Opening OpeningOf(std::span<const uint32_t> pixels, size_t width, size_t row_length) {
     const uint32_t* first_row = pixels.data();
-    if (std::memcmp(first_row, first_row + 1, (width - 1) * sizeof *first_row) != 0) return false;
-    for (size_t start = row_length; start < pixels.size(); start += row_length) {
-        if (std::memcmp(first_row, &pixels[start], width * sizeof *first_row) != 0) return false;
+    Opening opening{.uniform = std::memcmp(first_row, first_row + 1, (width - 1) * sizeof *first_row) == 0};
+    for (size_t start = row_length; start < pixels.size(); start += row_length, ++opening.rows) {
+        if (std::memcmp(first_row, &pixels[start], width * sizeof *first_row) != 0) break;
     }
-    return true;
+    return opening;
 }
 
 constexpr size_t kRunGroup = 8;
@@ -82,19 +88,23 @@ HRESULT ImageIO::Write(std::span<const uint32_t> pixels, size_t row_length, Imag
         return E_INVALIDARG;
     pixels = pixels.first(extent);
     std::span<const BYTE> bytes;
-    const bool solid = known_solid || IsSolid(pixels, static_cast<size_t>(width_), row_length);
+    const auto height = static_cast<size_t>(height_);
+    const Opening opening =
+        known_solid ? Opening{height, true} : OpeningOf(pixels, static_cast<size_t>(width_), row_length);
+    const bool solid = opening.uniform && opening.rows == height;
     if (solid) last_solid_ = pixels[0];
     if (const auto known = solid_images_.find(pixels[0]); solid && known != solid_images_.end()) {
         bytes = known->second;
     } else {
-        OXAR_RETURN_IF_FAILED(Encode(pixels, row_length, bytes));
+        OXAR_RETURN_IF_FAILED(Encode(pixels, row_length, opening.rows, bytes));
         if (solid && solid_images_.size() < kMostSolidImages)
             solid_images_[pixels[0]].assign(bytes.begin(), bytes.end());
     }
     return sink.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) ? S_OK : E_FAIL;
 }
 
-HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, size_t row_length, std::span<const BYTE>& bytes) {
+HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, size_t row_length, size_t repeated_rows,
+                        std::span<const BYTE>& bytes) {
     if (!codec_) OXAR_RETURN_IF_FAILED(Create(CLSID_ImageCodec, codec_));
     ImagePixels image{pixels.data(), width_, height_, static_cast<int32_t>(row_length), PixelAlpha::Ignored};
     if (encoding_.format != ImageFormat::Jpeg) {
@@ -116,6 +126,11 @@ HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, size_t row_length, std
         for (size_t start = 0, row = 0; start < pixels.size(); start += row_length, row += width) {
             const uint32_t* const from = &pixels[start];
             uint32_t* const to = &lifted_[row];
+            // Rows known to repeat the first are not read again.
+            if (row != 0 && row < repeated_rows * width) {
+                std::memcpy(to, lifted_.data(), width * sizeof *to);
+                continue;
+            }
             size_t x = 0;
             // Most groups of pixels only repeat the one before, which is seen at once.
             for (; x + kRunGroup <= width; x += kRunGroup) {

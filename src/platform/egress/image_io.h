@@ -67,7 +67,9 @@ public:
 
 private:
     HRESULT Write(std::span<const uint32_t> pixels, size_t row_length, ImageIODataAccess& sink, bool known_solid);
-    HRESULT Encode(std::span<const uint32_t> pixels, size_t row_length, std::span<const BYTE>& bytes);
+    /// The first `repeated_rows` rows are known to be alike.
+    HRESULT Encode(std::span<const uint32_t> pixels, size_t row_length, size_t repeated_rows,
+                   std::span<const BYTE>& bytes);
 
     ImageEncoding encoding_;
     int32_t width_ = 0;
