@@ -33,6 +33,15 @@ constexpr CacheId kFirstCache = 0;
 constexpr int32_t kHiddenColumns = 32;
 constexpr int32_t kHiddenRows = 16;
 
+/// The suite's drawing tells the device context the bounds of all that it draws. On Windows a layer may draw past GDI
+/// (straight into the bitmap's bits, or through another graphics library), which GDI's gathered bounds do not see, so
+/// there every tile of a block is read.
+#ifdef _WIN32
+constexpr bool kDrawingTellsItsBounds = false;
+#else
+constexpr bool kDrawingTellsItsBounds = true;
+#endif
+
 SIZE WithHiddenMargin(SIZE shown) {
     return {shown.cx + 2 * kHiddenColumns, shown.cy + 2 * kHiddenRows};
 }
@@ -254,7 +263,8 @@ HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level,
     if (!dc || !envelope || (!view && !subject.layer)) return E_FAIL;
 
     const HDC device = FromOleHandle<HDC>(dc);
-    const bool gathers = reached && SetBoundsRect(device, nullptr, DCB_ENABLE | DCB_RESET) != 0;
+    const bool gathers =
+        reached && kDrawingTellsItsBounds && SetBoundsRect(device, nullptr, DCB_ENABLE | DCB_RESET) != 0;
     const HRESULT drawn = GuardedDrawing([&] {
         if (subject.layer) return DrawLayer(subject.layer, tile_display_, dc, envelope, subject.tracker);
         return DrawMap(view, dc, dpi, {0, 0, bitmap.GetWidth(), bitmap.GetHeight()}, envelope, whole, subject.tracker);
