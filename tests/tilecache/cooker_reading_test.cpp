@@ -6,6 +6,7 @@
 #include "oxar/com/scope.h"
 #include "oxar/suite/labeling.h"
 #include "platform/os/clock.h"
+#include "platform/os/gdi.h"
 #include "tilecache/cooker_fixture.h"
 
 namespace oxar::test {
@@ -252,6 +253,27 @@ TEST_F(SingleTile, TilesThatNoDrawingReachedAreTheSameAsDrawnAlone) {
         if (Tile(i / 16, i % 16) != in_blocks[static_cast<size_t>(i)]) differing.push_back(i);
     }
     EXPECT_THAT(differing, testing::IsEmpty()) << "tiles as row * 16 + column";
+}
+
+// A layer may draw straight into the bits of the bitmap under the device context, which tells no bounds: the tiles
+// that it drew in, here their lower halves, are no background.
+TEST_F(SingleTile, ALayerThatWritesTheBitmapsBitsReachesEveryTile) {
+    static constexpr uint32_t kGreyPixel = 0xFF808080;
+    red_->before_drawing = [](IDisplay* display, ITrackCancel*) {
+        const HDC dc = FromOleHandle<HDC>(Get(display, &IDisplay::GetDeviceContext));
+        DIBSECTION section{};
+        GdiFlush();
+        if (GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof section, &section) != sizeof section) return E_FAIL;
+        const BITMAP& bits = section.dsBm;
+        for (LONG row = 8; row < bits.bmHeight; row += row % 16 == 15 ? 9 : 1) {
+            auto* pixels = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(bits.bmBits) + row * bits.bmWidthBytes);
+            std::fill(pixels, pixels + bits.bmWidth, kGreyPixel);
+        }
+        return S_OK;
+    };
+    ASSERT_OK(Update(oxarMapCacheRebuildTiles));
+    for (const auto& [row, column] : {std::pair{15, 0}, {8, 8}, {0, 15}, {3, 3}})
+        EXPECT_EQ(PixelOf(Tile(row, column), 8, 12), row == 3 ? kRedPixel : kGreyPixel) << row << ", " << column;
 }
 
 TEST_F(SingleTile, KeepsOffOtherWritersButNotOffADeadOne) {

@@ -152,6 +152,8 @@ BOOL GdiComment(HDC dc, UINT size, const BYTE* data);
 /// While enabled, a device context gathers the bounds of what is drawn on it, in device pixels; DCB_RESET empties
 /// them, and DCB_ACCUMULATE adds `rect`. Both answer the state before: DCB_SET or DCB_RESET for bounds or none, with
 /// DCB_ENABLE or DCB_DISABLE; 0 for a bad handle. GetBoundsRect with DCB_RESET empties the bounds after reading them.
+/// Whoever takes the device context's bitmap with GetCurrentObject may write its bits, so that counts as drawing over
+/// all of it.
 UINT SetBoundsRect(HDC dc, const RECT* rect, UINT flags);
 UINT GetBoundsRect(HDC dc, RECT* rect, UINT flags);
 

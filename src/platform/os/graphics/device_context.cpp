@@ -264,7 +264,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!context) return nullptr;
     if (auto bitmap = Find<Bitmap>(object)) {
         // A memory device context over a client's surface stays with that surface.
-        if (context->device.kind != DeviceKind::Memory || !GetCurrentObject(dc, OBJ_BITMAP)) return nullptr;
+        if (context->device.kind != DeviceKind::Memory || !context->state.bitmap) return nullptr;
         const auto previous = std::exchange(context->state.bitmap, std::move(bitmap));
         if (previous != Lasting<StockObjects>().bitmap) previous->EndLoan();
         return previous->handle;
@@ -276,7 +276,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
     const auto context = Find<DeviceContext>(dc);
     if (!context) return nullptr;
-    if (type == OBJ_BITMAP && context->state.bitmap) return context->state.bitmap->handle;
+    if (type == OBJ_BITMAP && context->state.bitmap) {
+        // Whoever takes the bitmap may write its bits, past the bounds that drawing tells.
+        context->NoteDrawnAnywhere();
+        return context->state.bitmap->handle;
+    }
     return type == OBJ_FONT ? context->state.font->handle : nullptr;
 }
 
