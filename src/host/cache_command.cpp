@@ -55,11 +55,13 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
+/// Only bundles have a packet size.
 void DescribeNewCache(IMapCooker2* cooker, const BuildOptions& options) {
     const bool compact = options.storage == "compact";
+    if (options.packet > 0 && !compact) throw UsageError("--packet goes with --storage compact");
     const int32_t packet = options.packet > 0 ? options.packet : kDefaultPacketSize;
     const auto storage =
-        MakeCacheStorageInfo(compact ? oxarMapCacheCompact : oxarMapCacheExploded, compact ? packet : options.packet);
+        MakeCacheStorageInfo(compact ? oxarMapCacheCompact : oxarMapCacheExploded, compact ? packet : 0);
     Check(As<IMapCooker3>(cooker)->putref_CacheStorageInfo(storage), "--storage");
     if (!options.format.empty()) Check(cooker->put_Format(BString(ToUtf16(UpperCase(options.format)))), "--format");
 }
@@ -72,8 +74,9 @@ void RequireSameKind(IMapCooker2* cooker, const BuildOptions& options) {
     const auto storage = Get(As<IMapCooker3>(cooker), &IMapCooker3::get_CacheStorageInfo);
     const bool compact = Get(storage, &ICacheStorageInfo::GetStorageFormat) == oxarMapCacheCompact;
     if (!options.storage.empty() && (options.storage == "compact") != compact) refuse("--storage");
-    if (options.packet > 0 && compact && options.packet != Get(storage, &ICacheStorageInfo::GetPacketSize))
-        refuse("--packet");
+    if (options.packet > 0 && !compact)
+        throw Failure(options.folder + " holds an exploded cache, which has no --packet");
+    if (options.packet > 0 && options.packet != Get(storage, &ICacheStorageInfo::GetPacketSize)) refuse("--packet");
     const std::string format = ToUtf8(Get(cooker, &IMapCooker::get_Format).View());
     if (!options.format.empty() && UpperCase(options.format) != UpperCase(format)) refuse("--format");
 

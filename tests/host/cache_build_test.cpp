@@ -203,7 +203,8 @@ TEST_F(CacheBuild, OnATerminalOneLineCountsTheTilesOfTheWholeBuildWithAnyNumberO
 
 TEST_F(CacheBuild, AFullDiskIsAnErrorThatSpoilsNothing) {
     for (const std::string storage : {"exploded", "compact"}) {
-        const std::string build = kBuild + "--levels 2 --packet 8 --storage " + storage + " -o " + storage;
+        const std::string build =
+            kBuild + "--levels 2 --storage " + storage + (storage == "compact" ? " --packet 8" : "") + " -o " + storage;
         const CommandResult full = Shell("trap '' XFSZ; ulimit -f 16; " + Program() + build);
         EXPECT_EQ(full.exit_code, 1);
         EXPECT_THAT(full.output, HasSubstr("cannot write " + storage + "/_alllayers/2/"));
@@ -225,6 +226,13 @@ TEST_F(CacheBuild, ACacheGrowsByLevelsGivesItsTilesAndRefusesWhatDoesNotFit) {
     ExpectRefusal(kBuild + "-o packed --levels 1 --storage exploded", 1, "--storage");
     ExpectRefusal(kBuild + "-o packed --levels 1 --format jpeg", 1, "--format");
     ExpectRefusal(kBuild + "-o packed --levels 3-1", 2, "--levels");
+    // Only bundles have a packet size: a new cache of tile files refuses one, and one that is there holds none.
+    ExpectRefusal(kBuild + "-o packed --levels 1 --packet 16", 1, "packed holds a cache with another --packet");
+    ExpectRefusal(kBuild + "-o loose --levels 3 --packet 8", 1, "loose holds an exploded cache, which has no --packet");
+    for (const std::string storage : {"", " --storage exploded"})
+        ExpectRefusal(kBuild + "-o new --levels 0 --packet 8" + storage, 2, "--packet goes with --storage compact");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "new"));
+    EXPECT_THAT(ReadBytes(folder_ / "loose/conf.xml"), HasSubstr("<LevelCount>3<"));
     std::filesystem::resize_file(folder_ / "packed/_alllayers/2/0_0.bundle", 140'000);
     ExpectRefusal("cache tile packed 2 3 3 -o tile.png", 1, "0_0.bundle is damaged");
     // The bundle's records cannot be found any more, so all its 16 tiles are drawn again.
