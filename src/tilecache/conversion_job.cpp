@@ -89,7 +89,7 @@ HRESULT ConvertCacheStorageFormatJob::Compress(ITrackCancel* tracker) {
         if (!CacheUtils::TileFileExists(path)) return S_FALSE;
         OXAR_RETURN_IF_FAILED(CacheUtils::LoadWholeTile(path, tile));
         if (!bundle.IsOpen()) OXAR_RETURN_IF_FAILED(OpenTargetBundle(compact_folder_, block_, bundle));
-        return bundle.InsertTile(row, column, tile);
+        return bundle.InsertChangedTile(row, column, tile);
     });
     const HRESULT closed = CloseTargetBundle(bundle);
     return FAILED(packed) ? packed : closed;

@@ -62,7 +62,7 @@ HRESULT LevelTiles::ReadFile(int32_t row, int32_t column, IMemoryBlobStream* til
 HRESULT LevelTiles::Write(int32_t row, int32_t column, IMemoryBlobStream* tile) {
     if (packet_size_ == 0) return SaveTileFile(folder_, format_, row, column, tile);
     OXAR_RETURN_IF_FAILED(EnterBundleOf(row, column));
-    return bundle_.InsertTile(row, column, tile);
+    return bundle_.InsertChangedTile(row, column, tile);
 }
 
 HRESULT LevelTiles::Finish() {

@@ -186,6 +186,38 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
     }
 }
 
+// A run that fails part way, here at a limit on the size of a file, has put some tiles into bundles already. Its rerun
+// finds them there, and so ends in the bytes of a run that did not fail, as does the rerun of one that was killed.
+TEST_F(CacheJobs, TheRerunOfACopyOrConversionThatFailedPartWayGivesTheBytesOfOneThatDidNot) {
+    Build("-o source --levels 0-4 --storage compact --packet 8");
+    Build("-o base --levels 0-4 --fill '#d9e6c3' --storage compact --packet 8");
+    Build("-o loose --levels 0-4");
+    const struct {
+        std::string prepare;  ///< Makes the cache T that the command changes.
+        std::string arguments;
+    } kCases[] = {
+        {":", "cache export source -o T"},
+        {"cp -r base T", "cache import source --into T"},
+        {"cp -r base T", "cache import loose --into T --jobs 2"},
+        {"cp -r loose T", "cache convert T --to compact --packet 8"},
+    };
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    for (const auto& [prepare, arguments] : kCases) {
+        SCOPED_TRACE(arguments);
+        const auto in = [](std::string text, const std::string& cache) {
+            for (size_t at; (at = text.find(" T")) != text.npos;) text.replace(at + 1, 1, cache);
+            return text + ' ';
+        };
+        Shell("rm -rf calm failed");
+        Shell(in(prepare, "calm") + "&& " + in(prepare, "failed"));
+        Succeeds(in(arguments, "calm"));
+        const CommandResult failed = Shell("trap '' XFSZ; ulimit -f 100; " + program + in(arguments, "failed"));
+        EXPECT_EQ(failed.exit_code, 1) << failed.output;
+        Succeeds(in(arguments, "failed"));
+        EXPECT_EQ(Shell("diff -r calm failed").output, "");
+    }
+}
+
 TEST_F(CacheJobs, AnAreaLimitsTheExport) {
     Build("-o tiles --levels 2");
     WriteBytes(folder_ / "area.geojson", R"({"type": "Polygon", "coordinates": [[[5,40], [15,40], [15,70], [5,40]]]})");

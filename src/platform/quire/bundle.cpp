@@ -1,6 +1,8 @@
 #include "platform/quire/bundle.h"
 
+#include <algorithm>
 #include <bit>
+#include <span>
 
 #include "oxar/com/errors.h"
 #include "oxar/com/properties.h"
@@ -109,6 +111,16 @@ HRESULT TilesTable::InsertTile(int32_t row, int32_t column, IMemoryBlobStream* t
     uint32_t size = 0;
     OXAR_RETURN_IF_FAILED(tile->GetBytes(&bytes, &size));
     return file_->InsertRecordWithId(GetTileRecordId(bounds_, row, column), {bytes, size}) ? S_OK : E_FAIL;
+}
+
+HRESULT TilesTable::InsertChangedTile(int32_t row, int32_t column, IMemoryBlobStream* tile) {
+    const BYTE* bytes = nullptr;
+    uint32_t size = 0;
+    if (tile && SUCCEEDED(tile->GetBytes(&bytes, &size)) && IsWhole(row, column) &&
+        std::ranges::equal(record_, std::span(bytes, size))) {
+        return S_OK;
+    }
+    return InsertTile(row, column, tile);
 }
 
 HRESULT TilesTable::DeleteTile(int32_t row, int32_t column) {

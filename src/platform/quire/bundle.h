@@ -42,6 +42,9 @@ public:
     HRESULT QueryTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
     /// Replaces the tile that was there. Fails outside the bundle's bounds.
     HRESULT InsertTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
+    /// The same, but a tile that is there with the same bytes stays, and so leaves no gap. The rerun of a copy that was
+    /// cut short so finds the tiles that it wrote, and its bundle ends as that of a copy that was not.
+    HRESULT InsertChangedTile(int32_t row, int32_t column, IMemoryBlobStream* tile);
     /// S_FALSE when there is no such tile.
     HRESULT DeleteTile(int32_t row, int32_t column);
     /// Takes over every tile of another bundle with the same bounds.
