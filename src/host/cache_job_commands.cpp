@@ -2,6 +2,7 @@
 #include "host/cache_job_commands.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 
@@ -199,12 +200,27 @@ void MakeRoom(IMapCooker* target, const Cache& source, int32_t deepest, WKSEnvel
     Check(As<IMapCooker3>(target)->WriteTilingSchemeEx(), folder);
 }
 
+/// A cache in a folder of another would be read or written as part of it.
+void RequireApart(const JobOptions& options) {
+    const auto within = [](const std::string& inner, const std::string& outer) {
+        const std::filesystem::path inside(OneNameOf(inner));
+        const std::filesystem::path around(OneNameOf(outer));
+        const auto [end, _] = std::mismatch(around.begin(), around.end(), inside.begin(), inside.end());
+        if (end == around.end() || (std::next(end) == around.end() && end->empty())) {
+            throw UsageError(inner + " lies within " + outer + ", which cannot be copied into itself");
+        }
+    };
+    if (std::filesystem::exists(options.target) && std::filesystem::equivalent(options.source, options.target)) {
+        throw UsageError(options.source + " cannot be copied into itself");
+    }
+    within(options.target, options.source);
+    within(options.source, options.target);
+}
+
 void Import(const JobOptions& options) {
     const Cache source = RequireCache(options.source);
     RequireSameKind(source, RequireCache(options.target), options);
-    if (std::filesystem::equivalent(options.source, options.target)) {
-        throw UsageError(options.source + " cannot be copied into itself");
-    }
+    RequireApart(options);
     const std::vector<int32_t> levels = ChooseLevels(options, source);
     const auto area = ChooseArea(options, source);
     MakeRoom(ConnectTo(options.target), source, levels.back(), BoundsOf(area), options.target);
@@ -217,6 +233,7 @@ void Import(const JobOptions& options) {
 
 void Export(const JobOptions& options) {
     const Cache source = RequireCache(options.source);
+    RequireApart(options);
     // An export would replace the description of a cache that is there, and so hide some of its tiles.
     if (DescriptionOf(ConnectTo(options.target)).scheme) return Import(options);
 

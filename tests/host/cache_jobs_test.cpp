@@ -249,6 +249,12 @@ TEST_F(CacheJobs, MistakesAreNamed) {
     ExpectRefusal("cache export tiles -o out --levels 0-4", 1, "--levels");
     ExpectRefusal("cache export tiles -o out --area missing.gpkg", 1, "missing.gpkg");
     ExpectRefusal("cache export tiles -o ./tiles", 2, "itself");
+    // Nor does a cache go into a folder of its own, or take the tiles of a cache in one of its folders.
+    ExpectRefusal("cache export tiles -o tiles/_alllayers/0", 2, "tiles/_alllayers/0 lies within tiles");
+    Build("-o photos/_alllayers/0/inner --levels 0 --format jpeg");
+    ExpectRefusal("cache import photos/_alllayers/0/inner --into photos", 2,
+                  "photos/_alllayers/0/inner lies within photos");
+    EXPECT_EQ(FilesIn("tiles"), "0/0/0.png ");
     ExpectRefusal("cache export tiles -o countries.gpkg/out", 1, "countries.gpkg/out");
     ExpectRefusal("cache import tiles --into photos", 1, "tile format");
     ExpectRefusal("cache import tiles --into out", 1, "out holds no tile cache");
