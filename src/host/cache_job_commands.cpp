@@ -117,6 +117,7 @@ void Convert(const JobOptions& options) {
     if (cache.IsCompact() && options.packet > 0 && options.packet != cache.PacketSize()) {
         throw Failure(options.source + " has bundles of another --packet; convert it to exploded first");
     }
+    RequireWritable(options.source);
 
     // A cache that has that storage already is still handed over, to clear away what a conversion that was cut short
     // left there.
@@ -221,6 +222,7 @@ void Import(const JobOptions& options) {
     const Cache source = RequireCache(options.source);
     RequireSameKind(source, RequireCache(options.target), options);
     RequireApart(options);
+    RequireWritable(options.target);
     const std::vector<int32_t> levels = ChooseLevels(options, source);
     const auto area = ChooseArea(options, source);
     MakeRoom(ConnectTo(options.target), source, levels.back(), BoundsOf(area), options.target);
@@ -236,6 +238,7 @@ void Export(const JobOptions& options) {
     RequireApart(options);
     // An export would replace the description of a cache that is there, and so hide some of its tiles.
     if (DescriptionOf(ConnectTo(options.target)).scheme) return Import(options);
+    RequireWritable(options.target, Folders::Made);
 
     const auto levels = MakeLevelList(ChooseLevels(options, source));
     const auto area = ChooseArea(options, source);

@@ -15,13 +15,18 @@ protected:
     /// A folder in which nothing can be created: for anyone else by its permissions, and for the superuser, whom
     /// those do not stop, as an unchangeable folder or a read-only file system. False when neither is available.
     bool MakeReadOnlyFolder(const std::string& name) {
-        if (Shell("mkdir " + name + " && chmod 555 " + name).exit_code != 0) return false;
+        return Shell("mkdir " + name).exit_code == 0 && (MakeReadOnly(name) || Mount(name, "ro"));
+    }
+
+    /// The same for a folder that is there, whose own files and folders stay as they are; but no file system is
+    /// mounted over it.
+    bool MakeReadOnly(const std::string& name) {
+        if (Shell("chmod 555 " + name).exit_code != 0) return false;
+        undo_.push_back("chmod 755 " + name);
         if (geteuid() != 0) return true;
-        if (Shell("chattr +i " + name).exit_code == 0) {
-            undo_.push_back("chattr -i " + name);
-            return true;
-        }
-        return Mount(name, "ro");
+        if (Shell("chattr +i " + name).exit_code != 0) return false;
+        undo_.push_back("chattr -i " + name);
+        return true;
     }
 
     /// A small file system of its own, mounted at `name`, when the superuser may mount one.
@@ -88,6 +93,16 @@ TEST_F(HostOutputs, SaysThatPermissionIsDeniedAndWritesAllOutputsOrNone) {
                   "nowhere/map.png: no such folder");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "map.oxm"));
     ExpectRefusal("dissolve countries.gpkg -o locked/regions.gpkg --by region", 1, "permission denied");
+
+    // Copies and conversions too, into a new cache or one that is there.
+    Succeeds("cache build countries.gpkg -o tiles --levels 0");
+    ExpectRefusal("cache export tiles -o locked/copy", 1, "cannot write locked/copy: permission denied");
+    Shell("cp -r tiles fixed");
+    if (MakeReadOnly("fixed")) {
+        ExpectRefusal("cache import tiles --into fixed", 1, "cannot write fixed: permission denied");
+        ExpectRefusal("cache convert fixed --to compact", 1, "cannot write fixed: permission denied");
+        EXPECT_EQ(Shell("diff -r tiles fixed").output, "");
+    }
 
     WriteBytes(folder_ / "map.png", "earlier");
     Succeeds("draw countries.gpkg --size 400x300 -o map.png --save map.oxm --overview");
