@@ -78,7 +78,7 @@ void RequireSameKind(IMapCooker2* cooker, const BuildOptions& options) {
         throw Failure(options.folder + " holds an exploded cache, which has no --packet");
     if (options.packet > 0 && options.packet != Get(storage, &ICacheStorageInfo::GetPacketSize)) refuse("--packet");
     const std::string format = ToUtf8(Get(cooker, &IMapCooker::get_Format).View());
-    if (!options.format.empty() && UpperCase(options.format) != UpperCase(format)) refuse("--format");
+    if (!options.format.empty() && TileFormatName(options.format) != TileFormatName(format)) refuse("--format");
 
     // The tiles are drawn on web maps' grid, so the cache must be laid out on it.
     const auto scheme = Get(cooker, &IMapCooker::get_TileCacheInfo);

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <numeric>
 
@@ -182,7 +183,8 @@ void RequireSameKind(const Cache& source, const Cache& target, const JobOptions&
         throw Failure(options.target + " has another " + what + " than " + options.source);
     };
     if (grid_of(source) != grid_of(target)) refuse("tiling scheme");
-    if (source.format != target.format) refuse("tile format");
+    if (TileFormatName(ToUtf8(source.format.View())) != TileFormatName(ToUtf8(target.format.View())))
+        refuse("tile format");
 }
 
 /// Makes the target's description cover the levels and the area that are coming, so that later commands find them.
@@ -264,6 +266,12 @@ void AddCopyOptions(CLI::App& command, JobOptions& options) {
 }
 
 }  // namespace
+
+std::string TileFormatName(std::string_view format) {
+    std::string name(format);
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name == "PNG" ? "PNG32" : name;
+}
 
 void AddJobsOption(CLI::App& command, int32_t& jobs) {
     command.add_option("--jobs", jobs, "Threads; a bundle is the work of one")

@@ -1,6 +1,8 @@
 /// The work on caches that several threads can share.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/commands.h"
@@ -12,6 +14,9 @@ namespace oxar::host {
 void AddCacheJobCommands(CLI::App& cache);
 
 void AddJobsOption(CLI::App& command, int32_t& jobs);
+
+/// A cache's tile format in one spelling: upper case, and PNG as PNG32, which it stands for.
+std::string TileFormatName(std::string_view format);
 
 /// Builds the tiles in the cooker's extent as `mode` says. The cache's description must be on disk.
 void BuildInParallel(IMap* map, IMapCooker* cooker, const std::vector<int32_t>& levels, oxarMapCacheUpdateMode mode,

@@ -242,6 +242,21 @@ TEST_F(CacheJobs, LevelsKeepTheIdentifiersOfTheirDescription) {
     ExpectSameFiles("tiles", "copy");
 }
 
+// Another tool may write a format in lower case, or PNG, which stands for PNG32.
+TEST_F(CacheJobs, AFormatSpelledOtherwiseIsTheSameFormat) {
+    Build("-o tiles --levels 0");
+    for (const std::string spelling : {"png32", "PNG", "png"}) {
+        SCOPED_TRACE(spelling);
+        Shell("rm -rf spelled && cp -r tiles spelled && sed -i 's|<Format>PNG32<|<Format>" + spelling +
+              "<|' spelled/conf.xml");
+        Succeeds("cache import tiles --into spelled");
+        Succeeds("cache import spelled --into tiles");
+        Build("-o spelled --levels 0-1 --format png32");
+        ExpectRefusal("cache build countries.gpkg -o spelled --levels 0 --format png24", 1,
+                      "spelled holds a cache with another --format");
+    }
+}
+
 TEST_F(CacheJobs, MistakesAreNamed) {
     Build("-o tiles --levels 0");
     Build("-o photos --levels 0 --format jpeg");
