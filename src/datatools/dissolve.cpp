@@ -1,7 +1,10 @@
 /// The dissolve: the rows are sorted by a key, and each run of equal keys becomes one row.
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "datatools/basic_geoprocessor.h"
@@ -67,16 +70,84 @@ HRESULT CreateDissolveOutput(const GeoprocessingContext& context, ITable* input,
     return S_OK;
 }
 
-/// A group from this many shapes up is united on a thread of its own.
+/// A group from this many shapes up is united on another thread.
 constexpr int32_t kShapesForAThread = 16;
+/// How many closed groups may wait for their rows, for each thread that unites: enough that a group whose union takes
+/// long holds back the rows after it, but not the unions of the groups after it.
+constexpr size_t kGroupsAheadOfAThread = 8;
+
+/// Two at least, so that a union that takes long leaves the others a thread.
+size_t UnionThreadCount() {
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+}
+
+/// The outcome of a union, carried back to the thread that inserts its row.
+struct United {
+    HRESULT result = S_OK;
+    ComPtr<IErrorInfo> error;
+};
+
+/// Unites groups on a few threads, in the order that they were handed in. Threads are started as there is work for
+/// them. Unions that have not begun when it is destroyed are dropped; it waits for those that have.
+class UnionThreads {
+public:
+    explicit UnionThreads(size_t most_threads) : most_threads_(most_threads) {}
+    UnionThreads(const UnionThreads&) = delete;
+    UnionThreads& operator=(const UnionThreads&) = delete;
+    ~UnionThreads() {
+        {
+            const std::scoped_lock lock(mutex_);
+            stopping_ = true;
+            waiting_.clear();
+        }
+        work_waiting_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    std::future<United> Add(std::function<United()> unite) {
+        std::packaged_task<United()> task(std::move(unite));
+        std::future<United> united = task.get_future();
+        bool start_thread = false;
+        {
+            const std::scoped_lock lock(mutex_);
+            waiting_.push_back(std::move(task));
+            start_thread = waiting_.size() > idle_ && threads_.size() < most_threads_;
+        }
+        if (start_thread) {
+            threads_.emplace_back([this] { Work(); });
+        } else {
+            work_waiting_.notify_one();
+        }
+        return united;
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ++idle_;
+            work_waiting_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+            --idle_;
+            if (stopping_) return;
+            std::packaged_task<United()> task = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    const size_t most_threads_;
+    std::vector<std::thread> threads_;  ///< Only the thread that adds unions touches it.
+    std::mutex mutex_;                  ///< Guards the rest.
+    std::condition_variable work_waiting_;
+    std::deque<std::packaged_task<United()>> waiting_;
+    size_t idle_ = 0;
+    bool stopping_ = false;
+};
 
 /// A closed group whose row waits for the union of its shapes.
 struct ClosedGroup {
-    struct United {
-        HRESULT result = S_OK;
-        ComPtr<IErrorInfo> error;
-    };
-
     std::vector<Variant> values;  ///< One for each summary; the union's is empty.
     ComPtr<ITopologicalOperator> shape;
     std::future<United> united;
@@ -86,7 +157,7 @@ struct ClosedGroup {
 /// other threads while the next groups are read, and their rows are inserted in the groups' order.
 class GroupWriter {
 public:
-    GroupWriter() : most_waiting_(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8)) {}
+    GroupWriter() : unions_(UnionThreadCount()), most_waiting_(kGroupsAheadOfAThread * UnionThreadCount()) {}
 
     HRESULT Open(ITable* output) {
         OXAR_RETURN_IF_FAILED(output->CreateRowBuffer(buffer_.Put()));
@@ -111,7 +182,10 @@ public:
     }
 
     HRESULT AddRow(IRow* row, Variant key) {
-        if (key_ && *key_ != key) OXAR_RETURN_IF_FAILED(CloseGroup());
+        if (key_ && *key_ != key) {
+            OXAR_RETURN_IF_FAILED(CloseGroup());
+            if (waiting_.size() >= most_waiting_) OXAR_RETURN_IF_FAILED(InsertFirst());
+        }
         key_ = std::move(key);
         for (GroupSummary& summary : summaries_) OXAR_RETURN_IF_FAILED(summary.Add(row));
         return S_OK;
@@ -119,14 +193,22 @@ public:
 
     bool HasRows() const { return key_.has_value(); }
 
-    /// Inserts the rows of the closed groups.
+    /// Closes the last group once every row has been read, so that its union is made while the rows before it are
+    /// inserted. `Finish` inserts its row, and answers for it.
+    void CloseLastGroup() {
+        last_closed_ = CloseGroup();
+        last_waits_ = SUCCEEDED(last_closed_.value());
+    }
+
+    /// Inserts the rows of the closed groups, but the last group's.
     HRESULT InsertClosedGroups() {
-        while (!waiting_.empty()) OXAR_RETURN_IF_FAILED(InsertFirst());
+        while (waiting_.size() > (last_waits_ ? 1 : 0)) OXAR_RETURN_IF_FAILED(InsertFirst());
         return S_OK;
     }
 
     HRESULT Finish() {
-        HRESULT written = CloseGroup();
+        HRESULT written = last_closed_ ? *last_closed_ : CloseGroup();
+        last_waits_ = false;
         if (SUCCEEDED(written)) written = InsertClosedGroups();
         const HRESULT flushed = cursor_->Flush();
         return FAILED(written) ? written : flushed;
@@ -141,21 +223,22 @@ private:
             summary.Reset();
         }
         waiting_.push_back(std::move(group));
-        return waiting_.size() < most_waiting_ ? S_OK : InsertFirst();
+        return S_OK;
     }
 
-    static HRESULT StartUnion(const ComPtr<IGeometryCollection>& shapes, ClosedGroup& group) {
+    HRESULT StartUnion(const ComPtr<IGeometryCollection>& shapes, ClosedGroup& group) {
         if (!shapes) return S_OK;
         group.shape = UnionTarget(shapes);
         if (!group.shape)
             return Get(shapes.As<IGeometry>(), &IGeometry::GetShapeKind) == ShapeKind::None ? S_OK : E_FAIL;
         auto unite = [target = group.shape, shapes] {
-            ClosedGroup::United united{Unite(target, shapes)};
+            SetErrorInfo(0, nullptr);
+            United united{Unite(target, shapes)};
             if (FAILED(united.result)) GetErrorInfo(0, united.error.Put());
             return united;
         };
         const bool large = Get(shapes, &IGeometryCollection::GetGeometryCount) >= kShapesForAThread;
-        group.united = std::async(large ? std::launch::async : std::launch::deferred, std::move(unite));
+        group.united = large ? unions_.Add(std::move(unite)) : std::async(std::launch::deferred, std::move(unite));
         return S_OK;
     }
 
@@ -163,7 +246,10 @@ private:
     /// if each group had been inserted when it was closed.
     HRESULT InsertFirst() {
         const HRESULT inserted = InsertFront();
-        if (FAILED(inserted)) waiting_.clear();
+        if (FAILED(inserted)) {
+            waiting_.clear();
+            last_waits_ = false;
+        }
         return inserted;
     }
 
@@ -171,7 +257,7 @@ private:
         ClosedGroup group = std::move(waiting_.front());
         waiting_.pop_front();
         if (group.united.valid()) {
-            const ClosedGroup::United united = group.united.get();
+            const United united = group.united.get();
             if (FAILED(united.result)) {
                 SetErrorInfo(0, united.error);
                 return united.result;
@@ -188,6 +274,8 @@ private:
         return cursor_->InsertRow(buffer_, id.Put());
     }
 
+    /// Destroyed last, so that no union is left running.
+    UnionThreads unions_;
     const size_t most_waiting_;
     ComPtr<IRow> buffer_;
     ComPtr<IFeatureBuffer> feature_;
@@ -197,6 +285,10 @@ private:
     std::optional<Variant> key_;
     /// In the order of their keys.
     std::deque<ClosedGroup> waiting_;
+    /// How closing the last group went, once it has been closed.
+    std::optional<HRESULT> last_closed_;
+    /// Whether the last of the waiting groups is the last group.
+    bool last_waits_ = false;
 };
 
 HRESULT SortRows(const DissolveInput& input, const ToolProgress& progress, ComPtr<ICursor>& rows) {
@@ -236,10 +328,12 @@ HRESULT ReadGroups(const DissolveInput& input, const SummarySchema& schema, cons
     }
 }
 
-/// Leaves the last group open. Groups that were closed before a failure, such as a stop, are inserted all the same.
+/// Leaves the last group's row to be inserted. Groups that were closed before a failure, such as a stop, are inserted
+/// all the same, but not the group that was being read.
 HRESULT AccumulateGroups(const DissolveInput& input, const SummarySchema& schema, const ToolProgress& progress,
                          GroupWriter& writer) {
     const HRESULT read = ReadGroups(input, schema, progress, writer);
+    if (SUCCEEDED(read)) writer.CloseLastGroup();
     const HRESULT inserted = writer.InsertClosedGroups();
     return FAILED(read) ? read : inserted;
 }

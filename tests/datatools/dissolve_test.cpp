@@ -1,3 +1,8 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "oxar/suite/geometry_operators.h"
 #include "support/extended_objects.h"
 #include "tool_test.h"
 
@@ -24,6 +29,60 @@ public:
 private:
     ComPtr<ITableSort> real_;
     bool gives_rows_;
+};
+
+/// Holds back the union of one group, told by its number of shapes, until the unions of a number of other groups are
+/// done, or for a long time at most.
+struct UnionGate {
+    int32_t held_shapes = 0;
+    int others_to_wait_for = 0;
+    std::mutex mutex;
+    std::condition_variable other_done;
+    int others_done = 0;
+    bool waited_in_vain = false;
+};
+
+/// A real polygon whose union passes the gate.
+class GatedPolygon final : public CountedObject<ITopologicalOperator> {
+public:
+    GatedPolygon(ComPtr<IUnknown> real, UnionGate& gate) : real_(std::move(real)), gate_(gate) {}
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid == IUnknown::kIid || iid == ITopologicalOperator::kIid)
+            return CountedObject::QueryInterface(iid, object);
+        return real_->QueryInterface(iid, object);
+    }
+
+    HRESULT ConstructUnion(IGeometrySource* source) override {
+        const bool held =
+            Get(As<IGeometryCollection>(source), &IGeometryCollection::GetGeometryCount) == gate_.held_shapes;
+        if (held) {
+            std::unique_lock lock(gate_.mutex);
+            gate_.waited_in_vain = !gate_.other_done.wait_for(
+                lock, std::chrono::seconds(10), [&] { return gate_.others_done >= gate_.others_to_wait_for; });
+        }
+        const HRESULT united = Real()->ConstructUnion(source);
+        if (!held) {
+            const std::scoped_lock lock(gate_.mutex);
+            ++gate_.others_done;
+            gate_.other_done.notify_all();
+        }
+        return united;
+    }
+    HRESULT GetBoundary(IGeometry** boundary) override { return Real()->GetBoundary(boundary); }
+    HRESULT Buffer(double distance, IGeometry** buffer) override { return Real()->Buffer(distance, buffer); }
+    HRESULT Clip(IEnvelope* envelope) override { return Real()->Clip(envelope); }
+    HRESULT Difference(IGeometry* other, IGeometry** difference) override {
+        return Real()->Difference(other, difference);
+    }
+    HRESULT Union(IGeometry* other, IGeometry** united) override { return Real()->Union(other, united); }
+    HRESULT Intersect(IGeometry* other, IGeometry** common) override { return Real()->Intersect(other, common); }
+
+private:
+    ComPtr<ITopologicalOperator> Real() const { return As<ITopologicalOperator>(real_); }
+
+    ComPtr<IUnknown> real_;
+    UnionGate& gate_;
 };
 
 class DissolveTest : public ToolTest {
@@ -103,6 +162,30 @@ TEST_F(DissolveTest, UnitesGroupsSideBySideInTheOrderOfTheKeys) {
     EXPECT_EQ(Dump(Stored(), u"Sum_pop"), sums);
     for (const auto& shape : ShapesOf(Stored()))
         EXPECT_EQ(Get(shape.As<IPartCollection>(), &IPartCollection::GetPartCount), 1);
+}
+
+// A group whose union takes long holds back the rows after it, but not the unions of the groups after it.
+TEST_F(DissolveTest, ASlowUnionLetsTheUnionsOfLaterGroupsGoOn) {
+    constexpr int kGroups = 12;
+    UnionGate gate{.held_shapes = 40, .others_to_wait_for = kGroups - 1};
+    Rows rows;
+    Areas areas;
+    for (int group = 0; group < kGroups; ++group) {
+        const int squares = group == 0 ? gate.held_shapes : 20;
+        for (int i = 0; i < squares; ++i)
+            rows.push_back({BoxWkt(i, 3 * group, i + 1, 3 * group + 1), "g" + std::to_string(10 + group)});
+        areas.push_back(squares);
+    }
+    const auto input = NewLayer(u"strips", {{u"state"}}, rows);
+    const auto prototype = Create<IClone>(CLSID_Polygon);
+    {
+        const ReplacedClass gated(
+            CLSID_Polygon, [&] { return ComPtr<IUnknown>(Make<GatedPolygon>(Get(prototype, &IClone::Clone), gate)); });
+        ASSERT_OK(Dissolve(input, u"Dissolve.geom", ClassName()));
+    }
+    EXPECT_FALSE(gate.waited_in_vain) << gate.others_done;
+    EXPECT_EQ(gate.others_done, kGroups - 1);
+    EXPECT_EQ(AreasOf(Stored()), areas);
 }
 
 TEST_F(DissolveTest, RepairsCrossingRings) {
