@@ -1,5 +1,7 @@
 #include "suite/geodatabase/shape_conversion.h"
 
+#include <cstdlib>
+
 #include "oxar/com/runtime.h"
 #include "suite/geodatabase/data_error.h"
 #include "suite/geometry/reference_access.h"
@@ -140,6 +142,20 @@ OGRSpatialReference ToOgr(ISpatialReference* reference) {
         Fail("the spatial reference cannot be stored");
     }
     converted.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    // A GeoPackage keeps the older well-known text, whose names GDAL looks up at length, 10 to 20 ms, for a system read
+    // from text, but not for one taken from the EPSG registry. So a system that is what the registry says of its code
+    // is taken from there, which also names the code of each of its parts.
+    const char* authority = converted.GetAuthorityName(nullptr);
+    const char* code = converted.GetAuthorityCode(nullptr);
+    if (authority && code && EQUAL(authority, "EPSG")) {
+        OGRSpatialReference registered;
+        registered.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        // A code that the registry does not know is no failure here.
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        const bool known = registered.importFromEPSG(std::atoi(code)) == OGRERR_NONE;
+        CPLPopErrorHandler();
+        if (known && registered.IsSame(&converted)) return registered;
+    }
     return converted;
 }
 

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -145,6 +146,55 @@ TEST(Writing, RefusesWhatDoesNotFit) {
     EXPECT_THAT(FailureOf(CreateWorkspace(workspace.Path(), other)), HasSubstr("exists"));
     EXPECT_THAT(FailureOf(CreateWorkspace(u"out.xyz", other)), HasSubstr("out.xyz"));
     EXPECT_THAT(FailureOf(CreateWorkspace(u"/nowhere/out.gpkg", other)), HasSubstr("/nowhere/out.gpkg"));
+}
+
+/// The well-known text of the system of a table's shapes, read by SQLite itself.
+std::string StoredDefinition(const std::filesystem::path& file, const char* table) {
+    sqlite3* database = nullptr;
+    std::string definition;
+    if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(database,
+                           "SELECT definition FROM gpkg_spatial_ref_sys JOIN gpkg_geometry_columns USING (srs_id) "
+                           "WHERE table_name = ?",
+                           -1, &query, nullptr);
+        sqlite3_bind_text(query, 1, table, -1, SQLITE_STATIC);
+        if (sqlite3_step(query) == SQLITE_ROW)
+            definition = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(database);
+    return definition;
+}
+
+// A system of the EPSG registry is kept as the registry gives it, with the code of each of its parts; one that only
+// claims a code keeps its own parameters.
+TEST(Writing, KeepsARegisteredSystemAsTheRegistryGivesIt) {
+    const TempFolder folder;
+    {
+        const ScratchWorkspace workspace(folder / "albers.gpkg");
+        MakeFeatureClass(workspace, u"plots", 5070, {}, {{"POLYGON ((0 0, 9 0, 9 9, 0 9))"}});
+    }
+    const std::string registry = RunCommand("gdalsrsinfo -o wkt1 --single-line EPSG:5070").output;
+    EXPECT_EQ(StoredDefinition(folder / "albers.gpkg", "plots") + '\n', registry);
+
+    std::string claimed = RunCommand("projinfo -q -o WKT2_2019 --single-line EPSG:5070").output;
+    const std::string parallel = "\"Latitude of 1st standard parallel\",29.5";
+    ASSERT_NE(claimed.find(parallel), std::string::npos) << claimed;
+    claimed.replace(claimed.find(parallel), parallel.size(), "\"Latitude of 1st standard parallel\",30");
+    const auto system = Get(Create<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory),
+                            &ISpatialReferenceFactory::CreateFromText, BString(ToUtf16(claimed)));
+    ASSERT_TRUE(system);
+    {
+        const ScratchWorkspace workspace(folder / "own.gpkg");
+        const auto fields = Create<IFieldsEdit>(CLSID_Fields);
+        fields->AddField(MakeShapeField(u"geom", GeometryType::Polygon, system));
+        ComPtr<IFeatureClass> plots;
+        ASSERT_OK(As<IFeatureWorkspace>(workspace.Get())
+                      ->CreateFeatureClass(BString(u"plots"), fields.As<IFields>(), nullptr, nullptr,
+                                           FeatureType::Simple, BString(u"geom"), nullptr, plots.Put()));
+    }
+    EXPECT_THAT(StoredDefinition(folder / "own.gpkg", "plots"), HasSubstr("PARAMETER[\"standard_parallel_1\",30]"));
 }
 
 TEST(Writing, KeepsAliasesAndAnUnknownSystem) {
