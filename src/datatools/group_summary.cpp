@@ -54,11 +54,19 @@ void GroupSummary::AddText(const String& text) {
 }
 
 HRESULT GroupSummary::AddShapeOf(IRow* row) {
+    // The collector keeps a copy, so the row's own shape is copied here only when it has to change.
     ComPtr<IGeometry> shape;
-    if (const auto feature = As<IFeature>(row)) OXAR_RETURN_IF_FAILED(feature->GetShapeCopy(shape.Put()));
+    if (const auto feature = As<IFeature>(row)) OXAR_RETURN_IF_FAILED(feature->GetShape(shape.Put()));
     if (!shape) return S_OK;
-    if (const auto measures = shape.As<IMeasureAware>()) measures->SetMeasureAware(VARIANT_FALSE);
-    if (const auto heights = shape.As<IHeightAware>()) heights->SetHeightAware(VARIANT_FALSE);
+    const auto measures = shape.As<IMeasureAware>();
+    const auto heights = shape.As<IHeightAware>();
+    if ((measures && Get(measures, &IMeasureAware::GetMeasureAware)) ||
+        (heights && Get(heights, &IHeightAware::GetHeightAware))) {
+        shape = CloneOf(shape);
+        if (!shape) return E_OUTOFMEMORY;
+        if (const auto copied = shape.As<IMeasureAware>()) copied->SetMeasureAware(VARIANT_FALSE);
+        if (const auto copied = shape.As<IHeightAware>()) copied->SetHeightAware(VARIANT_FALSE);
+    }
 
     if (!shapes_) {
         OXAR_RETURN_IF_FAILED(Create(CLSID_GeometryCollector, shapes_));
