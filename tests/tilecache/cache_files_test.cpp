@@ -1,9 +1,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "platform/egress/image_io.h"
@@ -106,6 +108,27 @@ TEST_F(Bundle, AHalfWrittenRecordIsCutOffAndDamageIsNeverTakenForATile) {
         EXPECT_RESULT(E_FAIL, Reopen());
         EXPECT_TRUE(ReadBytes(file_) == bytes);
     }
+}
+
+TEST_F(Bundle, AReaderFindsABundleThatIsBeingMadeAbsentOrEmptyButNeverInUse) {
+    table_->Close();
+    std::atomic<bool> making = true;
+    std::thread maker([&] {
+        for (int round = 0; round < 2000; ++round) {
+            fs::remove(file_);
+            CacheUtils::TilesTable bundle;
+            bundle.Create(name_, {128, 256, 255, 383});
+        }
+        making = false;
+    });
+    std::set<std::u16string> failures;
+    while (making) {
+        CacheUtils::TilesTable reader;
+        if (FAILED(reader.Open(name_, 256, 128, true))) failures.insert(ErrorText());
+    }
+    maker.join();
+    for (const std::u16string& failure : failures)
+        EXPECT_EQ(failure.find(u"in use"), std::u16string::npos) << ToUtf8(failure);
 }
 
 TEST_F(Bundle, GapsAreTakenBackOnceTheyOutweighTheTiles) {

@@ -182,9 +182,11 @@ HRESULT File::ReadAll(const String& path, std::vector<BYTE>& bytes) {
 }
 
 HRESULT File::ReplaceAll(const String& path, std::span<const BYTE> bytes) {
-    // The draft is held until it has its name, so that nobody takes it for one that a killed writer left.
+    // The draft is held until it has its name, so that nobody takes it for one that a killed writer left. It is whole
+    // when it takes the name, so readers may open it from then on.
     File partial(String::Format(u"%s.%d-%d.part", path, GetCurrentProcessId(), GetCurrentThreadId()));
-    if (partial.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS) && partial.Write(bytes.data(), bytes.size()) &&
+    if (partial.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS) &&
+        partial.Write(bytes.data(), bytes.size()) &&
         MoveFileExW(partial.GetPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         return S_OK;
     }

@@ -72,9 +72,11 @@ bool VFileNG::Create(int64_t capacity, const UserHeader& user_header) {
     header.checksum = ChecksumOf(header);
     const std::vector<uint64_t> index(header.capacity, kNoRecord);
 
-    // The draft's name is always the same, so that the next attempt replaces what a killed one left.
+    // The draft's name is always the same, so that the next attempt replaces what a killed one left. It is whole when
+    // it takes the bundle's name, so readers may open it from then on.
     File draft(DraftPath());
-    if (!draft.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS)) return Cannot(u"create", GetPath());
+    if (!draft.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS))
+        return Cannot(u"create", GetPath());
     if (!draft.Write(&header, sizeof header) || !draft.Write(index.data(), index.size() * sizeof index[0]) ||
         !MoveFileExW(draft.GetPath().c_str(), GetPath().c_str(), 0)) {
         Cannot(u"create", GetPath());

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "oxar/suite/cancel.h"
 #include "platform/kernos/activation.h"
@@ -121,6 +123,27 @@ TEST(Files, AFileIsReplacedWholeOrNotAtAll) {
     EXPECT_OK(File::ReadAll(path, read));
     EXPECT_EQ(read, first);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "a/b"), {}), 1);
+}
+
+TEST(Files, AReaderNeverFindsTheFileInUseWhileAnotherThreadReplacesIt) {
+    const TempFolder scratch;
+    const FileSystemPath path = FileSystemPath(scratch.Path().u16string()) / u"conf.xml";
+    const std::vector<BYTE> bytes(64, 7);
+    ASSERT_OK(File::ReplaceAll(path, bytes));
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        for (int round = 0; round < 3000; ++round) File::ReplaceAll(path, bytes);
+        writing = false;
+    });
+    int failures = 0;
+    while (writing) {
+        std::vector<BYTE> read;
+        if (FAILED(File::ReadAll(path, read)) || read != bytes) {
+            if (failures++ == 0) ADD_FAILURE() << ToUtf8(ErrorText());
+        }
+    }
+    writer.join();
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(Files, OnlyTheDraftsOfWritersThatAreGoneAreDeleted) {
