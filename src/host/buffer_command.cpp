@@ -82,6 +82,41 @@ void SetRings(IFeatureCursorBuffer2* tool, const BufferOptions& options, ISpatia
         ToVariantBool(*options.distance > 0 && !Supports<IGeographicSystem>(reference)));
 }
 
+/// The tool gives no buffer to a feature whose distance is empty, 0 or no number, nor to a point or a line whose
+/// distance is below 0, and says nothing of it; so such a feature is refused here.
+void RequireDistancesOfAll(IFeatureLayer* layer, IFeatureClass* features, const BufferOptions& options) {
+    const std::string& field = *options.field;
+    const int32_t index = RequireField(features, "--field", field);
+    if (const std::string_view contents = NonNumericContents(features, index); !contents.empty()) {
+        throw Failure("--field: " + field + " of " + options.source + " holds " + std::string(contents) +
+                      ", not distances");
+    }
+    const bool inward = Get(features, &IFeatureClass::GetShapeType) == GeometryType::Polygon;
+    int32_t shapes = 0, without = 0, below = 0;
+    ComPtr<IFeatureCursor> cursor;
+    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), options.source);
+        if (!feature) break;
+        if (IsEmptyGeometry(Get(feature, &IFeature::GetShape))) continue;  // The tool steps over it.
+        ++shapes;
+        const Variant value = Get(feature.As<IRow>(), &IRow::GetValue, index);
+        const double distance = value.HasValue() ? value.ToDouble() : 0;
+        if (distance == 0 || std::isnan(distance)) ++without;
+        if (distance < 0 && !inward) ++below;
+    }
+    const std::string share = " of " + std::to_string(shapes) + " features of " + options.source;
+    if (without > 0) {
+        throw Failure("--field: " + field + " is empty or 0 in " + std::to_string(without) + share +
+                      ", which would get no buffer");
+    }
+    if (below > 0) {
+        throw Failure("--field: " + field + " is below 0 in " + std::to_string(below) + share +
+                      ", and only polygons can be buffered inward");
+    }
+}
+
 void Buffer(const BufferOptions& options) {
     CheckUsage(options);
     const auto layer = OpenSourceLayer(options.source);
@@ -106,6 +141,7 @@ void Buffer(const BufferOptions& options) {
     if (options.distance.value_or(0) < 0 && Get(features, &IFeatureClass::GetShapeType) != GeometryType::Polygon) {
         throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");
     }
+    if (options.field) RequireDistancesOfAll(layer, features, options);
     ComPtr<IFeatureCursor> cursor;
     Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
 
@@ -116,7 +152,6 @@ void Buffer(const BufferOptions& options) {
     tool->PutSideOption(BufferSide::Grown);
     SetReferences(tool, reference);
     if (options.field) {
-        RequireField(features, "--field", *options.field);
         tool->SetDistanceField(BString(ToUtf16(*options.field)));
     } else if (options.rings) {
         SetRings(tool, options, reference);

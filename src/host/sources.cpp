@@ -170,6 +170,15 @@ int32_t RequireField(IClass* table, const std::string& option, const std::string
     return index;
 }
 
+std::string_view NonNumericContents(IClass* table, int32_t index) {
+    switch (Get(Get(Get(table, &IClass::GetFields), &IFields::GetField, index), &IField::GetType)) {
+        case FieldType::String: return "text";
+        case FieldType::Date: return "dates";
+        case FieldType::Geometry: return "shapes";
+        default: return "";
+    }
+}
+
 void RequireValidClause(ITable* table, const std::string& where) {
     ComPtr<ICursor> cursor;
     ComPtr<IRow> row;

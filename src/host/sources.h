@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oxar/carto/map.h"
@@ -18,6 +19,9 @@ ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source);
 
 /// The field's position; a `Failure` that names `option` when the table has none of that name.
 int32_t RequireField(IClass* table, const std::string& option, const std::string& field);
+
+/// What the field at `index` holds when that is no numbers: "text", "dates" or "shapes"; else empty.
+std::string_view NonNumericContents(IClass* table, int32_t index);
 
 /// A `Failure` that names --where when the table cannot run the clause.
 void RequireValidClause(ITable* table, const std::string& where);

@@ -111,6 +111,37 @@ TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
     EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), "earlier");
 }
 
+// The tool gives no buffer for a distance that is empty, 0 or not a number, nor for one below 0 of a point or a line:
+// features left out so would go unsaid.
+TEST_F(HostBuffer, RefusesADistanceFieldThatWouldLeaveFeaturesOut) {
+    WriteBytes(folder_ / "out.gpkg", "earlier");
+    const struct {
+        const char* reach;
+        const char* cause;
+    } cases[] = {
+        {"CASE WHEN name IN ('Spain', 'France') THEN NULL ELSE 1000 END",
+         "--field: reach is empty or 0 in 2 of 241 features of reach.gpkg, which would get no buffer"},
+        {"CASE name WHEN 'Spain' THEN 0 ELSE 1000 END", "reach is empty or 0 in 1 of 241 features"},
+        {"'1000'", "--field: reach of reach.gpkg holds text, not distances"},
+    };
+    for (const auto& [reach, cause] : cases) {
+        ASSERT_EQ(
+            Shell("ogr2ogr -overwrite reach.gpkg countries.gpkg -dialect sqlite -nln countries -sql \"SELECT geom, "
+                  "name, " +
+                  std::string(reach) + " AS reach FROM countries\"")
+                .exit_code,
+            0);
+        ExpectRefusal("buffer reach.gpkg -o out.gpkg --overwrite --field reach", 1, cause);
+        ExpectRefusal("buffer reach.gpkg -o out.gpkg --overwrite --field reach --dissolve", 1, cause);
+    }
+    WriteBytes(folder_ / "inward.geojson", R"({"type": "Feature", "properties": {"reach": -20000},
+                                              "geometry": {"type": "Point", "coordinates": [10, 60]}})");
+    ExpectRefusal("buffer inward.geojson -o out.gpkg --overwrite --field reach", 1,
+                  "--field: reach is below 0 in 1 of 1 features of inward.geojson, and only polygons can be buffered "
+                  "inward");
+    EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), "earlier");
+}
+
 // Far out every buffer is a disc, and on the earth nothing lies beyond its far side: a distance, however large, costs
 // no more work than a near one. (Such a distance ran for minutes; the timeout only keeps a hang from stopping the
 // tests.)
