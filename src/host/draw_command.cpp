@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <filesystem>
 #include <numbers>
 
@@ -86,10 +87,21 @@ HRESULT ExportWithHiddenMargin(IMap* map, IExporter* exporter, SIZE size, int dp
     return exporter->FinishExporting();
 }
 
+/// PROJ takes a plain word for the one system whose name holds it, and knows systems of heights and of the earth's
+/// centre, in which nothing can be drawn.
 void SetCoordinateSystem(IMap* map, const std::string& crs) {
+    using CLI::detail::to_lower;
     ComPtr<ISpatialReference> reference;
     const auto factory = Require<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory);
     Check(factory->CreateFromText(BString(ToUtf16(crs)), reference.Put()), "--crs");
+    const std::string name = ToUtf8(Get(reference, &ISpatialReference::GetName).View());
+    const bool is_a_name = crs.find_first_of(":+=[{") == std::string::npos;
+    if (is_a_name && to_lower(name) != to_lower(crs)) {
+        throw Failure("--crs: '" + crs + "' names no coordinate system, though it is part of the name of " + name);
+    }
+    if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
+        throw Failure("--crs: " + crs + " is " + name + ", which has no map coordinates");
+    }
     Check(map->SetSpatialReference(reference), "--crs");
 }
 
@@ -129,6 +141,8 @@ SIZE NaturalSize(const WKSEnvelope& extent, const DrawOptions& options) {
 }
 
 void Draw(const DrawOptions& options) {
+    // No range holds what is not a number.
+    if (options.rotation && std::isnan(*options.rotation)) throw UsageError("--rotation takes degrees, not nan");
     // The picture is drawn beside its place and put there once the map is saved as well, so a failure leaves neither.
     RequireWritable(options.output);
     if (!options.save.empty()) RequireWritable(options.save);
@@ -142,6 +156,15 @@ void Draw(const DrawOptions& options) {
     const auto view = map.As<IActiveView>();
     ApplyStyle(map, options.style, one_pixel);
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
+    if (const auto reference = Get(map, &IMap::GetSpatialReference);
+        Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference)) {
+        const int32_t code = Get(reference, &ISpatialReference::GetFactoryCode);
+        const std::string system =
+            code > 0 ? "EPSG:" + std::to_string(code) : ToUtf8(Get(reference, &ISpatialReference::GetName).View());
+        for (const std::string& data : DataWithoutCoordinateSystem(map, options.sources)) {
+            std::cerr << data << " has no coordinate system: its coordinates are taken as those of " << system << '\n';
+        }
+    }
 
     const WKSEnvelope extent = ChooseExtent(map, options);
     const SIZE size = options.size.empty() ? NaturalSize(extent, options) : ParseSize("--size", options.size);

@@ -100,6 +100,17 @@ TEST_F(Draw, ASavedMapDrawsTheSamePixels) {
     EXPECT_TRUE(ReadBytes(folder_ / "first.png") == ReadBytes(folder_ / "second.png"));
 }
 
+// Coordinates of a file that does not say what they are are drawn as the map's, which a user has to hear of.
+TEST_F(Draw, SaysWhichDataIsTakenToBeInTheMapsCoordinates) {
+    ASSERT_EQ(Shell("ogr2ogr -a_srs None -nln spain nowhere.gpkg countries.gpkg -where \"name = 'Spain'\"").exit_code,
+              0);
+    EXPECT_EQ(Succeeds("draw nowhere.gpkg --size 20x10 -o a.png"), "");
+    EXPECT_EQ(Succeeds("draw nowhere.gpkg --size 20x10 -o a.png --crs EPSG:3857"),
+              "nowhere.gpkg has no coordinate system: its coordinates are taken as those of EPSG:3857\n");
+    EXPECT_EQ(Succeeds("draw countries.gpkg ./nowhere.gpkg --size 20x10 -o a.png"),
+              "./nowhere.gpkg has no coordinate system: its coordinates are taken as those of EPSG:4326\n");
+}
+
 TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
     Succeeds("draw countries.gpkg --size 20x10 --save a.oxm -o a.png");
     const std::string picture = ReadBytes(folder_ / "a.png");
@@ -112,13 +123,19 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"countries.gpkg --label height", 1, "height"},
         {"countries.gpkg --color-by height", 1, "height"},
         {"countries.gpkg --crs EPSG:1", 1, "--crs"},
+        // A word is looked up among the names of systems, and "foo" is part of "Amersfoort".
+        {"countries.gpkg --crs foo", 1, "--crs: 'foo' names no coordinate system"},
+        {"countries.gpkg --crs EPSG:5773", 1, "--crs: EPSG:5773 is EGM96 height, which has no map coordinates"},
+        {"countries.gpkg --crs EPSG:4978", 1, "--crs: EPSG:4978 is WGS 84, which has no map coordinates"},
         {"countries.gpkg --where 'name = = 1'", 1, "--where"},
         {"countries.gpkg --fill red", 2, "--fill"},
         {"countries.gpkg --size 0x5", 2, "--size"},
         {"countries.gpkg --extent 3,2,1", 2, "--extent"},
+        {"countries.gpkg --rotation nan", 2, "--rotation"},
         {"countries.gpkg --colour", 2, "--colour"},
     };
     for (const auto& [arguments, code, cause] : cases) ExpectRefusal("draw -o a.png " + arguments, code, cause);
+    Succeeds("draw countries.gpkg --size 20x10 --crs 'wgs 84' -o named.png");
     ExpectRefusal("draw countries.gpkg -o nowhere/a.png", 1, "nowhere/a.png");
     ExpectRefusal("draw countries.gpkg -o a.gif", 2, "a.gif");
     std::filesystem::remove(folder_ / "countries.gpkg");
