@@ -53,7 +53,9 @@ public:
         }
     }
 
-    HRESULT Fill(IFeature* feature, IFeatureBuffer* buffer) const {
+    /// A value that the output's field cannot hold is lost: `lost` hears of each.
+    template <class Lost>
+    HRESULT Fill(IFeature* feature, IFeatureBuffer* buffer, const Lost& lost) const {
         ComPtr<IGeometry> shape;
         OXAR_RETURN_IF_FAILED(feature->GetShapeCopy(shape.Put()));
         if (const auto measures = shape.As<IMeasureAware>(); measures && has_measures_)
@@ -63,7 +65,10 @@ public:
         OXAR_RETURN_IF_FAILED(buffer->SetShape(shape));
 
         for (const int32_t index : nullable_) buffer->SetValue(index, Variant::Typed(VT_NULL));
-        for (const Move& move : moves_) buffer->SetValue(move.to, Get(feature, &IRow::GetValue, move.from));
+        for (const Move& move : moves_) {
+            if (const HRESULT set = buffer->SetValue(move.to, Get(feature, &IRow::GetValue, move.from)); FAILED(set))
+                lost(set);
+        }
         return S_OK;
     }
 
@@ -116,7 +121,12 @@ private:
         for (ComPtr<IFeature> feature; features && !stopped_;) {
             StopOn(features->NextFeature(feature.Put()));
             if (!feature) break;
-            OXAR_RETURN_IF_FAILED(transfer.Fill(feature, buffer));
+            OXAR_RETURN_IF_FAILED(transfer.Fill(feature, buffer, [&](HRESULT set) {
+                const std::u16string reason = ErrorText();
+                Note(ReportError(
+                    set, u"feature " + ToUtf16(std::to_string(Get(feature, &IRow::GetObjectId))) + u" of " +
+                             std::u16string(Get(As<IDataset>(input), &IDataset::GetName).View()) + u": " + reason));
+            }));
             Variant id;
             Note(cursor_->InsertFeature(buffer, id.Put()));
             copied_any_ = true;

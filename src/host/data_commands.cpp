@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::string_view kStatistics[] = {"Count",  "Average",  "Sum",   "Minimum", "Maximum",
                                             "StdDev", "Variance", "First", "Last"};
+constexpr std::string_view kStatisticsOfNumbers[] = {"Average", "Sum", "StdDev", "Variance"};
 constexpr const char* kStatisticList = "Count, Average, Sum, Minimum, Maximum, StdDev or Variance";
 
 struct DissolveOptions {
@@ -78,7 +79,16 @@ std::string SummaryOfStatOption(ITable* input, const std::string& text) {
     if (std::ranges::none_of(kStatistics, is_word)) {
         throw UsageError("--stat takes FIELD.STATISTIC with " + std::string(kStatisticList) + ", not '" + text + "'");
     }
-    return Summary(input, "--stat", word, text.substr(0, point));
+    const std::string field = text.substr(0, point);
+    std::string summary = Summary(input, "--stat", word, field);
+    // The tool counts each text or date as a 1, so their sums and averages would be counts.
+    const std::string_view contents = NonNumericContents(input, IndexOfField(input, ToUtf16(field)));
+    if (!contents.empty() && (contents == "shapes" || std::ranges::any_of(kStatisticsOfNumbers, is_word))) {
+        throw Failure("--stat " + text + ": " + field + " of " +
+                      ToUtf8(Get(As<IDataset>(input), &IDataset::GetName).View()) + " holds " + std::string(contents) +
+                      ", not numbers");
+    }
+    return summary;
 }
 
 void Dissolve(const DissolveOptions& options) {
@@ -277,6 +287,7 @@ void Nearest(const NearestOptions& options) {
         std::cout << ' ' << std::setprecision(std::numeric_limits<double>::digits10) << distance
                   << " (the data has no coordinate system)\n";
     }
+    if (!std::cout.flush()) throw Failure("cannot write to standard output");
 }
 
 void AddDissolveCommand(CLI::App& app) {

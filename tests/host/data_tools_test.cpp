@@ -95,10 +95,35 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     ExpectRefusal("combine countries.gpkg nowhere.gpkg -o out.gpkg --overwrite", 1, "spain has no coordinate system");
     ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by size", 1, "'size'");
     ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by name --stat name.Median", 2, "--stat");
+    // Of text, only its count and its first and last in order are known.
+    for (const char* statistic : {"Sum", "Average", "StdDev", "Variance"}) {
+        ExpectRefusal(
+            "dissolve countries.gpkg -o out.gpkg --overwrite --by region --stat name." + std::string(statistic), 1,
+            "--stat name." + std::string(statistic) + ": name of countries holds text, not numbers");
+    }
+    // A value that the first source's field cannot hold would be lost.
+    WriteBytes(folder_ / "coded.geojson", R"({"type": "Feature", "properties": {"name": "Alps", "code": "A1"},
+        "geometry": {"type": "Polygon", "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [7, 46.6]]]}})");
+    ExpectRefusal("combine countries.gpkg coded.geojson -o out.gpkg --overwrite", 1,
+                  "feature 0 of coded: the value does not suit the field \"code\"");
+    // A source of mixed shapes is taken for the type of its first; the others do not fit it.
+    WriteBytes(folder_ / "mixed.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"name": "Bern"}, "geometry": {"type": "Point", "coordinates": [7.4, 46.9]}},
+        {"type": "Feature", "properties": {"name": "Alps"}, "geometry": {"type": "Polygon",
+            "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
+    for (const char* operation : {"clip", "intersect", "union"}) {
+        const std::string other = operation == std::string("union") ? "mixed.geojson" : "countries.gpkg";
+        ExpectRefusal("overlay " + std::string(operation) + " mixed.geojson " + other + " -o out.gpkg --overwrite", 1,
+                      "feature 1 of mixed holds a polygon, unlike the first of its shapes");
+    }
     ExpectRefusal("combine countries.gpkg -o out.shp", 2, "out.shp");
     ExpectRefusal("combine countries.gpkg -o missing/out.gpkg", 1, "missing/out.gpkg");
     EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), before);
     EXPECT_EQ(Shell("ls -A | grep oxarmap").output, "");
+
+    // An answer that could not be written is no answer.
+    ExpectRefusal("nearest countries.gpkg -4,40 > /dev/full", 1, "cannot write to standard output");
+    ExpectRefusal("table box.geojson > /dev/full", 1, "cannot write to standard output");
 
     Succeeds("combine out.gpkg out.gpkg -o twice.gpkg");
     EXPECT_EQ(Read("twice.gpkg", u"name"), "Alps; Alps");

@@ -21,6 +21,14 @@ ShapeKind KindOfClass(IFeatureClass* features) {
     return KindOf(Get(features, &IFeatureClass::GetShapeType));
 }
 
+const char* KindName(ShapeKind kind) {
+    switch (kind) {
+        case ShapeKind::Points: return "points";
+        case ShapeKind::Lines: return "a line";
+        default: return "a polygon";
+    }
+}
+
 void CheckKinds(const OverlayRequest& request) {
     if (!request.input.features || !request.overlay.features || !request.output) {
         Fail("an overlay needs two classes of features and an output", E_INVALIDARG);
@@ -110,10 +118,18 @@ private:
     template <class Visit>
     void ForEachFeature(const OverlaySide& side, const Visit& visit) {
         const auto cursor = Search(side, Get(As<IGeoDataset>(request_.output), &IGeoDataset::GetSpatialReference));
+        const ShapeKind kind = KindOfClass(side.features);
         for (ComPtr<IRow> row; Check(cursor->NextRow(row.Put())), row; Step()) {
             ComPtr<IGeometry> shape;
             if (const auto feature = row.As<IFeature>()) Check(feature->GetShape(shape.Put()));
             if (ShapeOf(shape).IsEmpty()) continue;
+            // The pieces are cut as shapes of the class's kind, so a shape of another would give none.
+            if (ShapeOf(shape).Kind() != kind) {
+                Fail("feature " + std::to_string(Get(row, &IRow::GetObjectId)) + " of " +
+                         data::Utf8(Get(As<IDataset>(side.features), &IDataset::GetName)) + " holds " +
+                         KindName(ShapeOf(shape).Kind()) + ", unlike the first of its shapes",
+                     E_INVALIDARG);
+            }
             try {
                 visit(row, Figure(ShapeOf(shape)));
             } catch (const GeosError& error) {
