@@ -122,6 +122,8 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"cut.oxm", 1, "cut.oxm"},
         {"countries.gpkg --label height", 1, "height"},
         {"countries.gpkg --color-by height", 1, "height"},
+        {"countries.gpkg --label geom", 1, "--label: geom of countries holds shapes, not values"},
+        {"countries.gpkg --color-by geom", 1, "--color-by: geom of countries holds shapes, not values"},
         {"countries.gpkg --crs EPSG:1", 1, "--crs"},
         // A word is looked up among the names of systems, and "foo" is part of "Amersfoort".
         {"countries.gpkg --crs foo", 1, "--crs: 'foo' names no coordinate system"},
