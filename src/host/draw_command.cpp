@@ -143,6 +143,9 @@ SIZE NaturalSize(const WKSEnvelope& extent, const DrawOptions& options) {
 void Draw(const DrawOptions& options) {
     // No range holds what is not a number.
     if (options.rotation && std::isnan(*options.rotation)) throw UsageError("--rotation takes degrees, not nan");
+    if (!options.save.empty() && !IsSavedMap(options.save)) {
+        throw UsageError("--save takes a .oxm file, not '" + options.save + "'");
+    }
     // The picture is drawn beside its place and put there once the map is saved as well, so a failure leaves neither.
     RequireWritable(options.output);
     if (!options.save.empty()) RequireWritable(options.save);

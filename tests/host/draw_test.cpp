@@ -140,6 +140,13 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
     Succeeds("draw countries.gpkg --size 20x10 --crs 'wgs 84' -o named.png");
     ExpectRefusal("draw countries.gpkg -o nowhere/a.png", 1, "nowhere/a.png");
     ExpectRefusal("draw countries.gpkg -o a.gif", 2, "a.gif");
+    // A saved map under another name would not be read as one, and could take the place of the data or the picture.
+    const std::string data = ReadBytes(folder_ / "countries.gpkg");
+    ExpectRefusal("draw countries.gpkg -o b.png --save countries.gpkg", 2,
+                  "--save takes a .oxm file, not 'countries.gpkg'");
+    ExpectRefusal("draw countries.gpkg -o b.png --save b.png", 2, "--save takes a .oxm file, not 'b.png'");
+    EXPECT_TRUE(ReadBytes(folder_ / "countries.gpkg") == data);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "b.png"));
     std::filesystem::remove(folder_ / "countries.gpkg");
     ExpectRefusal("draw a.oxm -o a.png", 1, "countries");
     EXPECT_TRUE(ReadBytes(folder_ / "a.png") == picture);
