@@ -79,7 +79,15 @@ void WriteLine(std::string& line) {
 
 void PrintTable(const TableOptions& options) {
     const auto table = Require<IStandaloneTable>(CLSID_StandaloneTable);
-    Check(table->SetTable(OpenSourceTable(options.source)), options.source);
+    if (IsSavedMap(options.source)) {
+        // Of a saved map, the rows that its top layer shows.
+        const auto layer = OpenSourceLayer(options.source);
+        Check(table->SetTable(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>()), options.source);
+        const BString shown = Get(layer.As<ILayerDefinition>(), &ILayerDefinition::GetDefinitionExpression);
+        Check(table.As<ITableDefinition>()->SetDefinitionQuery(shown), options.source);
+    } else {
+        Check(table->SetTable(OpenSourceTable(options.source)), options.source);
+    }
     if (!options.join.empty()) Join(table, options);
 
     // The first row is fetched before anything is printed, since some sources only then notice a bad clause.

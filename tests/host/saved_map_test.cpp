@@ -78,6 +78,16 @@ size_t MakeLayersUnknown(std::string& stream) {
 
 using SavedMap = HostTest;
 
+// Every command reads the features that the map's top layer shows, and no others.
+TEST_F(SavedMap, GivesTheRowsThatItsTopLayerShows) {
+    Succeeds("draw countries.gpkg --size 20x10 -o a.png --where \"region = 'South America'\" --save a.oxm");
+    const std::string shown = Succeeds("table countries.gpkg --where \"region = 'South America'\"");
+    ASSERT_THAT(shown, testing::HasSubstr("Brazil"));
+    EXPECT_EQ(Succeeds("table a.oxm"), shown);
+    EXPECT_EQ(Succeeds("table a.oxm --where \"name LIKE 'B%'\""),
+              Succeeds("table countries.gpkg --where \"region = 'South America' AND name LIKE 'B%'\""));
+}
+
 TEST_F(SavedMap, ThatLostLayersIsRefusedWithTheirNumber) {
     Succeeds("draw countries.gpkg --size 40x20 -o a.png --save one.oxm");
     Succeeds("draw countries.gpkg countries.gpkg --size 40x20 -o a.png --save two.oxm");
