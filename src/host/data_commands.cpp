@@ -21,8 +21,9 @@
 namespace oxar::host {
 namespace {
 
-constexpr std::string_view kStatistics[] = {"Count",  "Average",  "Sum",   "Minimum", "Maximum",
-                                            "StdDev", "Variance", "First", "Last"};
+// The tool also takes First and Last, but gives the smallest and the largest value for them, which their names would
+// not say.
+constexpr std::string_view kStatistics[] = {"Count", "Average", "Sum", "Minimum", "Maximum", "StdDev", "Variance"};
 constexpr std::string_view kStatisticsOfNumbers[] = {"Average", "Sum", "StdDev", "Variance"};
 constexpr const char* kStatisticList = "Count, Average, Sum, Minimum, Maximum, StdDev or Variance";
 

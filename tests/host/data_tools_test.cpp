@@ -95,6 +95,9 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     ExpectRefusal("combine countries.gpkg nowhere.gpkg -o out.gpkg --overwrite", 1, "spain has no coordinate system");
     ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by size", 1, "'size'");
     ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by name --stat name.Median", 2, "--stat");
+    ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by region --stat name.First", 2,
+                  "--stat takes FIELD.STATISTIC with Count, Average, Sum, Minimum, Maximum, StdDev or Variance, not "
+                  "'name.First'");
     ExpectRefusal("dissolve countries.gpkg -o out.gpkg --overwrite --by geom", 1,
                   "--by: geom of countries holds shapes, not values");
     // Of text, only its count and its first and last in order are known.
