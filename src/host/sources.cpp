@@ -109,8 +109,37 @@ ComPtr<IMap> LoadMap(const std::string& path) {
     return map;
 }
 
+/// "a, b and c"
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return list;
+}
+
+/// A file of several tables, or of several layers of features, does not say which is meant, and the first alone would
+/// pass for all of it. Gives the file's result when it cannot be opened.
+HRESULT RequireOne(const DataSource& data, const std::string& source, bool of_features) {
+    if (!data.layer.empty()) return S_OK;
+    ComPtr<IWorkspace> workspace;
+    OXAR_RETURN_IF_FAILED(OpenWorkspace(data.path, workspace));
+    const auto names = Get(workspace, &IWorkspace::GetTableNames);
+    std::vector<std::string> found;
+    for (int32_t i = 0; i < Get(names, &INameList::GetCount); ++i) {
+        const BString name = Get(names, &INameList::GetItem, i);
+        ComPtr<ITable> table;
+        if (of_features &&
+            (FAILED(workspace.As<IFeatureWorkspace>()->OpenTable(name, table.Put())) || !table.As<IFeatureClass>()))
+            continue;
+        found.push_back(ToUtf8(name.View()));
+    }
+    if (found.size() < 2) return S_OK;
+    throw Failure(source + " holds the " + (of_features ? "layers " : "tables ") + Listed(found) + ": name one as " +
+                  source + (of_features ? "#LAYER" : "#TABLE"));
+}
+
 HRESULT OpenFeatureLayer(const std::string& source, ComPtr<IFeatureLayer>& layer) {
     const auto [path, name] = Split(source);
+    OXAR_RETURN_IF_FAILED(RequireOne({path, name}, source, true));
     ComPtr<IFeatureClass> features;
     OXAR_RETURN_IF_FAILED(OpenFeatureClass(path, name, features));
     layer = Require<IFeatureLayer>(CLSID_FeatureLayer);
@@ -156,6 +185,7 @@ ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source) {
 ComPtr<ITable> OpenSourceTable(const std::string& source) {
     if (IsSavedMap(source)) return Get(OpenSourceLayer(source), &IFeatureLayer::GetFeatureClass).As<ITable>();
     const auto [path, name] = Split(source);
+    Check(RequireOne({path, name}, source, false), source);
     ComPtr<ITable> table;
     Check(OpenTable(path, name, table), source);
     return table;

@@ -134,6 +134,26 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     EXPECT_EQ(Read("twice.gpkg", u"name"), "Alps; Alps");
 }
 
+// A file of several layers does not say which one is meant, and the first alone would pass for all of it.
+TEST_F(DataCommandsTest, AFileOfSeveralLayersNeedsTheLayersName) {
+    ASSERT_EQ(Shell("ogr2ogr two.gpkg countries.gpkg -nln south -where \"region = 'South America'\" && "
+                    "ogr2ogr -update two.gpkg countries.gpkg -nln world && ogr2ogr -update two.gpkg sales.csv")
+                  .exit_code,
+              0);
+    for (const std::string command : {"table two.gpkg", "dissolve two.gpkg -o out.gpkg --by region",
+                                      "table countries.gpkg --join two.gpkg --on name=name"}) {
+        ExpectRefusal(command, 1, "two.gpkg holds the tables south, world and sales: name one as two.gpkg#TABLE");
+    }
+    for (const std::string command :
+         {"nearest two.gpkg 2.35,48.85", "combine two.gpkg -o out.gpkg", "draw two.gpkg -o out.png",
+          "buffer two.gpkg -o out.gpkg --distance 10", "overlay clip box.geojson two.gpkg -o out.gpkg"}) {
+        ExpectRefusal(command, 1, "two.gpkg holds the layers south and world: name one as two.gpkg#LAYER");
+    }
+    EXPECT_EQ(Shell("ls out.* 2>/dev/null").output, "");
+    EXPECT_THAT(Succeeds("nearest two.gpkg#world 2.35,48.85"), testing::EndsWith(" France 0.000 m\n"));
+    EXPECT_EQ(Succeeds("table two.gpkg#sales"), "fid,region,sum\n1,west,1\n2,east,5\n3,west,2\n");
+}
+
 // Whatever the path looks like, an input is never replaced by the output; a saved map reads the data of its layers.
 TEST_F(DataCommandsTest, RefusesAnOutputThatIsAlsoAnInput) {
     Succeeds("draw countries.gpkg --size 20x10 -o world.png --save world.oxm");
