@@ -102,11 +102,8 @@ void Dissolve(const DissolveOptions& options) {
                                IndexOfField(features, Get(features, &IFeatureClass::GetShapeFieldName).View()));
         summaries = "Dissolve." + ToUtf8(Get(shape, &IField::GetName).View()) + ',';
     }
+    RequireValueField(input, "--by", options.key);
     summaries += Summary(input, "--by", "Minimum", options.key);
-    if (NonNumericContents(input, IndexOfField(input, ToUtf16(options.key))) == "shapes") {
-        throw Failure("--by: " + options.key + " of " + ToUtf8(Get(As<IDataset>(input), &IDataset::GetName).View()) +
-                      " holds shapes, not values");
-    }
     for (const std::string& text : options.statistics) summaries += ',' + SummaryOfStatOption(input, text);
 
     WriteDataOutput(options.output, {options.source}, features ? CLSID_FeatureClassName : CLSID_TableName,

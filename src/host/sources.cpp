@@ -209,6 +209,15 @@ std::string_view NonNumericContents(IClass* table, int32_t index) {
     }
 }
 
+int32_t RequireValueField(IClass* table, const std::string& option, const std::string& field) {
+    const int32_t index = RequireField(table, option, field);
+    if (NonNumericContents(table, index) == "shapes") {
+        throw Failure(option + ": " + field + " of " + ToUtf8(Get(As<IDataset>(table), &IDataset::GetName).View()) +
+                      " holds shapes, not values");
+    }
+    return index;
+}
+
 void RequireValidClause(ITable* table, const std::string& where) {
     ComPtr<ICursor> cursor;
     ComPtr<IRow> row;

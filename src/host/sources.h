@@ -23,6 +23,9 @@ int32_t RequireField(IClass* table, const std::string& option, const std::string
 /// What the field at `index` holds when that is no numbers: "text", "dates" or "shapes"; else empty.
 std::string_view NonNumericContents(IClass* table, int32_t index);
 
+/// As `RequireField`, and a `Failure` for the shape field, whose shapes are no values to show or group by.
+int32_t RequireValueField(IClass* table, const std::string& option, const std::string& field);
+
 /// A `Failure` that names --where when the table cannot run the clause.
 void RequireValidClause(ITable* table, const std::string& where);
 

@@ -78,20 +78,9 @@ void DrawAllAlike(ILabelledLayer* layer, ISymbol* symbol) {
     layer->SetRenderer(renderer.As<IFeatureRenderer>());
 }
 
-/// The field's position; a shape is no value to show.
-int32_t RequireValueField(IFeatureLayer* layer, const std::string& option, const std::string& field) {
-    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
-    const int32_t index = RequireField(features, option, field);
-    if (NonNumericContents(features, index) == "shapes") {
-        throw Failure(option + ": " + field + " of " + ToUtf8(Get(features.As<IDataset>(), &IDataset::GetName).View()) +
-                      " holds shapes, not values");
-    }
-    return index;
-}
-
 /// The field's values as texts: numbers in their order, texts in theirs, and last the empty text for nulls.
 std::vector<std::u16string> DistinctValues(IFeatureLayer* layer, const std::string& field) {
-    const int32_t index = RequireValueField(layer, "--color-by", field);
+    const int32_t index = RequireValueField(Get(layer, &IFeatureLayer::GetFeatureClass), "--color-by", field);
     const auto filter = MakeQueryFilter(u"");
     filter->SetSubFields(BString(ToUtf16(field)));
     ComPtr<IFeatureCursor> cursor;
@@ -119,7 +108,7 @@ void ColorByField(ILabelledLayer* layer, const StyleOptions& style, const Symbol
 }
 
 void LabelByField(ILabelledLayer* layer, const std::string& field) {
-    RequireValueField(layer, "--label", field);
+    RequireValueField(Get(layer, &IFeatureLayer::GetFeatureClass), "--label", field);
     const auto label_class = Require<ILabelClass>(CLSID_LabelClass);
     label_class->SetExpression(BString(ToUtf16(field)));
     label_class->SetSymbol(MakeTextSymbol(kLabelInk, kLabelPoints, kHaloPoints));
