@@ -116,32 +116,41 @@ std::string Listed(const std::vector<std::string>& names) {
     return list;
 }
 
-/// A file of several tables, or of several layers of features, does not say which is meant, and the first alone would
-/// pass for all of it. Gives the file's result when it cannot be opened.
-HRESULT RequireOne(const DataSource& data, const std::string& source, bool of_features) {
-    if (!data.layer.empty()) return S_OK;
+/// The table that `data` names, or without a name the one table, or the one layer of features, that the file holds: a
+/// file of several does not say which is meant, and the first alone would pass for all of it.
+HRESULT OpenData(const DataSource& data, const std::string& source, bool of_features, ComPtr<ITable>& table) {
     ComPtr<IWorkspace> workspace;
     OXAR_RETURN_IF_FAILED(OpenWorkspace(data.path, workspace));
+    const auto tables = workspace.As<IFeatureWorkspace>();
+    if (!data.layer.empty()) {
+        if (!of_features) return tables->OpenTable(BString(data.layer), table.Put());
+        ComPtr<IFeatureClass> features;
+        OXAR_RETURN_IF_FAILED(tables->OpenFeatureClass(BString(data.layer), features.Put()));
+        table = features.As<ITable>();
+        return S_OK;
+    }
     const auto names = Get(workspace, &IWorkspace::GetTableNames);
     std::vector<std::string> found;
     for (int32_t i = 0; i < Get(names, &INameList::GetCount); ++i) {
         const BString name = Get(names, &INameList::GetItem, i);
-        ComPtr<ITable> table;
-        if (of_features &&
-            (FAILED(workspace.As<IFeatureWorkspace>()->OpenTable(name, table.Put())) || !table.As<IFeatureClass>()))
-            continue;
+        ComPtr<ITable> opened;
+        // Whether a table has features is known only once it is open.
+        if (of_features && (FAILED(tables->OpenTable(name, opened.Put())) || !opened.As<IFeatureClass>())) continue;
+        if (found.empty() && !opened) OXAR_RETURN_IF_FAILED(tables->OpenTable(name, opened.Put()));
+        if (found.empty()) table = opened;
         found.push_back(ToUtf8(name.View()));
     }
-    if (found.size() < 2) return S_OK;
+    if (found.empty())
+        return ReportError(E_FAIL, data.path + (of_features ? u" holds no features" : u" holds no table"));
+    if (found.size() == 1) return S_OK;
     throw Failure(source + " holds the " + (of_features ? "layers " : "tables ") + Listed(found) + ": name one as " +
                   source + (of_features ? "#LAYER" : "#TABLE"));
 }
 
 HRESULT OpenFeatureLayer(const std::string& source, ComPtr<IFeatureLayer>& layer) {
-    const auto [path, name] = Split(source);
-    OXAR_RETURN_IF_FAILED(RequireOne({path, name}, source, true));
-    ComPtr<IFeatureClass> features;
-    OXAR_RETURN_IF_FAILED(OpenFeatureClass(path, name, features));
+    ComPtr<ITable> table;
+    OXAR_RETURN_IF_FAILED(OpenData(Split(source), source, true, table));
+    const auto features = table.As<IFeatureClass>();
     layer = Require<IFeatureLayer>(CLSID_FeatureLayer);
     layer->SetName(Get(features.As<IDataset>(), &IDataset::GetName));
     return layer->SetFeatureClass(features);
@@ -184,10 +193,8 @@ ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source) {
 
 ComPtr<ITable> OpenSourceTable(const std::string& source) {
     if (IsSavedMap(source)) return Get(OpenSourceLayer(source), &IFeatureLayer::GetFeatureClass).As<ITable>();
-    const auto [path, name] = Split(source);
-    Check(RequireOne({path, name}, source, false), source);
     ComPtr<ITable> table;
-    Check(OpenTable(path, name, table), source);
+    Check(OpenData(Split(source), source, false, table), source);
     return table;
 }
 
