@@ -13,6 +13,7 @@
 #include "oxar/suite/data_helpers.h"
 #include "oxar/suite/data_layers.h"
 #include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/labeling.h"
 #include "oxar/suite/names.h"
 #include "oxar/suite/object_stream.h"
 #include "oxar/suite/raster.h"
@@ -167,6 +168,26 @@ ComPtr<ILayer> OpenFeaturesOrRaster(const std::string& source) {
     return raster;
 }
 
+/// The label engine finds no text for a field that the data does not have, and the map goes on without a word.
+void RequireLabelFields(ILayer* layer, const std::string& source) {
+    const auto labelled = As<ILabelledLayer>(layer);
+    if (!labelled || !Get(labelled, &ILabelledLayer::GetShowLabels)) return;
+    const auto classes = Get(labelled, &ILabelledLayer::GetLabelClasses);
+    const auto features = Get(labelled, &IFeatureLayer::GetFeatureClass);
+    for (int32_t index = 0; classes && index < Get(classes, &ILabelClassCollection::GetCount); ++index) {
+        ComPtr<ILabelClass> label_class;
+        ComPtr<IUnknown> placed, unplaced;
+        Check(classes->GetItem(index, label_class.Put(), placed.Put(), unplaced.Put()), source);
+        if (!label_class || !Get(label_class, &ILabelClass::GetShowLabels)) continue;
+        BString field = Get(label_class, &ILabelClass::GetExpression);
+        if (field.View().empty()) field = Get(labelled, &IFeatureLayer::GetDisplayField);
+        int32_t found = -1;
+        if (field.View().empty() || (SUCCEEDED(features->FindField(field, &found)) && found >= 0)) continue;
+        throw Failure(source + ": layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) + " labels its features by " +
+                      ToUtf8(field.View()) + ", which its data does not have");
+    }
+}
+
 /// The file as the command line names it.
 std::string AsGiven(const std::string& file, const std::vector<std::string>& sources) {
     std::error_code ignored;
@@ -253,6 +274,8 @@ OpenedSources OpenSources(const std::vector<std::string>& sources) {
     for (const std::string& source : sources) {
         if (IsSavedMap(source)) {
             const auto saved = LoadMap(source);
+            const auto all = Get(saved, &IMap::GetLayers, nullptr, VARIANT_TRUE);
+            while (const auto layer = NextItem(all)) RequireLabelFields(layer, source);
             for (const auto& layer : TopLevelLayers(saved)) opened.layers.push_back({layer});
             if (!opened.saved_map) opened.saved_map = saved;
             continue;

@@ -88,6 +88,25 @@ TEST_F(SavedMap, GivesTheRowsThatItsTopLayerShows) {
               Succeeds("table countries.gpkg --where \"region = 'South America' AND name LIKE 'B%'\""));
 }
 
+// The labels of a field that the data has lost would be left out without a word, as the colours of one are not.
+TEST_F(SavedMap, WhoseDataLostAFieldIsRefused) {
+    ASSERT_EQ(Shell("mkdir data && cp countries.gpkg data/").exit_code, 0);
+    Succeeds("draw data/countries.gpkg --size 40x20 --color-by map_color --label name -o a.png --save a.oxm");
+    const struct {
+        const char* kept;
+        const char* cause;
+    } cases[] = {
+        {"map_color,region", "a.oxm: layer countries labels its features by name, which its data does not have"},
+        {"name,region", "\"countries\" has no field \"map_color\""},
+    };
+    for (const auto& [kept, cause] : cases) {
+        ASSERT_EQ(Shell("ogr2ogr -overwrite data/countries.gpkg countries.gpkg -select " + std::string(kept)).exit_code,
+                  0);
+        ExpectRefusal("draw a.oxm -o b.png --size 40x20", 1, cause);
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "b.png"));
+}
+
 TEST_F(SavedMap, ThatLostLayersIsRefusedWithTheirNumber) {
     Succeeds("draw countries.gpkg --size 40x20 -o a.png --save one.oxm");
     Succeeds("draw countries.gpkg countries.gpkg --size 40x20 -o a.png --save two.oxm");
