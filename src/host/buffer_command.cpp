@@ -83,15 +83,15 @@ void SetRings(IFeatureCursorBuffer2* tool, const BufferOptions& options, ISpatia
 }
 
 /// The tool gives no buffer to a feature whose distance is empty, 0 or no number, nor to a point or a line whose
-/// distance is below 0, and says nothing of it; so such a feature is refused here.
-void RequireDistancesOfAll(IFeatureLayer* layer, IFeatureClass* features, const BufferOptions& options) {
-    const std::string& field = *options.field;
-    const int32_t index = RequireField(features, "--field", field);
-    if (const std::string_view contents = NonNumericContents(features, index); !contents.empty()) {
+/// distance is below 0, and says nothing of it; so such a feature is refused here. A source of mixed shapes is taken
+/// for the type of its first, so each shape is looked at.
+void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, const BufferOptions& options) {
+    const std::string field = options.field.value_or("");
+    const int32_t index = options.field ? RequireField(features, "--field", field) : -1;
+    if (const std::string_view contents = index < 0 ? "" : NonNumericContents(features, index); !contents.empty()) {
         throw Failure("--field: " + field + " of " + options.source + " holds " + std::string(contents) +
                       ", not distances");
     }
-    const bool inward = Get(features, &IFeatureClass::GetShapeType) == GeometryType::Polygon;
     int32_t shapes = 0, without = 0, below = 0;
     ComPtr<IFeatureCursor> cursor;
     Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
@@ -99,21 +99,26 @@ void RequireDistancesOfAll(IFeatureLayer* layer, IFeatureClass* features, const 
         ComPtr<IFeature> feature;
         Check(cursor->NextFeature(feature.Put()), options.source);
         if (!feature) break;
-        if (IsEmptyGeometry(Get(feature, &IFeature::GetShape))) continue;  // The tool steps over it.
+        const auto shape = Get(feature, &IFeature::GetShape);
+        if (IsEmptyGeometry(shape)) continue;  // The tool steps over it.
         ++shapes;
-        const Variant value = Get(feature.As<IRow>(), &IRow::GetValue, index);
-        const double distance = value.HasValue() ? value.ToDouble() : 0;
+        const Variant value = index < 0 ? Variant() : Get(feature.As<IRow>(), &IRow::GetValue, index);
+        const double distance = index < 0 ? options.distance.value_or(0) : value.HasValue() ? value.ToDouble() : 0;
         if (distance == 0 || std::isnan(distance)) ++without;
-        if (distance < 0 && !inward) ++below;
+        if (distance < 0 && Get(shape, &IGeometry::GetGeometryType) != GeometryType::Polygon) ++below;
     }
     const std::string share = " of " + std::to_string(shapes) + " features of " + options.source;
     if (without > 0) {
         throw Failure("--field: " + field + " is empty or 0 in " + std::to_string(without) + share +
                       ", which would get no buffer");
     }
-    if (below > 0) {
+    if (below > 0 && index >= 0) {
         throw Failure("--field: " + field + " is below 0 in " + std::to_string(below) + share +
                       ", and only polygons can be buffered inward");
+    }
+    if (below > 0) {
+        throw Failure("--distance: only polygons can be buffered inward, and " + std::to_string(below) + share +
+                      " are points or lines");
     }
 }
 
@@ -141,7 +146,7 @@ void Buffer(const BufferOptions& options) {
     if (options.distance.value_or(0) < 0 && Get(features, &IFeatureClass::GetShapeType) != GeometryType::Polygon) {
         throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");
     }
-    if (options.field) RequireDistancesOfAll(layer, features, options);
+    if (options.field || *options.distance < 0) RequireBuffersOfAll(layer, features, options);
     ComPtr<IFeatureCursor> cursor;
     Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
 
