@@ -138,6 +138,13 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
     };
     for (const auto& [arguments, code, cause] : cases) ExpectRefusal("draw -o a.png " + arguments, code, cause);
     Succeeds("draw countries.gpkg --size 20x10 --crs 'wgs 84' -o named.png");
+    // A source of mixed shapes is taken for the type of its first, whose symbol does not suit the others.
+    WriteBytes(folder_ / "mixed.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [8, 46.7]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon",
+            "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
+    ExpectRefusal("draw mixed.geojson -o a.png", 1,
+                  "mixed holds a polygon among points, which its symbols cannot draw");
     ExpectRefusal("draw countries.gpkg -o nowhere/a.png", 1, "nowhere/a.png");
     ExpectRefusal("draw countries.gpkg -o a.gif", 2, "a.gif");
     // A saved map under another name would not be read as one, and could take the place of the data or the picture.

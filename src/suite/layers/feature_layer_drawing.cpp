@@ -1,4 +1,5 @@
 // What a feature layer shows: its features, its selection, its legend, its tips and its barriers.
+#include "oxar/com/errors.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "suite/geometry/shape.h"
 #include "suite/layers/feature_layer.h"
@@ -29,6 +30,18 @@ private:
     IFeatureRenderer* renderer_;
     std::vector<SymbolPainter> painters_;
 };
+
+/// "a polygon among points"
+std::u16string OneAmongOthers(ShapeKind one, ShapeKind others) {
+    const auto name = [](ShapeKind kind, bool many) -> std::u16string {
+        switch (kind) {
+            case ShapeKind::Points: return many ? u"points" : u"a point";
+            case ShapeKind::Lines: return many ? u"lines" : u"a line";
+            default: return many ? u"polygons" : u"a polygon";
+        }
+    };
+    return name(one, false) + u" among " + name(others, true);
+}
 
 }  // namespace
 
@@ -74,9 +87,21 @@ HRESULT FeatureLayer::DrawFeatures(Canvas& canvas, IDisplay* display, ITrackCanc
                                  .field = Get(look_.renderer, &IFeatureRenderer::GetClassField).Text(),
                                  .display = display,
                                  .tracker = tracker};
-    return WalkFeatures(this, request, [&](IGeometry* shape, const BString& value) {
-        if (const SymbolPainter* painter = painters.For(value)) painter->Paint(canvas, shape, coats);
-    });
+    // A source of mixed shapes is taken for the type of its first, and a symbol for one kind draws nothing, or
+    // something false, of another.
+    const ShapeKind kind = KindOf(ShapeType());
+    std::optional<ShapeKind> other;
+    OXAR_RETURN_IF_FAILED(WalkFeatures(this, request, [&](IGeometry* shape, const BString& value) {
+        if (other) return;
+        if (const ShapeKind own = KindOf(Get(shape, &IGeometry::GetGeometryType)); own != kind) {
+            other = own;
+        } else if (const SymbolPainter* painter = painters.For(value)) {
+            painter->Paint(canvas, shape, coats);
+        }
+    }));
+    if (!other) return S_OK;
+    return ReportError(E_FAIL, Get(this, &ILayer::GetName).Text() + u" holds " + OneAmongOthers(*other, kind) +
+                                   u", which its symbols cannot draw");
 }
 
 ComPtr<ISymbol> FeatureLayer::SelectionSymbol() const {
