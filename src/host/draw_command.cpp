@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -87,17 +88,26 @@ HRESULT ExportWithHiddenMargin(IMap* map, IExporter* exporter, SIZE size, int dp
     return exporter->FinishExporting();
 }
 
+/// The letters and digits of a name, in lower case: "WGS 84" and "wgs84" are one name.
+std::string NameKey(const std::string& name) {
+    std::string key;
+    for (const char letter : name) {
+        if (std::isalnum(static_cast<unsigned char>(letter)))
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    }
+    return key;
+}
+
 /// PROJ takes a plain word for the one system whose name holds it, and knows systems of heights and of the earth's
 /// centre, in which nothing can be drawn.
 void SetCoordinateSystem(IMap* map, const std::string& crs) {
-    using CLI::detail::to_lower;
     ComPtr<ISpatialReference> reference;
     const auto factory = Require<ISpatialReferenceFactory>(CLSID_SpatialReferenceFactory);
     Check(factory->CreateFromText(BString(ToUtf16(crs)), reference.Put()), "--crs");
     const std::string name = ToUtf8(Get(reference, &ISpatialReference::GetName).View());
     const bool is_a_name = crs.find_first_of(":+=[{") == std::string::npos;
-    if (is_a_name && to_lower(name) != to_lower(crs)) {
-        throw Failure("--crs: '" + crs + "' names no coordinate system, though it is part of the name of " + name);
+    if (is_a_name && NameKey(name) != NameKey(crs)) {
+        throw Failure("--crs: '" + crs + "' names no coordinate system; the nearest name is " + name);
     }
     if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
         throw Failure("--crs: " + crs + " is " + name + ", which has no map coordinates");

@@ -126,7 +126,7 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"countries.gpkg --color-by geom", 1, "--color-by: geom of countries holds shapes, not values"},
         {"countries.gpkg --crs EPSG:1", 1, "--crs"},
         // A word is looked up among the names of systems, and "foo" is part of "Amersfoort".
-        {"countries.gpkg --crs foo", 1, "--crs: 'foo' names no coordinate system"},
+        {"countries.gpkg --crs foo", 1, "--crs: 'foo' names no coordinate system; the nearest name is Amersfoort"},
         {"countries.gpkg --crs EPSG:5773", 1, "--crs: EPSG:5773 is EGM96 height, which has no map coordinates"},
         {"countries.gpkg --crs EPSG:4978", 1, "--crs: EPSG:4978 is WGS 84, which has no map coordinates"},
         {"countries.gpkg --where 'name = = 1'", 1, "--where"},
@@ -137,7 +137,8 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"countries.gpkg --colour", 2, "--colour"},
     };
     for (const auto& [arguments, code, cause] : cases) ExpectRefusal("draw -o a.png " + arguments, code, cause);
-    Succeeds("draw countries.gpkg --size 20x10 --crs 'wgs 84' -o named.png");
+    for (const char* name : {"'wgs 84'", "WGS84", "'WGS 84 / Pseudo-Mercator'"})
+        Succeeds("draw countries.gpkg --size 20x10 -o named.png --crs " + std::string(name));
     // A source of mixed shapes is taken for the type of its first, whose symbol does not suit the others.
     WriteBytes(folder_ / "mixed.geojson", R"({"type": "FeatureCollection", "features": [
         {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [8, 46.7]}},
