@@ -51,7 +51,8 @@ int Run(int argc, char** argv) {
     KeepFreedMemory();
     CLI::App app("Draws maps, builds tile caches, and buffers, dissolves and overlays features.", "oxarmap");
     app.footer(
-        "A SOURCE is FILE or FILE#LAYER in any format that GDAL reads, or a saved map (.oxm).\n"
+        "A SOURCE is FILE or FILE#LAYER in any format that GDAL reads, or a saved map (.oxm);\n"
+        "a file of several layers needs #LAYER.\n"
         "Run 'oxarmap COMMAND --help' for a command's options and an example.");
     app.require_subcommand(1);
     app.set_version_flag("--version", "oxarmap " OXARMAP_VERSION);
