@@ -11,6 +11,7 @@
 #include "oxar/carto/overview.h"
 #include "oxar/carto/scale_bar.h"
 #include "oxar/carto/scale_text.h"
+#include "oxar/carto/surround.h"
 #include "oxar/com/scope.h"
 #include "oxar/com/text.h"
 #include "oxar/suite/display.h"
@@ -161,6 +162,10 @@ private:
         legend->SetShrinksContents(VARIANT_TRUE);
         legend->Invalidate();
         Place(legend, box, oxarAnchorTopLeft, "--legend");
+        // What cannot be made to fit is left out from the end.
+        if (Get(legend.As<IMapSurroundOverflow>(), &IMapSurroundOverflow::GetOverflow)) {
+            throw Failure("--legend: the classes do not fit beside the map; a larger --size gives them room");
+        }
     }
 
     /// Also marks on the map the area that it enlarges.

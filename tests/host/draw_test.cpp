@@ -89,6 +89,10 @@ TEST_F(Draw, SurroundsTellWhatIsInViewAndAtWhichScale) {
             << style;
     }
     ExpectRefusal("draw countries.gpkg -o b.png --size 200x100 --legend", 2, "--size");
+    // A legend that cannot hold its classes leaves out the last, here all of them.
+    ExpectRefusal("draw countries.gpkg -o b.png --size 800x600 --color-by name --legend", 1,
+                  "--legend: the classes do not fit beside the map; a larger --size gives them room");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "b.png"));
     ExpectRefusal("draw countries.gpkg -o b.png --scale-bar wavy", 2, "--scale-bar");
 }
 
