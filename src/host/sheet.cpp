@@ -1,5 +1,6 @@
 #include "host/sheet.h"
 
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -24,6 +25,12 @@
 
 namespace oxar::host {
 namespace {
+
+/// The fewest digits that read back as the number.
+std::string ShortestText(double number) {
+    char digits[32];
+    return {digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr};
+}
 
 constexpr OLE_COLOR kInk = MakeRgb(40, 40, 40);
 constexpr OLE_COLOR kAccent = MakeRgb(190, 45, 35);
@@ -172,8 +179,13 @@ private:
     void DrawMagnifier(WKSPoint center, const WKSEnvelope& box) const {
         const auto transformation = TransformationOf(map_);
         const SIZE size = SizeOf(sheet_.ToPixels(box));
-        const double map_per_pixel =
-            BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds)).Width() / sheet_.MapPixels().cx;
+        const WKSEnvelope shown = BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds));
+        // Elsewhere it would show nothing of the map, and mark no place on it.
+        if (!shown.Contains(center)) {
+            throw Failure("--magnifier: " + ShortestText(center.X) + ',' + ShortestText(center.Y) +
+                          " lies outside the map");
+        }
+        const double map_per_pixel = shown.Width() / sheet_.MapPixels().cx;
         WKSEnvelope under{center.X, center.Y, center.X, center.Y};
         under.Expand(size.cx * map_per_pixel / 2, size.cy * map_per_pixel / 2);
 

@@ -138,6 +138,7 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"countries.gpkg --size 0x5", 2, "--size"},
         {"countries.gpkg --extent 3,2,1", 2, "--extent"},
         {"countries.gpkg --rotation nan", 2, "--rotation"},
+        {"countries.gpkg --size 800x600 --magnifier 500,50", 1, "--magnifier: 500,50 lies outside the map"},
         {"countries.gpkg --colour", 2, "--colour"},
     };
     for (const auto& [arguments, code, cause] : cases) ExpectRefusal("draw -o a.png " + arguments, code, cause);
