@@ -155,14 +155,21 @@ TEST_F(CacheBuild, KilledAtAnyMomentOrRacingAnotherItGivesTheSameFiles) {
         const std::string build = Program() + "cache build " + source + " --levels 3-4 -o ";
         ASSERT_EQ(Shell("rm -rf calm killed raced; " + build + "calm").exit_code, 0);
 
-        // Each run is killed as soon as it has made the cache grow by some more kilobytes.
-        for (const int kilobytes : {1, 20, 40, 60, 80, 100}) {
-            Shell("size() { du -bs killed 2>/dev/null | cut -f1 | grep . || echo 0; }; goal=$(( $(size) + " +
-                  std::to_string(kilobytes * 1000) + " )); " + build +
-                  "killed & while [ $(size) -lt $goal ] && grep -qv ') Z' /proc/$!/stat; do :; done; kill -KILL $!; "
-                  "wait");
+        // Each run is killed as soon as it has made the cache grow by some more kilobytes. It runs at the lowest
+        // priority, so that on a busy machine the watch still sees it grow; one that ends before the watch has seen
+        // enough leaves a whole cache, and the runs are made again.
+        bool cut_short = false;
+        for (int attempt = 0; attempt < 3 && !cut_short; ++attempt) {
+            Shell("rm -rf killed");
+            for (const int kilobytes : {1, 20, 40, 60, 80, 100}) {
+                Shell("size() { du -bs killed 2>/dev/null | cut -f1 | grep . || echo 0; }; goal=$(( $(size) + " +
+                      std::to_string(kilobytes * 1000) + " )); nice -n 19 " + build +
+                      "killed & while [ $(size) -lt $goal ] && grep -qv ') Z' /proc/$!/stat; do :; done; "
+                      "kill -KILL $!; wait");
+            }
+            cut_short = Shell("diff -r calm killed >/dev/null").exit_code != 0;
         }
-        EXPECT_NE(Shell("diff -r calm killed").exit_code, 0) << "no run was cut short";
+        EXPECT_TRUE(cut_short) << "no run was cut short";
         EXPECT_EQ(Shell(build + "killed").exit_code, 0);
         ExpectSameCache("calm", "killed");
 
