@@ -119,8 +119,15 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     for (const char* operation : {"clip", "intersect", "union"}) {
         const std::string other = operation == std::string("union") ? "mixed.geojson" : "countries.gpkg";
         ExpectRefusal("overlay " + std::string(operation) + " mixed.geojson " + other + " -o out.gpkg --overwrite", 1,
-                      "feature 1 of mixed holds a polygon, unlike the first of its shapes");
+                      "feature 1 of mixed holds a polygon, but mixed is a class of points");
     }
+    // A class that says it holds polygons, whose first feature is a point.
+    WriteBytes(folder_ / "declared.csv",
+               "WKT,name\n\"POINT (7.4 46.9)\",Bern\n"
+               "\"POLYGON ((7 46.6,7 46.9,12 46.9,12 46.6,7 46.6))\",Alps\n");
+    ASSERT_EQ(Shell("ogr2ogr declared.gpkg declared.csv -nlt POLYGON -a_srs EPSG:4326 -nln declared").exit_code, 0);
+    ExpectRefusal("overlay clip declared.gpkg countries.gpkg -o out.gpkg --overwrite", 1,
+                  "feature 1 of declared holds points, but declared is a class of polygons");
     ExpectRefusal("combine countries.gpkg -o out.shp", 2, "out.shp");
     ExpectRefusal("combine countries.gpkg -o missing/out.gpkg", 1, "missing/out.gpkg");
     EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), before);

@@ -29,6 +29,27 @@ const char* KindName(ShapeKind kind) {
     }
 }
 
+const char* ClassKindName(ShapeKind kind) {
+    switch (kind) {
+        case ShapeKind::Points: return "points";
+        case ShapeKind::Lines: return "lines";
+        default: return "polygons";
+    }
+}
+
+/// The class's kind is the one that it declares, or for a file that declares none, that of its first shape.
+std::string OfAnotherKind(IRow* row, IFeatureClass* features, ShapeKind kind) {
+    const std::string name = data::Utf8(Get(As<IDataset>(features), &IDataset::GetName));
+    std::string text = "feature " + std::to_string(Get(row, &IRow::GetObjectId));
+    text += " of " + name;
+    text += " holds ";
+    text += KindName(kind);
+    text += ", but " + name;
+    text += " is a class of ";
+    text += ClassKindName(KindOfClass(features));
+    return text;
+}
+
 void CheckKinds(const OverlayRequest& request) {
     if (!request.input.features || !request.overlay.features || !request.output) {
         Fail("an overlay needs two classes of features and an output", E_INVALIDARG);
@@ -124,12 +145,8 @@ private:
             if (const auto feature = row.As<IFeature>()) Check(feature->GetShape(shape.Put()));
             if (ShapeOf(shape).IsEmpty()) continue;
             // The pieces are cut as shapes of the class's kind, so a shape of another would give none.
-            if (ShapeOf(shape).Kind() != kind) {
-                Fail("feature " + std::to_string(Get(row, &IRow::GetObjectId)) + " of " +
-                         data::Utf8(Get(As<IDataset>(side.features), &IDataset::GetName)) + " holds " +
-                         KindName(ShapeOf(shape).Kind()) + ", unlike the first of its shapes",
-                     E_INVALIDARG);
-            }
+            if (ShapeOf(shape).Kind() != kind)
+                Fail(OfAnotherKind(row, side.features, ShapeOf(shape).Kind()), E_INVALIDARG);
             try {
                 visit(row, Figure(ShapeOf(shape)));
             } catch (const GeosError& error) {
