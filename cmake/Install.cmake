@@ -5,6 +5,12 @@ include(CMakePackageConfigHelpers)
 file(RELATIVE_PATH libraries_from_programs ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(oxarCarto oxarSuite PROPERTIES INSTALL_RPATH $ORIGIN)
 set_target_properties(oxarmap PROPERTIES INSTALL_RPATH $ORIGIN/${libraries_from_programs})
+# Built with the installed search path, which holds in the build folder too. Otherwise CMake pads the build's path
+# with an empty entry to leave room for the installed one, and an empty entry is the working folder.
+set_target_properties(oxarCarto oxarSuite PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+if(libraries_from_programs STREQUAL "../lib")
+    set_target_properties(oxarmap PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+endif()
 set_target_properties(oxarPlatform PROPERTIES EXPORT_NAME runtime)
 set_target_properties(oxar_headers PROPERTIES EXPORT_NAME headers)
 target_compile_features(oxar_headers INTERFACE cxx_std_20)

@@ -81,6 +81,15 @@ TEST_F(HostOutputs, LoadsLibrariesOnlyWhenItNeedsThem) {
     EXPECT_NE(ReadBytes(folder_ / "plain.png"), ReadBytes(folder_ / "named.png"));
 }
 
+// A library of the same name in the folder where the program runs is someone else's, and is never loaded.
+TEST_F(HostOutputs, LoadsNoLibraryFromTheWorkingFolder) {
+    for (const char* library : {"libcairo.so.2", "libgdal.so.32", "libsqlite3.so.0", "liboxarSuite.so"})
+        WriteBytes(folder_ / library, "not a library\n");
+    EXPECT_THAT(Succeeds("nearest countries.gpkg 2.35,48.85"), testing::EndsWith(" France 0.000 m\n"));
+    Succeeds("draw countries.gpkg -o plain.png");
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "plain.png"));
+}
+
 // Every output is checked before the work starts, and a picture is put in place only with its saved map.
 TEST_F(HostOutputs, SaysThatPermissionIsDeniedAndWritesAllOutputsOrNone) {
     if (!MakeReadOnlyFolder("locked")) GTEST_SKIP() << "no folder can be made read-only here";
