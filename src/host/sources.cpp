@@ -13,6 +13,7 @@
 #include "oxar/suite/data_helpers.h"
 #include "oxar/suite/data_layers.h"
 #include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/label_helpers.h"
 #include "oxar/suite/labeling.h"
 #include "oxar/suite/names.h"
 #include "oxar/suite/object_stream.h"
@@ -168,21 +169,20 @@ ComPtr<ILayer> OpenFeaturesOrRaster(const std::string& source) {
     return raster;
 }
 
-/// The label engine finds no text for a field that the data does not have, and the map goes on without a word.
+/// The label engine finds no text for a field that the data does not have, and the map goes on without a word. The
+/// fields are those that the layer shows, a join's among them.
 void RequireLabelFields(ILayer* layer, const std::string& source) {
     const auto labelled = As<ILabelledLayer>(layer);
     if (!labelled || !Get(labelled, &ILabelledLayer::GetShowLabels)) return;
     const auto classes = Get(labelled, &ILabelledLayer::GetLabelClasses);
-    const auto features = Get(labelled, &IFeatureLayer::GetFeatureClass);
+    const auto fields = Get(Get(labelled, &ILabelledLayer::GetDisplayFeatureClass), &IClass::GetFields);
     for (int32_t index = 0; classes && index < Get(classes, &ILabelClassCollection::GetCount); ++index) {
         ComPtr<ILabelClass> label_class;
         ComPtr<IUnknown> placed, unplaced;
         Check(classes->GetItem(index, label_class.Put(), placed.Put(), unplaced.Put()), source);
-        if (!label_class || !Get(label_class, &ILabelClass::GetShowLabels)) continue;
-        BString field = Get(label_class, &ILabelClass::GetExpression);
-        if (field.View().empty()) field = Get(labelled, &IFeatureLayer::GetDisplayField);
-        int32_t found = -1;
-        if (field.View().empty() || (SUCCEEDED(features->FindField(field, &found)) && found >= 0)) continue;
+        if (!label_class || !PlacesLabels(label_class)) continue;
+        const BString field = LabelFieldOf(label_class, labelled);
+        if (field.View().empty() || IndexOfFieldIgnoringQualifier(fields, field.View()) >= 0) continue;
         throw Failure(source + ": layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) + " labels its features by " +
                       ToUtf8(field.View()) + ", which its data does not have");
     }

@@ -2,7 +2,16 @@
 #include <cstring>
 
 #include "host/host_test.h"
+#include "oxar/carto/map.h"
+#include "oxar/carto/standalone_table.h"
+#include "oxar/suite/basics.h"
+#include "oxar/suite/data_helpers.h"
+#include "oxar/suite/data_layers.h"
+#include "oxar/suite/labeling.h"
 #include "oxar/suite/layers.h"
+#include "oxar/suite/object_stream.h"
+#include "oxar/suite/relationships.h"
+#include "oxar/suite/symbol_helpers.h"
 
 namespace oxar::test {
 namespace {
@@ -38,6 +47,8 @@ void AppendNumber(std::string& bytes, Number number) {
 struct MapFile {
     static constexpr std::string_view kMagic = "\x89OXM\r\n\x1a\n";
     static constexpr size_t kHeader = 24;
+
+    MapFile() = default;
 
     explicit MapFile(const std::string& file) {
         EXPECT_TRUE(file.starts_with(kMagic));
@@ -105,6 +116,98 @@ TEST_F(SavedMap, WhoseDataLostAFieldIsRefused) {
         ExpectRefusal("draw a.oxm -o b.png --size 40x20", 1, cause);
     }
     EXPECT_FALSE(fs::exists(folder_ / "b.png"));
+}
+
+/// How a saved map of the countries labels them.
+struct Labelling {
+    std::u16string field;
+    /// What labels a class that names no field.
+    std::u16string display_field;
+    bool shown = true;
+    bool placed = true;
+    bool barrier = false;
+    /// Joins a table whose "title" of each country is its name.
+    bool joined = false;
+};
+
+/// Saves, as the program does, a map of the countries that `labelling` labels.
+void SaveCountries(const fs::path& folder, const std::string& file, const Labelling& labelling) {
+    ComPtr<IFeatureClass> countries;
+    ASSERT_OK(OpenFeatureClass(ToUtf16((folder / "countries.gpkg").string()), u"countries", countries));
+    const auto layer = Create<ILabelledLayer>(CLSID_FeatureLayer);
+    ASSERT_OK(layer->SetFeatureClass(countries));
+    layer->SetName(BString(u"countries"));
+    layer->SetDisplayField(BString(labelling.display_field));
+    if (labelling.joined) {
+        ComPtr<ITable> notes;
+        ASSERT_OK(OpenTable(ToUtf16((folder / "notes.csv").string()), u"", notes));
+        const auto join =
+            Get(Create<IRelationshipClassFactory>(CLSID_RelationshipClassFactory), &IRelationshipClassFactory::Create,
+                BString(u"notes"), countries.As<IObjectClass>(), BString(u"name"), notes.As<IObjectClass>(),
+                BString(u"country"), nullptr, nullptr, RelationshipKind::OneToMany);
+        ASSERT_OK(layer.As<IDisplayRelationshipClass>()->DisplayRelationshipClass(join, kJoinKeepAllRows));
+    }
+    const auto label_class = Create<ILabelClass>(CLSID_LabelClass);
+    label_class->SetExpression(BString(labelling.field));
+    label_class->SetSymbol(MakeTextSymbol(kBlack, 9));
+    label_class->SetShowLabels(ToVariantBool(labelling.shown));
+    const auto placement = Get(label_class.As<ILabelClassPlacement>(), &ILabelClassPlacement::GetPlacement);
+    placement.As<ILabelPlacement>()->SetPlaceLabels(ToVariantBool(labelling.placed));
+    placement.As<ILabelBarrierSettings>()->SetIsBarrier(ToVariantBool(labelling.barrier));
+    const auto classes = Create<ILabelClassCollection>(CLSID_LabelClassCollection);
+    classes->Add(label_class);
+    layer->SetLabelClasses(classes);
+    layer->SetShowLabels(VARIANT_TRUE);
+    const auto map = Create<IMap>(CLSID_Map);
+    ASSERT_OK(map->AddLayer(layer));
+
+    const auto bytes = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+    const auto document = Create<IObjectStream>(CLSID_ObjectStream);
+    document->SetStream(bytes);
+    document->SetDocumentFolder(BString(ToUtf16(folder.string())));
+    ASSERT_OK(document->SaveObject(map));
+    const BYTE* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_OK(bytes->GetBytes(&data, &size));
+    MapFile saved;
+    saved.layers = 1;
+    saved.stream.assign(reinterpret_cast<const char*>(data), size);
+    WriteBytes(folder / file, saved.Sealed());
+}
+
+// A map is refused for its labels only when they would be left out: a class that places none, or one that names a
+// field of a joined table by its bare name, has all the labels it asks for.
+TEST_F(SavedMap, IsRefusedForItsLabelsOnlyWhenTheyWouldBeLeftOut) {
+    ASSERT_EQ(Shell("ogr2ogr -f CSV notes.csv countries.gpkg -sql 'SELECT name AS country, name AS title FROM "
+                    "countries'")
+                  .exit_code,
+              0);
+    const auto picture = [&](const std::string& name, const Labelling& labelling) {
+        SaveCountries(folder_.Path(), name + ".oxm", labelling);
+        Succeeds("draw " + name + ".oxm --size 360x180 -o " + name + ".png");
+        return ReadBytes(folder_ / (name + ".png"));
+    };
+    const std::string unlabelled = picture("unlabelled", {.field = u"name", .shown = false});
+    const std::string labelled = picture("labelled", {.field = u"name"});
+    ASSERT_FALSE(labelled == unlabelled);
+
+    EXPECT_TRUE(picture("unplaced", {.field = u"gone", .placed = false}) == unlabelled);
+    EXPECT_TRUE(picture("barrier", {.field = u"gone", .placed = false, .barrier = true}) == unlabelled);
+    EXPECT_TRUE(picture("hidden", {.field = u"gone", .shown = false}) == unlabelled);
+    EXPECT_TRUE(picture("joined", {.field = u"title", .joined = true}) == labelled);
+    EXPECT_TRUE(picture("qualified", {.field = u"notes.title", .joined = true}) == labelled);
+    EXPECT_TRUE(picture("displayed", {.display_field = u"title", .joined = true}) == labelled);
+
+    for (const auto& [name, labelling] : {std::pair<std::string, Labelling>{"gone", {.field = u"gone"}},
+                                          {"gone_joined", {.field = u"gone", .joined = true}},
+                                          {"unjoined", {.field = u"title"}},
+                                          {"gone_displayed", {.display_field = u"gone"}}}) {
+        SaveCountries(folder_.Path(), name + ".oxm", labelling);
+        ExpectRefusal("draw " + name + ".oxm -o " + name + ".png", 1,
+                      name + ".oxm: layer countries labels its features by " +
+                          ToUtf8(labelling.field + labelling.display_field) + ", which its data does not have");
+        EXPECT_FALSE(fs::exists(folder_ / (name + ".png")));
+    }
 }
 
 TEST_F(SavedMap, ThatLostLayersIsRefusedWithTheirNumber) {

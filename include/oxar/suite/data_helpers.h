@@ -81,6 +81,17 @@ int32_t IndexOfField(const Pointer& owner, std::u16string_view name) {
     return owner && SUCCEEDED(owner->FindField(BString(name), &index)) ? index : -1;
 }
 
+/// As IndexOfField, and a field that a join qualifies by its table's name is found by its bare name as well, as
+/// drawing and labelling find it.
+inline int32_t IndexOfFieldIgnoringQualifier(IFields* fields, std::u16string_view name) {
+    const int32_t index = IndexOfField(fields, name);
+    const auto qualified = As<IQualifiedFields>(fields);
+    int32_t bare = -1;
+    if (index >= 0 || !qualified || FAILED(qualified->FindFieldIgnoringQualifier(BString(name), nullptr, &bare)))
+        return index;
+    return bare;
+}
+
 inline ComPtr<IFieldEdit> MakeField(std::u16string_view name, FieldType type) {
     auto field = Create<IFieldEdit>(CLSID_Field);
     if (!field) return nullptr;

@@ -8,6 +8,7 @@
 #include "oxar/carto/map_contents.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/label_helpers.h"
 #include "suite/geometry/geometry_access.h"
 #include "suite/geometry/measures.h"
 #include "suite/labeling/label_placer.h"
@@ -177,16 +178,14 @@ public:
         const auto layer = Get(label_class, &ILabelClass::GetLayer);
         const auto placement = Get(As<ILabelClassPlacement>(label_class), &ILabelClassPlacement::GetPlacement);
         const bool is_barrier = Get(placement.As<ILabelBarrierSettings>(), &ILabelBarrierSettings::GetIsBarrier);
-        const bool has_labels = Get(placement.As<ILabelPlacement>(), &ILabelPlacement::GetPlaceLabels) &&
-                                Get(label_class, &ILabelClass::GetShowLabels);
+        const bool has_labels = PlacesLabels(label_class);
         if (!layer || (!is_barrier && !has_labels)) return S_OK;
 
         FeatureRequest request{.area = area_,
                                .where = Get(label_class, &ILabelClass::GetWhereClause).Text(),
                                .display = display_,
                                .tracker = tracker_};
-        if (has_labels) request.field = Get(label_class, &ILabelClass::GetExpression).Text();
-        if (has_labels && request.field.empty()) request.field = Get(layer, &IFeatureLayer::GetDisplayField).Text();
+        if (has_labels) request.field = LabelFieldOf(label_class, layer).Text();
 
         ClassWork& work = work_.emplace_back(StartWork(label_class, layer));
         return WalkFeatures(layer, request, [&](IGeometry* geometry, const BString& text) {

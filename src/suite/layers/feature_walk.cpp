@@ -4,6 +4,7 @@
 #include "oxar/com/properties.h"
 #include "oxar/com/runtime.h"
 #include "oxar/com/scope.h"
+#include "oxar/suite/data_helpers.h"
 #include "oxar/suite/display.h"
 #include "oxar/suite/geometry.h"
 #include "oxar/suite/time.h"
@@ -42,20 +43,14 @@ HRESULT OpenCursor(IFeatureLayer* layer, const FeatureRequest& request, ComPtr<I
     return features ? S_OK : E_NOINTERFACE;
 }
 
-/// A field keeps its bare name for the renderer and the labels when a join qualifies it. -1 when there is none.
-int32_t FindField(ICursor* rows, BSTR name) {
-    int32_t index = -1;
-    if (SUCCEEDED(rows->FindField(name, &index)) && index >= 0) return index;
-    const auto fields = Get(rows, &ICursor::GetFields).As<IQualifiedFields>();
-    return fields && SUCCEEDED(fields->FindFieldIgnoringQualifier(name, nullptr, &index)) ? index : -1;
-}
-
 }  // namespace
 
 HRESULT WalkFeatures(IFeatureLayer* layer, const FeatureRequest& request, const FeatureVisitor& visit) {
     ComPtr<IFeatureCursor> features;
     OXAR_RETURN_IF_FAILED(OpenCursor(layer, request, features));
-    const int32_t field = request.field.empty() ? -1 : FindField(features, BString(request.field));
+    // A field keeps its bare name for the renderer and the labels when a join qualifies it.
+    const int32_t field =
+        request.field.empty() ? -1 : IndexOfFieldIgnoringQualifier(Get(features, &ICursor::GetFields), request.field);
     if (!request.field.empty() && field < 0) return ReportError(E_INVALIDARG, u"there is no field " + request.field);
 
     return Guarded([&] {
