@@ -1,7 +1,5 @@
 #include "host/data_output.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
@@ -40,7 +38,7 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
     RequireWritable(output.path);
 
     // A folder of its own also takes whatever the store keeps beside the file.
-    const Draft draft(target.parent_path() / (".oxarmap-" + std::to_string(getpid())));
+    const Draft draft(DraftBeside(target, ""));
     const fs::path& staging = draft.Path();
     fs::create_directory(staging, error);
     if (error) throw Failure("cannot write " + output.path + ": " + error.message());

@@ -1,6 +1,4 @@
 /// oxarmap draw
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cmath>
@@ -160,7 +158,7 @@ void Draw(const DrawOptions& options) {
     RequireWritable(options.output);
     if (!options.save.empty()) RequireWritable(options.save);
     const std::filesystem::path output = options.output;
-    const Draft draft(output.parent_path() / (".oxarmap-" + std::to_string(getpid()) + output.extension().string()));
+    const Draft draft(DraftBeside(output, output.extension().string()));
     std::error_code error;
     const ScopeExit remove_draft([&] { std::filesystem::remove(draft.Path(), error); });
     const auto exporter = ExporterFor(options.output, draft.Path());

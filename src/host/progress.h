@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "oxar/com/com_ptr.h"
 #include "oxar/suite/cancel.h"
@@ -42,6 +43,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// Where this program's draft for `output` goes: beside it, named ".oxarmap-", the number of this process and then
+/// `suffix`, which is empty or starts with a dot. The drafts of that form that programs killed outright left there are
+/// removed first; none of a program that may still be going.
+std::filesystem::path DraftBeside(const std::filesystem::path& output, std::string_view suffix);
 
 /// What cache builds tell, block by block, of their tiles.
 struct TileCounts {

@@ -181,6 +181,23 @@ read -r code _ < <(python3 send.py INT 0.5 bash -c 'touch ".oxarmap-$$.png.$$-1.
 [ "$code" = 130 ] || fail "draw with a writer's draft ended with exit code $code"
 check_leftovers "draw ended while its picture was written"
 
+# A program killed outright cannot remove its drafts; the next one that writes beside them does. A data command
+# stages its output from the start.
+touch started
+"$oxarmap" dissolve points.csv -o groups.gpkg --by group >/dev/null 2>&1 &
+victim=$!
+for _ in $(seq 200); do
+    [ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] && break
+    sleep 0.05
+done
+kill -KILL "$victim"
+wait "$victim" 2>/dev/null
+[ $? = 137 ] || fail "dissolve ended before it could be killed"
+[ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] || fail "dissolve was killed without leaving a draft"
+"$oxarmap" buffer "$countries" -o b.gpkg --distance 1 >/dev/null || fail "buffer failed"
+check_leftovers "buffer after dissolve was killed"
+rm -f b.gpkg
+
 # A program started to ignore SIGHUP, as by nohup, goes on when the terminal closes.
 (
     trap '' HUP

@@ -132,6 +132,36 @@ TEST_F(HostOutputs, SaysThatTheDiskIsFull) {
     EXPECT_EQ(Shell("ls -A small").output, "");
 }
 
+// A run that was killed outright left its drafts beside its output. The next run beside them removes them, but not a
+// draft of a run that may still be going, nor anything else whose name is like a draft's.
+TEST_F(HostOutputs, RemovesTheDraftsThatRunsKilledOutrightLeft) {
+    // Numbers of three processes: one that has ended, one that is no oxarmap, and one that is named so.
+    const std::string processes =
+        "sh -c : & dead=$!; wait $dead; sleep 60 >/dev/null 2>&1 & other=$!; "
+        "ln -sf \"$(command -v sleep)\" oxarmap; ./oxarmap 60 >/dev/null 2>&1 & namesake=$!; sleep 0.2; ";
+    const std::string stop = "; kill $other $namesake";
+    // In FOLDER, drafts of each, and the names in it afterwards with the numbers replaced by those words.
+    const std::string plant =
+        "plant() { mkdir -p $1/.oxarmap-$dead && touch $1/.oxarmap-$dead/out.gpkg $1/.oxarmap-$dead.png "
+        "$1/.oxarmap-$dead.png.$dead-1.part $1/.oxarmap-${dead}x $1/.oxarmap-0$dead $1/.oxarmap-$dead-1 "
+        "$1/oxarmap-$dead $1/a.oxarmap-$dead $1/.oxarmap- $1/.oxarmap-$other.png $1/.oxarmap-$namesake && "
+        // Changed long before the process of that number began, which therefore did not make it.
+        "touch -d '1 hour ago' $1/.oxarmap-$other $1/.oxarmap-$namesake; }; "
+        "names() { LC_ALL=C ls -A $1 | sed -E \"s/-0$dead/-0DEAD/; s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; "
+        "s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; s/$other/OTHER/; s/$namesake/NAMESAKE/\" | LC_ALL=C sort | tr '\\n' "
+        "' '; }; ";
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "'";
+    const CommandResult result =
+        Shell(processes + plant + "plant drawn && plant written && " + program +
+              " draw countries.gpkg --size 20x10 -o drawn/map.png && " + program +
+              " buffer countries.gpkg -o written/b.gpkg --distance 1 && names drawn && echo && names written" + stop);
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const std::string kept =
+        ".oxarmap- .oxarmap-0DEAD .oxarmap-DEAD-1 .oxarmap-DEADx .oxarmap-NAMESAKE .oxarmap-OTHER.png ";
+    EXPECT_EQ(result.output,
+              kept + "a.oxarmap-DEAD map.png oxarmap-DEAD \n" + kept + "a.oxarmap-DEAD b.gpkg oxarmap-DEAD ");
+}
+
 // The file's extension says what kind of picture it holds.
 TEST_F(HostOutputs, WritesATileOnlyUnderTheNameOfItsFormat) {
     Succeeds("cache build countries.gpkg -o photos --levels 0 --format jpeg");

@@ -1,0 +1,104 @@
+// Drafts that a program killed outright had no time to remove, cleared by the next program that writes beside them.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "host/progress.h"
+
+namespace oxar::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDraftLead = ".oxarmap-";
+/// How much later than the last change of a draft a process must have begun for it not to have made the draft: the
+/// start of a process is told in whole ticks from a start of the machine that is known to a few milliseconds.
+constexpr double kClockSlack = 1;
+/// Where the start of a process stands among the fields of its status, counting from 1.
+constexpr int kStartField = 22;
+/// The field that follows the program's name, which is in parentheses and may hold spaces.
+constexpr int kFieldAfterName = 3;
+
+/// The process that named a draft ".oxarmap-PID", alone or followed by a dot and more; 0 for any other name.
+pid_t OwnerOf(std::string_view name) {
+    if (!name.starts_with(kDraftLead)) return 0;
+    name.remove_prefix(kDraftLead.size());
+    if (name.empty() || name.front() < '1' || name.front() > '9') return 0;
+    const char* const end = name.data() + std::min(name.find('.'), name.size());
+    pid_t pid = 0;
+    const auto [stop, error] = std::from_chars(name.data(), end, pid);
+    return error == std::errc() && stop == end ? pid : 0;
+}
+
+/// The first line of a file that the system keeps on a process; empty when it cannot be read.
+std::string ProcessLine(const std::string& process, const char* file) {
+    std::ifstream in("/proc/" + process + "/" + file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+double Seconds(const timespec& time) {
+    constexpr double kNanosecond = 1e-9;
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * kNanosecond;
+}
+
+/// When the process began, in seconds of the real clock.
+std::optional<double> StartOf(pid_t pid) {
+    const std::string status = ProcessLine(std::to_string(pid), "stat");
+    const size_t name_end = status.rfind(')');
+    if (name_end == std::string::npos) return std::nullopt;
+    std::istringstream fields(status.substr(name_end + 1));
+    std::string skipped;
+    for (int field = kFieldAfterName; field < kStartField && fields >> skipped; ++field) {
+    }
+    unsigned long long ticks = 0;
+    timespec now{};
+    timespec since_boot{};
+    if (!(fields >> ticks) || clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0)
+        return std::nullopt;
+    return Seconds(now) - Seconds(since_boot) + static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// Whether the program that named a draft after `pid` has ended: no process has the number now, or the one that has it
+/// is no oxarmap and began after the draft was last changed, so it took the number later. What cannot be told counts
+/// as still going.
+bool HasEnded(pid_t pid, const fs::path& draft) {
+    if (pid == getpid()) return false;
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    const std::string name = ProcessLine(std::to_string(pid), "comm");
+    if (name.empty() || name == "oxarmap" || name == ProcessLine("self", "comm")) return false;
+    struct stat changed {};
+    const std::optional<double> start = StartOf(pid);
+    return start && lstat(draft.c_str(), &changed) == 0 && *start > Seconds(changed.st_mtim) + kClockSlack;
+}
+
+void RemoveLeftDrafts(const fs::path& folder) {
+    std::error_code error;
+    std::vector<fs::path> left;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const pid_t owner = OwnerOf(entry->path().filename().string());
+        if (owner != 0 && HasEnded(owner, entry->path())) left.push_back(entry->path());
+    }
+    std::error_code ignored;
+    for (const fs::path& draft : left) fs::remove_all(draft, ignored);
+}
+
+}  // namespace
+
+std::filesystem::path DraftBeside(const std::filesystem::path& output, std::string_view suffix) {
+    const fs::path folder = output.parent_path();
+    RemoveLeftDrafts(folder.empty() ? fs::path(".") : folder);
+    return folder / (std::string(kDraftLead) + std::to_string(getpid()) + std::string(suffix));
+}
+
+}  // namespace oxar::host
