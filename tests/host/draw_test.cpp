@@ -35,6 +35,29 @@ TEST_F(Draw, PutsTheLandWhereItIs) {
 
 // A picture drawn in pieces, as tiles are, must join without seams: each piece equals its part of the whole, pixel for
 // pixel, whether the pieces lie side by side or one above the other. GDAL reads the pixels.
+// A raster takes the picture to bands, which must land on the picture with what is drawn over them, in either kind of
+// image, with surrounds or without, and in one band or in many.
+TEST_F(Draw, PutsTheLandOverARaster) {
+    ASSERT_EQ(Shell("gdal_create -of GTiff -outsize 36 18 -bands 3 -burn 0 -burn 0 -burn 255 -ot Byte "
+                    "-a_srs EPSG:4326 -a_ullr -180 90 180 -90 sea.tif")
+                  .exit_code,
+              0);
+    for (const char* name : {"a.png", "a.jpg"}) {
+        Succeeds(kWorld + "sea.tif -o " + name);
+        EXPECT_EQ(ColorAt(name, 130, 100), "200 100 50 ") << name;
+        EXPECT_THAT(ColorAt(name, 30, 90), testing::MatchesRegex("0 0 25[0-5] ")) << name;  // JPEG may be off by one
+    }
+    Succeeds(kWorld + "sea.tif --title Sea -o a.png");
+    EXPECT_EQ(ColorAt("a.png", 30, 120), "0 0 255 ");
+    // One pixel for each tenth of a degree.
+    Succeeds(
+        "draw countries.gpkg sea.tif --size 3600x1800 --extent=-180,-90,180,90 --fill '#c86432' --stroke none "
+        "-o a.png");
+    EXPECT_EQ(ColorAt("a.png", 1300, 1000), "200 100 50 ");
+    EXPECT_EQ(ColorAt("a.png", 300, 900), "0 0 255 ");
+    EXPECT_EQ(ColorAt("a.png", 1800, 1750), "200 100 50 ") << "Antarctica, in a low band";
+}
+
 TEST_F(Draw, PiecesOfAPictureAreItsParts) {
     const std::string style = "draw countries.gpkg --fill '#88cc88' --stroke '#203040' ";
     const auto pixels = [&](const std::string& file, const std::string& window) {

@@ -264,7 +264,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!context) return nullptr;
     if (auto bitmap = Find<Bitmap>(object)) {
         // A memory device context over a client's surface stays with that surface.
-        if (context->device.kind != DeviceKind::Memory || !context->state.bitmap) return nullptr;
+        // Such a surface has no handle to give back, by which the caller could put it back.
+        if (context->device.kind != DeviceKind::Memory || !context->state.bitmap || !context->state.bitmap->handle)
+            return nullptr;
         const auto previous = std::exchange(context->state.bitmap, std::move(bitmap));
         if (previous != Lasting<StockObjects>().bitmap) previous->EndLoan();
         return previous->handle;
