@@ -20,6 +20,7 @@
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/legend_items.h"
 #include "oxar/suite/number_formats.h"
+#include "oxar/suite/spatial_reference.h"
 #include "oxar/suite/symbol_helpers.h"
 #include "platform/os/gdi.h"
 
@@ -149,9 +150,20 @@ private:
         const ScopedSelection selection(dc, font.get());
         SetTextColor(dc, kInk);
         SetBkMode(dc, TRANSPARENT);
+        // The title is cut at the ends of its box, which holds one line.
+        const std::u16string name = ToUtf16(text);
+        const RECT room = sheet_.ToPixels(box);
+        RECT needed = room;
+        DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &needed, DT_CALCRECT | DT_CENTER);
+        if (needed.right - needed.left > room.right - room.left) {
+            throw Failure("--title: the title is wider than the map; a larger --size or a shorter title gives it room");
+        }
+        if (needed.bottom - needed.top > room.bottom - room.top) {
+            throw Failure("--title: the title takes more than one line");
+        }
 
         const auto title = Bound<IMapSurround>(CLSID_MapTitle);
-        title->SetName(BString(ToUtf16(text)));
+        title->SetName(BString(name));
         Place(title, box, oxarAnchorCenter, "--title");
     }
 
@@ -241,6 +253,7 @@ private:
     }
 
     void DrawScaleText(const WKSEnvelope& box) const {
+        if (Get(map_, &IMap::GetMapScale) <= 0) throw Failure("--scale-text: the map has no known units");
         const auto text = Bound<IScaleText2>(CLSID_ScaleText);
         text->SetStyle(ScaleTextStyle::Absolute);
         text->SetSeparator(BString(u":"));
@@ -250,6 +263,11 @@ private:
     }
 
     void DrawNorthArrow(const WKSEnvelope& box) const {
+        // Without one it would point up, whichever way north lies.
+        const auto reference = Get(map_, &IMap::GetSpatialReference);
+        if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
+            throw Failure("--north-arrow: the map has no coordinate system, so north is not known");
+        }
         const auto arrow = Bound<INorthArrow>(CLSID_MarkerNorthArrow);
         arrow->SetColor(MakeColor(kInk));
         arrow->SetSize(box.Height());

@@ -119,6 +119,26 @@ TEST_F(Draw, SurroundsTellWhatIsInViewAndAtWhichScale) {
     ExpectRefusal("draw countries.gpkg -o b.png --scale-bar wavy", 2, "--scale-bar");
 }
 
+// A surround that cannot tell what it is for is refused, not drawn wrong or cut.
+TEST_F(Draw, SurroundsRefuseWhatTheyCannotShow) {
+    ASSERT_EQ(Shell("ogr2ogr -a_srs None nowhere.gpkg countries.gpkg").exit_code, 0);
+    const std::string wide_title(300, 'W');
+    const std::pair<std::string, std::string> cases[] = {
+        {"nowhere.gpkg --scale-bar line", "--scale-bar: the map has no known units"},
+        {"nowhere.gpkg --scale-text", "--scale-text: the map has no known units"},
+        {"nowhere.gpkg --north-arrow", "--north-arrow: the map has no coordinate system, so north is not known"},
+        {"countries.gpkg --title " + wide_title,
+         "--title: the title is wider than the map; a larger --size or a shorter title gives it room"},
+        {"countries.gpkg --title \"$(printf 'One\\nTwo')\"", "--title: the title takes more than one line"},
+    };
+    for (const auto& [arguments, cause] : cases) ExpectRefusal("draw -o a.png --size 800x500 " + arguments, 1, cause);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "a.png"));
+    // What is near the limits still shows.
+    Succeeds("draw nowhere.gpkg --crs EPSG:4326 --size 800x500 --scale-text --north-arrow -o a.pdf");
+    EXPECT_THAT(Shell("pdftotext a.pdf -").output, testing::AllOf(HasSubstr("1:"), testing::Not(HasSubstr("1:0\n"))));
+    Succeeds("draw countries.gpkg --size 800x500 --title " + std::string(20, 'W') + " -o a.pdf");
+}
+
 TEST_F(Draw, ASavedMapDrawsTheSamePixels) {
     Succeeds(
         "draw countries.gpkg --crs EPSG:8857 --rotation 15 --color-by map_color --label name "
