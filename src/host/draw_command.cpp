@@ -137,6 +137,15 @@ WKSEnvelope ChooseExtent(IMap* map, const DrawOptions& options) {
     return WithRoomToTurn(all, options.rotation.value_or(0));
 }
 
+/// A picture of the extent would be blank where no layer's data comes near it.
+void RequireDataInView(IMap* map, const DrawOptions& options) {
+    const auto shown = BoundsOf(Get(TransformationOf(map), &IDisplayTransformation::GetFittedBounds));
+    // The box about what shows of a turned map.
+    if (!WithRoomToTurn(shown, options.rotation.value_or(0)).Intersects(DataExtent(map))) {
+        throw Failure("--extent: " + options.extent + " shows none of the data");
+    }
+}
+
 /// A picture whose map has the extent's shape, unless that is very narrow.
 SIZE NaturalSize(const WKSEnvelope& extent, const DrawOptions& options) {
     constexpr double kLongSide = 1600;
@@ -184,10 +193,12 @@ void Draw(const DrawOptions& options) {
     const MapWindow window(map, sheet.MapPixels(), options.dpi);
     if (options.rotation) TransformationOf(map)->SetRotation(*options.rotation);
     Check(view->SetExtent(MakeEnvelope(extent, reference)), "--extent");
+    if (!options.extent.empty()) RequireDataInView(map, options);
     if (!options.select.empty()) {
         const auto box = MakeEnvelope(ParseBox("--select", options.select), reference);
         Check(map->SelectByShape(box, Require<ISelectionEnvironment>(CLSID_SelectionEnvironment), VARIANT_FALSE),
               "--select");
+        if (Get(map, &IMap::GetSelectionCount) == 0) throw Failure("--select: no feature meets " + options.select);
     }
 
     exporter->SetPixelBounds(MakeEnvelope({0, 0, static_cast<double>(size.cx), static_cast<double>(size.cy)}));

@@ -246,11 +246,12 @@ int32_t RequireValueField(IClass* table, const std::string& option, const std::s
     return index;
 }
 
-void RequireValidClause(ITable* table, const std::string& where) {
+bool RequireValidClause(ITable* table, const std::string& where) {
     ComPtr<ICursor> cursor;
     ComPtr<IRow> row;
     Check(table->Search(MakeQueryFilter(ToUtf16(where)), VARIANT_TRUE, cursor.Put()), "--where");
     Check(cursor->NextRow(row.Put()), "--where");
+    return row != nullptr;
 }
 
 bool IsSavedMap(const std::string& source) {

@@ -26,8 +26,8 @@ std::string_view NonNumericContents(IClass* table, int32_t index);
 /// As `RequireField`, and a `Failure` for the shape field, whose shapes are no values to show or group by.
 int32_t RequireValueField(IClass* table, const std::string& option, const std::string& field);
 
-/// A `Failure` that names --where when the table cannot run the clause.
-void RequireValidClause(ITable* table, const std::string& where);
+/// A `Failure` that names --where when the table cannot run the clause; else whether a row meets it.
+bool RequireValidClause(ITable* table, const std::string& where);
 
 bool IsSavedMap(const std::string& source);
 

@@ -131,7 +131,10 @@ void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
     if (!layer) throw UsageError("the style options need features as the top layer");
 
     if (!style.where.empty()) {
-        RequireValidClause(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), style.where);
+        if (!RequireValidClause(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), style.where)) {
+            const std::string name = ToUtf8(Get(As<ILayer>(layer), &ILayer::GetName).View());
+            throw Failure("--where: no feature of " + name + " meets " + style.where);
+        }
         Check(layer.As<ILayerDefinition>()->SetDefinitionExpression(BString(ToUtf16(style.where))), "--where");
     }
     const SymbolMaker symbols(layer, line_points);

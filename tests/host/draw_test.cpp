@@ -182,9 +182,18 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"countries.gpkg --extent 3,2,1", 2, "--extent"},
         {"countries.gpkg --rotation nan", 2, "--rotation"},
         {"countries.gpkg --size 800x600 --magnifier 500,50", 1, "--magnifier: 500,50 lies outside the map"},
+        // Options that leave nothing to draw.
+        {"countries.gpkg --where \"name = 'Atlantis'\"", 1, "--where: no feature of countries meets name = 'Atlantis'"},
+        {"countries.gpkg --extent 1000,1000,2000,2000", 1, "--extent: 1000,1000,2000,2000 shows none of the data"},
+        {"countries.gpkg --rotation 45 --extent 200,-10,210,10", 1, "--extent: 200,-10,210,10 shows none of the data"},
+        {"countries.gpkg --select 1000,1000,2000,2000", 1, "--select: no feature meets 1000,1000,2000,2000"},
         {"countries.gpkg --colour", 2, "--colour"},
     };
     for (const auto& [arguments, code, cause] : cases) ExpectRefusal("draw -o a.png " + arguments, code, cause);
+    // An extent or box that meets the data, even by its corner when the map is turned, is drawn.
+    Succeeds("draw countries.gpkg --size 20x10 -o part.png --extent 170,60,200,80 --select 175,60,200,80");
+    Succeeds("draw countries.gpkg --size 20x10 -o part.png --rotation 45 --extent 181,-85,184,-75");
+    Succeeds("draw countries.gpkg --size 20x10 -o part.png --crs EPSG:3857 --extent 0,0,1e6,1e6");
     for (const char* name : {"'wgs 84'", "WGS84", "'WGS 84 / Pseudo-Mercator'"})
         Succeeds("draw countries.gpkg --size 20x10 -o named.png --crs " + std::string(name));
     // A source of mixed shapes is taken for the type of its first, whose symbol does not suit the others.
