@@ -163,12 +163,20 @@ void Draw(const DrawOptions& options) {
     if (!options.save.empty() && !IsSavedMap(options.save)) {
         throw UsageError("--save takes a .oxm file, not '" + options.save + "'");
     }
+    // Links and other spellings of a path lead to the same file.
+    std::error_code error;
+    for (const std::string& source : options.sources) {
+        for (const std::string& input : DataFilesOf(source)) {
+            if (std::filesystem::equivalent(options.output, input, error)) {
+                throw Failure(options.output + " is also an input of the command, so it cannot be the output");
+            }
+        }
+    }
     // The picture is drawn beside its place and put there once the map is saved as well, so a failure leaves neither.
     RequireWritable(options.output);
     if (!options.save.empty()) RequireWritable(options.save);
     const std::filesystem::path output = options.output;
     const Draft draft(DraftBeside(output, output.extension().string()));
-    std::error_code error;
     const ScopeExit remove_draft([&] { std::filesystem::remove(draft.Path(), error); });
     const auto exporter = ExporterFor(options.output, draft.Path());
     const double one_pixel = kPointsPerInch / options.dpi;

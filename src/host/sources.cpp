@@ -266,6 +266,8 @@ std::vector<std::string> DataFilesOf(const std::string& source) {
         const auto features = Get(layer.As<IFeatureLayer>(), &IFeatureLayer::GetFeatureClass).As<IDataset>();
         const auto workspace = Get(features, &IDataset::GetWorkspace);
         if (workspace) files.push_back(ToUtf8(Get(workspace, &IWorkspace::GetPath).View()));
+        const auto raster = Get(layer.As<IRasterLayer>(), &IRasterLayer::GetRaster).As<IRasterFile>();
+        if (raster) files.push_back(ToUtf8(Get(raster, &IRasterFile::GetPath).View()));
     }
     return files;
 }

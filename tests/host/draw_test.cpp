@@ -119,6 +119,23 @@ TEST_F(Draw, SurroundsTellWhatIsInViewAndAtWhichScale) {
     ExpectRefusal("draw countries.gpkg -o b.png --scale-bar wavy", 2, "--scale-bar");
 }
 
+// A picture may be data too, which its own drawing must not replace.
+TEST_F(Draw, NeverWritesThePictureOverItsData) {
+    ASSERT_EQ(Shell("gdal_create -of GTiff -outsize 36 18 -bands 3 -burn 0 -burn 0 -burn 255 -ot Byte "
+                    "-a_srs EPSG:4326 -a_ullr -180 90 180 -90 sea.tif && gdal_translate -q sea.tif sea.png")
+                  .exit_code,
+              0);
+    const std::string sea = ReadBytes(folder_ / "sea.png");
+    Succeeds("draw countries.gpkg sea.png --size 36x18 --save sea.oxm -o a.png");
+    for (const char* arguments : {"sea.png -o sea.png", "countries.gpkg sea.png -o ./sea.png", "sea.oxm -o sea.png"})
+        ExpectRefusal(std::string("draw ") + arguments + " --size 36x18", 1,
+                      "sea.png is also an input of the command, so it cannot be the output");
+    EXPECT_TRUE(ReadBytes(folder_ / "sea.png") == sea);
+    // The map that is drawn may be saved again over itself.
+    Succeeds("draw sea.oxm --size 36x18 --save sea.oxm -o b.png");
+    EXPECT_TRUE(ReadBytes(folder_ / "a.png") == ReadBytes(folder_ / "b.png"));
+}
+
 // A surround that cannot tell what it is for is refused, not drawn wrong or cut.
 TEST_F(Draw, SurroundsRefuseWhatTheyCannotShow) {
     ASSERT_EQ(Shell("ogr2ogr -a_srs None nowhere.gpkg countries.gpkg").exit_code, 0);

@@ -25,6 +25,14 @@ struct IRasterProperties : IUnknown {
     virtual HRESULT GetSpatialReference(ISpatialReference** reference) = 0;  // 5
 };
 
+/// The file that a raster reads.
+struct IRasterFile : IUnknown {
+    OXAR_INTERFACE_ID("7D7B099A-F444-49BE-AF58-58D700445006");
+
+    /// As the raster was opened, or as a saved document's folder resolves it.
+    virtual HRESULT GetPath(BSTR* path) = 0;  // 3
+};
+
 enum class Resampling : int32_t { Nearest = 0, Bilinear = 1, Cubic = 2 };
 
 /// How a raster is read at another resolution than its own.

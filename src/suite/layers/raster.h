@@ -11,7 +11,7 @@ namespace oxar::suite {
 
 /// It is saved as its path, and opens the file when it is first needed. Three or more bands are red, green and
 /// blue; a single band is grey or has a palette; values that are not bytes are stretched over their range.
-class Raster final : public PlainObject<Raster, IRaster, IRasterProperties, IRasterResampling> {
+class Raster final : public PlainObject<Raster, IRaster, IRasterProperties, IRasterResampling, IRasterFile> {
 public:
     OXAR_CLASS(Raster, CLSID_Raster);
     explicit Raster(IUnknown* outer = nullptr);
@@ -29,6 +29,7 @@ public:
     HRESULT GetSpatialReference(ISpatialReference** reference) override;
     HRESULT GetResampling(Resampling* method) override { return CopyOut(resampling_, method); }
     HRESULT SetResampling(Resampling method) override { return Store(resampling_, method); }
+    HRESULT GetPath(BSTR* path) override { return CopyOut(path_, path); }
 
     void Describe(auto& fields) { fields(path_, limit_, resampling_); }
 
