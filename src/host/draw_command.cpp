@@ -16,6 +16,7 @@
 #include "oxar/carto/print_and_export.h"
 #include "oxar/com/scope.h"
 #include "oxar/com/text.h"
+#include "oxar/suite/filters.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/output.h"
 #include "oxar/suite/selection_environment.h"
@@ -137,12 +138,33 @@ WKSEnvelope ChooseExtent(IMap* map, const DrawOptions& options) {
     return WithRoomToTurn(all, options.rotation.value_or(0));
 }
 
-/// A picture of the extent would be blank where no layer's data comes near it.
+/// Whether a feature that the top layer draws meets the box.
+bool TopLayerShowsSome(IMap* map, const WKSEnvelope& box) {
+    const auto layer = Get(map, &IMap::GetLayer, 0).As<IFeatureLayer>();
+    const BString shape_field = Get(Get(layer, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeFieldName);
+    const auto filter = Require<ISpatialFilter>(CLSID_SpatialFilter);
+    filter->SetSpatialRelation(SpatialRelation::Intersects);
+    filter->SetGeometry(MakeEnvelope(box, Get(map, &IMap::GetSpatialReference)));
+    filter->SetGeometryField(shape_field);
+    filter->SetSubFields(shape_field);
+    ComPtr<IFeatureCursor> cursor;
+    ComPtr<IFeature> feature;
+    Check(layer->Search(filter, VARIANT_TRUE, cursor.Put()), "--extent");
+    Check(cursor->NextFeature(feature.Put()), "--extent");
+    return feature != nullptr;
+}
+
+/// A picture of the extent would be blank where no layer's data comes near it, and would leave out what --where asks
+/// for where none of that lies in it.
 void RequireDataInView(IMap* map, const DrawOptions& options) {
     const auto shown = BoundsOf(Get(TransformationOf(map), &IDisplayTransformation::GetFittedBounds));
     // The box about what shows of a turned map.
-    if (!WithRoomToTurn(shown, options.rotation.value_or(0)).Intersects(DataExtent(map))) {
-        throw Failure("--extent: " + options.extent + " shows none of the data");
+    const WKSEnvelope around = WithRoomToTurn(shown, options.rotation.value_or(0));
+    if (!around.Intersects(DataExtent(map))) throw Failure("--extent: " + options.extent + " shows none of the data");
+    if (!options.style.where.empty() && !TopLayerShowsSome(map, around)) {
+        const std::string name = ToUtf8(Get(Get(map, &IMap::GetLayer, 0), &ILayer::GetName).View());
+        throw Failure("--extent: " + options.extent + " shows no feature of " + name + " that meets " +
+                      options.style.where);
     }
 }
 

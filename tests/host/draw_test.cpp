@@ -204,6 +204,10 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"countries.gpkg --extent 1000,1000,2000,2000", 1, "--extent: 1000,1000,2000,2000 shows none of the data"},
         {"countries.gpkg --rotation 45 --extent 200,-10,210,10", 1, "--extent: 200,-10,210,10 shows none of the data"},
         {"countries.gpkg --select 1000,1000,2000,2000", 1, "--select: no feature meets 1000,1000,2000,2000"},
+        {"countries.gpkg countries.gpkg#countries --where \"name = 'Brazil'\" --extent 0,40,20,60", 1,
+         "--extent: 0,40,20,60 shows no feature of countries that meets name = 'Brazil'"},
+        {"countries.gpkg --where \"name = 'Brazil'\" --crs EPSG:3035 --extent 3500000,2700000,4500000,2800000", 1,
+         "--extent: 3500000,2700000,4500000,2800000 shows no feature of countries that meets name = 'Brazil'"},
         {"countries.gpkg --colour", 2, "--colour"},
     };
     for (const auto& [arguments, code, cause] : cases) ExpectRefusal("draw -o a.png " + arguments, code, cause);
@@ -211,6 +215,9 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
     Succeeds("draw countries.gpkg --size 20x10 -o part.png --extent 170,60,200,80 --select 175,60,200,80");
     Succeeds("draw countries.gpkg --size 20x10 -o part.png --rotation 45 --extent 181,-85,184,-75");
     Succeeds("draw countries.gpkg --size 20x10 -o part.png --crs EPSG:3857 --extent 0,0,1e6,1e6");
+    Succeeds(
+        "draw countries.gpkg --size 20x10 -o part.png --crs EPSG:3035 --extent 3500000,2700000,4500000,2800000 "
+        "--where \"name = 'Switzerland'\"");
     for (const char* name : {"'wgs 84'", "WGS84", "'WGS 84 / Pseudo-Mercator'"})
         Succeeds("draw countries.gpkg --size 20x10 -o named.png --crs " + std::string(name));
     // A source of mixed shapes is taken for the type of its first, whose symbol does not suit the others.
