@@ -109,7 +109,8 @@ HRESULT MergeBases::Open(const String& target_level_folder, const TileRange& blo
     if (!File::CreateDirectoryW(path.GetParent())) return ReportError(E_FAIL, u"cannot create " + path.GetParent());
     record_ = BlockFile(target_level_folder, kRecordFolder, block);
     File& journal = journal_.emplace(path);
-    if (!journal.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS))
+    // A link put in the journal's place is not written through.
+    if (!journal.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT))
         return ReportFileError(u"open", journal.GetPath(), GetLastError());
 
     const auto source_size = static_cast<uint32_t>(source.size() * sizeof(char16_t));

@@ -51,6 +51,7 @@ const WCHAR* ReasonOf(LONG error) {
         case ERROR_ACCESS_DENIED: return u"access denied";
         case ERROR_SHARING_VIOLATION: return u"the file is in use";
         case ERROR_DISK_FULL: return u"the disk is full";
+        case ERROR_STOPPED_ON_SYMLINK: return u"a link is in the way";
         default: return u"input or output failed";
     }
 }
@@ -183,9 +184,10 @@ HRESULT File::ReadAll(const String& path, std::vector<BYTE>& bytes) {
 
 HRESULT File::ReplaceAll(const String& path, std::span<const BYTE> bytes) {
     // The draft is held until it has its name, so that nobody takes it for one that a killed writer left. It is whole
-    // when it takes the name, so readers may open it from then on.
+    // when it takes the name, so readers may open it from then on. Its name is foreseeable, so a link that somebody put
+    // there is not written through.
     File partial(String::Format(u"%s.%d-%d.part", path, GetCurrentProcessId(), GetCurrentThreadId()));
-    if (partial.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS) &&
+    if (partial.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT) &&
         partial.Write(bytes.data(), bytes.size()) &&
         MoveFileExW(partial.GetPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         return S_OK;

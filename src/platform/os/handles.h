@@ -45,6 +45,7 @@ inline constexpr LONG ERROR_DIR_NOT_EMPTY = 145;
 inline constexpr LONG ERROR_ALREADY_EXISTS = 183;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+inline constexpr LONG ERROR_STOPPED_ON_SYMLINK = 681;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
 
 extern "C" {

@@ -56,8 +56,9 @@ TileClaim::~TileClaim() {
 
 HRESULT TileClaim::Take() {
     if (CacheUtils::TileFileExists(tile_path_)) return S_FALSE;
-    // Readers are let in because the file is still open for a moment when it has become the tile.
-    OXAR_RETURN_IF_FAILED(OpenExclusively(draft_, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
+    // Readers are let in because the file is still open for a moment when it has become the tile. A link in the place
+    // of a draft that a killed writer left is not written through.
+    OXAR_RETURN_IF_FAILED(OpenExclusively(draft_, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_OPEN_REPARSE_POINT));
     if (FileStat(tile_path_).Exists()) {
         if (CacheUtils::TileFileExists(tile_path_)) return S_FALSE;  // another writer finished it meanwhile
         if (!DeleteFileW(tile_path_.c_str()) && CacheLock::IsHeld(tile_path_)) return E_PENDING;

@@ -72,10 +72,10 @@ bool VFileNG::Create(int64_t capacity, const UserHeader& user_header) {
     header.checksum = ChecksumOf(header);
     const std::vector<uint64_t> index(header.capacity, kNoRecord);
 
-    // The draft's name is always the same, so that the next attempt replaces what a killed one left. It is whole when
-    // it takes the bundle's name, so readers may open it from then on.
+    // The draft's name is always the same, so that the next attempt replaces what a killed one left, but not through a
+    // link that was put there. It is whole when it takes the bundle's name, so readers may open it from then on.
     File draft(DraftPath());
-    if (!draft.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS))
+    if (!draft.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT))
         return Cannot(u"create", GetPath());
     if (!draft.Write(&header, sizeof header) || !draft.Write(index.data(), index.size() * sizeof index[0]) ||
         !MoveFileExW(draft.GetPath().c_str(), GetPath().c_str(), 0)) {
@@ -159,8 +159,8 @@ bool VFileNG::WriteWithoutGaps() {
     std::vector<uint64_t> index(capacity_, kNoRecord);
     File draft(DraftPath());
     const auto written = [&] {
-        if (!draft.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS) || !draft.Write(&header, sizeof header) ||
-            !draft.Write(index.data(), index.size() * sizeof index[0])) {
+        if (!draft.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT) ||
+            !draft.Write(&header, sizeof header) || !draft.Write(index.data(), index.size() * sizeof index[0])) {
             return false;
         }
         std::vector<BYTE> bytes;

@@ -46,10 +46,10 @@ LONG RefineNotFound(LONG error, const std::string& path) {
     return access((fs::path(path).parent_path() / ".").c_str(), F_OK) == 0 ? error : ERROR_PATH_NOT_FOUND;
 }
 
-LONG OpenByDisposition(const std::string& path, DWORD disposition, SharingClaim claim, Descriptor& file,
+LONG OpenByDisposition(const std::string& path, DWORD disposition, SharingClaim claim, int options, Descriptor& file,
                        bool& existed) {
     const bool writes = (claim.uses & FILE_SHARE_WRITE) != 0 || disposition == CREATE_ALWAYS;
-    const int flags = writes ? O_RDWR : O_RDONLY;
+    const int flags = (writes ? O_RDWR : O_RDONLY) | options;
     // Another process may create or delete the file between the two tries.
     constexpr int kAttempts = 100;
     // What is opened "always" is mostly new, such as a lock, so it is made first and opened when it was there.
@@ -133,11 +133,13 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
                                  ((access & GENERIC_WRITE) != 0 ? FILE_SHARE_WRITE : 0) |
                                  (temporary || (access & DELETE) != 0 ? FILE_SHARE_DELETE : 0),
                              sharing};
+    // A new file is never made through a link, but an existing one is opened through it unless the caller says not to.
+    const int options = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0;
     Descriptor file;
     bool existed = false;
     LONG error = disposition < CREATE_NEW || disposition > OPEN_ALWAYS
                      ? ERROR_INVALID_PARAMETER
-                     : OpenByDisposition(native, disposition, claim, file, existed);
+                     : OpenByDisposition(native, disposition, claim, options, file, existed);
     if (existed && disposition == CREATE_ALWAYS && ftruncate(file.Get(), 0) != 0) error = ErrorFromErrno();
     if (error != ERROR_SUCCESS) {
         Fail(RefineNotFound(error, native));

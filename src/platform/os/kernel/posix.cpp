@@ -27,6 +27,7 @@ LONG ErrorFromErrno() {
         case EFBIG: return ERROR_DISK_FULL;
         case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
         case EEXIST: return ERROR_ALREADY_EXISTS;
+        case ELOOP: return ERROR_STOPPED_ON_SYMLINK;
         default: return ERROR_GEN_FAILURE;
     }
 }

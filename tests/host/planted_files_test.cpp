@@ -1,0 +1,60 @@
+#include "host/host_test.h"
+
+namespace oxar::test {
+namespace {
+
+/// Files that someone else put in a cache folder, or in a folder that others may write, under the names that a command
+/// is about to use for its drafts and journals.
+class PlantedFiles : public HostTest {
+protected:
+    static constexpr const char* kSecret = "not a tile\n";
+
+    PlantedFiles() { WriteBytes(folder_ / "victim", kSecret); }
+
+    /// A link to the victim's file at `name`, planted by a shell that then becomes the program, so that the process
+    /// number in a draft's name, written as $$, is the program's own.
+    CommandResult RunWithLink(const std::string& name, const std::string& arguments) const {
+        return Shell("ln -s \"$PWD/victim\" " + name + " && exec '" + BuiltFile("bin/oxarmap").string() + "' " +
+                     arguments);
+    }
+
+    void ExpectVictimUntouched(const std::string& context) const {
+        EXPECT_TRUE(ReadBytes(folder_ / "victim") == kSecret) << context;
+    }
+};
+
+// Each of them would have been written through, and the link given the name of what was written.
+TEST_F(PlantedFiles, NoLinkAtTheNameOfADraftOrAJournalIsWrittenThrough) {
+    Succeeds("cache build countries.gpkg -o bundles --levels 0-2 --storage compact");
+    Succeeds("cache build countries.gpkg -o tiles --levels 0-2");
+    struct Case {
+        std::string setup;  ///< makes the cache that the link is planted in
+        std::string link;
+        std::string arguments;
+        std::string published;  ///< what the command writes by way of the draft, when it has a name of its own
+    };
+    const Case cases[] = {
+        {"cp -r bundles given && mkdir given/_alllayers/3", "given/_alllayers/3/0_0.bundle.part",
+         "cache build countries.gpkg -o given --levels 3", "given/_alllayers/3/0_0.bundle"},
+        {"cp -r bundles given && rm -r given/_alllayers/2 && mkdir given/_alllayers/2",
+         "given/_alllayers/2/0_0.bundle.part", "cache import bundles --into given", "given/_alllayers/2/0_0.bundle"},
+        {"cp -r bundles given && rm -r given/_alllayers/2 && mkdir -p given/_alllayers/.merge-journal/2",
+         "given/_alllayers/.merge-journal/2/0_0", "cache import bundles --into given", ""},
+        {"cp -r tiles given && rm given/_alllayers/2/1/1.png", "given/_alllayers/2/1/1.png.part",
+         "cache build countries.gpkg -o given --levels 2 --jobs 2", "given/_alllayers/2/1/1.png"},
+        {"cp -r tiles given", "'given/conf.xml.'$$-$$.part", "cache build countries.gpkg -o given --levels 3",
+         "given/conf.xml"},
+        {"true", "'.oxarmap-'$$.png.$$-$$.part", "draw countries.gpkg -o map.png --size 40x30", "map.png"},
+    };
+    for (const Case& test : cases) {
+        Shell("rm -rf given map.png && " + test.setup);
+        const CommandResult result = RunWithLink(test.link, test.arguments);
+        ExpectVictimUntouched(test.arguments + '\n' + result.output);
+        if (!test.published.empty()) {
+            EXPECT_FALSE(std::filesystem::is_symlink(folder_ / test.published)) << test.arguments;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace oxar::test
