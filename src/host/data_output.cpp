@@ -1,6 +1,9 @@
 #include "host/data_output.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "host/failure.h"
@@ -37,11 +40,12 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
     }
     RequireWritable(output.path);
 
-    // A folder of its own also takes whatever the store keeps beside the file.
-    const Draft draft(DraftBeside(target, ""));
+    // A folder of its own also takes whatever the store keeps beside the file. It is made anew, with an ending that
+    // nobody can foresee, so that no folder that another made, nor a link, takes the output.
+    std::string pattern = DraftBeside(target, ".XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw Failure("cannot write " + output.path + ": " + std::strerror(errno));
+    const Draft draft(pattern);
     const fs::path& staging = draft.Path();
-    fs::create_directory(staging, error);
-    if (error) throw Failure("cannot write " + output.path + ": " + error.message());
     const ScopeExit remove_staging([&] { fs::remove_all(staging, error); });
 
     const fs::path staged = staging / target.filename();

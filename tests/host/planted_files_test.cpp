@@ -56,5 +56,19 @@ TEST_F(PlantedFiles, NoLinkAtTheNameOfADraftOrAJournalIsWrittenThrough) {
     }
 }
 
+// The folder in which a data output is written before it is put in place is the command's own, so it cannot be one
+// that another user made, whom it would let change the output, and which it would delete with what that user kept.
+TEST_F(PlantedFiles, ADataOutputIsStagedInAFolderThatTheCommandMade) {
+    const std::string oxarmap = "'" + BuiltFile("bin/oxarmap").string() + "'";
+    const CommandResult result = Shell("mkdir .oxarmap-$$ && echo kept > .oxarmap-$$/notes && exec " + oxarmap +
+                                       " combine countries.gpkg -o combined.gpkg");
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "combined.gpkg"));
+    const CommandResult left = Shell("cat .oxarmap-*/notes");
+    EXPECT_EQ(left.output, "kept\n");
+    // The command's own folder goes.
+    EXPECT_EQ(Shell("ls -A | grep -c '^[.]oxarmap-'").output, "1\n");
+}
+
 }  // namespace
 }  // namespace oxar::test
