@@ -16,23 +16,26 @@ String CompanionNameOf(String bundle_name) {
     return bundle_name;
 }
 
-/// Spares asking for every tile of a row that has no folder, as most rows of a block may be.
+/// Spares asking for every tile of a row that has no folder, as most rows of a block may be. A row's tiles are deleted
+/// once they are packed, so a row whose folder is a link is refused before it is packed.
 class RowFolders {
 public:
     explicit RowFolders(const String& level_folder) : level_folder_(level_folder) {}
 
-    bool Has(int32_t row) {
+    /// S_FALSE for a row without a folder.
+    HRESULT Find(int32_t row) {
         if (row_ != row) {
-            present_ = FileStat(CacheUtils::GetTileFile(level_folder_, kPngFormat, row, 0, false).GetParent()).Exists();
+            const String folder = CacheUtils::GetTileFile(level_folder_, kPngFormat, row, 0, false).GetParent();
+            found_ = FileStat(folder).Exists() ? CacheUtils::RequireNoLink(folder) : S_FALSE;
         }
         row_ = row;
-        return present_;
+        return found_;
     }
 
 private:
     const String& level_folder_;
     int64_t row_ = INT64_MIN;
-    bool present_ = false;
+    HRESULT found_ = S_FALSE;
 };
 
 HRESULT DeleteIfPresent(const String& path) {
@@ -84,7 +87,7 @@ HRESULT ConvertCacheStorageFormatJob::Compress(ITrackCancel* tracker) {
     CacheUtils::TilesTable bundle;
     RowFolders rows(exploded_folder_);
     const HRESULT packed = ForEachTile(tracker, [&](int32_t row, int32_t column) {
-        if (!rows.Has(row)) return S_FALSE;
+        if (const HRESULT found = rows.Find(row); found != S_OK) return found;
         const FileSystemPath path = FindTileFile(row, column);
         if (!CacheUtils::TileFileExists(path)) return S_FALSE;
         OXAR_RETURN_IF_FAILED(CacheUtils::LoadWholeTile(path, tile));
@@ -98,7 +101,7 @@ HRESULT ConvertCacheStorageFormatJob::Compress(ITrackCancel* tracker) {
 HRESULT ConvertCacheStorageFormatJob::DeleteTileFiles(ITrackCancel* tracker) {
     RowFolders rows(exploded_folder_);
     return ForEachTile(tracker, [&](int32_t row, int32_t column) {
-        if (!rows.Has(row)) return S_OK;
+        if (const HRESULT found = rows.Find(row); found != S_OK) return SUCCEEDED(found) ? S_OK : found;
         const FileSystemPath path = FindTileFile(row, column);
         // The row's folder goes with its last file.
         if (DeleteFileW(path.c_str()) || column == block_.last_column) RemoveDirectoryW(path.GetParent().c_str());

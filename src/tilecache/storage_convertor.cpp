@@ -27,7 +27,13 @@ void DeleteLeftoversIn(const String& level_folder, bool compact) {
                 fs::remove(entry->path(), not_removed);
             continue;
         }
-        // The row folders of a compact cache keep only the tiles' attributes.
+        // The row folders of a compact cache keep only the tiles' attributes. A link in the place of one goes as a
+        // link.
+        if (entry->is_symlink(error)) {
+            std::error_code not_removed;
+            fs::remove(entry->path(), not_removed);
+            continue;
+        }
         if (!entry->is_directory(error)) continue;
         std::error_code row_error;
         for (fs::directory_iterator tile(entry->path(), row_error), last; !row_error && tile != last;

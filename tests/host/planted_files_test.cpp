@@ -56,6 +56,40 @@ TEST_F(PlantedFiles, NoLinkAtTheNameOfADraftOrAJournalIsWrittenThrough) {
     }
 }
 
+// A cache that somebody passed on may hold a link in the place of a row's folder. A rebuild deletes the tiles of its
+// area before it draws them, and a conversion deletes each tile that it has packed; neither does so through a link,
+// which would also delete any file elsewhere whose name begins with a number.
+TEST_F(PlantedFiles, NoFileIsDeletedThroughALinkInACache) {
+    Succeeds("cache build countries.gpkg -o bundles --levels 0-2 --storage compact");
+    Succeeds("cache build countries.gpkg -o tiles --levels 0-2");
+    Shell("mkdir elsewhere && cp tiles/_alllayers/2/1/* elsewhere && echo kept > elsewhere/1.txt");
+    const std::string kept = Shell("cd elsewhere && md5sum *").output;
+    const std::string link = "ln -s \"$PWD/elsewhere\" given/_alllayers/2/1";
+    struct Case {
+        std::string setup;
+        std::string arguments;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"cp -r tiles given && rm -r given/_alllayers/2/1",
+         "cache build countries.gpkg -o given --levels 0-2 --rebuild", true},
+        {"cp -r tiles given && rm -r given/_alllayers/2/1", "cache convert given --to compact", true},
+        // A compact cache's row folders are what a conversion left; the link goes as one.
+        {"cp -r bundles given", "cache convert given --to compact", false},
+    };
+    for (const Case& test : cases) {
+        Shell("rm -rf given && " + test.setup + " && " + link + " && find given | sort > before");
+        if (test.refused) {
+            ExpectRefusal(test.arguments, 1, "given/_alllayers/2/1: a link is in the way");
+            // Refused before anything was deleted, at any level.
+            EXPECT_EQ(Shell("find given | sort | comm -23 before -").output, "") << test.arguments;
+        } else {
+            Succeeds(test.arguments);
+        }
+        EXPECT_EQ(Shell("cd elsewhere && md5sum *").output, kept) << test.arguments;
+    }
+}
+
 // The folder in which a data output is written before it is put in place is the command's own, so it cannot be one
 // that another user made, whom it would let change the output, and which it would delete with what that user kept.
 TEST_F(PlantedFiles, ADataOutputIsStagedInAFolderThatTheCommandMade) {

@@ -105,6 +105,12 @@ HRESULT BasicMapCooker::DeleteTiles(IGeometry* area, const LevelTable& levels, o
     if (mode != oxarMapCacheRebuildTiles && mode != oxarMapCacheDeleteOnly) return S_OK;
     const auto outline = Supports<IEnvelope>(area) ? nullptr : As<IRelationalOperator>(area);
     const auto reference = Get(area, &IGeometry::GetSpatialReference);
+    // A deletion that would be refused at one level deletes nothing at the others.
+    for (int32_t level = 0; level < layout_.LevelCount(); ++level) {
+        if (levels[level])
+            OXAR_RETURN_IF_FAILED(
+                CurrentStore().RequireNoLinkedRows(level, layout_.Grid(level).RangeOf(BoundsOf(area)).FromOrigin()));
+    }
     for (int32_t level = 0; level < layout_.LevelCount(); ++level) {
         if (!levels[level]) continue;
         const TileGrid grid = layout_.Grid(level);

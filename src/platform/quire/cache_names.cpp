@@ -2,6 +2,7 @@
 #include "platform/quire/cache_utils.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace oxar::CacheUtils {
 
@@ -35,6 +36,15 @@ String GetBlocksFileName(int32_t first_row, int32_t first_column) {
 
 String GetBundleLockName(int32_t first_row, int32_t first_column) {
     return GetBlocksFileName(first_row, first_column) + u".lock";
+}
+
+bool IsLink(const String& path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(std::u16string_view(path), error);
+}
+
+HRESULT RequireNoLink(const String& folder) {
+    return IsLink(folder) ? ReportFileError(u"delete the tiles in", folder, ERROR_STOPPED_ON_SYMLINK) : S_OK;
 }
 
 bool TileFileExists(const String& path) {

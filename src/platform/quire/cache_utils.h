@@ -42,6 +42,11 @@ String GetBundleLockName(int32_t first_row, int32_t first_column);
 
 /// Whether a tile's file holds a tile. An empty file counts as missing.
 bool TileFileExists(const String& path);
+/// Whether the path names a link. Tiles are deleted through none, so that a cache that somebody passed on cannot
+/// lead a deletion to files elsewhere.
+bool IsLink(const String& path);
+/// Fails for a link, naming it, and leaves error information.
+HRESULT RequireNoLink(const String& folder);
 /// Whether an encoded tile has all its parts: a PNG whose chunks keep their checksums, or a JPEG whose markers lead to
 /// its end. The pixels are not decoded, and bytes of neither kind cannot be judged, so they pass.
 bool IsWholeTile(std::span<const BYTE> bytes);

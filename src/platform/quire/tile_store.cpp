@@ -79,6 +79,7 @@ HRESULT TileStore::DeleteTiles(int32_t level, const TileRange& range, const Tile
                                const Verdict& verdict) const {
     const FileSystemPath folder = LevelFolder(level);
     // A compact cache has row folders too, for the attributes.
+    OXAR_RETURN_IF_FAILED(RequireNoLinkedRows(level, range));
     OXAR_RETURN_IF_FAILED(DeleteFromRowFolders(folder, range, verdict));
     if (!layout_.IsCompact()) return S_OK;
     for (const String& name : ListFolder(folder)) {
@@ -86,6 +87,15 @@ HRESULT TileStore::DeleteTiles(int32_t level, const TileRange& range, const Tile
         const int32_t column = LeadingNumber(name.substr(name.find(u'_') + 1));
         if (name != GetBlocksFileName(row, column)) continue;
         OXAR_RETURN_IF_FAILED(DeleteFromBundle(folder, layout_.BundleAt(row, column), range, extent, verdict));
+    }
+    return S_OK;
+}
+
+HRESULT TileStore::RequireNoLinkedRows(int32_t level, const TileRange& range) const {
+    const FileSystemPath folder = LevelFolder(level);
+    for (const String& row_name : ListFolder(folder)) {
+        const int32_t row = LeadingNumber(row_name);
+        if (row >= range.first_row && row <= range.last_row) OXAR_RETURN_IF_FAILED(RequireNoLink(folder / row_name));
     }
     return S_OK;
 }

@@ -41,6 +41,8 @@ public:
     /// Visits only what is stored, however large the range. `extent` is where tiles can be at all: a damaged bundle
     /// is deleted as a whole when the range holds its part of that.
     HRESULT DeleteTiles(int32_t level, const TileRange& range, const TileRange& extent, const Verdict& verdict) const;
+    /// Fails, before anything is deleted, when `DeleteTiles` would meet a row folder that is a link.
+    HRESULT RequireNoLinkedRows(int32_t level, const TileRange& range) const;
     HRESULT DeleteLevel(int32_t level) const;
     /// Leaves alone what is not a level's folder.
     HRESULT DeleteAllLevels() const;
