@@ -1,6 +1,7 @@
 /// oxarmap: a command-line client of the component's public interfaces.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "host/commands.h"
@@ -13,9 +14,38 @@ namespace {
 
 enum ExitCode { kDone = 0, kFailed = 1, kBadUsage = 2 };
 
+/// A failure may name what a file holds, such as a layer, so its control characters show as escapes: the message stays
+/// one line, and nothing in it steers the terminal.
+std::string OneLine(std::string_view text) {
+    constexpr unsigned char kDelete = 0x7F;
+    // U+0080 to U+009F, the second set of controls, take two bytes in UTF-8.
+    constexpr unsigned char kSecondSetLead = 0xC2;
+    constexpr unsigned char kSecondSetFirst = 0x80;
+    constexpr unsigned char kSecondSetLast = 0x9F;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0U;
+        char escape[sizeof "\\u0000"] = {};
+        if (byte == '\n') {
+            line += "\\n";
+        } else if (byte < ' ' || byte == kDelete) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
+            line += escape;
+        } else if (byte == kSecondSetLead && next >= kSecondSetFirst && next <= kSecondSetLast) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(next));
+            line += escape;
+            ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
 int Report(const std::exception& error, ExitCode code) {
     if (WasInterrupted()) return InterruptedExitCode();
-    std::cerr << "oxarmap: " << error.what() << '\n';
+    std::cerr << "oxarmap: " << OneLine(error.what()) << '\n';
     return code;
 }
 

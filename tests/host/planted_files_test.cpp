@@ -90,6 +90,16 @@ TEST_F(PlantedFiles, NoFileIsDeletedThroughALinkInACache) {
     }
 }
 
+// A name from a file that somebody passed on goes into the one line of a failure; its line breaks and the codes that
+// would steer the terminal show as escapes.
+TEST_F(PlantedFiles, AFailureShowsTheControlCharactersOfANameFromAFileAsEscapes) {
+    ASSERT_EQ(Shell("ogr2ogr two.gpkg countries.gpkg -nln plain && "
+                    "ogr2ogr -update two.gpkg countries.gpkg -nln \"$(printf 'evil\\n\\033[2Jline\\177\\302\\233')\"")
+                  .exit_code,
+              0);
+    ExpectRefusal("table two.gpkg", 1, "holds the tables plain and evil\\n\\x1B[2Jline\\x7F\\u009B: name one");
+}
+
 // The folder in which a data output is written before it is put in place is the command's own, so it cannot be one
 // that another user made, whom it would let change the output, and which it would delete with what that user kept.
 TEST_F(PlantedFiles, ADataOutputIsStagedInAFolderThatTheCommandMade) {
