@@ -65,6 +65,7 @@ HRESULT MapCooker::Update(const BuildRequest& request, oxarMapCacheUpdateMode mo
     const bool from_start = IsAtStart();
     if (from_start) {
         position_ = kNoPosition;
+        OXAR_RETURN_IF_FAILED(RequireNoLinkedRows(request.area, request.levels));
         OXAR_RETURN_IF_FAILED(DeleteTiles(request.area, request.levels, mode, request.subject.tracker));
     }
     if (mode != oxarMapCacheDeleteOnly) {

@@ -16,8 +16,8 @@ String CompanionNameOf(String bundle_name) {
     return bundle_name;
 }
 
-/// Spares asking for every tile of a row that has no folder, as most rows of a block may be. A row's tiles are deleted
-/// once they are packed, so a row whose folder is a link is refused before it is packed.
+/// Spares asking for every tile of a row that has no folder, as most rows of a block may be. A row whose folder is a
+/// link is refused: its tiles would be packed and then deleted through it.
 class RowFolders {
 public:
     explicit RowFolders(const String& level_folder) : level_folder_(level_folder) {}

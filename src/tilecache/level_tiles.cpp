@@ -30,6 +30,7 @@ void DeleteAbandonedDrafts(const String& level_folder, const TileRange& block) {
 
 HRESULT SaveTileFile(const String& level_folder, const String& format, int32_t row, int32_t column,
                      IMemoryBlobStream* tile) {
+    OXAR_RETURN_IF_FAILED(RequireNoLink(GetTileFile(level_folder, format, row, column, false).GetParent()));
     if (!IsMixedFormat(format)) return tile->SaveToFile(GetTileFile(level_folder, format, row, column, true).c_str());
 
     const bool png = IsPngTile(tile);

@@ -56,31 +56,35 @@ TEST_F(PlantedFiles, NoLinkAtTheNameOfADraftOrAJournalIsWrittenThrough) {
     }
 }
 
-// A cache that somebody passed on may hold a link in the place of a row's folder. A rebuild deletes the tiles of its
-// area before it draws them, and a conversion deletes each tile that it has packed; neither does so through a link,
-// which would also delete any file elsewhere whose name begins with a number.
-TEST_F(PlantedFiles, NoFileIsDeletedThroughALinkInACache) {
+// A cache that somebody passed on may hold a link in the place of a row's folder. A build writes tiles into it, a
+// rebuild first deletes the tiles of its area, a conversion deletes each tile that it has packed or unpacks tiles over
+// what is there, and an import lays tiles over it; none of them does so through a link, which would also delete any
+// file elsewhere whose name begins with a number.
+TEST_F(PlantedFiles, NoFileIsWrittenOrDeletedThroughALinkInACache) {
     Succeeds("cache build countries.gpkg -o bundles --levels 0-2 --storage compact");
     Succeeds("cache build countries.gpkg -o tiles --levels 0-2");
-    Shell("mkdir elsewhere && cp tiles/_alllayers/2/1/* elsewhere && echo kept > elsewhere/1.txt");
+    Shell("mkdir elsewhere && cp tiles/_alllayers/1/0/* elsewhere && echo kept > elsewhere/1.txt");
     const std::string kept = Shell("cd elsewhere && md5sum *").output;
-    const std::string link = "ln -s \"$PWD/elsewhere\" given/_alllayers/2/1";
+    const std::string link = "mkdir -p given/_alllayers/2 && ln -s \"$PWD/elsewhere\" given/_alllayers/2/1";
+    const std::string exploded = "cp -r tiles given && rm -r given/_alllayers/2/1";
     struct Case {
         std::string setup;
         std::string arguments;
         bool refused;
     };
     const Case cases[] = {
-        {"cp -r tiles given && rm -r given/_alllayers/2/1",
-         "cache build countries.gpkg -o given --levels 0-2 --rebuild", true},
-        {"cp -r tiles given && rm -r given/_alllayers/2/1", "cache convert given --to compact", true},
+        {exploded, "cache build countries.gpkg -o given --levels 2", true},
+        {exploded, "cache build countries.gpkg -o given --levels 0-2 --rebuild", true},
+        {exploded, "cache convert given --to compact", true},
+        {"cp -r bundles given", "cache convert given --to exploded", true},
+        {exploded + " && rm -r given/_alllayers/2", "cache import tiles --into given", true},
         // A compact cache's row folders are what a conversion left; the link goes as one.
         {"cp -r bundles given", "cache convert given --to compact", false},
     };
     for (const Case& test : cases) {
         Shell("rm -rf given && " + test.setup + " && " + link + " && find given | sort > before");
         if (test.refused) {
-            ExpectRefusal(test.arguments, 1, "given/_alllayers/2/1: a link is in the way");
+            ExpectRefusal(test.arguments, 1, "given/_alllayers/2/1 is a link, through which no tile is written");
             // Refused before anything was deleted, at any level.
             EXPECT_EQ(Shell("find given | sort | comm -23 before -").output, "") << test.arguments;
         } else {

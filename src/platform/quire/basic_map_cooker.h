@@ -156,6 +156,9 @@ protected:
 
     /// Only `oxarMapCacheFillMissingTiles` deletes nothing. E_ABORT when the tracker says stop.
     HRESULT DeleteTiles(IGeometry* area, const LevelTable& levels, oxarMapCacheUpdateMode mode, ITrackCancel* tracker);
+    /// Fails when a row folder that tiles of the area would be written into or deleted from is a link, which could lead
+    /// them to files elsewhere.
+    HRESULT RequireNoLinkedRows(IGeometry* area, const LevelTable& levels);
     /// Tiles of the live bundle that the staged one lacks stay.
     HRESULT MoveBundleFromLocalStagingToActiveCachePath(int32_t level, const TileRange& bounds);
 

@@ -100,17 +100,22 @@ HRESULT BasicMapCooker::Delete() {
     return CleanUPState();
 }
 
+HRESULT BasicMapCooker::RequireNoLinkedRows(IGeometry* area, const LevelTable& levels) {
+    for (int32_t level = 0; level < layout_.LevelCount(); ++level) {
+        if (levels[level])
+            OXAR_RETURN_IF_FAILED(
+                CurrentStore().RequireNoLinkedRows(level, layout_.Grid(level).RangeOf(BoundsOf(area)).FromOrigin()));
+    }
+    return S_OK;
+}
+
 HRESULT BasicMapCooker::DeleteTiles(IGeometry* area, const LevelTable& levels, oxarMapCacheUpdateMode mode,
                                     ITrackCancel* tracker) {
     if (mode != oxarMapCacheRebuildTiles && mode != oxarMapCacheDeleteOnly) return S_OK;
     const auto outline = Supports<IEnvelope>(area) ? nullptr : As<IRelationalOperator>(area);
     const auto reference = Get(area, &IGeometry::GetSpatialReference);
     // A deletion that would be refused at one level deletes nothing at the others.
-    for (int32_t level = 0; level < layout_.LevelCount(); ++level) {
-        if (levels[level])
-            OXAR_RETURN_IF_FAILED(
-                CurrentStore().RequireNoLinkedRows(level, layout_.Grid(level).RangeOf(BoundsOf(area)).FromOrigin()));
-    }
+    OXAR_RETURN_IF_FAILED(RequireNoLinkedRows(area, levels));
     for (int32_t level = 0; level < layout_.LevelCount(); ++level) {
         if (!levels[level]) continue;
         const TileGrid grid = layout_.Grid(level);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "oxar/com/errors.h"
+
 namespace oxar::CacheUtils {
 
 bool StaysInFolder(std::u16string_view name) {
@@ -44,7 +46,9 @@ bool IsLink(const String& path) {
 }
 
 HRESULT RequireNoLink(const String& folder) {
-    return IsLink(folder) ? ReportFileError(u"delete the tiles in", folder, ERROR_STOPPED_ON_SYMLINK) : S_OK;
+    if (!IsLink(folder)) return S_OK;
+    return ReportError(HRESULT_FROM_WIN32(ERROR_STOPPED_ON_SYMLINK),
+                       folder + u" is a link, through which no tile is written or deleted");
 }
 
 bool TileFileExists(const String& path) {

@@ -42,10 +42,10 @@ String GetBundleLockName(int32_t first_row, int32_t first_column);
 
 /// Whether a tile's file holds a tile. An empty file counts as missing.
 bool TileFileExists(const String& path);
-/// Whether the path names a link. Tiles are deleted through none, so that a cache that somebody passed on cannot
-/// lead a deletion to files elsewhere.
+/// Whether the path names a link.
 bool IsLink(const String& path);
-/// Fails for a link, naming it, and leaves error information.
+/// Fails for a row folder that is a link, naming it, and leaves error information. No tile is written or deleted
+/// through one, so that a cache that somebody passed on cannot lead a command to files elsewhere.
 HRESULT RequireNoLink(const String& folder);
 /// Whether an encoded tile has all its parts: a PNG whose chunks keep their checksums, or a JPEG whose markers lead to
 /// its end. The pixels are not decoded, and bytes of neither kind cannot be judged, so they pass.

@@ -92,7 +92,15 @@ HRESULT TileStore::DeleteTiles(int32_t level, const TileRange& range, const Tile
 }
 
 HRESULT TileStore::RequireNoLinkedRows(int32_t level, const TileRange& range) const {
+    // A few rows, as a job of a parallel build has, are looked at one by one; many, in the listing of the level.
+    constexpr int64_t kRowsLookedAtAlone = 64;
     const FileSystemPath folder = LevelFolder(level);
+    if (range.Rows() <= kRowsLookedAtAlone) {
+        for (int64_t row = range.first_row; row <= range.last_row; ++row) {
+            OXAR_RETURN_IF_FAILED(RequireNoLink(TileFile({level, static_cast<int32_t>(row), 0}).GetParent()));
+        }
+        return S_OK;
+    }
     for (const String& row_name : ListFolder(folder)) {
         const int32_t row = LeadingNumber(row_name);
         if (row >= range.first_row && row <= range.last_row) OXAR_RETURN_IF_FAILED(RequireNoLink(folder / row_name));
