@@ -27,15 +27,20 @@ constexpr int kStartField = 22;
 /// The field that follows the program's name, which is in parentheses and may hold spaces.
 constexpr int kFieldAfterName = 3;
 
-/// The process that named a draft ".oxarmap-PID", alone or followed by a dot and more; 0 for any other name.
-pid_t OwnerOf(std::string_view name) {
+/// The process that named a draft ".oxarmap-PID-NUMBERING", alone or followed by a dot and more, where NUMBERING is
+/// `numbering`; 0 for any other name.
+pid_t OwnerOf(std::string_view name, std::string_view numbering) {
     if (!name.starts_with(kDraftLead)) return 0;
     name.remove_prefix(kDraftLead.size());
     if (name.empty() || name.front() < '1' || name.front() > '9') return 0;
-    const char* const end = name.data() + std::min(name.find('.'), name.size());
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos) return 0;
     pid_t pid = 0;
-    const auto [stop, error] = std::from_chars(name.data(), end, pid);
-    return error == std::errc() && stop == end ? pid : 0;
+    const auto [stop, error] = std::from_chars(name.data(), name.data() + dash, pid);
+    const std::string_view rest = name.substr(dash + 1);
+    const bool numbered =
+        rest.starts_with(numbering) && (rest.size() == numbering.size() || rest[numbering.size()] == '.');
+    return error == std::errc() && stop == name.data() + dash && numbered ? pid : 0;
 }
 
 /// The first line of a file that the system keeps on a process; empty when it cannot be read.
@@ -44,6 +49,20 @@ std::string ProcessLine(const std::string& process, const char* file) {
     std::string line;
     std::getline(in, line);
     return line;
+}
+
+/// What tells the processes of this machine and container from those of others that may share a folder, whose numbers
+/// mean other processes: the start of the machine and the space of numbers. Empty when the system does not tell.
+std::string NumberingOfProcesses() {
+    constexpr size_t kStartDigits = 8;
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string start;
+    std::getline(in, start);
+    struct stat numbers {};
+    if (start.size() < kStartDigits || stat("/proc/self/ns/pid", &numbers) != 0) return {};
+    std::ostringstream numbering;
+    numbering << start.substr(0, kStartDigits) << std::hex << numbers.st_ino;
+    return numbering.str();
 }
 
 double Seconds(const timespec& time) {
@@ -82,11 +101,12 @@ bool HasEnded(pid_t pid, const fs::path& draft) {
     return start && lstat(draft.c_str(), &changed) == 0 && *start > Seconds(changed.st_mtim) + kClockSlack;
 }
 
-void RemoveLeftDrafts(const fs::path& folder) {
+void RemoveLeftDrafts(const fs::path& folder, std::string_view numbering) {
+    if (numbering.empty()) return;
     std::error_code error;
     std::vector<fs::path> left;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const pid_t owner = OwnerOf(entry->path().filename().string());
+        const pid_t owner = OwnerOf(entry->path().filename().string(), numbering);
         if (owner != 0 && HasEnded(owner, entry->path())) left.push_back(entry->path());
     }
     std::error_code ignored;
@@ -96,9 +116,10 @@ void RemoveLeftDrafts(const fs::path& folder) {
 }  // namespace
 
 std::filesystem::path DraftBeside(const std::filesystem::path& output, std::string_view suffix) {
+    static const std::string numbering = NumberingOfProcesses();
     const fs::path folder = output.parent_path();
-    RemoveLeftDrafts(folder.empty() ? fs::path(".") : folder);
-    return folder / (std::string(kDraftLead) + std::to_string(getpid()) + std::string(suffix));
+    RemoveLeftDrafts(folder.empty() ? fs::path(".") : folder, numbering);
+    return folder / (std::string(kDraftLead) + std::to_string(getpid()) + '-' + numbering + std::string(suffix));
 }
 
 }  // namespace oxar::host

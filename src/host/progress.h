@@ -44,9 +44,10 @@ private:
     std::filesystem::path path_;
 };
 
-/// Where this program's draft for `output` goes: beside it, named ".oxarmap-", the number of this process and then
-/// `suffix`, which is empty or starts with a dot. The drafts of that form that programs killed outright left there are
-/// removed first; none of a program that may still be going.
+/// Where this program's draft for `output` goes: beside it, named ".oxarmap-", the number of this process, a dash, what
+/// tells this machine's and container's numbers of processes from others', and then `suffix`, which is empty or starts
+/// with a dot. The drafts of that form that programs killed outright left there are removed first; none of a program
+/// that may still be going, nor one that numbers its processes otherwise, as another container or machine does.
 std::filesystem::path DraftBeside(const std::filesystem::path& output, std::string_view suffix);
 
 /// What cache builds tell, block by block, of their tiles.

@@ -174,9 +174,11 @@ for signal in INT TERM HUP; do
 done
 # The draft that the picture's writer keeps beside the picture's own, as when the program has to end while the
 # picture is being written. The shell's number is the program's once it has made way for it.
-# shellcheck disable=SC2016
 touch started
-read -r code _ < <(python3 send.py INT 0.5 bash -c 'touch ".oxarmap-$$.png.$$-1.part" && exec "$@"' - \
+# What follows that number in the names of drafts: the start of the machine and the space of process numbers.
+numbering=$(cut -c1-8 /proc/sys/kernel/random/boot_id)$(printf %x "$(stat -Lc %i /proc/self/ns/pid)")
+# shellcheck disable=SC2016
+read -r code _ < <(python3 send.py INT 0.5 bash -c 'touch ".oxarmap-$$-'"$numbering"'.png.$$-1.part" && exec "$@"' - \
     "$oxarmap" draw points.csv -o points.png --size 2000x1000)
 [ "$code" = 130 ] || fail "draw with a writer's draft ended with exit code $code"
 check_leftovers "draw ended while its picture was written"
@@ -197,6 +199,30 @@ wait "$victim" 2>/dev/null
 "$oxarmap" buffer "$countries" -o b.gpkg --distance 1 >/dev/null || fail "buffer failed"
 check_leftovers "buffer after dissolve was killed"
 rm -f b.gpkg
+
+# A process number tells nothing of a program that another system of numbers ran, as in another container or on
+# another machine that shares the folder: a program here that writes beside its draft keeps it.
+if unshare --pid --fork --mount-proc true 2>/dev/null; then
+    unused=100
+    while kill -0 "$unused" 2>/dev/null; do unused=$((unused + 1)); done
+    # There, the program takes that number, which no process has here.
+    # shellcheck disable=SC2016
+    unshare --pid --fork --mount-proc bash -c 'while :; do : & [ $! -ge $(($1 - 1)) ] && break; done; wait
+        "${@:2}" >/dev/null 2>stderr; echo $? >far.code' - "$unused" \
+        "$oxarmap" dissolve points.csv -o far.gpkg --by group &
+    far=$!
+    for _ in $(seq 200); do
+        [ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] && break
+        sleep 0.05
+    done
+    [ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] || fail "dissolve in another system of numbers left no draft"
+    "$oxarmap" buffer "$countries" -o b.gpkg --distance 1 >/dev/null || fail "buffer failed"
+    wait "$far"
+    [ "$(cat far.code)" = 0 ] || fail "dissolve beside which another program wrote failed: $(cat stderr)"
+    [ -f far.gpkg ] || fail "dissolve beside which another program wrote left no output"
+    check_leftovers "dissolve beside which another program wrote"
+    rm -f b.gpkg far.gpkg far.code
+fi
 
 # A program started to ignore SIGHUP, as by nohup, goes on when the terminal closes.
 (

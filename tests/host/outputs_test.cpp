@@ -133,21 +133,25 @@ TEST_F(HostOutputs, SaysThatTheDiskIsFull) {
 }
 
 // A run that was killed outright left its drafts beside its output. The next run beside them removes them, but not a
-// draft of a run that may still be going, nor anything else whose name is like a draft's.
+// draft of a run that may still be going, nor one whose process number counts elsewhere, as in another container or on
+// another machine, nor anything else whose name is like a draft's.
 TEST_F(HostOutputs, RemovesTheDraftsThatRunsKilledOutrightLeft) {
-    // Numbers of three processes: one that has ended, one that is no oxarmap, and one that is named so.
+    // Numbers of three processes: one that has ended, one that is no oxarmap, and one that is named so; and what
+    // follows the number in a draft's name here: the start of the machine and the space of process numbers.
     const std::string processes =
         "sh -c : & dead=$!; wait $dead; sleep 60 >/dev/null 2>&1 & other=$!; "
-        "ln -sf \"$(command -v sleep)\" oxarmap; ./oxarmap 60 >/dev/null 2>&1 & namesake=$!; sleep 0.2; ";
+        "ln -sf \"$(command -v sleep)\" oxarmap; ./oxarmap 60 >/dev/null 2>&1 & namesake=$!; sleep 0.2; "
+        "n=$(cut -c1-8 /proc/sys/kernel/random/boot_id)$(printf %x \"$(stat -Lc %i /proc/self/ns/pid)\"); ";
     const std::string stop = "; kill $other $namesake";
     // In FOLDER, drafts of each, and the names in it afterwards with the numbers replaced by those words.
     const std::string plant =
-        "plant() { mkdir -p $1/.oxarmap-$dead && touch $1/.oxarmap-$dead/out.gpkg $1/.oxarmap-$dead.png "
-        "$1/.oxarmap-$dead.png.$dead-1.part $1/.oxarmap-${dead}x $1/.oxarmap-0$dead $1/.oxarmap-$dead-1 "
-        "$1/oxarmap-$dead $1/a.oxarmap-$dead $1/.oxarmap- $1/.oxarmap-$other.png $1/.oxarmap-$namesake && "
+        "plant() { mkdir -p $1/.oxarmap-$dead-$n && touch $1/.oxarmap-$dead-$n/out.gpkg $1/.oxarmap-$dead-$n.png "
+        "$1/.oxarmap-$dead-$n.png.$dead-1.part $1/.oxarmap-${dead}x-$n $1/.oxarmap-0$dead-$n $1/.oxarmap-$dead-1 "
+        "$1/.oxarmap-$dead-${n}x $1/.oxarmap-$dead.png $1/oxarmap-$dead-$n $1/a.oxarmap-$dead-$n $1/.oxarmap- "
+        "$1/.oxarmap-$other-$n.png $1/.oxarmap-$namesake-$n && "
         // Changed long before the process of that number began, which therefore did not make it.
-        "touch -d '1 hour ago' $1/.oxarmap-$other $1/.oxarmap-$namesake; }; "
-        "names() { LC_ALL=C ls -A $1 | sed -E \"s/-0$dead/-0DEAD/; s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; "
+        "touch -d '1 hour ago' $1/.oxarmap-$other-$n $1/.oxarmap-$namesake-$n; }; "
+        "names() { LC_ALL=C ls -A $1 | sed -E \"s/$n/N/; s/-0$dead/-0DEAD/; s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; "
         "s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; s/$other/OTHER/; s/$namesake/NAMESAKE/\" | LC_ALL=C sort | tr '\\n' "
         "' '; }; ";
     const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "'";
@@ -157,9 +161,10 @@ TEST_F(HostOutputs, RemovesTheDraftsThatRunsKilledOutrightLeft) {
               " buffer countries.gpkg -o written/b.gpkg --distance 1 && names drawn && echo && names written" + stop);
     ASSERT_EQ(result.exit_code, 0) << result.output;
     const std::string kept =
-        ".oxarmap- .oxarmap-0DEAD .oxarmap-DEAD-1 .oxarmap-DEADx .oxarmap-NAMESAKE .oxarmap-OTHER.png ";
+        ".oxarmap- .oxarmap-0DEAD-N .oxarmap-DEAD-1 .oxarmap-DEAD-Nx .oxarmap-DEAD.png .oxarmap-DEADx-N "
+        ".oxarmap-NAMESAKE-N .oxarmap-OTHER-N.png ";
     EXPECT_EQ(result.output,
-              kept + "a.oxarmap-DEAD map.png oxarmap-DEAD \n" + kept + "a.oxarmap-DEAD b.gpkg oxarmap-DEAD ");
+              kept + "a.oxarmap-DEAD-N map.png oxarmap-DEAD-N \n" + kept + "a.oxarmap-DEAD-N b.gpkg oxarmap-DEAD-N ");
 }
 
 // The file's extension says what kind of picture it holds.

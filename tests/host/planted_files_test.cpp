@@ -25,6 +25,9 @@ protected:
 
 // Each of them would have been written through, and the link given the name of what was written.
 TEST_F(PlantedFiles, NoLinkAtTheNameOfADraftOrAJournalIsWrittenThrough) {
+    // After the number of the program, the start of the machine and the space of process numbers.
+    const std::string draw_draft =
+        "\".oxarmap-$$-$(cut -c1-8 /proc/sys/kernel/random/boot_id)$(printf %x $(stat -Lc %i /proc/self/ns/pid))\"";
     Succeeds("cache build countries.gpkg -o bundles --levels 0-2 --storage compact");
     Succeeds("cache build countries.gpkg -o tiles --levels 0-2");
     struct Case {
@@ -44,7 +47,7 @@ TEST_F(PlantedFiles, NoLinkAtTheNameOfADraftOrAJournalIsWrittenThrough) {
          "cache build countries.gpkg -o given --levels 2 --jobs 2", "given/_alllayers/2/1/1.png"},
         {"cp -r tiles given", "'given/conf.xml.'$$-$$.part", "cache build countries.gpkg -o given --levels 3",
          "given/conf.xml"},
-        {"true", "'.oxarmap-'$$.png.$$-$$.part", "draw countries.gpkg -o map.png --size 40x30", "map.png"},
+        {"true", draw_draft + ".png.$$-$$.part", "draw countries.gpkg -o map.png --size 40x30", "map.png"},
     };
     for (const Case& test : cases) {
         Shell("rm -rf given map.png && " + test.setup);
