@@ -33,8 +33,6 @@ TEST_F(Draw, PutsTheLandWhereItIs) {
     EXPECT_NE(ReadBytes(folder_ / "a.png"), ReadBytes(folder_ / "b.png"));
 }
 
-// A picture drawn in pieces, as tiles are, must join without seams: each piece equals its part of the whole, pixel for
-// pixel, whether the pieces lie side by side or one above the other. GDAL reads the pixels.
 // A raster takes the picture to bands, which must land on the picture with what is drawn over them, in either kind of
 // image, with surrounds or without, and in one band or in many.
 TEST_F(Draw, PutsTheLandOverARaster) {
@@ -58,6 +56,8 @@ TEST_F(Draw, PutsTheLandOverARaster) {
     EXPECT_EQ(ColorAt("a.png", 1800, 1750), "200 100 50 ") << "Antarctica, in a low band";
 }
 
+// A picture drawn in pieces, as tiles are, must join without seams: each piece equals its part of the whole, pixel for
+// pixel, whether the pieces lie side by side or one above the other. GDAL reads the pixels.
 TEST_F(Draw, PiecesOfAPictureAreItsParts) {
     const std::string style = "draw countries.gpkg --fill '#88cc88' --stroke '#203040' ";
     const auto pixels = [&](const std::string& file, const std::string& window) {
