@@ -249,6 +249,7 @@ void CopyTile(const TileOptions& options) {
     Check(file->LoadBytes(static_cast<const BYTE*>(bytes->pvData), bytes->rgsabound[0].cElements), options.output);
     const PlacingOutputs placing;
     if (WasInterrupted()) return;
+    RemoveLeftWriterDrafts(options.output);
     Check(file->SaveToFile(ToUtf16(options.output).c_str()), options.output);
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/progress.h"
+#include "oxar/com/text.h"
+#include "platform/os/files.h"
 
 namespace oxar::host {
 namespace {
@@ -113,6 +115,35 @@ void RemoveLeftDrafts(const fs::path& folder, std::string_view numbering) {
     for (const fs::path& draft : left) fs::remove_all(draft, ignored);
 }
 
+/// The process of a writer's draft "NAME.PID-TID.part" of the file `name`; 0 for any other name.
+pid_t WriterOf(std::string_view draft, std::string_view name) {
+    constexpr std::string_view kEnding = ".part";
+    if (!draft.starts_with(name) || !draft.ends_with(kEnding) || draft.size() <= name.size() + kEnding.size() ||
+        draft[name.size()] != '.')
+        return 0;
+    const std::string_view writer = draft.substr(name.size() + 1, draft.size() - name.size() - 1 - kEnding.size());
+    const size_t dash = writer.find('-');
+    if (dash == std::string_view::npos || writer.front() < '1' || writer.front() > '9') return 0;
+    pid_t pid = 0;
+    pid_t thread = 0;
+    const char* const end = writer.data() + writer.size();
+    const auto [pid_stop, pid_error] = std::from_chars(writer.data(), writer.data() + dash, pid);
+    const auto [thread_stop, thread_error] = std::from_chars(writer.data() + dash + 1, end, thread);
+    const bool whole = pid_error == std::errc() && pid_stop == writer.data() + dash && thread_error == std::errc() &&
+                       thread_stop == end;
+    return whole ? pid : 0;
+}
+
+/// Removes the draft unless somebody holds it, as its writer does from its making until it takes its name.
+void RemoveUnlessHeld(const fs::path& draft) {
+    const std::u16string path = ToUtf16(draft.string());
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DeleteFileW(path.c_str());
+    CloseHandle(file);
+}
+
 }  // namespace
 
 std::filesystem::path DraftBeside(const std::filesystem::path& output, std::string_view suffix) {
@@ -120,6 +151,20 @@ std::filesystem::path DraftBeside(const std::filesystem::path& output, std::stri
     const fs::path folder = output.parent_path();
     RemoveLeftDrafts(folder.empty() ? fs::path(".") : folder, numbering);
     return folder / (std::string(kDraftLead) + std::to_string(getpid()) + '-' + numbering + std::string(suffix));
+}
+
+void RemoveLeftWriterDrafts(const std::filesystem::path& output) {
+    const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+    const std::string name = output.filename().string();
+    std::error_code error;
+    std::error_code unknown;
+    std::vector<fs::path> left;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const pid_t writer = WriterOf(entry->path().filename().string(), name);
+        if (writer != 0 && entry->is_regular_file(unknown) && HasEnded(writer, entry->path()))
+            left.push_back(entry->path());
+    }
+    for (const fs::path& draft : left) RemoveUnlessHeld(draft);
 }
 
 }  // namespace oxar::host

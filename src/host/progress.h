@@ -50,6 +50,11 @@ private:
 /// that may still be going, nor one that numbers its processes otherwise, as another container or machine does.
 std::filesystem::path DraftBeside(const std::filesystem::path& output, std::string_view suffix);
 
+/// Removes the drafts "NAME.PID-TID.part" that a writer of `output` left beside it when its program was killed
+/// outright: those that nobody holds, as their writer does until they take their name, and whose program has ended.
+/// Their numbers may count elsewhere, so the hold is what tells.
+void RemoveLeftWriterDrafts(const std::filesystem::path& output);
+
 /// What cache builds tell, block by block, of their tiles.
 struct TileCounts {
     std::atomic<int64_t> visited = 0;

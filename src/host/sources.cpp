@@ -5,6 +5,7 @@
 
 #include "host/failure.h"
 #include "host/map_file.h"
+#include "host/progress.h"
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/map_cache.h"
@@ -339,6 +340,7 @@ void SaveMap(IMap* map, const std::string& path) {
     const auto stream = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
     Check(DocumentOver(stream, path)->SaveObject(map), path);
     const auto file = MemoryStream(FrameMapStream(ContentsOf(stream), CountLayers(map)));
+    RemoveLeftWriterDrafts(path);
     Check(file->SaveToFile(ToUtf16(path).c_str()), path);
 }
 

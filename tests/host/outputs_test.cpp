@@ -167,6 +167,33 @@ TEST_F(HostOutputs, RemovesTheDraftsThatRunsKilledOutrightLeft) {
               kept + "a.oxarmap-DEAD-N map.png oxarmap-DEAD-N \n" + kept + "a.oxarmap-DEAD-N b.gpkg oxarmap-DEAD-N ");
 }
 
+// A saved map and a copied tile are written whole beside their names, in drafts that a run killed outright leaves
+// there. The next run that writes that file removes them, but not a draft of a run that may still be going, nor one of
+// another file, nor anything else whose name is like a draft's.
+TEST_F(HostOutputs, RemovesTheDraftsThatWritersOfItsOutputsLeft) {
+    Succeeds("cache build countries.gpkg -o tiles --levels 0-1");
+    const std::string processes =
+        "sh -c : & dead=$!; wait $dead; ln -sf \"$(command -v sleep)\" oxarmap; ./oxarmap 60 >/dev/null 2>&1 & "
+        "namesake=$!; sleep 0.2; ";
+    // Beside FILE, drafts of it and the like, and the names beside it afterwards with the numbers replaced by words.
+    const std::string plant =
+        "plant() { touch $1.$dead-1.part $1.$namesake-1.part $1.$dead-1.partx $1.$dead.part $1.x$dead-1.part "
+        "$1x.$dead-1.part && mkdir $1.$dead-2.part; }; "
+        "names() { LC_ALL=C ls -A $1 | grep -v oxarmap | sed -E \"s/$dead/DEAD/; s/$namesake/NAMESAKE/\" | "
+        "LC_ALL=C sort | tr '\\n' ' '; }; ";
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "'";
+    const CommandResult result =
+        Shell("mkdir saved copied && " + processes + plant + "plant saved/map.oxm && plant copied/t.png && " + program +
+              " draw countries.gpkg --size 20x10 -o saved/map.png --save saved/map.oxm && " + program +
+              " cache tile tiles 1 0 1 -o copied/t.png && names saved && echo && names copied; kill $namesake");
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const auto kept = [](const std::string& name) {
+        return name + " " + name + ".DEAD-1.partx " + name + ".DEAD-2.part " + name + ".DEAD.part " + name +
+               ".NAMESAKE-1.part " + name + ".xDEAD-1.part " + name + "x.DEAD-1.part ";
+    };
+    EXPECT_EQ(result.output, kept("map.oxm") + "map.png \n" + kept("t.png"));
+}
+
 // The file's extension says what kind of picture it holds.
 TEST_F(HostOutputs, WritesATileOnlyUnderTheNameOfItsFormat) {
     Succeeds("cache build countries.gpkg -o photos --levels 0 --format jpeg");
