@@ -186,9 +186,11 @@ check_leftovers "draw ended while its picture was written"
 # A program killed outright cannot remove its drafts; the next one that writes beside them does. A data command
 # stages its output from the start.
 touch started
+# Checked every 50 ms, for up to two minutes: a build with sanitizers, on a busy machine, takes seconds to get there.
+draft_wait=2400
 "$oxarmap" dissolve points.csv -o groups.gpkg --by group >/dev/null 2>&1 &
 victim=$!
-for _ in $(seq 200); do
+for _ in $(seq "$draft_wait"); do
     [ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] && break
     sleep 0.05
 done
@@ -211,7 +213,7 @@ if unshare --pid --fork --mount-proc true 2>/dev/null; then
         "${@:2}" >/dev/null 2>stderr; echo $? >far.code' - "$unused" \
         "$oxarmap" dissolve points.csv -o far.gpkg --by group &
     far=$!
-    for _ in $(seq 200); do
+    for _ in $(seq "$draft_wait"); do
         [ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] && break
         sleep 0.05
     done
