@@ -46,12 +46,23 @@ function(oxar_server name)
     endif()
 endfunction()
 
-# The test program of the source folder that this folder mirrors.
+# The test program of the source folder that this folder mirrors. With SHARDS n, CTest runs it as n tests that split
+# its cases between them, so that a long program runs on several cores.
 function(oxar_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" SHARDS "")
     oxar_folder_sources(sources)
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE test_main ${ARGN})
+    target_link_libraries(${name} PRIVATE test_main ${arg_UNPARSED_ARGUMENTS})
     add_dependencies(${name} oxarCarto oxarSuite)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    if(NOT arg_SHARDS)
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+        return()
+    endif()
+    math(EXPR last "${arg_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT 900
+                             ENVIRONMENT "GTEST_TOTAL_SHARDS=${arg_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()
