@@ -157,7 +157,10 @@ struct ClosedGroup {
 /// other threads while the next groups are read, and their rows are inserted in the groups' order.
 class GroupWriter {
 public:
-    GroupWriter() : unions_(UnionThreadCount()), most_waiting_(kGroupsAheadOfAThread * UnionThreadCount()) {}
+    explicit GroupWriter(int32_t key_index)
+        : unions_(UnionThreadCount()),
+          most_waiting_(kGroupsAheadOfAThread * UnionThreadCount()),
+          key_index_(key_index) {}
 
     HRESULT Open(ITable* output) {
         OXAR_RETURN_IF_FAILED(output->CreateRowBuffer(buffer_.Put()));
@@ -217,8 +220,14 @@ public:
 private:
     HRESULT CloseGroup() {
         ClosedGroup group;
+        // The smallest text of a group without values is an empty one, but the rows without a key have none.
+        const bool keyless = key_ && !key_->HasValue();
         for (GroupSummary& summary : summaries_) {
-            group.values.push_back(summary.UnitesShapes() ? Variant() : summary.Value());
+            if (keyless && summary.IsExtremeOf(key_index_)) {
+                group.values.push_back(Variant::Typed(VT_NULL));
+            } else {
+                group.values.push_back(summary.UnitesShapes() ? Variant() : summary.Value());
+            }
             if (summary.UnitesShapes() && feature_) OXAR_RETURN_IF_FAILED(StartUnion(summary.TakeShapes(), group));
             summary.Reset();
         }
@@ -277,6 +286,7 @@ private:
     /// Destroyed last, so that no union is left running.
     UnionThreads unions_;
     const size_t most_waiting_;
+    const int32_t key_index_;
     ComPtr<IRow> buffer_;
     ComPtr<IFeatureBuffer> feature_;
     ComPtr<ICursor> cursor_;
@@ -357,7 +367,7 @@ HRESULT BasicGeoprocessor::Dissolve(ITable* table, VARIANT_BOOL use_selection, B
         ToolOutput output;
         OXAR_RETURN_IF_FAILED(CreateDissolveOutput(context_, table, schema.fields, name, output));
 
-        std::optional<GroupWriter> writer(std::in_place);
+        std::optional<GroupWriter> writer(std::in_place, input.key_index);
         OXAR_RETURN_IF_FAILED(writer->Open(output.dataset.As<ITable>()));
         const HRESULT accumulated = AccumulateGroups(input, schema, progress, *writer);
         const HRESULT finished = SUCCEEDED(accumulated) ? writer->Finish() : accumulated;

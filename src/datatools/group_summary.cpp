@@ -85,6 +85,16 @@ void GroupSummary::WriteValue(IRow* buffer, const Variant& value) const {
     if (FAILED(buffer->SetValue(output_index_, value))) buffer->SetValue(output_index_, Variant::Typed(VT_NULL));
 }
 
+bool GroupSummary::IsExtremeOf(int32_t index) const {
+    switch (field_->statistic) {
+        case Statistic::Minimum:
+        case Statistic::Maximum:
+        case Statistic::First:
+        case Statistic::Last: return field_->source_index == index;
+        default: return false;
+    }
+}
+
 Variant GroupSummary::Value() const {
     const double deviation = numbers_.StandardDeviation();
     switch (field_->statistic) {

@@ -17,6 +17,8 @@ public:
 
     /// Whether this is the union of the group's shapes, rather than a value.
     bool UnitesShapes() const { return field_->statistic == Statistic::Dissolve; }
+    /// Whether this is the smallest or largest value of the field at `index`.
+    bool IsExtremeOf(int32_t index) const;
     /// The group's shapes, which the summary then no longer holds.
     ComPtr<IGeometryCollection> TakeShapes() { return std::move(shapes_); }
     Variant Value() const;

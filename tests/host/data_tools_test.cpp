@@ -44,6 +44,19 @@ TEST_F(DataCommandsTest, DissolvesFeaturesAndTables) {
     EXPECT_EQ(Read("totals.gpkg", u"region,Sum_sum,Ave_sum"), "east,5,5; west,3,1.5");
 }
 
+// The features without a value form a group of their own, whose key is no value either, and not an empty text.
+TEST_F(DataCommandsTest, TheGroupWithoutAKeyHasNoKey) {
+    WriteBytes(folder_ / "keys.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"region": "west", "sum": 1}, "geometry": {"type": "Point", "coordinates": [0, 0]}},
+        {"type": "Feature", "properties": {"region": null, "sum": 2}, "geometry": {"type": "Point", "coordinates": [1, 0]}},
+        {"type": "Feature", "properties": {"region": "", "sum": 4}, "geometry": {"type": "Point", "coordinates": [2, 0]}},
+        {"type": "Feature", "properties": {"region": null, "sum": 8}, "geometry": {"type": "Point", "coordinates": [3, 0]}}]})");
+    Succeeds("dissolve keys.geojson -o keys.gpkg --by region --stat sum.Sum region.Maximum");
+    EXPECT_EQ(
+        Sql("keys.gpkg", "SELECT quote(region), Sum_sum, quote(Max_region) FROM keys ORDER BY Sum_sum"),
+        (std::vector<std::vector<std::string>>{{"'west'", "1", "'west'"}, {"''", "4", "''"}, {"NULL", "10", "NULL"}}));
+}
+
 // Each group is one valid shape with the area of the union of its members, and the sum and count of their codes and
 // names.
 TEST_F(DataCommandsTest, DissolvedGroupsAgreeWithSql) {
