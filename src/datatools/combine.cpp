@@ -121,12 +121,16 @@ private:
         for (ComPtr<IFeature> feature; features && !stopped_;) {
             StopOn(features->NextFeature(feature.Put()));
             if (!feature) break;
-            OXAR_RETURN_IF_FAILED(transfer.Fill(feature, buffer, [&](HRESULT set) {
+            // Why the feature does not fit, told of the feature.
+            const auto of_feature = [&](HRESULT result) {
                 const std::u16string reason = ErrorText();
-                Note(ReportError(
-                    set, u"feature " + ToUtf16(std::to_string(Get(feature, &IRow::GetObjectId))) + u" of " +
-                             std::u16string(Get(As<IDataset>(input), &IDataset::GetName).View()) + u": " + reason));
-            }));
+                return ReportError(
+                    result, u"feature " + ToUtf16(std::to_string(Get(feature, &IRow::GetObjectId))) + u" of " +
+                                std::u16string(Get(As<IDataset>(input), &IDataset::GetName).View()) + u": " + reason);
+            };
+            if (const HRESULT filled = transfer.Fill(feature, buffer, [&](HRESULT set) { Note(of_feature(set)); });
+                FAILED(filled))
+                return of_feature(filled);
             Variant id;
             Note(cursor_->InsertFeature(buffer, id.Put()));
             copied_any_ = true;

@@ -101,7 +101,8 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     WriteBytes(folder_ / "well.geojson", R"({"type": "Point", "coordinates": [1, 2]})");
     const std::string before = ReadBytes(folder_ / "out.gpkg");
     ExpectRefusal("combine countries.gpkg -o out.gpkg", 1, "--overwrite");
-    ExpectRefusal("combine box.geojson well.geojson -o out.gpkg --overwrite", 1, "another type");
+    ExpectRefusal("combine box.geojson well.geojson -o out.gpkg --overwrite", 1,
+                  "feature 0 of well: \"out\" holds shapes of another type");
     ExpectRefusal("overlay union box.geojson well.geojson -o out.gpkg --overwrite", 1, "one kind of shape");
     ASSERT_EQ(Shell("ogr2ogr -a_srs None -nln spain nowhere.gpkg countries.gpkg -where \"name = 'Spain'\"").exit_code,
               0);
