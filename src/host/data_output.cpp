@@ -35,7 +35,8 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
             }
         }
     }
-    if (!output.overwrite && fs::exists(target, error)) {
+    // A link counts as there even when what it leads to is not.
+    if (!output.overwrite && fs::exists(fs::symlink_status(target, error))) {
         throw Failure(output.path + " exists already; --overwrite replaces it");
     }
     RequireWritable(output.path);

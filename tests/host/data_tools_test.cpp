@@ -96,6 +96,15 @@ TEST_F(DataCommandsTest, CombinesOverlaysAndFindsTheNearest) {
               Read("countries.gpkg", u"fid", u"name = 'Spain'") + " Spain 0.000 m\n");
 }
 
+// A link at the output's name is there, even when nothing is where it leads.
+TEST_F(DataCommandsTest, ALinkAtTheOutputsNameIsReplacedOnlyWithOverwrite) {
+    ASSERT_EQ(Shell("ln -s nowhere/missing.gpkg out.gpkg").exit_code, 0);
+    ExpectRefusal("combine box.geojson -o out.gpkg", 1, "out.gpkg exists already; --overwrite replaces it");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "out.gpkg"));
+    Succeeds("combine box.geojson -o out.gpkg --overwrite");
+    EXPECT_EQ(Read("out.gpkg", u"name"), "Alps");
+}
+
 TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     Succeeds("combine box.geojson -o out.gpkg");
     WriteBytes(folder_ / "well.geojson", R"({"type": "Point", "coordinates": [1, 2]})");
