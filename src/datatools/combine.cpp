@@ -1,4 +1,6 @@
 /// Copying the features of several layers into one class.
+#include <algorithm>
+
 #include "datatools/basic_geoprocessor.h"
 #include "datatools/inputs.h"
 #include "datatools/output_class.h"
@@ -36,7 +38,7 @@ std::optional<int32_t> TotalRowCount(const Tables& inputs) {
 /// Carries the features of one input into buffers of the output.
 class FeatureTransfer {
 public:
-    FeatureTransfer(ITable* input, IFeatureClass* input_class, IFields* output_fields) {
+    FeatureTransfer(ITable* input, IFeatureClass* input_class, IFields* output_fields, const ToolOutput& output) {
         const auto definition = Get(FindShapeField(Get(input_class, &IClass::GetFields)), &IField::GetGeometryDef);
         has_measures_ = Get(definition, &IGeometryDef::GetHasMeasures);
         has_heights_ = Get(definition, &IGeometryDef::GetHasHeights);
@@ -45,11 +47,18 @@ public:
             if (!IsShape(field) && Get(field, &IField::GetNullable)) nullable_.push_back(index);
             ++index;
         }
-        for (int32_t index = 0;
-             const auto& field : ListFields(UnqualifyFieldNames(input, Get(input, &IClass::GetFields)))) {
-            const int32_t target = IndexOfField(output_fields, Get(field, &IField::GetName).View());
-            if (!IsShape(field) && target >= 0) moves_.push_back({index, target});
-            ++index;
+        // A field goes to the output's field that was made from the schema's field of its name, which the workspace
+        // may have renamed, or else to the output's field of its name that no other field goes to.
+        const auto fields = ListFields(UnqualifyFieldNames(input, Get(input, &IClass::GetFields)));
+        std::vector<int32_t> targets;
+        for (const auto& field : fields) targets.push_back(IsShape(field) ? -1 : MadeFrom(field, output));
+        for (size_t index = 0; index < fields.size(); ++index) {
+            const int32_t named = IndexOfField(output_fields, Get(fields[index], &IField::GetName).View());
+            if (targets[index] < 0 && !IsShape(fields[index]) && std::ranges::find(targets, named) == targets.end())
+                targets[index] = named;
+        }
+        for (size_t index = 0; index < fields.size(); ++index) {
+            if (targets[index] >= 0) moves_.push_back({static_cast<int32_t>(index), targets[index]});
         }
     }
 
@@ -80,6 +89,15 @@ private:
 
     static bool IsShape(IField* field) { return Get(field, &IField::GetType) == FieldType::Geometry; }
 
+    /// The field of a new output that was made from the schema's field of the name, or -1.
+    static int32_t MadeFrom(IField* field, const ToolOutput& output) {
+        const BString name = Get(field, &IField::GetName);
+        for (size_t index = 0; index < output.given_names.size() && index < output.field_map.size(); ++index) {
+            if (EqualNoCase(output.given_names[index], name.View())) return output.field_map[index];
+        }
+        return -1;
+    }
+
     bool has_measures_ = false;
     bool has_heights_ = false;
     std::vector<int32_t> nullable_;
@@ -90,7 +108,8 @@ private:
 /// themselves answer are faults of the caller, which end the operation at once and leave the output as it is.
 class Combination {
 public:
-    Combination(IFeatureClass* output, const ToolProgress& progress) : output_(output), progress_(progress) {}
+    Combination(const ToolOutput& made, const ToolProgress& progress)
+        : made_(made), output_(made.dataset.As<IFeatureClass>()), progress_(progress) {}
 
     HRESULT CopyAll(const Tables& inputs) {
         OXAR_RETURN_IF_FAILED(output_->InsertFeatures(VARIANT_TRUE, cursor_.Put()));
@@ -115,7 +134,7 @@ private:
         if (!input_class) return ReportError(E_INVALIDARG, u"an input is not a layer with features");
         ComPtr<IFeatureBuffer> buffer;
         OXAR_RETURN_IF_FAILED(output_->CreateFeatureBuffer(buffer.Put()));
-        const FeatureTransfer transfer(input, input_class, Get(output_, &IClass::GetFields));
+        const FeatureTransfer transfer(input, input_class, Get(output_, &IClass::GetFields), made_);
 
         const auto features = Search(input, input_class);
         for (ComPtr<IFeature> feature; features && !stopped_;) {
@@ -167,7 +186,8 @@ private:
         Note(result);
     }
 
-    IFeatureClass* output_;
+    const ToolOutput& made_;
+    ComPtr<IFeatureClass> output_;
     const ToolProgress& progress_;
     ComPtr<IFeatureCursor> cursor_;
     bool copied_any_ = false;
@@ -191,7 +211,7 @@ HRESULT BasicGeoprocessor::CombineTables(IObjectArray* layers, ITable* schema, I
         ToolOutput output;
         OXAR_RETURN_IF_FAILED(CreateOutputClass(context_, schema, nullptr, nullptr, name, output));
         const auto features = output.dataset.As<IFeatureClass>();
-        Combination combination(features, progress);
+        Combination combination(output, progress);
         OXAR_RETURN_IF_FAILED(combination.CopyAll(inputs));
         if (const HRESULT outcome = combination.Outcome(); FAILED(outcome)) return DeleteFailedOutput(output, outcome);
 

@@ -118,6 +118,10 @@ HRESULT CreateOutputClass(const GeoprocessingContext& context, IUnknown* input, 
     for (const auto& field : ListFields(fields)) {
         output.field_map.push_back(IndexOfField(created, Get(field, &IField::GetName).View()));
     }
+    // The checker keeps the fields in their order.
+    for (const auto& field : ListFields(gathered.As<IFields>())) {
+        output.given_names.emplace_back(Get(field, &IField::GetName).View());
+    }
     return S_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include "datatools/geoprocessing_context.h"
 #include "oxar/suite/data_helpers.h"
+#include "platform/kernos/string.h"
 
 namespace oxar::carto {
 
@@ -15,6 +16,8 @@ struct ToolOutput {
     bool created = false;
     /// Of a created class: where each of the fields that it was made from lies in it, or -1.
     std::vector<int32_t> field_map;
+    /// The names of those fields, before the workspace changed those that it does not take.
+    std::vector<String> given_names;
 };
 
 /// Null when the name's dataset does not exist.

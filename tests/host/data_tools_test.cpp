@@ -96,6 +96,17 @@ TEST_F(DataCommandsTest, CombinesOverlaysAndFindsTheNearest) {
               Read("countries.gpkg", u"fid", u"name = 'Spain'") + " Spain 0.000 m\n");
 }
 
+// The output fixes names that its store does not take, and the values of those fields go with them.
+TEST_F(DataCommandsTest, CombineKeepsTheValuesOfFieldsThatTheOutputRenames) {
+    WriteBytes(folder_ / "odd.geojson", R"({"type": "Feature", "properties": {"Country Name": "Alps", "Group": 3,
+        "pop,2020": 7}, "geometry": {"type": "Polygon", "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [7, 46.6]]]}})");
+    // A source that has the new name feeds that field too.
+    WriteBytes(folder_ / "fixed.geojson", R"({"type": "Feature", "properties": {"Group_": 9},
+        "geometry": {"type": "Polygon", "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [7, 46.6]]]}})");
+    Succeeds("combine odd.geojson odd.geojson fixed.geojson -o odd.gpkg");
+    EXPECT_EQ(Read("odd.gpkg", u"Country_Name,Group_,pop_2020"), "Alps,3,7; Alps,3,7; null,9,null");
+}
+
 // A link at the output's name is there, even when nothing is where it leads.
 TEST_F(DataCommandsTest, ALinkAtTheOutputsNameIsReplacedOnlyWithOverwrite) {
     ASSERT_EQ(Shell("ln -s nowhere/missing.gpkg out.gpkg").exit_code, 0);
