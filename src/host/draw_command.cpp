@@ -195,8 +195,12 @@ void Draw(const DrawOptions& options) {
         }
     }
     // The picture is drawn beside its place and put there once the map is saved as well, so a failure leaves neither.
-    RequireWritable(options.output);
-    if (!options.save.empty()) RequireWritable(options.save);
+    for (const std::string& file : {options.output, options.save}) {
+        if (file.empty()) continue;
+        // A folder of the name would stop the file only once the other was in place.
+        if (std::filesystem::is_directory(file, error)) throw Failure("cannot write " + file + ": it is a folder");
+        RequireWritable(file);
+    }
     const std::filesystem::path output = options.output;
     const Draft draft(DraftBeside(output, output.extension().string()));
     const ScopeExit remove_draft([&] { std::filesystem::remove(draft.Path(), error); });

@@ -156,6 +156,18 @@ TEST_F(Draw, SurroundsRefuseWhatTheyCannotShow) {
     Succeeds("draw countries.gpkg --size 800x500 --title " + std::string(20, 'W') + " -o a.pdf");
 }
 
+// A folder where the picture or the saved map would go is refused before either is written.
+TEST_F(Draw, RefusesAFolderInThePlaceOfAnOutput) {
+    std::filesystem::create_directory(folder_ / "map.png");
+    std::filesystem::create_directory(folder_ / "taken.oxm");
+    ExpectRefusal("draw countries.gpkg --size 20x10 -o map.png --save new.oxm", 1, "cannot write map.png: ");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "new.oxm"));
+    ExpectRefusal("draw countries.gpkg --size 20x10 -o new.png --save taken.oxm", 1, "cannot write taken.oxm: ");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "new.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "map.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "taken.oxm"));
+}
+
 TEST_F(Draw, ASavedMapDrawsTheSamePixels) {
     Succeeds(
         "draw countries.gpkg --crs EPSG:8857 --rotation 15 --color-by map_color --label name "
