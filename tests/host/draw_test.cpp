@@ -185,6 +185,10 @@ TEST_F(Draw, SaysWhichDataIsTakenToBeInTheMapsCoordinates) {
               "nowhere.gpkg has no coordinate system: its coordinates are taken as those of EPSG:3857\n");
     EXPECT_EQ(Succeeds("draw countries.gpkg ./nowhere.gpkg --size 20x10 -o a.png"),
               "./nowhere.gpkg has no coordinate system: its coordinates are taken as those of EPSG:4326\n");
+    // A raster too is named as it was given.
+    ASSERT_EQ(Shell("gdal_create -of PNG -outsize 36 18 -bands 3 -ot Byte plain.png").exit_code, 0);
+    EXPECT_EQ(Succeeds("draw countries.gpkg ./plain.png --size 20x10 -o a.png"),
+              "./plain.png has no coordinate system: its coordinates are taken as those of EPSG:4326\n");
 }
 
 TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
