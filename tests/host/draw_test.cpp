@@ -156,6 +156,21 @@ TEST_F(Draw, SurroundsRefuseWhatTheyCannotShow) {
     Succeeds("draw countries.gpkg --size 800x500 --title " + std::string(20, 'W') + " -o a.pdf");
 }
 
+// On a map turned a quarter, a point shows where it lies on the turned map, not where it would lie unturned.
+TEST_F(Draw, TheMagnifierOfATurnedMapEnlargesWhatShows) {
+    // Two black squares, at the top and the foot of the turned map.
+    WriteBytes(folder_ / "two.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon",
+            "coordinates": [[[80, -5], [90, -5], [90, 5], [80, 5], [80, -5]]]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon",
+            "coordinates": [[[-90, -5], [-80, -5], [-80, 5], [-90, 5], [-90, -5]]]}}]})");
+    const std::string turned = "draw two.geojson --rotation 90 --size 600x800 --fill '#000000' --stroke none ";
+    Succeeds(turned + "--magnifier 85,0 -o a.png");
+    EXPECT_EQ(ColorAt("a.png", 480, 680), "0 0 0 ") << "the middle of the magnifier, at the foot of the column";
+    ExpectRefusal(turned + "--magnifier 0,60 -o b.png", 1, "--magnifier: 0,60 lies outside the map");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "b.png"));
+}
+
 // A folder where the picture or the saved map would go is refused before either is written.
 TEST_F(Draw, RefusesAFolderInThePlaceOfAnOutput) {
     std::filesystem::create_directory(folder_ / "map.png");
