@@ -54,6 +54,12 @@ TEST_F(Draw, PutsTheLandOverARaster) {
     EXPECT_EQ(ColorAt("a.png", 1300, 1000), "200 100 50 ");
     EXPECT_EQ(ColorAt("a.png", 300, 900), "0 0 255 ");
     EXPECT_EQ(ColorAt("a.png", 1800, 1750), "200 100 50 ") << "Antarctica, in a low band";
+    // Beyond the rounded sides of an equal-area world lies no place, so nothing of the raster, whose box has its
+    // corners there.
+    Succeeds("draw sea.tif --crs EPSG:8857 --size 400x200 -o equal.png");
+    EXPECT_EQ(ColorAt("equal.png", 200, 100), "0 0 255 ");
+    for (const auto& [x, y] : {std::pair{2, 2}, {397, 2}, {2, 197}, {397, 197}})
+        EXPECT_EQ(ColorAt("equal.png", x, y), "255 255 255 ") << x << ',' << y;
 }
 
 // A picture drawn in pieces, as tiles are, must join without seams: each piece equals its part of the whole, pixel for
