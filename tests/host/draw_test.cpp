@@ -104,6 +104,21 @@ TEST_F(Draw, WritesEachFormatWithTextAsText) {
     EXPECT_THAT(ReadBytes(folder_ / "a.svg"), HasSubstr("Brazil"));
 }
 
+// --size takes sides up to 32767 pixels, which a picture has with the margins that it hides or without.
+TEST_F(Draw, DrawsPicturesOfTheLargestSize) {
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"--size 32767x40", "a.png", "32767, 40"},
+        {"--size 40x32767", "a.jpg", "40, 32767"},
+        {"--size 32767x200 --title Wide", "b.png", "32767, 200"},
+        {"--size 400x32767 --legend", "b.jpg", "400, 32767"},
+    };
+    for (const auto& [arguments, file, size] : cases) {
+        Succeeds("draw countries.gpkg " + arguments + " -o " + file);
+        EXPECT_THAT(Shell("gdalinfo " + file).output, HasSubstr("Size is " + size)) << arguments;
+    }
+    ExpectRefusal("draw countries.gpkg --size 32768x40 -o c.png", 2, "--size");
+}
+
 TEST_F(Draw, SurroundsTellWhatIsInViewAndAtWhichScale) {
     // 1,000 km across a map that is 500 points wide, between the margins and the column of 192 points.
     const std::string sheet =
