@@ -279,6 +279,15 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
             "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
     ExpectRefusal("draw mixed.geojson -o a.png", 1,
                   "mixed holds a polygon among points, which its symbols cannot draw");
+    // Features without a shape, which --where may meet alone, draw nothing.
+    WriteBytes(folder_ / "shapeless.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"n": "a"}, "geometry": null},
+        {"type": "Feature", "properties": {"n": "b"}, "geometry": {"type": "Polygon", "coordinates": []}},
+        {"type": "Feature", "properties": {"n": "c"}, "geometry": {"type": "Polygon",
+            "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
+    ExpectRefusal("draw shapeless.geojson -o a.png --where \"n IN ('a', 'b')\"", 1,
+                  "--where: no feature of shapeless that meets n IN ('a', 'b') has a shape");
+    Succeeds("draw shapeless.geojson -o shaped.png --size 20x10 --where \"n IN ('a', 'c')\"");
     ExpectRefusal("draw countries.gpkg -o nowhere/a.png", 1, "nowhere/a.png");
     ExpectRefusal("draw countries.gpkg -o a.gif", 2, "a.gif");
     // A saved map under another name would not be read as one, and could take the place of the data or the picture.
