@@ -58,8 +58,12 @@ ComPtr<IExporter> ExporterFor(const std::string& path, const std::filesystem::pa
 /// a picture is drawn with a hidden margin, which the exporter leaves out, and its labels stay within what shows.
 constexpr LONG kHiddenColumns = 32;
 constexpr LONG kHiddenRows = 16;
+/// Cairo draws on no more pixels a side, so a picture near that size has a narrower margin.
+constexpr LONG kLongestSide = 32767;
 
 HRESULT ExportWithHiddenMargin(IMap* map, IExporter* exporter, SIZE size, int dpi, ITrackCancel* tracker) {
+    const LONG columns = std::clamp((kLongestSide - size.cx) / 2, LONG{0}, kHiddenColumns);
+    const LONG rows = std::clamp((kLongestSide - size.cy) / 2, LONG{0}, kHiddenRows);
     const auto transformation = TransformationOf(map);
     const auto frame = transformation.As<ITransformationFrame>();
     if (!frame) return E_NOINTERFACE;
@@ -73,14 +77,14 @@ HRESULT ExportWithHiddenMargin(IMap* map, IExporter* exporter, SIZE size, int dp
     });
 
     WKSEnvelope bounds = BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds));
-    bounds.Expand(bounds.Width() / size.cx * kHiddenColumns, bounds.Height() / size.cy * kHiddenRows);
+    bounds.Expand(bounds.Width() / size.cx * columns, bounds.Height() / size.cy * rows);
     const auto reference = Get(map, &IMap::GetSpatialReference);
-    OXAR_RETURN_IF_FAILED(exporter->SetPixelBounds(MakeEnvelope(
-        {1.0 * kHiddenColumns, 1.0 * kHiddenRows, 1.0 * (size.cx + kHiddenColumns), 1.0 * (size.cy + kHiddenRows)})));
+    OXAR_RETURN_IF_FAILED(exporter->SetPixelBounds(
+        MakeEnvelope({1.0 * columns, 1.0 * rows, 1.0 * (size.cx + columns), 1.0 * (size.cy + rows)})));
     OLE_HANDLE dc = 0;
     OXAR_RETURN_IF_FAILED(exporter->StartExporting(&dc));
     ScopeExit give_up([&] { exporter->Cleanup(); });
-    const RECT drawn{0, 0, size.cx + 2 * kHiddenColumns, size.cy + 2 * kHiddenRows};
+    const RECT drawn{0, 0, size.cx + 2 * columns, size.cy + 2 * rows};
     OXAR_RETURN_IF_FAILED(As<IActiveView>(map)->Output(dc, dpi, &drawn, MakeEnvelope(bounds, reference), tracker));
     if (IsCancelled(tracker)) return E_ABORT;
     give_up.Dismiss();
@@ -195,8 +199,12 @@ void Draw(const DrawOptions& options) {
         }
     }
     // The picture is drawn beside its place and put there once the map is saved as well, so a failure leaves neither.
-    RequireWritable(options.output);
-    if (!options.save.empty()) RequireWritable(options.save);
+    for (const std::string& file : {options.output, options.save}) {
+        if (file.empty()) continue;
+        // A folder of the name would stop the file only once the other was in place.
+        if (std::filesystem::is_directory(file, error)) throw Failure("cannot write " + file + ": it is a folder");
+        RequireWritable(file);
+    }
     const std::filesystem::path output = options.output;
     const Draft draft(DraftBeside(output, output.extension().string()));
     const ScopeExit remove_draft([&] { std::filesystem::remove(draft.Path(), error); });

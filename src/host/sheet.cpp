@@ -192,12 +192,16 @@ private:
         const auto transformation = TransformationOf(map_);
         const SIZE size = SizeOf(sheet_.ToPixels(box));
         const WKSEnvelope shown = BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds));
-        // Elsewhere it would show nothing of the map, and mark no place on it.
-        if (!shown.Contains(center)) {
+        // Elsewhere it would show nothing of the map, and mark no place on it. Where the map is turned, the point
+        // shows where its pixel lies on the map, whatever the fitted bounds hold.
+        POINT pixel{};
+        transformation->TransformPoints(&center, &pixel, 1, TransformOption::MapToDevice);
+        const SIZE map_pixels = sheet_.MapPixels();
+        if (pixel.x < 0 || pixel.x > map_pixels.cx || pixel.y < 0 || pixel.y > map_pixels.cy) {
             throw Failure("--magnifier: " + ShortestText(center.X) + ',' + ShortestText(center.Y) +
                           " lies outside the map");
         }
-        const double map_per_pixel = shown.Width() / sheet_.MapPixels().cx;
+        const double map_per_pixel = shown.Width() / map_pixels.cx;
         WKSEnvelope under{center.X, center.Y, center.X, center.Y};
         under.Expand(size.cx * map_per_pixel / 2, size.cy * map_per_pixel / 2);
 
@@ -207,8 +211,6 @@ private:
         Place(inset, box, oxarAnchorCenter, "--magnifier");
         Frame(box, kAccent);
 
-        POINT pixel{};
-        transformation->TransformPoints(&center, &pixel, 1, TransformOption::MapToDevice);
         const WKSEnvelope& frame = sheet_.layout_.map;
         const double share = BoundsOf(Get(inset, &IMapInset::GetInsetExtent)).Width() / under.Width();
         WKSEnvelope mark = box;

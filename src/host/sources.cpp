@@ -324,7 +324,10 @@ std::vector<std::string> DataWithoutCoordinateSystem(IMap* map, const std::vecto
         if (Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference)) continue;
         const auto features = Get(layer.As<IFeatureLayer>(), &IFeatureLayer::GetFeatureClass).As<IDataset>();
         const auto workspace = Get(features, &IDataset::GetWorkspace);
-        const std::string file = workspace ? ToUtf8(Get(workspace, &IWorkspace::GetPath).View()) : std::string();
+        const auto raster = Get(layer.As<IRasterLayer>(), &IRasterLayer::GetRaster).As<IRasterFile>();
+        const std::string file = workspace ? ToUtf8(Get(workspace, &IWorkspace::GetPath).View())
+                                 : raster  ? ToUtf8(Get(raster, &IRasterFile::GetPath).View())
+                                           : std::string();
         unplaced.push_back(file.empty() ? ToUtf8(Get(layer, &ILayer::GetName).View()) : AsGiven(file, sources));
     }
     return unplaced;

@@ -9,6 +9,7 @@
 #include "host/values.h"
 #include "oxar/suite/data_helpers.h"
 #include "oxar/suite/geometry.h"
+#include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/labeling.h"
 #include "oxar/suite/renderers.h"
 #include "oxar/suite/symbol_helpers.h"
@@ -118,6 +119,18 @@ void LabelByField(ILabelledLayer* layer, const std::string& field) {
     layer->SetShowLabels(VARIANT_TRUE);
 }
 
+/// Whether a feature that meets the clause has a shape to draw.
+bool SomeShapeMeets(IFeatureLayer* layer, const std::string& where) {
+    ComPtr<IFeatureCursor> cursor;
+    Check(layer->Search(MakeQueryFilter(ToUtf16(where)), VARIANT_TRUE, cursor.Put()), "--where");
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), "--where");
+        if (!feature) return false;
+        if (!IsEmptyGeometry(Get(feature, &IFeature::GetShape))) return true;
+    }
+}
+
 }  // namespace
 
 void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, double line_points) {
@@ -131,9 +144,13 @@ void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
     if (!layer) throw UsageError("the style options need features as the top layer");
 
     if (!style.where.empty()) {
-        if (!RequireValidClause(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), style.where)) {
-            const std::string name = ToUtf8(Get(As<ILayer>(layer), &ILayer::GetName).View());
+        const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+        const std::string name = ToUtf8(Get(As<ILayer>(layer), &ILayer::GetName).View());
+        if (!RequireValidClause(features.As<ITable>(), style.where)) {
             throw Failure("--where: no feature of " + name + " meets " + style.where);
+        }
+        if (!SomeShapeMeets(layer, style.where)) {
+            throw Failure("--where: no feature of " + name + " that meets " + style.where + " has a shape");
         }
         Check(layer.As<ILayerDefinition>()->SetDefinitionExpression(BString(ToUtf16(style.where))), "--where");
     }

@@ -54,6 +54,12 @@ TEST_F(Draw, PutsTheLandOverARaster) {
     EXPECT_EQ(ColorAt("a.png", 1300, 1000), "200 100 50 ");
     EXPECT_EQ(ColorAt("a.png", 300, 900), "0 0 255 ");
     EXPECT_EQ(ColorAt("a.png", 1800, 1750), "200 100 50 ") << "Antarctica, in a low band";
+    // Beyond the rounded sides of an equal-area world lies no place, so nothing of the raster, whose box has its
+    // corners there.
+    Succeeds("draw sea.tif --crs EPSG:8857 --size 400x200 -o equal.png");
+    EXPECT_EQ(ColorAt("equal.png", 200, 100), "0 0 255 ");
+    for (const auto& [x, y] : {std::pair{2, 2}, {397, 2}, {2, 197}, {397, 197}})
+        EXPECT_EQ(ColorAt("equal.png", x, y), "255 255 255 ") << x << ',' << y;
 }
 
 // A picture drawn in pieces, as tiles are, must join without seams: each piece equals its part of the whole, pixel for
@@ -96,6 +102,21 @@ TEST_F(Draw, WritesEachFormatWithTextAsText) {
     EXPECT_THAT(Shell("pdfimages -list a.pdf | wc -l").output, "2\n");
     Succeeds("draw countries.gpkg --label name -o a.svg");
     EXPECT_THAT(ReadBytes(folder_ / "a.svg"), HasSubstr("Brazil"));
+}
+
+// --size takes sides up to 32767 pixels, which a picture has with the margins that it hides or without.
+TEST_F(Draw, DrawsPicturesOfTheLargestSize) {
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"--size 32767x40", "a.png", "32767, 40"},
+        {"--size 40x32767", "a.jpg", "40, 32767"},
+        {"--size 32767x200 --title Wide", "b.png", "32767, 200"},
+        {"--size 400x32767 --legend", "b.jpg", "400, 32767"},
+    };
+    for (const auto& [arguments, file, size] : cases) {
+        Succeeds("draw countries.gpkg " + arguments + " -o " + file);
+        EXPECT_THAT(Shell("gdalinfo " + file).output, HasSubstr("Size is " + size)) << arguments;
+    }
+    ExpectRefusal("draw countries.gpkg --size 32768x40 -o c.png", 2, "--size");
 }
 
 TEST_F(Draw, SurroundsTellWhatIsInViewAndAtWhichScale) {
@@ -156,6 +177,33 @@ TEST_F(Draw, SurroundsRefuseWhatTheyCannotShow) {
     Succeeds("draw countries.gpkg --size 800x500 --title " + std::string(20, 'W') + " -o a.pdf");
 }
 
+// On a map turned a quarter, a point shows where it lies on the turned map, not where it would lie unturned.
+TEST_F(Draw, TheMagnifierOfATurnedMapEnlargesWhatShows) {
+    // Two black squares, at the top and the foot of the turned map.
+    WriteBytes(folder_ / "two.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon",
+            "coordinates": [[[80, -5], [90, -5], [90, 5], [80, 5], [80, -5]]]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon",
+            "coordinates": [[[-90, -5], [-80, -5], [-80, 5], [-90, 5], [-90, -5]]]}}]})");
+    const std::string turned = "draw two.geojson --rotation 90 --size 600x800 --fill '#000000' --stroke none ";
+    Succeeds(turned + "--magnifier 85,0 -o a.png");
+    EXPECT_EQ(ColorAt("a.png", 480, 680), "0 0 0 ") << "the middle of the magnifier, at the foot of the column";
+    ExpectRefusal(turned + "--magnifier 0,60 -o b.png", 1, "--magnifier: 0,60 lies outside the map");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "b.png"));
+}
+
+// A folder where the picture or the saved map would go is refused before either is written.
+TEST_F(Draw, RefusesAFolderInThePlaceOfAnOutput) {
+    std::filesystem::create_directory(folder_ / "map.png");
+    std::filesystem::create_directory(folder_ / "taken.oxm");
+    ExpectRefusal("draw countries.gpkg --size 20x10 -o map.png --save new.oxm", 1, "cannot write map.png: ");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "new.oxm"));
+    ExpectRefusal("draw countries.gpkg --size 20x10 -o new.png --save taken.oxm", 1, "cannot write taken.oxm: ");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "new.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "map.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "taken.oxm"));
+}
+
 TEST_F(Draw, ASavedMapDrawsTheSamePixels) {
     Succeeds(
         "draw countries.gpkg --crs EPSG:8857 --rotation 15 --color-by map_color --label name "
@@ -173,6 +221,10 @@ TEST_F(Draw, SaysWhichDataIsTakenToBeInTheMapsCoordinates) {
               "nowhere.gpkg has no coordinate system: its coordinates are taken as those of EPSG:3857\n");
     EXPECT_EQ(Succeeds("draw countries.gpkg ./nowhere.gpkg --size 20x10 -o a.png"),
               "./nowhere.gpkg has no coordinate system: its coordinates are taken as those of EPSG:4326\n");
+    // A raster too is named as it was given.
+    ASSERT_EQ(Shell("gdal_create -of PNG -outsize 36 18 -bands 3 -ot Byte plain.png").exit_code, 0);
+    EXPECT_EQ(Succeeds("draw countries.gpkg ./plain.png --size 20x10 -o a.png"),
+              "./plain.png has no coordinate system: its coordinates are taken as those of EPSG:4326\n");
 }
 
 TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
@@ -227,6 +279,15 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
             "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
     ExpectRefusal("draw mixed.geojson -o a.png", 1,
                   "mixed holds a polygon among points, which its symbols cannot draw");
+    // Features without a shape, which --where may meet alone, draw nothing.
+    WriteBytes(folder_ / "shapeless.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"n": "a"}, "geometry": null},
+        {"type": "Feature", "properties": {"n": "b"}, "geometry": {"type": "Polygon", "coordinates": []}},
+        {"type": "Feature", "properties": {"n": "c"}, "geometry": {"type": "Polygon",
+            "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
+    ExpectRefusal("draw shapeless.geojson -o a.png --where \"n IN ('a', 'b')\"", 1,
+                  "--where: no feature of shapeless that meets n IN ('a', 'b') has a shape");
+    Succeeds("draw shapeless.geojson -o shaped.png --size 20x10 --where \"n IN ('a', 'c')\"");
     ExpectRefusal("draw countries.gpkg -o nowhere/a.png", 1, "nowhere/a.png");
     ExpectRefusal("draw countries.gpkg -o a.gif", 2, "a.gif");
     // A saved map under another name would not be read as one, and could take the place of the data or the picture.

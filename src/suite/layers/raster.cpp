@@ -182,6 +182,13 @@ HRESULT Raster::ReadPixels(IEnvelope* area, int32_t width, int32_t height, uint3
     }
 
     const GdalMessages messages;
+    // PROJ takes some points beyond the edge of the world back to places on it, whose pixels would then be drawn
+    // outside the world; a point that does not come back to itself is left out.
+    const std::string former_check = CPLGetThreadLocalConfigOption("CHECK_WITH_INVERT_PROJ", "");
+    CPLSetThreadLocalConfigOption("CHECK_WITH_INVERT_PROJ", "YES");
+    const ScopeExit restore_check([&] {
+        CPLSetThreadLocalConfigOption("CHECK_WITH_INVERT_PROJ", former_check.empty() ? nullptr : former_check.c_str());
+    });
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(arguments.List(), nullptr);
     const ScopeExit free_options([&] { GDALWarpAppOptionsFree(options); });
     GDALDatasetH source = file_->colors.get();

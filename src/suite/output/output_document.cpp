@@ -42,6 +42,8 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
 /// the same part of a larger one.
 constexpr int kHiddenColumns = 32;
 constexpr int kHiddenRows = 16;
+/// Cairo draws on no more pixels a side, so a picture near that size has fewer hidden columns and rows.
+constexpr int kLongestSide = 32767;
 
 /// Pictures from this size up are painted on several threads.
 constexpr size_t kPaintSlice = size_t{16} << 20;
@@ -84,8 +86,11 @@ void PaintWhite(cairo_t* cairo, cairo_surface_t* surface) {
 cairo_surface_t* OutputDocument::CreateSurface() {
     // Blits address the pixels of an image directly, so it starts at the device's origin and is cropped in the end.
     if (!IsVector(format_)) {
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right + kHiddenColumns,
-                                                            pixels_.bottom + kHiddenRows);
+        const auto side = [](LONG end, int hidden) {
+            return end > kLongestSide ? end : std::min<LONG>(end + hidden, kLongestSide);
+        };
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side(pixels_.right, kHiddenColumns),
+                                                            side(pixels_.bottom, kHiddenRows));
         PreferLargePages(cairo_image_surface_get_data(image),
                          size_t(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
         return image;
