@@ -110,6 +110,31 @@ TEST_F(CacheBuild, ALabelledLevelShowsEachLabelOnceWhereOneDrawingOfTheWholeLeve
     EXPECT_LE(changed, kMostChanged);
 }
 
+// At levels 0 to 2 a render block of 8 x 8 tiles would reach far past the world, where a raster of longitudes and
+// latitudes has no place in web mercator. Each level's tiles must still be the pixels that GDAL's warping gives.
+TEST_F(CacheBuild, ARasterOfLongitudesAndLatitudesGivesTheSamePicturesAsGdalAtTheCoarseLevels) {
+    ASSERT_EQ(
+        Shell("gdal_rasterize -q -burn 200 -ot Byte -ts 720 360 -te -180 -90 180 90 countries.gpkg land.tif").exit_code,
+        0);
+    Succeeds("cache build land.tif -o tiles --levels 0-3");
+    for (int level = 0; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        const std::string side = std::to_string(256 << level);
+        const std::string ours = BandOfLevel(level, 1);
+        ASSERT_EQ(Shell("gdalwarp -q -overwrite -of EHdr -r near -t_srs EPSG:3857 -ts " + side + ' ' + side + " -te " +
+                        kWorld + " land.tif warped.bil")
+                      .exit_code,
+                  0);
+        const std::string theirs = ReadBytes(folder_ / "warped.bil");
+        ASSERT_EQ(ours.size(), theirs.size());
+        // The tiles smooth the raster's pixels where GDAL takes the nearest, so only land against sea counts.
+        size_t swapped = 0;
+        for (size_t at = 0; at < ours.size(); ++at)
+            swapped += std::abs(static_cast<uint8_t>(ours[at]) - static_cast<uint8_t>(theirs[at])) > 150;
+        EXPECT_LT(swapped, ours.size() / 200);  // streaks of wrong rows swap a quarter of level 0, a twentieth of 1
+    }
+}
+
 // The cache's own extent decides where labels go, so a later build of a part of it draws the same tiles again.
 TEST_F(CacheBuild, LabelledTilesAreTheSameWithOneJobOrEightAndWhenAPartIsBuiltAgain) {
     Succeeds(kLabelledMap);

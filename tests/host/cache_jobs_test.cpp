@@ -225,6 +225,30 @@ TEST_F(CacheJobs, AnAreaLimitsTheExport) {
     EXPECT_EQ(FilesIn("part"), "2/0/2.png 2/1/2.png ");
 }
 
+// The longitudes and latitudes of a file that does not say what they are would pick the tiles near (0, 0) as metres.
+TEST_F(CacheJobs, AnAreaWithoutCoordinateSystemIsNamedAndTakenInTheCachesCoordinates) {
+    Build("-o tiles --levels 2");
+    WriteBytes(folder_ / "area.geojson", R"({"type": "Polygon", "coordinates": [[[5,40], [15,40], [15,70], [5,40]]]})");
+    ASSERT_EQ(Shell("ogr2ogr unplaced.shp area.geojson && rm unplaced.prj").exit_code, 0);
+    const std::string warning =
+        "--area: unplaced.shp has no coordinate system: its coordinates are taken as those of EPSG:3857\n";
+    const struct {
+        std::string command;
+        std::string warnings;
+        std::string files;
+    } kCases[] = {
+        {"cache export tiles -o part --area unplaced.shp", warning, "2/1/2.png "},  // north of (0, 0)
+        {"cache import tiles --into part --area unplaced.shp", warning, "2/1/2.png "},
+        {"cache import tiles --into part --area area.geojson", "", "2/0/2.png 2/1/2.png "},
+    };
+    for (const auto& [command, warnings, files] : kCases) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Succeeds(command + " 2>warnings.txt"), "");
+        EXPECT_EQ(ReadBytes(folder_ / "warnings.txt"), warnings);
+        EXPECT_EQ(FilesIn("part"), files);
+    }
+}
+
 // Another tool may number its levels otherwise than by their places: the identifiers name the folders.
 TEST_F(CacheJobs, LevelsKeepTheIdentifiersOfTheirDescription) {
     Build("-o tiles --levels 0-1");
