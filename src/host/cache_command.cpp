@@ -165,7 +165,7 @@ void PrepareWebMercator() {
 
 void Build(const BuildOptions& options) {
     const std::vector<int32_t> levels = ParseLevels("--levels", options.levels);
-    RequireWritable(options.folder, Folders::Made);
+    RequireWritableFolder(options.folder);
     const BString folder(ToUtf16(options.folder));
     const auto cooker = Require<IMapCooker2>(CLSID_MapCooker);
     // Both wait for databases: PROJ's for the system of the cache, and the data's own.

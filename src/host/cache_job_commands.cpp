@@ -250,7 +250,7 @@ void Export(const JobOptions& options) {
     RequireApart(options);
     // An export would replace the description of a cache that is there, and so hide some of its tiles.
     if (DescriptionOf(ConnectTo(options.target)).scheme) return Import(options);
-    RequireWritable(options.target, Folders::Made);
+    RequireWritableFolder(options.target);
 
     const auto levels = MakeLevelList(ChooseLevels(options, source));
     const auto area = ChooseArea(options, source);

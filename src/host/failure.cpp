@@ -53,6 +53,14 @@ void RequireWritable(const std::string& path, Folders folders) {
     if (access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
 }
 
+void RequireWritableFolder(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error)) {
+        throw Failure("cannot write " + path + ": it is a file, not a folder");
+    }
+    RequireWritable(path, Folders::Made);
+}
+
 void Check(HRESULT result, const std::string& subject) {
     std::string description = ToUtf8(ErrorText());
     if (SUCCEEDED(result)) return;

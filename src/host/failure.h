@@ -30,6 +30,9 @@ enum class Folders { Existing, Made };
 /// Throws a `Failure` that says why, before any work is done, when the file or folder at `path` could not be written.
 void RequireWritable(const std::string& path, Folders folders = Folders::Existing);
 
+/// The same for a folder that a command makes or adds to, and a file of its name is refused as such.
+void RequireWritableFolder(const std::string& path);
+
 /// Creates an object that a command cannot do without.
 template <class Interface>
 ComPtr<Interface> Require(REFCLSID id) {

@@ -294,6 +294,17 @@ TEST_F(CacheBuild, ACacheGrowsByLevelsGivesItsTilesAndRefusesWhatDoesNotFit) {
     EXPECT_THAT(ReadBytes(folder_ / "packed/conf.xml"), HasSubstr("<LevelCount>3<"));
 }
 
+// A cache is a folder, so a file of its name is what stands in the way.
+TEST_F(CacheBuild, AFileWhereTheCacheGoesIsNamedAsAFile) {
+    WriteBytes(folder_ / "notes.txt", "x\n");
+    Succeeds(kBuild + "-o tiles --levels 0");
+    for (const std::string& command :
+         {kBuild + "-o notes.txt --levels 0", std::string("cache export tiles -o notes.txt")}) {
+        ExpectRefusal(command, 1, "cannot write notes.txt: it is a file, not a folder");
+    }
+    EXPECT_EQ(ReadBytes(folder_ / "notes.txt"), "x\n");
+}
+
 TEST_F(CacheBuild, HelpSaysHowToStyleACacheAndWhereItsTilesLie) {
     const std::string help = Succeeds("cache build --help");
     EXPECT_THAT(help, HasSubstr("--save FILE.oxm"));
