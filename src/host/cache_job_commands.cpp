@@ -4,8 +4,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <numeric>
 
 #include "host/failure.h"
@@ -18,6 +20,7 @@
 #include "oxar/suite/geometry_operators.h"
 #include "oxar/suite/server.h"
 #include "oxar/suite/tiling_helpers.h"
+#include "platform/quire/cache_utils.h"
 
 namespace oxar::host {
 namespace {
@@ -174,6 +177,79 @@ ComPtr<IGeometry> ChooseArea(const JobOptions& options, const Cache& source) {
     return area;
 }
 
+/// Whether the folder of one level holds a tile within `range`, as files named by row and column or as bundles that
+/// reach into it.
+bool LevelHoldsTileIn(const std::filesystem::path& level, const Cache& source, const TileRange& range) {
+    namespace fs = std::filesystem;
+    const auto number = [](const std::string& text, int32_t& value) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() ? std::string_view(end, text.data() + text.size()) : std::string_view("?");
+    };
+    std::error_code error;
+    for (fs::directory_iterator entry(level, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        int32_t row = 0;
+        int32_t column = 0;
+        if (source.IsCompact()) {
+            const std::string_view rest = number(name, row);
+            if (!rest.starts_with('_') || number(std::string(rest.substr(1)), column) != ".bundle") continue;
+            const int32_t side = source.PacketSize() - 1;
+            const TileRange inside = range.Intersection({column, row, column + side, row + side});
+            if (inside.IsEmpty()) continue;
+            const auto bundle = Require<ITilesTable>(CLSID_TilesTable);
+            // A bundle that cannot be read is left for the copy to name.
+            if (FAILED(bundle->Open(BString(ToUtf16(level.string())), row, column, VARIANT_TRUE))) return true;
+            for (int32_t r = inside.first_row; r <= inside.last_row; ++r) {
+                for (int32_t c = inside.first_column; c <= inside.last_column; ++c) {
+                    ComPtr<IMemoryBlobStream> tile;
+                    if (SUCCEEDED(bundle->GetTile(r, c, tile.Put()))) return true;
+                }
+            }
+            continue;
+        }
+        if (!number(name, row).empty() || row < range.first_row || row > range.last_row) continue;
+        std::error_code in_row;
+        for (fs::directory_iterator tile(entry->path(), in_row), last; !in_row && tile != last;
+             tile.increment(in_row)) {
+            const std::string_view kind = number(tile->path().filename().string(), column);
+            std::error_code size_error;
+            if ((kind == ".png" || kind == ".jpg") && range.Contains(row, column) && tile->file_size(size_error) > 0 &&
+                !size_error) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// A copy that finds no tile would end in a cache without the tiles that were asked for, so it is refused before the
+/// target is made or changed, naming the option that left none.
+void RequireTilesToCopy(const JobOptions& options, const Cache& source, const std::vector<int32_t>& levels,
+                        IGeometry* area) {
+    const std::filesystem::path layers = std::filesystem::path(options.source) / "_alllayers";
+    const auto infos = Get(source.scheme, &ITileCacheInfo::GetLevelInfos);
+    // Within the bounds, or anywhere without them.
+    const auto holds_tile = [&](const WKSEnvelope* bounds) {
+        return std::ranges::any_of(levels, [&](int32_t level) {
+            TileRange range{0, 0, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+            if (bounds) {
+                TileGrid grid;
+                if (FAILED(CacheUtils::GetTileGrid(source.scheme, nullptr, level, grid))) return true;
+                range = grid.RangeOf(*bounds).FromOrigin();
+            }
+            const int32_t id = Get(Get(infos, &ILevelInfos::GetItem, level), &ILevelInfo::GetLevelId);
+            return LevelHoldsTileIn(layers / std::to_string(id), source, range);
+        });
+    };
+    if (!holds_tile(nullptr)) {
+        if (options.levels.empty()) return;
+        throw Failure("--levels: " + options.source + " holds no tile at levels " + options.levels);
+    }
+    if (const WKSEnvelope bounds = BoundsOf(area); !options.area.empty() && !holds_tile(&bounds)) {
+        throw Failure("--area: " + options.area + " meets no tile of " + options.source);
+    }
+}
+
 /// Tiles keep their bytes and their numbers, so both must mean the same in the two caches.
 void RequireSameKind(const Cache& source, const Cache& target, const JobOptions& options) {
     const auto grid_of = [levels = std::min(source.LevelCount(), target.LevelCount())](const Cache& cache) {
@@ -237,6 +313,7 @@ void Import(const JobOptions& options) {
     RequireWritable(options.target);
     const std::vector<int32_t> levels = ChooseLevels(options, source);
     const auto area = ChooseArea(options, source);
+    RequireTilesToCopy(options, source, levels, area);
     MakeRoom(ConnectTo(options.target), source, levels.back(), BoundsOf(area), options.target);
 
     const auto importer = ClientFor<IMapCacheExporter>(CLSID_MapCacheExporter, OneNameOf(options.target));
@@ -252,8 +329,10 @@ void Export(const JobOptions& options) {
     if (DescriptionOf(ConnectTo(options.target)).scheme) return Import(options);
     RequireWritableFolder(options.target);
 
-    const auto levels = MakeLevelList(ChooseLevels(options, source));
+    const std::vector<int32_t> chosen = ChooseLevels(options, source);
     const auto area = ChooseArea(options, source);
+    RequireTilesToCopy(options, source, chosen, area);
+    const auto levels = MakeLevelList(chosen);
     const auto exporter = ClientFor<IMapCacheExporter>(CLSID_MapCacheExporter, OneNameOf(options.source));
     exporter->SetFolder(BString(ToUtf16(OneNameOf(options.target))));
     CheckJobs(exporter->ExportTiles(levels, area, options.jobs, TrackerSaying(u"Copying tiles"), source.storage),

@@ -225,6 +225,33 @@ TEST_F(CacheJobs, AnAreaLimitsTheExport) {
     EXPECT_EQ(FilesIn("part"), "2/0/2.png 2/1/2.png ");
 }
 
+// A copy that would find no tile to copy says which option left none, before the target is made or changed.
+TEST_F(CacheJobs, ACopyOfNoTileNamesTheOptionAndLeavesTheTargetAlone) {
+    Build("-o tiles --levels 2 --extent 0,0,5e6,5e6");
+    Build("-o compact --levels 2 --extent 0,0,5e6,5e6 --storage compact --packet 8");
+    Build("-o other --levels 2 --extent=-1e7,-1e7,-9e6,-9e6");
+    Shell("cp -r other before");
+    WriteBytes(folder_ / "far.geojson",
+               R"({"type": "Polygon", "coordinates": [[[-170,-80], [-160,-80], [-160,-70], [-170,-80]]]})");
+    const struct {
+        std::string command;
+        std::string cause;
+    } kCases[] = {
+        {"cache export tiles -o part --area far.geojson", "--area: far.geojson meets no tile of tiles"},
+        {"cache export compact -o part --area far.geojson", "--area: far.geojson meets no tile of compact"},
+        {"cache export tiles -o part --levels 0-1", "--levels: tiles holds no tile at levels 0-1"},
+        {"cache import tiles --into other --area far.geojson", "--area: far.geojson meets no tile of tiles"},
+        {"cache import compact --into other --levels 1", "--levels: compact holds no tile at levels 1"},
+        {"cache export tiles -o other --levels 0", "--levels: tiles holds no tile at levels 0"},
+    };
+    for (const auto& [command, cause] : kCases) {
+        SCOPED_TRACE(command);
+        ExpectRefusal(command, 1, cause);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "part"));
+        EXPECT_EQ(Shell("diff -r before other").output, "");
+    }
+}
+
 // The longitudes and latitudes of a file that does not say what they are would pick the tiles near (0, 0) as metres.
 TEST_F(CacheJobs, AnAreaWithoutCoordinateSystemIsNamedAndTakenInTheCachesCoordinates) {
     Build("-o tiles --levels 2");
