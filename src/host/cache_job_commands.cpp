@@ -181,7 +181,8 @@ ComPtr<IGeometry> ChooseArea(const JobOptions& options, const Cache& source) {
 /// reach into it.
 bool LevelHoldsTileIn(const std::filesystem::path& level, const Cache& source, const TileRange& range) {
     namespace fs = std::filesystem;
-    const auto number = [](const std::string& text, int32_t& value) {
+    // The rest of `text` after its leading number, which lies in `text` itself; "?" when it starts with none.
+    const auto number = [](std::string_view text, int32_t& value) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         return error == std::errc() ? std::string_view(end, text.data() + text.size()) : std::string_view("?");
     };
@@ -192,7 +193,7 @@ bool LevelHoldsTileIn(const std::filesystem::path& level, const Cache& source, c
         int32_t column = 0;
         if (source.IsCompact()) {
             const std::string_view rest = number(name, row);
-            if (!rest.starts_with('_') || number(std::string(rest.substr(1)), column) != ".bundle") continue;
+            if (!rest.starts_with('_') || number(rest.substr(1), column) != ".bundle") continue;
             const int32_t side = source.PacketSize() - 1;
             const TileRange inside = range.Intersection({column, row, column + side, row + side});
             if (inside.IsEmpty()) continue;
@@ -211,7 +212,8 @@ bool LevelHoldsTileIn(const std::filesystem::path& level, const Cache& source, c
         std::error_code in_row;
         for (fs::directory_iterator tile(entry->path(), in_row), last; !in_row && tile != last;
              tile.increment(in_row)) {
-            const std::string_view kind = number(tile->path().filename().string(), column);
+            const std::string file = tile->path().filename().string();
+            const std::string_view kind = number(file, column);
             std::error_code size_error;
             if ((kind == ".png" || kind == ".jpg") && range.Contains(row, column) && tile->file_size(size_error) > 0 &&
                 !size_error) {
