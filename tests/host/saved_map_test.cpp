@@ -118,6 +118,32 @@ TEST_F(SavedMap, WhoseDataLostAFieldIsRefused) {
     EXPECT_FALSE(fs::exists(folder_ / "b.png"));
 }
 
+// Areas drawn with a fill, or with only an outline, leave out points that replace them; a marker still draws areas
+// and lines, in their middles.
+TEST_F(SavedMap, WhoseDataNowHoldsPointsIsRefusedUnlessItsSymbolsDrawThem) {
+    ASSERT_EQ(Shell("mkdir data && cp countries.gpkg data/ && ogr2ogr points.gpkg countries.gpkg -nln countries "
+                    "-dialect sqlite -sql 'SELECT name, map_color, ST_PointOnSurface(geom) AS geom FROM countries'")
+                  .exit_code,
+              0);
+    Succeeds("draw data/countries.gpkg --size 40x20 --color-by map_color -o a.png --save filled.oxm");
+    Succeeds("draw data/countries.gpkg --size 40x20 --fill none -o a.png --save outlined.oxm");
+    Succeeds("draw points.gpkg --size 40x20 -o a.png --save marked.oxm");
+    ASSERT_EQ(Shell("cp points.gpkg data/countries.gpkg && cp countries.gpkg points.gpkg").exit_code, 0);
+    for (const char* map : {"filled.oxm", "outlined.oxm"}) {
+        for (const std::string& command : {"draw " + std::string(map) + " -o b.png --size 40x20",
+                                           "cache build " + std::string(map) + " -o tiles --levels 0-1"}) {
+            ExpectRefusal(command, 1,
+                          std::string(map) +
+                              ": layer countries has symbols for areas or lines, which draw none of the points "
+                              "that its data holds");
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "b.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "tiles/_alllayers"));
+    Succeeds("draw marked.oxm -o b.png --size 40x20");
+    EXPECT_THAT(Succeeds("table filled.oxm"), testing::HasSubstr("Brazil"));
+}
+
 /// How a saved map of the countries labels them.
 struct Labelling {
     std::u16string field;
