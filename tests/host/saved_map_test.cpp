@@ -99,6 +99,21 @@ TEST_F(SavedMap, GivesTheRowsThatItsTopLayerShows) {
               Succeeds("table countries.gpkg --where \"region = 'South America' AND name LIKE 'B%'\""));
 }
 
+// --where on a saved map draws those of the features that its top layer shows, as the table of the map gives them.
+TEST_F(SavedMap, WhereNarrowsWhatItsTopLayerShows) {
+    Succeeds("draw countries.gpkg --size 20x10 -o a.png --where \"region = 'South America'\" --save a.oxm");
+    const std::string view = " --extent -90,-60,-30,15 --size 60x75 --label name";
+    Succeeds("draw a.oxm --where \"name LIKE 'B%'\" -o narrowed.png --save narrowed.oxm" + view);
+    Succeeds("draw countries.gpkg --where \"region = 'South America' AND name LIKE 'B%'\" -o both.png" + view);
+    EXPECT_TRUE(ReadBytes(folder_ / "narrowed.png") == ReadBytes(folder_ / "both.png"));
+    const std::string rows = Succeeds("table countries.gpkg --where \"region = 'South America' AND name LIKE 'B%'\"");
+    ASSERT_THAT(rows, testing::HasSubstr("Brazil"));
+    EXPECT_THAT(rows, testing::Not(testing::HasSubstr("Belgium")));
+    EXPECT_EQ(Succeeds("table narrowed.oxm"), rows);
+    ExpectRefusal("draw a.oxm --where \"region = 'Europe'\" -o e.png", 1,
+                  "--where: no feature of countries meets region = 'Europe'");
+}
+
 // The labels of a field that the data has lost would be left out without a word, as the colours of one are not.
 TEST_F(SavedMap, WhoseDataLostAFieldIsRefused) {
     ASSERT_EQ(Shell("mkdir data && cp countries.gpkg data/").exit_code, 0);
