@@ -215,6 +215,27 @@ void RequireSymbolsForPoints(ILayer* layer, const std::string& source) {
                   " has symbols for areas or lines, which draw none of the points that its data holds");
 }
 
+/// A layer whose clause meets no feature with a shape any more is left out of the map, which may then be blank.
+void RequireShownFeatures(ILayer* layer, const std::string& source) {
+    const auto features = As<IFeatureLayer>(layer);
+    const auto definition = As<ILayerDefinition>(layer);
+    if (!features || !definition) return;
+    const BString where = Get(definition, &ILayerDefinition::GetDefinitionExpression);
+    if (where.View().empty()) return;
+    const auto filter = MakeQueryFilter(u"");
+    filter->SetSubFields(Get(Get(features, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeFieldName));
+    ComPtr<IFeatureCursor> cursor;
+    Check(features->Search(filter, VARIANT_TRUE, cursor.Put()), source);
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), source);
+        if (!feature) break;
+        if (!IsEmptyGeometry(Get(feature, &IFeature::GetShape))) return;
+    }
+    throw Failure(source + ": layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) +
+                  " shows no feature: none with a shape meets " + ToUtf8(where.View()));
+}
+
 /// The file as the command line names it.
 std::string AsGiven(const std::string& file, const std::vector<std::string>& sources) {
     std::error_code ignored;
@@ -308,6 +329,7 @@ OpenedSources OpenSources(const std::vector<std::string>& sources) {
             while (const auto layer = NextItem(all)) {
                 RequireLabelFields(layer, source);
                 RequireSymbolsForPoints(layer, source);
+                RequireShownFeatures(layer, source);
             }
             for (const auto& layer : TopLevelLayers(saved)) opened.layers.push_back({layer});
             if (!opened.saved_map) opened.saved_map = saved;

@@ -114,6 +114,26 @@ TEST_F(SavedMap, WhereNarrowsWhatItsTopLayerShows) {
                   "--where: no feature of countries meets region = 'Europe'");
 }
 
+// A map whose clause its data no longer meets would be drawn without that layer, and blank when it stood alone.
+TEST_F(SavedMap, WhoseClauseItsDataNoLongerMeetsIsRefused) {
+    ASSERT_EQ(Shell("mkdir data && cp countries.gpkg data/").exit_code, 0);
+    Succeeds("draw data/countries.gpkg --size 40x20 -o a.png --where \"region = 'South America'\" --save a.oxm");
+    for (const char* change : {"-where \"region <> 'South America'\"",
+                               "-dialect sqlite -sql \"SELECT name, region, CASE WHEN region = 'South America' THEN "
+                               "NULL ELSE geom END AS geom FROM countries\""}) {
+        ASSERT_EQ(Shell("ogr2ogr -overwrite -nln countries -nlt MULTIPOLYGON data/countries.gpkg countries.gpkg " +
+                        std::string(change))
+                      .exit_code,
+                  0);
+        for (const char* command : {"draw a.oxm -o b.png --size 40x20", "cache build a.oxm -o tiles --levels 0-1"}) {
+            ExpectRefusal(command, 1,
+                          "a.oxm: layer countries shows no feature: none with a shape meets region = 'South America'");
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "b.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "tiles/_alllayers"));
+}
+
 // The labels of a field that the data has lost would be left out without a word, as the colours of one are not.
 TEST_F(SavedMap, WhoseDataLostAFieldIsRefused) {
     ASSERT_EQ(Shell("mkdir data && cp countries.gpkg data/").exit_code, 0);
