@@ -16,9 +16,12 @@
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/label_helpers.h"
 #include "oxar/suite/labeling.h"
+#include "oxar/suite/legend_info.h"
 #include "oxar/suite/names.h"
 #include "oxar/suite/object_stream.h"
 #include "oxar/suite/raster.h"
+#include "oxar/suite/renderers.h"
+#include "oxar/suite/symbols.h"
 
 namespace oxar::host {
 namespace {
@@ -189,6 +192,50 @@ void RequireLabelFields(ILayer* layer, const std::string& source) {
     }
 }
 
+/// A symbol for areas or lines draws nothing of a point, so a saved map whose data has come to hold points would be
+/// drawn without them. A symbol of another kind may draw points, and is left to do so.
+void RequireSymbolsForPoints(ILayer* layer, const std::string& source) {
+    const auto labelled = As<ILabelledLayer>(layer);
+    if (!labelled) return;
+    const auto type = Get(Get(labelled, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeType);
+    if (type != GeometryType::Point && type != GeometryType::Multipoint) return;
+    const auto legend = Get(labelled, &ILabelledLayer::GetRenderer).As<ILegendInfo>();
+    bool for_areas_or_lines = false;
+    for (int32_t group = 0; legend && group < Get(legend, &ILegendInfo::GetLegendGroupCount); ++group) {
+        const auto classes = Get(legend, &ILegendInfo::GetLegendGroup, group);
+        for (int32_t index = 0; index < Get(classes, &ILegendGroup::GetClassCount); ++index) {
+            const auto symbol = Get(Get(classes, &ILegendGroup::GetClass, index), &ILegendClass::GetSymbol);
+            if (!symbol) continue;
+            if (!Supports<IFillSymbol>(symbol) && !Supports<ILineSymbol>(symbol)) return;
+            for_areas_or_lines = true;
+        }
+    }
+    if (!for_areas_or_lines) return;
+    throw Failure(source + ": layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) +
+                  " has symbols for areas or lines, which draw none of the points that its data holds");
+}
+
+/// A layer whose clause meets no feature with a shape any more is left out of the map, which may then be blank.
+void RequireShownFeatures(ILayer* layer, const std::string& source) {
+    const auto features = As<IFeatureLayer>(layer);
+    const auto definition = As<ILayerDefinition>(layer);
+    if (!features || !definition) return;
+    const BString where = Get(definition, &ILayerDefinition::GetDefinitionExpression);
+    if (where.View().empty()) return;
+    const auto filter = MakeQueryFilter(u"");
+    filter->SetSubFields(Get(Get(features, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeFieldName));
+    ComPtr<IFeatureCursor> cursor;
+    Check(features->Search(filter, VARIANT_TRUE, cursor.Put()), source);
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), source);
+        if (!feature) break;
+        if (!IsEmptyGeometry(Get(feature, &IFeature::GetShape))) return;
+    }
+    throw Failure(source + ": layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) +
+                  " shows no feature: none with a shape meets " + ToUtf8(where.View()));
+}
+
 /// The file as the command line names it.
 std::string AsGiven(const std::string& file, const std::vector<std::string>& sources) {
     std::error_code ignored;
@@ -279,7 +326,11 @@ OpenedSources OpenSources(const std::vector<std::string>& sources) {
         if (IsSavedMap(source)) {
             const auto saved = LoadMap(source);
             const auto all = Get(saved, &IMap::GetLayers, nullptr, VARIANT_TRUE);
-            while (const auto layer = NextItem(all)) RequireLabelFields(layer, source);
+            while (const auto layer = NextItem(all)) {
+                RequireLabelFields(layer, source);
+                RequireSymbolsForPoints(layer, source);
+                RequireShownFeatures(layer, source);
+            }
             for (const auto& layer : TopLevelLayers(saved)) opened.layers.push_back({layer});
             if (!opened.saved_map) opened.saved_map = saved;
             continue;

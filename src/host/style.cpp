@@ -152,7 +152,13 @@ void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
         if (!SomeShapeMeets(layer, style.where)) {
             throw Failure("--where: no feature of " + name + " that meets " + style.where + " has a shape");
         }
-        Check(layer.As<ILayerDefinition>()->SetDefinitionExpression(BString(ToUtf16(style.where))), "--where");
+        // A saved map's layer goes on showing only what it showed, as it does to the other commands.
+        const auto definition = layer.As<ILayerDefinition>();
+        const BString shown = Get(definition, &ILayerDefinition::GetDefinitionExpression);
+        const std::u16string where = ToUtf16(style.where);
+        Check(definition->SetDefinitionExpression(BString(
+                  shown.View().empty() ? where : u"(" + std::u16string(shown.View()) + u") AND (" + where + u")")),
+              "--where");
     }
     const SymbolMaker symbols(layer, line_points);
     if (!style.color_by.empty()) {

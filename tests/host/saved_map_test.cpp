@@ -99,6 +99,41 @@ TEST_F(SavedMap, GivesTheRowsThatItsTopLayerShows) {
               Succeeds("table countries.gpkg --where \"region = 'South America' AND name LIKE 'B%'\""));
 }
 
+// --where on a saved map draws those of the features that its top layer shows, as the table of the map gives them.
+TEST_F(SavedMap, WhereNarrowsWhatItsTopLayerShows) {
+    Succeeds("draw countries.gpkg --size 20x10 -o a.png --where \"region = 'South America'\" --save a.oxm");
+    const std::string view = " --extent -90,-60,-30,15 --size 60x75 --label name";
+    Succeeds("draw a.oxm --where \"name LIKE 'B%'\" -o narrowed.png --save narrowed.oxm" + view);
+    Succeeds("draw countries.gpkg --where \"region = 'South America' AND name LIKE 'B%'\" -o both.png" + view);
+    EXPECT_TRUE(ReadBytes(folder_ / "narrowed.png") == ReadBytes(folder_ / "both.png"));
+    const std::string rows = Succeeds("table countries.gpkg --where \"region = 'South America' AND name LIKE 'B%'\"");
+    ASSERT_THAT(rows, testing::HasSubstr("Brazil"));
+    EXPECT_THAT(rows, testing::Not(testing::HasSubstr("Belgium")));
+    EXPECT_EQ(Succeeds("table narrowed.oxm"), rows);
+    ExpectRefusal("draw a.oxm --where \"region = 'Europe'\" -o e.png", 1,
+                  "--where: no feature of countries meets region = 'Europe'");
+}
+
+// A map whose clause its data no longer meets would be drawn without that layer, and blank when it stood alone.
+TEST_F(SavedMap, WhoseClauseItsDataNoLongerMeetsIsRefused) {
+    ASSERT_EQ(Shell("mkdir data && cp countries.gpkg data/").exit_code, 0);
+    Succeeds("draw data/countries.gpkg --size 40x20 -o a.png --where \"region = 'South America'\" --save a.oxm");
+    for (const char* change : {"-where \"region <> 'South America'\"",
+                               "-dialect sqlite -sql \"SELECT name, region, CASE WHEN region = 'South America' THEN "
+                               "NULL ELSE geom END AS geom FROM countries\""}) {
+        ASSERT_EQ(Shell("ogr2ogr -overwrite -nln countries -nlt MULTIPOLYGON data/countries.gpkg countries.gpkg " +
+                        std::string(change))
+                      .exit_code,
+                  0);
+        for (const char* command : {"draw a.oxm -o b.png --size 40x20", "cache build a.oxm -o tiles --levels 0-1"}) {
+            ExpectRefusal(command, 1,
+                          "a.oxm: layer countries shows no feature: none with a shape meets region = 'South America'");
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "b.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "tiles/_alllayers"));
+}
+
 // The labels of a field that the data has lost would be left out without a word, as the colours of one are not.
 TEST_F(SavedMap, WhoseDataLostAFieldIsRefused) {
     ASSERT_EQ(Shell("mkdir data && cp countries.gpkg data/").exit_code, 0);
@@ -116,6 +151,32 @@ TEST_F(SavedMap, WhoseDataLostAFieldIsRefused) {
         ExpectRefusal("draw a.oxm -o b.png --size 40x20", 1, cause);
     }
     EXPECT_FALSE(fs::exists(folder_ / "b.png"));
+}
+
+// Areas drawn with a fill, or with only an outline, leave out points that replace them; a marker still draws areas
+// and lines, in their middles.
+TEST_F(SavedMap, WhoseDataNowHoldsPointsIsRefusedUnlessItsSymbolsDrawThem) {
+    ASSERT_EQ(Shell("mkdir data && cp countries.gpkg data/ && ogr2ogr points.gpkg countries.gpkg -nln countries "
+                    "-dialect sqlite -sql 'SELECT name, map_color, ST_PointOnSurface(geom) AS geom FROM countries'")
+                  .exit_code,
+              0);
+    Succeeds("draw data/countries.gpkg --size 40x20 --color-by map_color -o a.png --save filled.oxm");
+    Succeeds("draw data/countries.gpkg --size 40x20 --fill none -o a.png --save outlined.oxm");
+    Succeeds("draw points.gpkg --size 40x20 -o a.png --save marked.oxm");
+    ASSERT_EQ(Shell("cp points.gpkg data/countries.gpkg && cp countries.gpkg points.gpkg").exit_code, 0);
+    for (const char* map : {"filled.oxm", "outlined.oxm"}) {
+        for (const std::string& command : {"draw " + std::string(map) + " -o b.png --size 40x20",
+                                           "cache build " + std::string(map) + " -o tiles --levels 0-1"}) {
+            ExpectRefusal(command, 1,
+                          std::string(map) +
+                              ": layer countries has symbols for areas or lines, which draw none of the points "
+                              "that its data holds");
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "b.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "tiles/_alllayers"));
+    Succeeds("draw marked.oxm -o b.png --size 40x20");
+    EXPECT_THAT(Succeeds("table filled.oxm"), testing::HasSubstr("Brazil"));
 }
 
 /// How a saved map of the countries labels them.
