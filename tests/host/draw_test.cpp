@@ -175,6 +175,13 @@ TEST_F(Draw, SurroundsRefuseWhatTheyCannotShow) {
     Succeeds("draw nowhere.gpkg --crs EPSG:4326 --size 800x500 --scale-text --north-arrow -o a.pdf");
     EXPECT_THAT(Shell("pdftotext a.pdf -").output, testing::AllOf(HasSubstr("1:"), testing::Not(HasSubstr("1:0\n"))));
     Succeeds("draw countries.gpkg --size 800x500 --title " + std::string(20, 'W') + " -o a.pdf");
+    // At the lowest --dpi the strip above the map is a few pixels high, and one line of title still fits it.
+    for (const char* dpi : {"10", "20"}) {
+        Succeeds(std::string("draw countries.gpkg --dpi ") + dpi + " --title Alps -o a.pdf");
+        EXPECT_THAT(Shell("pdftotext a.pdf -").output, HasSubstr("Alps")) << dpi;
+        ExpectRefusal(std::string("draw countries.gpkg -o b.png --dpi ") + dpi + " --title \"$(printf 'One\\nTwo')\"",
+                      1, "--title: the title takes more than one line");
+    }
 }
 
 // On a map turned a quarter, a point shows where it lies on the turned map, not where it would lie unturned.
