@@ -102,6 +102,12 @@ TEST_F(Draw, WritesEachFormatWithTextAsText) {
     EXPECT_THAT(Shell("pdfimages -list a.pdf | wc -l").output, "2\n");
     Succeeds("draw countries.gpkg --label name -o a.svg");
     EXPECT_THAT(ReadBytes(folder_ / "a.svg"), HasSubstr("Brazil"));
+    // Characters that XML cannot hold become spaces in the text, so that a reader still takes the picture.
+    WriteBytes(folder_ / "odd.geojson", R"({"type": "Feature", "properties": {"name": "Bell\u0007 <&> end\ufffe\uffff"},
+        "geometry": {"type": "Point", "coordinates": [10, 50]}})");
+    Succeeds("draw odd.geojson --label name --legend --color-by name -o odd.svg");
+    EXPECT_THAT(ReadBytes(folder_ / "odd.svg"), HasSubstr(">Bell  &lt;&amp;&gt; end  </text>"));
+    EXPECT_EQ(Shell("rsvg-convert odd.svg -o odd.png 2>&1; echo $?").output, "0\n");
 }
 
 // --size takes sides up to 32767 pixels, which a picture has with the margins that it hides or without.
