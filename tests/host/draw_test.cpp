@@ -139,6 +139,10 @@ TEST_F(Draw, SurroundsTellWhatIsInViewAndAtWhichScale) {
             << style;
     }
     ExpectRefusal("draw countries.gpkg -o b.png --size 200x100 --legend", 2, "--size");
+    // Without --size the map has its 1600 pixels, which at a high --dpi leave the surrounds no room.
+    ExpectRefusal("draw countries.gpkg -o b.png --dpi 2400 --title Alps", 2,
+                  "--size is not given, and at --dpi 2400 the map's 1600 pixels are too few for the surrounds; a "
+                  "larger --size gives them room");
     // A legend that cannot hold its classes leaves out the last, here all of them.
     ExpectRefusal("draw countries.gpkg -o b.png --size 800x600 --color-by name --legend", 1,
                   "--legend: the classes do not fit beside the map; a larger --size gives them room");
