@@ -172,9 +172,11 @@ void RequireDataInView(IMap* map, const DrawOptions& options) {
     }
 }
 
+/// The pixels of the map's longer side where --size is not given.
+constexpr double kLongSide = 1600;
+
 /// A picture whose map has the extent's shape, unless that is very narrow.
 SIZE NaturalSize(const WKSEnvelope& extent, const DrawOptions& options) {
-    constexpr double kLongSide = 1600;
     const double aspect = std::clamp(extent.Width() / extent.Height(), 0.25, 4.0);
     const WKSPoint room = RoomForSurrounds(options.surrounds);
     const auto side = [&](double share, double points) {
@@ -227,7 +229,16 @@ void Draw(const DrawOptions& options) {
     const WKSEnvelope extent = ChooseExtent(map, options);
     const SIZE size = options.size.empty() ? NaturalSize(extent, options) : ParseSize("--size", options.size);
     const auto reference = Get(map, &IMap::GetSpatialReference);
-    const Sheet sheet(size, options.dpi, options.surrounds);
+    const Sheet sheet = [&] {
+        if (!options.size.empty()) return Sheet(size, options.dpi, options.surrounds);
+        try {
+            return Sheet(size, options.dpi, options.surrounds);
+        } catch (const UsageError&) {
+            throw UsageError("--size is not given, and at --dpi " + std::to_string(options.dpi) + " the map's " +
+                             std::to_string(std::lround(kLongSide)) +
+                             " pixels are too few for the surrounds; a larger --size gives them room");
+        }
+    }();
     const MapWindow window(map, sheet.MapPixels(), options.dpi);
     if (options.rotation) TransformationOf(map)->SetRotation(*options.rotation);
     Check(view->SetExtent(MakeEnvelope(extent, reference)), "--extent");

@@ -158,7 +158,8 @@ private:
         if (needed.right - needed.left > room.right - room.left) {
             throw Failure("--title: the title is wider than the map; a larger --size or a shorter title gives it room");
         }
-        if (needed.bottom - needed.top > room.bottom - room.top) {
+        // At the lowest resolutions a line may be a pixel taller than its strip, as both are rounded to pixels.
+        if (needed.bottom - needed.top > room.bottom - room.top + 1) {
             throw Failure("--title: the title takes more than one line");
         }
 

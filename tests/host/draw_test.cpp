@@ -102,6 +102,12 @@ TEST_F(Draw, WritesEachFormatWithTextAsText) {
     EXPECT_THAT(Shell("pdfimages -list a.pdf | wc -l").output, "2\n");
     Succeeds("draw countries.gpkg --label name -o a.svg");
     EXPECT_THAT(ReadBytes(folder_ / "a.svg"), HasSubstr("Brazil"));
+    // Characters that XML cannot hold become spaces in the text, so that a reader still takes the picture.
+    WriteBytes(folder_ / "odd.geojson", R"({"type": "Feature", "properties": {"name": "Bell\u0007 <&> end\ufffe\uffff"},
+        "geometry": {"type": "Point", "coordinates": [10, 50]}})");
+    Succeeds("draw odd.geojson --label name --legend --color-by name -o odd.svg");
+    EXPECT_THAT(ReadBytes(folder_ / "odd.svg"), HasSubstr(">Bell  &lt;&amp;&gt; end  </text>"));
+    EXPECT_EQ(Shell("rsvg-convert odd.svg -o odd.png 2>&1; echo $?").output, "0\n");
 }
 
 // --size takes sides up to 32767 pixels, which a picture has with the margins that it hides or without.
@@ -133,6 +139,10 @@ TEST_F(Draw, SurroundsTellWhatIsInViewAndAtWhichScale) {
             << style;
     }
     ExpectRefusal("draw countries.gpkg -o b.png --size 200x100 --legend", 2, "--size");
+    // Without --size the map has its 1600 pixels, which at a high --dpi leave the surrounds no room.
+    ExpectRefusal("draw countries.gpkg -o b.png --dpi 2400 --title Alps", 2,
+                  "--size is not given, and at --dpi 2400 the map's 1600 pixels are too few for the surrounds; a "
+                  "larger --size gives them room");
     // A legend that cannot hold its classes leaves out the last, here all of them.
     ExpectRefusal("draw countries.gpkg -o b.png --size 800x600 --color-by name --legend", 1,
                   "--legend: the classes do not fit beside the map; a larger --size gives them room");
@@ -175,6 +185,13 @@ TEST_F(Draw, SurroundsRefuseWhatTheyCannotShow) {
     Succeeds("draw nowhere.gpkg --crs EPSG:4326 --size 800x500 --scale-text --north-arrow -o a.pdf");
     EXPECT_THAT(Shell("pdftotext a.pdf -").output, testing::AllOf(HasSubstr("1:"), testing::Not(HasSubstr("1:0\n"))));
     Succeeds("draw countries.gpkg --size 800x500 --title " + std::string(20, 'W') + " -o a.pdf");
+    // At the lowest --dpi the strip above the map is a few pixels high, and one line of title still fits it.
+    for (const char* dpi : {"10", "20"}) {
+        Succeeds(std::string("draw countries.gpkg --dpi ") + dpi + " --title Alps -o a.pdf");
+        EXPECT_THAT(Shell("pdftotext a.pdf -").output, HasSubstr("Alps")) << dpi;
+        ExpectRefusal(std::string("draw countries.gpkg -o b.png --dpi ") + dpi + " --title \"$(printf 'One\\nTwo')\"",
+                      1, "--title: the title takes more than one line");
+    }
 }
 
 // On a map turned a quarter, a point shows where it lies on the turned map, not where it would lie unturned.

@@ -36,11 +36,15 @@ std::string ColorText(OLE_COLOR color) {
     return "rgb(" + channel(0) + "," + channel(8) + "," + channel(16) + ")";
 }
 
-/// XML has no way to write control characters.
+/// XML has no way to write control characters, nor U+FFFE and U+FFFF; each becomes a space.
 std::string Printable(std::string_view text) {
-    std::string result(text);
-    for (char& character : result) {
-        if (static_cast<unsigned char>(character) < ' ') character = ' ';
+    constexpr std::string_view kLastTwo[] = {"\xEF\xBF\xBE", "\xEF\xBF\xBF"};
+    std::string result;
+    result.reserve(text.size());
+    while (!text.empty()) {
+        const size_t length = text.starts_with(kLastTwo[0]) || text.starts_with(kLastTwo[1]) ? kLastTwo[0].size() : 1;
+        result += length == 1 && static_cast<unsigned char>(text.front()) >= ' ' ? text.front() : ' ';
+        text.remove_prefix(length);
     }
     return result;
 }
