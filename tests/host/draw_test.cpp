@@ -137,6 +137,36 @@ TEST_F(Draw, LeavesRoomForTheSymbolsAtTheDatasEdges) {
     EXPECT_NEAR(PictureOf("square.png").Ink(0, 100, 100, 101), 255.0 / 2, 20);
 }
 
+// In SVG the title and the north arrow's letter are text, which a reader finds and a viewer draws where the PNG of
+// the same map has them.
+TEST_F(Draw, WritesTheTitleAndTheArrowsLetterAsText) {
+    const std::string sheet = "draw countries.gpkg --size 600x400 --title 'Wide & <World>' --north-arrow -o ";
+    Succeeds(sheet + "a.svg");
+    Succeeds(sheet + "a.png");
+    const std::string texts =
+        Shell(
+            "python3 -c \"import xml.etree.ElementTree as tree\n"
+            "for text in tree.parse('a.svg').iter('{http://www.w3.org/2000/svg}text'): print(''.join(text.itertext()))"
+            "\"")
+            .output;
+    EXPECT_EQ(texts, "Wide & <World>\nN\n");
+
+    // Cell by cell, the viewer's picture holds about as much ink as the PNG.
+    ASSERT_EQ(Shell("rsvg-convert -b white -d 96 -p 96 a.svg -o viewed.png").exit_code, 0);
+    const Picture png = PictureOf("a.png");
+    const Picture viewed = PictureOf("viewed.png");
+    ASSERT_EQ(viewed.width, png.width);
+    ASSERT_EQ(viewed.height, png.height);
+    constexpr int kCell = 20;
+    for (int top = 0; top < png.height; top += kCell) {
+        for (int left = 0; left < png.width; left += kCell) {
+            const double drawn = png.Ink(left, top, left + kCell, top + kCell);
+            const double seen = viewed.Ink(left, top, left + kCell, top + kCell);
+            EXPECT_NEAR(seen, drawn, 0.25 * std::max(seen, drawn) + 3 * 255) << "the cell at " << left << ',' << top;
+        }
+    }
+}
+
 // A picture drawn in pieces, as tiles are, must join without seams: each piece equals its part of the whole, pixel for
 // pixel, whether the pieces lie side by side or one above the other. GDAL reads the pixels.
 TEST_F(Draw, PiecesOfAPictureAreItsParts) {
