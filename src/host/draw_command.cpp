@@ -18,8 +18,11 @@
 #include "oxar/com/text.h"
 #include "oxar/suite/filters.h"
 #include "oxar/suite/geometry_helpers.h"
+#include "oxar/suite/labeling.h"
+#include "oxar/suite/legend_info.h"
 #include "oxar/suite/output.h"
 #include "oxar/suite/selection_environment.h"
+#include "oxar/suite/symbols.h"
 #include "oxar/suite/transformation.h"
 
 namespace oxar::host {
@@ -128,18 +131,92 @@ WKSEnvelope WithRoomToTurn(WKSEnvelope box, double degrees) {
     return box;
 }
 
-/// What was asked for, else what a saved map showed, else all the data.
-WKSEnvelope ChooseExtent(IMap* map, const DrawOptions& options) {
-    if (!options.extent.empty()) return ParseBox("--extent", options.extent);
+/// How far beyond its shape a symbol draws, in points.
+double ReachOf(ISymbol* symbol) {
+    if (const auto marker = As<IMarkerSymbol>(symbol)) {
+        const auto simple = marker.As<ISimpleMarkerSymbol>();
+        const bool outlined = simple && Get(simple, &ISimpleMarkerSymbol::GetOutlined);
+        const double outline = outlined ? std::abs(Get(simple, &ISimpleMarkerSymbol::GetOutlineSize)) : 0;
+        return (Get(marker, &IMarkerSymbol::GetSize) + outline) / 2;
+    }
+    const auto fill = As<IFillSymbol>(symbol);
+    const auto line = fill ? Get(fill, &IFillSymbol::GetOutline) : As<ILineSymbol>(symbol);
+    return std::abs(Get(line, &ILineSymbol::GetWidth)) / 2;
+}
+
+/// The height of a label's line, halo included, in points; 0 where none is shown.
+double LabelHeightOf(ILayer* layer) {
+    // A line of text is a little taller than its letters' size.
+    constexpr double kLineOfText = 1.2;
+    const auto labelled = As<ILabelledLayer>(layer);
+    if (!labelled || !Get(labelled, &ILabelledLayer::GetShowLabels)) return 0;
+    const auto classes = Get(labelled, &ILabelledLayer::GetLabelClasses);
+    double height = 0;
+    for (int32_t index = 0; index < Get(classes, &ILabelClassCollection::GetCount); ++index) {
+        ComPtr<ILabelClass> label_class;
+        if (FAILED(classes->GetItem(index, label_class.Put(), nullptr, nullptr))) continue;
+        const auto symbol = Get(label_class, &ILabelClass::GetSymbol);
+        const auto mask = symbol.As<ISymbolMask>();
+        const double halo =
+            Get(mask, &ISymbolMask::GetMaskStyle) == MaskStyle::Halo ? Get(mask, &ISymbolMask::GetMaskSize) : 0;
+        height = std::max(height, Get(symbol, &ITextSymbol::GetSize) * kLineOfText + 2 * halo);
+    }
+    return height;
+}
+
+/// The pixels that the symbols and labels of the map's features need beyond the shapes at each side: half the largest
+/// marker or line, and a label's height.
+double RoomForSymbols(IMap* map, int dpi) {
+    // Antialiasing darkens the pixel beyond a shape's edge.
+    constexpr double kEdgePixels = 1;
+    double reach = 0;
+    double label = 0;
+    const auto layers = Get(map, &IMap::GetLayers, nullptr, VARIANT_TRUE);
+    while (const auto layer = NextItem(layers)) {
+        if (!Supports<IFeatureLayer>(layer) || !Get(layer, &ILayer::GetVisible)) continue;
+        label = std::max(label, LabelHeightOf(layer));
+        const auto legend = layer.As<ILegendInfo>();
+        for (int32_t group = 0; group < Get(legend, &ILegendInfo::GetLegendGroupCount); ++group) {
+            const auto classes = Get(legend, &ILegendInfo::GetLegendGroup, group);
+            for (int32_t index = 0; index < Get(classes, &ILegendGroup::GetClassCount); ++index) {
+                reach = std::max(reach,
+                                 ReachOf(Get(Get(classes, &ILegendGroup::GetClass, index), &ILegendClass::GetSymbol)));
+            }
+        }
+    }
+    return std::ceil((reach + label) * dpi / kPointsPerInch + kEdgePixels);
+}
+
+/// The extent of a picture: a box, and the pixels to leave about it at each side.
+struct ChosenExtent {
+    WKSEnvelope box;
+    double room = 0;
+
+    /// The box, widened so that a map of `pixels` that it fits leaves the room about it.
+    WKSEnvelope In(SIZE pixels) const {
+        // A small map keeps most of itself for the data.
+        constexpr double kMostRoom = 0.25;
+        const double side = std::min(room, kMostRoom * std::min(pixels.cx, pixels.cy));
+        if (!(side > 0)) return box;
+        const double units = std::max(box.Width() / (pixels.cx - 2 * side), box.Height() / (pixels.cy - 2 * side));
+        WKSEnvelope widened = box;
+        widened.Expand(side * units, side * units);
+        return widened;
+    }
+};
+
+/// What was asked for, else what a saved map showed, else all the data with room for its symbols.
+ChosenExtent ChooseExtent(IMap* map, const DrawOptions& options) {
+    if (!options.extent.empty()) return {ParseBox("--extent", options.extent)};
     if (std::ranges::any_of(options.sources, IsSavedMap))
-        return BoundsOf(Get(As<IActiveView>(map), &IActiveView::GetExtent));
+        return {BoundsOf(Get(As<IActiveView>(map), &IActiveView::GetExtent))};
     WKSEnvelope all = DataExtent(map);
     if (all.IsEmpty()) throw Failure(options.sources.front() + " has nothing to draw");
     if (all.Width() == 0 || all.Height() == 0) {
         const double room = std::max({all.Width(), all.Height(), 2.0}) / 2;
         all.Expand(room, room);
     }
-    return WithRoomToTurn(all, options.rotation.value_or(0));
+    return {WithRoomToTurn(all, options.rotation.value_or(0)), RoomForSymbols(map, options.dpi)};
 }
 
 /// Whether a feature that the top layer draws meets the box.
@@ -173,7 +250,7 @@ void RequireDataInView(IMap* map, const DrawOptions& options) {
 }
 
 /// The pixels of the map's longer side where --size is not given.
-constexpr double kLongSide = 1600;
+constexpr LONG kLongSide = 1600;
 
 /// A picture whose map has the extent's shape, unless that is very narrow.
 SIZE NaturalSize(const WKSEnvelope& extent, const DrawOptions& options) {
@@ -226,8 +303,9 @@ void Draw(const DrawOptions& options) {
         }
     }
 
-    const WKSEnvelope extent = ChooseExtent(map, options);
-    const SIZE size = options.size.empty() ? NaturalSize(extent, options) : ParseSize("--size", options.size);
+    const ChosenExtent extent = ChooseExtent(map, options);
+    const SIZE size = options.size.empty() ? NaturalSize(extent.In({kLongSide, kLongSide}), options)
+                                           : ParseSize("--size", options.size);
     const auto reference = Get(map, &IMap::GetSpatialReference);
     const Sheet sheet = [&] {
         if (!options.size.empty()) return Sheet(size, options.dpi, options.surrounds);
@@ -235,13 +313,13 @@ void Draw(const DrawOptions& options) {
             return Sheet(size, options.dpi, options.surrounds);
         } catch (const UsageError&) {
             throw UsageError("--size is not given, and at --dpi " + std::to_string(options.dpi) + " the map's " +
-                             std::to_string(std::lround(kLongSide)) +
+                             std::to_string(kLongSide) +
                              " pixels are too few for the surrounds; a larger --size gives them room");
         }
     }();
     const MapWindow window(map, sheet.MapPixels(), options.dpi);
     if (options.rotation) TransformationOf(map)->SetRotation(*options.rotation);
-    Check(view->SetExtent(MakeEnvelope(extent, reference)), "--extent");
+    Check(view->SetExtent(MakeEnvelope(extent.In(sheet.MapPixels()), reference)), "--extent");
     if (!options.extent.empty()) RequireDataInView(map, options);
     if (!options.select.empty()) {
         const auto box = MakeEnvelope(ParseBox("--select", options.select), reference);

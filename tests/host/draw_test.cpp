@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include "host/host_test.h"
 
 namespace oxar::test {
@@ -12,6 +14,38 @@ protected:
         return Shell("gdallocationinfo -valonly -b 1 -b 2 -b 3 " + file + ' ' + std::to_string(x) + ' ' +
                      std::to_string(y) + " | tr '\\n' ' '")
             .output;
+    }
+
+    /// The pixels of a picture as GDAL reads them.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::string samples;  // red, green and blue of each pixel, row by row
+
+        /// How dark the pixels of a box are, all told: 255 for each black pixel.
+        double Ink(int left, int top, int right, int bottom) const {
+            double ink = 0;
+            for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+                for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+                    const auto* pixel = reinterpret_cast<const unsigned char*>(&samples[3 * (size_t(y) * width + x)]);
+                    ink += 255 - (pixel[0] + pixel[1] + pixel[2]) / 3.0;
+                }
+            }
+            return ink;
+        }
+    };
+
+    Picture PictureOf(const std::string& file) const {
+        Shell("gdal_translate -q -b 1 -b 2 -b 3 -of PNM " + file + " pixels.ppm");
+        const std::string ppm = ReadBytes(folder_ / "pixels.ppm");
+        std::istringstream header(ppm);
+        std::string magic;
+        Picture picture;
+        int depth = 0;
+        header >> magic >> picture.width >> picture.height >> depth;
+        EXPECT_EQ(magic, "P6") << file;
+        picture.samples = ppm.substr(ppm.size() - size_t{3} * picture.width * picture.height);
+        return picture;
     }
 };
 
@@ -60,6 +94,77 @@ TEST_F(Draw, PutsTheLandOverARaster) {
     EXPECT_EQ(ColorAt("equal.png", 200, 100), "0 0 255 ");
     for (const auto& [x, y] : {std::pair{2, 2}, {397, 2}, {2, 197}, {397, 197}})
         EXPECT_EQ(ColorAt("equal.png", x, y), "255 255 255 ") << x << ',' << y;
+}
+
+// Without --extent a picture shows all of its data with room for the symbols: a marker or an outline at the data's
+// edge is whole, not cut by the frame.
+TEST_F(Draw, LeavesRoomForTheSymbolsAtTheDatasEdges) {
+    // A point at each of two corners of the data, and one well inside, each in a quarter of the picture of its own.
+    WriteBytes(folder_ / "points.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [0, 0]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [10, 10]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [2.5, 7.5]}}]})");
+    for (const std::string size : {"--size 200x200", "--size 300x120", "--dpi 300"}) {
+        Succeeds("draw points.geojson -o points.png --fill '#000000' " + size);
+        const Picture picture = PictureOf("points.png");
+        const int x = picture.width / 2;
+        const int y = picture.height / 2;
+        const double inside = picture.Ink(0, 0, x, y);
+        ASSERT_GT(inside, 0) << size;
+        EXPECT_NEAR(picture.Ink(0, y, x, picture.height) / inside, 1, 0.05) << size << ": lower left";
+        EXPECT_NEAR(picture.Ink(x, 0, picture.width, y) / inside, 1, 0.05) << size << ": upper right";
+    }
+
+    // Each side of the square's outline, one pixel wide, is as dark as a whole black pixel where it crosses the middle
+    // of the picture.
+    WriteBytes(folder_ / "square.geojson", R"({"type": "Feature", "properties": {}, "geometry": {"type": "Polygon",
+        "coordinates": [[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]]]}})");
+    for (const std::string size : {"200x200", "300x100"}) {
+        Succeeds("draw square.geojson -o square.png --fill none --stroke '#000000' --size " + size);
+        const Picture picture = PictureOf("square.png");
+        const int x = picture.width / 2;
+        const int y = picture.height / 2;
+        const std::pair<std::string, double> sides[] = {
+            {"left", picture.Ink(0, y, x, y + 1)},
+            {"right", picture.Ink(x, y, picture.width, y + 1)},
+            {"top", picture.Ink(x, 0, x + 1, y)},
+            {"bottom", picture.Ink(x, y, x + 1, picture.height)},
+        };
+        for (const auto& [side, ink] : sides) EXPECT_NEAR(ink, 255, 20) << size << ": " << side;
+    }
+    // An extent that is given is the picture's, to its edges.
+    Succeeds("draw square.geojson -o square.png --fill none --stroke '#000000' --size 200x200 --extent 0,0,10,10");
+    EXPECT_NEAR(PictureOf("square.png").Ink(0, 100, 100, 101), 255.0 / 2, 20);
+}
+
+// In SVG the title and the north arrow's letter are text, which a reader finds and a viewer draws where the PNG of
+// the same map has them.
+TEST_F(Draw, WritesTheTitleAndTheArrowsLetterAsText) {
+    const std::string sheet = "draw countries.gpkg --size 600x400 --title 'Wide & <World>' --north-arrow -o ";
+    Succeeds(sheet + "a.svg");
+    Succeeds(sheet + "a.png");
+    const std::string texts =
+        Shell(
+            "python3 -c \"import xml.etree.ElementTree as tree\n"
+            "for text in tree.parse('a.svg').iter('{http://www.w3.org/2000/svg}text'): print(''.join(text.itertext()))"
+            "\"")
+            .output;
+    EXPECT_EQ(texts, "Wide & <World>\nN\n");
+
+    // Cell by cell, the viewer's picture holds about as much ink as the PNG.
+    ASSERT_EQ(Shell("rsvg-convert -b white -d 96 -p 96 a.svg -o viewed.png").exit_code, 0);
+    const Picture png = PictureOf("a.png");
+    const Picture viewed = PictureOf("viewed.png");
+    ASSERT_EQ(viewed.width, png.width);
+    ASSERT_EQ(viewed.height, png.height);
+    constexpr int kCell = 20;
+    for (int top = 0; top < png.height; top += kCell) {
+        for (int left = 0; left < png.width; left += kCell) {
+            const double drawn = png.Ink(left, top, left + kCell, top + kCell);
+            const double seen = viewed.Ink(left, top, left + kCell, top + kCell);
+            EXPECT_NEAR(seen, drawn, 0.25 * std::max(seen, drawn) + 3 * 255) << "the cell at " << left << ',' << top;
+        }
+    }
 }
 
 // A picture drawn in pieces, as tiles are, must join without seams: each piece equals its part of the whole, pixel for

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <span>
+#include <string_view>
 
 #include "platform/os/gdi.h"
 
@@ -25,6 +26,21 @@ cairo_t* CairoContext(HDC dc, DrawnBounds bounds = DrawnBounds::Anywhere);
 
 enum class DeviceKind { Display, Memory, Printer, Metafile };
 
+/// One line of text that a device context writes, in its device pixels.
+struct WrittenLine {
+    std::string_view text;  ///< UTF-8.
+    std::string_view family;
+    double size = 0;  ///< Of the em.
+    bool bold = false;
+    bool italic = false;
+    bool underlined = false;
+    bool struck_out = false;
+    COLORREF color = 0;
+    double x = 0;  ///< The left end of the baseline.
+    double y = 0;
+    double width = 0;
+};
+
 /// What a device context tells about itself.
 struct DeviceDescription {
     DeviceKind kind = DeviceKind::Metafile;
@@ -33,6 +49,8 @@ struct DeviceDescription {
     int dpi = 96;
     /// Receives what GdiComment is given.
     std::function<void(std::span<const BYTE>)> on_comment = nullptr;
+    /// Takes each line of text in place of the shapes of its letters, for a document that holds text as text.
+    std::function<void(cairo_t*, const WrittenLine&)> on_text = nullptr;
 };
 
 /// A device context that draws on `surface` and holds a reference to it; delete it with DeleteDC. A PDF or SVG

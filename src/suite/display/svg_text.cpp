@@ -31,7 +31,7 @@ std::string Number(double value) {
     return {text.data(), std::to_chars(text.begin(), text.end(), value, std::chars_format::general, kDigits).ptr};
 }
 
-std::string ColorText(OLE_COLOR color) {
+std::string ColorText(COLORREF color) {
     const auto channel = [color](int shift) { return std::to_string((color >> shift) & 0xFF); };
     return "rgb(" + channel(0) + "," + channel(8) + "," + channel(16) + ")";
 }
@@ -75,7 +75,7 @@ bool AcceptsSvgText(cairo_t* cairo) {
     return ElementsOf(cairo_get_target(cairo)) != nullptr;
 }
 
-void WriteSvgText(cairo_t* cairo, const SvgTextLine& line) {
+void WriteSvgText(cairo_t* cairo, const WrittenLine& line) {
     TextElements* const elements = ElementsOf(cairo_get_target(cairo));
     if (!elements || line.text.empty()) return;
 
@@ -83,14 +83,16 @@ void WriteSvgText(cairo_t* cairo, const SvgTextLine& line) {
     const auto set = [&text](const char* name, const std::string& value) {
         text.append_attribute(name) = value.c_str();
     };
-    set("x", Number(line.origin.X));
-    set("y", Number(line.origin.Y));
+    set("x", Number(line.x));
+    set("y", Number(line.y));
     set("textLength", Number(line.width));
     set("font-family", Printable(line.family));
     set("font-size", Number(line.size));
     if (line.bold) set("font-weight", "bold");
     if (line.italic) set("font-style", "italic");
-    if (line.underlined) set("text-decoration", "underline");
+    std::string decoration = line.underlined ? "underline" : "";
+    if (line.struck_out) decoration += decoration.empty() ? "line-through" : " line-through";
+    if (!decoration.empty()) set("text-decoration", decoration);
     set("fill", ColorText(line.color));
     set("xml:space", "preserve");
     text.text() = Printable(line.text).c_str();
@@ -98,7 +100,7 @@ void WriteSvgText(cairo_t* cairo, const SvgTextLine& line) {
     // As large as the text, so that it is clipped away only when the text would be.
     cairo_save(cairo);
     cairo_new_path(cairo);
-    cairo_rectangle(cairo, line.origin.X, line.origin.Y - line.size / 2, line.width, line.size / 2);
+    cairo_rectangle(cairo, line.x, line.y - line.size / 2, line.width, line.size / 2);
     cairo_set_source_rgb(cairo, 0, 0, 0);
     cairo_set_line_width(cairo, line.size);
     cairo_set_line_join(cairo, CAIRO_LINE_JOIN_BEVEL);

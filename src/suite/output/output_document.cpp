@@ -126,7 +126,9 @@ HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, Devi
     dots_per_inch_ = std::max(1.0, std::floor(dots_per_inch));
     surface_ = UniqueSurface(CreateSurface());
     OXAR_RETURN_IF_FAILED(ToResult(cairo_surface_status(surface_.get())));
-    dc_.reset(CreateSurfaceDC(surface_.get(), {kind, width, height, static_cast<int>(dots_per_inch_)}));
+    DeviceDescription device{kind, width, height, static_cast<int>(dots_per_inch_)};
+    if (format_ == DocumentFormat::Svg) device.on_text = WriteSvgText;
+    dc_.reset(CreateSurfaceDC(surface_.get(), std::move(device)));
     cairo_t* const cairo = CairoContext(dc_.get());
     if (!cairo) return E_OUTOFMEMORY;
 

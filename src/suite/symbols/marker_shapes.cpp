@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "suite/display/svg_text.h"
 #include "suite/symbols/pen.h"
 #include "suite/symbols/text_block.h"
 
@@ -20,8 +21,18 @@ constexpr std::u16string_view kNorthFont = u"OXAR North";
 constexpr double kNorthHalfWidth = 0.19;
 constexpr WKSPoint kNorthArrow[] = {{0, 0.26}, {kNorthHalfWidth, -0.5}, {0, -0.33}, {-kNorthHalfWidth, -0.5}};
 constexpr WKSPoint kNorthOpening[] = {{0, 0.2105}, {-0.1688, -0.4649}, {0, -0.3139}};
-constexpr WKSPoint kNorthLetter[] = {{-0.072, 0.31}, {-0.072, 0.5}, {-0.040, 0.5}, {0.044, 0.360},  {0.044, 0.5},
-                                     {0.072, 0.5},   {0.072, 0.31}, {0.040, 0.31}, {-0.044, 0.450}, {-0.044, 0.31}};
+constexpr double kNorthLetterFoot = 0.31;
+constexpr double kNorthLetterTop = 0.5;
+constexpr WKSPoint kNorthLetter[] = {{-0.072, kNorthLetterFoot},
+                                     {-0.072, kNorthLetterTop},
+                                     {-0.040, kNorthLetterTop},
+                                     {0.044, 0.360},
+                                     {0.044, kNorthLetterTop},
+                                     {0.072, kNorthLetterTop},
+                                     {0.072, kNorthLetterFoot},
+                                     {0.040, kNorthLetterFoot},
+                                     {-0.044, 0.450},
+                                     {-0.044, kNorthLetterFoot}};
 
 constexpr double kHairline = 0.5;
 
@@ -51,7 +62,21 @@ void PaintGlyph(cairo_t* cairo, const MarkerLook& look, WKSPoint center, double 
     glyph.Paint(cairo, PlaceBox({-middle.X, -middle.Y, -middle.X, -middle.Y}, center, look.angle, scale)[0], scale);
 }
 
-void AddShape(cairo_t* cairo, const MarkerLook& look, WKSPoint center, double size) {
+/// The arrow's letter as text, for a document that holds text: an N as tall as the drawn one, on the same foot.
+void WriteNorthLetter(cairo_t* cairo, const MarkerLook& look, WKSPoint center, double scale) {
+    TextLook text;
+    text.color = look.color;
+    text.angle = look.angle;
+    text.vertical = VerticalAlignment::Baseline;
+    text.size = 1;
+    const double unit_height = TextBlock(text, u"N").InkBox().Height();
+    if (!(unit_height > 0)) return;
+    text.size = look.size * (kNorthLetterTop - kNorthLetterFoot) / unit_height;
+    const double foot = -kNorthLetterFoot * look.size;
+    TextBlock(text, u"N").Paint(cairo, PlaceBox({0, foot, 0, foot}, center, look.angle, scale)[0], scale);
+}
+
+void AddShape(cairo_t* cairo, const MarkerLook& look, WKSPoint center, double size, bool with_letter = true) {
     const double cos = std::cos(ToRadians(look.angle)) * size;
     const double sin = std::sin(ToRadians(look.angle)) * size;
     const auto add_ring = [&](std::span<const WKSPoint> ring) {
@@ -64,7 +89,7 @@ void AddShape(cairo_t* cairo, const MarkerLook& look, WKSPoint center, double si
     if (IsNorthArrow(look)) {
         add_ring(kNorthArrow);
         add_ring(kNorthOpening);
-        add_ring(kNorthLetter);
+        if (with_letter) add_ring(kNorthLetter);
         return;
     }
     switch (look.style) {
@@ -101,8 +126,9 @@ void PaintMarker(cairo_t* cairo, const MarkerLook& look, WKSPoint center, double
     const SavedCairoState saved(cairo);
     // The arrow's long, shallow edges would show the steps of the quick antialiasing.
     if (IsNorthArrow(look)) cairo_set_antialias(cairo, CAIRO_ANTIALIAS_DEFAULT);
+    const bool letter_as_text = IsNorthArrow(look) && AcceptsSvgText(cairo);
     cairo_new_path(cairo);
-    AddShape(cairo, look, center, look.size * scale);
+    AddShape(cairo, look, center, look.size * scale, !letter_as_text);
     if (!look.color.is_null) {
         SetSourceColor(cairo, look.color);
         cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
@@ -115,6 +141,7 @@ void PaintMarker(cairo_t* cairo, const MarkerLook& look, WKSPoint center, double
         cairo_stroke_preserve(cairo);
     }
     cairo_new_path(cairo);
+    if (letter_as_text) WriteNorthLetter(cairo, look, center, scale);
 }
 
 }  // namespace oxar::suite

@@ -96,7 +96,8 @@ void WriteSvgLines(cairo_t* cairo, PangoLayout* layout, const TextLook& look, do
                       .italic = look.typeface.italic,
                       .underlined = look.typeface.underlined,
                       .color = look.color.rgb,
-                      .origin = {Pango().pango_units_to_double(box.x) - left, baseline},
+                      .x = Pango().pango_units_to_double(box.x) - left,
+                      .y = baseline,
                       .width = Pango().pango_units_to_double(box.width)});
     } while (Pango().pango_layout_iter_next_line(lines.get()));
 }

@@ -75,4 +75,8 @@ void ReleaseAttributes(PangoAttrList* attributes) {
     Text().pango_attr_list_unref(attributes);
 }
 
+void FreeLayoutIter(PangoLayoutIter* lines) {
+    Text().pango_layout_iter_free(lines);
+}
+
 }  // namespace oxar::os

@@ -75,14 +75,22 @@
     X(pango_font_description_set_family)        \
     X(pango_font_description_set_style)         \
     X(pango_font_description_set_weight)        \
+    X(pango_layout_get_iter)                    \
     X(pango_layout_get_pixel_extents)           \
+    X(pango_layout_get_text)                    \
+    X(pango_layout_iter_free)                   \
+    X(pango_layout_iter_get_baseline)           \
+    X(pango_layout_iter_get_line_extents)       \
+    X(pango_layout_iter_get_line_readonly)      \
+    X(pango_layout_iter_next_line)              \
     X(pango_layout_set_alignment)               \
     X(pango_layout_set_attributes)              \
     X(pango_layout_set_font_description)        \
     X(pango_layout_set_single_paragraph_mode)   \
     X(pango_layout_set_text)                    \
     X(pango_layout_set_width)                   \
-    X(pango_units_from_double)
+    X(pango_units_from_double)                  \
+    X(pango_units_to_double)
 
 namespace oxar::os {
 
@@ -109,5 +117,6 @@ void DestroyRectangles(cairo_rectangle_list_t* rectangles);
 void ReleaseObject(gpointer object);
 void FreeFontDescription(PangoFontDescription* description);
 void ReleaseAttributes(PangoAttrList* attributes);
+void FreeLayoutIter(PangoLayoutIter* lines);
 
 }  // namespace oxar::os

@@ -11,17 +11,25 @@ namespace {
 
 using Layout = UniqueHandle<PangoLayout*, ReleaseObject>;
 
-void SetFont(PangoLayout* layout, const LOGFONTW& font) {
-    constexpr double kEmPerLine = 0.85;
-    constexpr double kDefaultEm = 13;
+std::string FamilyOf(const LOGFONTW& font) {
     const std::u16string_view name(font.lfFaceName, std::size(font.lfFaceName));
     const std::string family = ToUtf8(name.substr(0, name.find(u'\0')));
-    const double em = font.lfHeight == 0  ? kDefaultEm
-                      : font.lfHeight < 0 ? -1.0 * font.lfHeight
-                                          : font.lfHeight * kEmPerLine;
+    return family.empty() ? "Sans" : family;
+}
+
+/// The em in device pixels.
+double EmOf(const LOGFONTW& font) {
+    constexpr double kEmPerLine = 0.85;
+    constexpr double kDefaultEm = 13;
+    return font.lfHeight == 0 ? kDefaultEm : font.lfHeight < 0 ? -1.0 * font.lfHeight : font.lfHeight * kEmPerLine;
+}
+
+void SetFont(PangoLayout* layout, const LOGFONTW& font) {
+    const std::string family = FamilyOf(font);
+    const double em = EmOf(font);
 
     const UniqueHandle<PangoFontDescription*, FreeFontDescription> description(Text().pango_font_description_new());
-    Text().pango_font_description_set_family(description.get(), family.empty() ? "Sans" : family.c_str());
+    Text().pango_font_description_set_family(description.get(), family.c_str());
     Text().pango_font_description_set_absolute_size(description.get(), em * PANGO_SCALE);
     Text().pango_font_description_set_weight(description.get(),
                                              font.lfWeight > FW_NORMAL ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -60,6 +68,32 @@ RECT Place(SIZE size, const RECT& frame, UINT format) {
     return {left, top, left + size.cx, top + size.cy};
 }
 
+/// Hands each line of the layout, whose top left corner lies at `left`, `top`, to the device's writer of text.
+void WriteLines(const DeviceContext& context, cairo_t* cairo, PangoLayout* layout, double left, double top) {
+    const LOGFONTW& font = context.state.font->description;
+    const std::string family = FamilyOf(font);
+    const std::string_view text = Text().pango_layout_get_text(layout);
+    const UniqueHandle<PangoLayoutIter*, FreeLayoutIter> lines(Text().pango_layout_get_iter(layout));
+    const auto pixels = [](int units) { return Text().pango_units_to_double(units); };
+    do {
+        const PangoLayoutLine* const line = Text().pango_layout_iter_get_line_readonly(lines.get());
+        PangoRectangle box;
+        Text().pango_layout_iter_get_line_extents(lines.get(), nullptr, &box);
+        context.device.on_text(
+            cairo, {.text = text.substr(static_cast<size_t>(line->start_index), static_cast<size_t>(line->length)),
+                    .family = family,
+                    .size = EmOf(font),
+                    .bold = font.lfWeight > FW_NORMAL,
+                    .italic = font.lfItalic != 0,
+                    .underlined = font.lfUnderline != 0,
+                    .struck_out = font.lfStrikeOut != 0,
+                    .color = context.state.text_color,
+                    .x = left + pixels(box.x),
+                    .y = top + pixels(Text().pango_layout_iter_get_baseline(lines.get())),
+                    .width = pixels(box.width)});
+    } while (Text().pango_layout_iter_next_line(lines.get()));
+}
+
 }  // namespace
 
 HFONT CreateFontIndirectW(const LOGFONTW* description) {
@@ -94,9 +128,13 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
         SetSourceColor(painting, state.background_color);
         Graphics().cairo_fill(painting);
     }
-    SetSourceColor(painting, state.text_color);
-    Graphics().cairo_move_to(painting, box.left - extent.x, box.top);
-    Text().pango_cairo_show_layout(painting, layout.get());
+    if (context->device.on_text) {
+        WriteLines(*context, painting, layout.get(), box.left - extent.x, box.top);
+    } else {
+        SetSourceColor(painting, state.text_color);
+        Graphics().cairo_move_to(painting, box.left - extent.x, box.top);
+        Text().pango_cairo_show_layout(painting, layout.get());
+    }
     Graphics().cairo_new_path(painting);
     return box.bottom - rect->top;
 }
