@@ -4,8 +4,10 @@
 #include <array>
 #include <bit>
 
+#include "oxar/com/errors.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/geometry_operators.h"
+#include "platform/quire/tile_image.h"
 #include "tilecache/level_tiles.h"
 #include "tilecache/merge_bases.h"
 
@@ -51,6 +53,22 @@ bool IsPngFormat(std::u16string_view format) {
                                [&](const WCHAR* png) { return EqualNoCase(format, png); });
 }
 
+/// Whether two tiles show the same pixels; a pixel that shows nothing has no colour.
+bool ShowsTheSame(IMemoryBlobStream* one, IMemoryBlobStream* other) {
+    const BYTE* bytes = nullptr;
+    const BYTE* other_bytes = nullptr;
+    uint32_t size = 0;
+    uint32_t other_size = 0;
+    if (FAILED(one->GetBytes(&bytes, &size)) || FAILED(other->GetBytes(&other_bytes, &other_size))) return false;
+    if (std::equal(bytes, bytes + size, other_bytes, other_bytes + other_size)) return true;
+    TileImage image;
+    TileImage other_image;
+    if (FAILED(image.Decode(one)) || FAILED(other_image.Decode(other))) return false;
+    const auto shown = [](uint32_t pixel) { return AlphaOf(pixel) == 0 ? 0 : pixel; };
+    return image.width == other_image.width && image.height == other_image.height &&
+           std::ranges::equal(image.pixels, other_image.pixels, {}, shown, shown);
+}
+
 ComPtr<IMemoryBlobStream> MakeTileStream() {
     return Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
 }
@@ -65,18 +83,31 @@ public:
         if (order_.area && !relation_) return E_FAIL;
         if (work_.IsEmpty()) return S_OK;
 
-        // A block that an earlier copy of the same tiles finished, and whose target tiles are still what it left, stays
-        // as it is: laying the tiles over again would blend their edges twice. A journal says that a copy did not
-        // finish the block, and then it leads.
+        // A block that an attempt of the same copy finished, and whose target tiles are still what it left, stays as
+        // it is: laying the tiles over again would blend their edges twice. A journal says that a copy did not finish
+        // the block, and then it leads.
         BlockRecord earlier;
-        if (!MergeBases::IsBegun(order_.target.folder, order_.block) &&
-            MergeBases::FindRecord(order_.target.folder, order_.block, earlier) == S_OK) {
-            bool done = false;
-            OXAR_RETURN_IF_FAILED(IsDone(earlier, done));
-            if (done) return skipped_some_ ? S_FALSE : S_OK;
+        auto found = MergeBases::Found::None;
+        if (!MergeBases::IsBegun(order_.target.folder, order_.block))
+            OXAR_RETURN_IF_FAILED(MergeBases::FindRecord(order_.target.folder, order_.block, earlier, found));
+        BlockRecord now;
+        bool changes = false;
+        if (found == MergeBases::Found::Whole) {
+            OXAR_RETURN_IF_FAILED(Check(Checking::Record, now, changes));
+            if (now == earlier) return skipped_some_ ? S_FALSE : S_OK;
         }
+        // A damaged record may have said that the block is done: it is copied again only where that changes no tile.
+        if (found == MergeBases::Found::Damaged) {
+            OXAR_RETURN_IF_FAILED(Check(Checking::Redo, now, changes));
+            if (changes) {
+                return ReportError(E_FAIL, MergeBases::RecordFile(order_.target.folder, order_.block) +
+                                               u" is damaged, and its tiles may have been copied already; delete it "
+                                               u"to copy them again");
+            }
+        }
+        skipped_some_ = false;
 
-        const HRESULT copied = Walk(target_, false);
+        const HRESULT copied = Walk(target_, Checking::No);
         const HRESULT finished = target_.Finish();
         OXAR_RETURN_IF_FAILED(copied);
         OXAR_RETURN_IF_FAILED(finished);
@@ -85,23 +116,28 @@ public:
     }
 
 private:
-    /// Reads the tiles that a copy would read, without writing, and tells whether they are those of the record.
-    HRESULT IsDone(const BlockRecord& earlier, bool& done) {
+    /// What a walk that does not write looks for: the record that the tiles make, or whether copying them again would
+    /// change a tile that the target has.
+    enum class Checking { No, Record, Redo };
+
+    /// Reads what a copy would read, without writing; the walk that writes starts afresh after it.
+    HRESULT Check(Checking checking, BlockRecord& record, bool& changes) {
         LevelTiles target(order_.target.folder, order_.format, BundleSizeOf(order_.target), LevelTiles::Access::Read);
-        const HRESULT checked = Walk(target, true);
+        changes_ = false;
+        const HRESULT checked = Walk(target, checking);
         target.Finish();
         OXAR_RETURN_IF_FAILED(checked);
-        done = Record() == earlier;
+        record = Record();
+        changes = changes_;
         source_digest_ = {};
         target_digest_ = {};
-        if (!done) skipped_some_ = false;
         return S_OK;
     }
 
     BlockRecord Record() const { return {order_digest_, source_digest_.Value(), target_digest_.Value()}; }
 
     /// Visits the tiles bundle by bundle of the target, so that each is opened and locked once.
-    HRESULT Walk(LevelTiles& target, bool checking) {
+    HRESULT Walk(LevelTiles& target, Checking checking) {
         walked_target_ = &target;
         checking_ = checking;
         const int32_t bundle_size = BundleSizeOf(order_.target);
@@ -122,7 +158,7 @@ private:
 
         // A supertile that lies in several bundles is recorded with its first part.
         const TileRange own = supertile.Intersection(work_);
-        if (!checking_ && part.Contains(own.first_row, own.first_column)) {
+        if (checking_ == Checking::No && part.Contains(own.first_row, own.first_column)) {
             CacheUtils::InsertFeature(order_.supertile_status, shape, order_.level, supertile.first_row,
                                       supertile.first_column, outside ? kSkipped : kProcessed);
         }
@@ -141,15 +177,12 @@ private:
         if (tests_tiles_) OXAR_RETURN_IF_FAILED(TestCoverage(shape, coverage));
         if (coverage == Coverage::Outside) return S_OK;
         if (source != TileRead::Done) {
-            if (!checking_) CacheUtils::InsertFeature(order_.tile_status, shape, order_.level, row, column, kSkipped);
+            if (checking_ == Checking::No)
+                CacheUtils::InsertFeature(order_.tile_status, shape, order_.level, row, column, kSkipped);
             return Store(skipped_some_, true);
         }
+        if (checking_ != Checking::No) return CheckTile(row, column, shape, coverage);
         OXAR_RETURN_IF_FAILED(source_digest_.AddTile(row, column, source_tile_));
-        if (checking_) {
-            TileRead target = TileRead::NoFile;
-            OXAR_RETURN_IF_FAILED(walked_target_->Read(row, column, target_tile_, target));
-            return target_digest_.AddTile(row, column, target == TileRead::Done ? target_tile_.Get() : nullptr);
-        }
 
         bool has_target = false;
         IMemoryBlobStream* tile = source_tile_;
@@ -162,6 +195,22 @@ private:
 
         VARIANT_BOOL go_on = VARIANT_TRUE;
         return tracker_ && SUCCEEDED(tracker_->CheckContinue(&go_on)) && !go_on ? E_ABORT : S_OK;
+    }
+
+    HRESULT CheckTile(int32_t row, int32_t column, IGeometry* shape, Coverage coverage) {
+        TileRead target = TileRead::NoFile;
+        OXAR_RETURN_IF_FAILED(walked_target_->Read(row, column, target_tile_, target));
+        const bool has_target = target == TileRead::Done;
+        if (checking_ == Checking::Record) {
+            OXAR_RETURN_IF_FAILED(source_digest_.AddTile(row, column, source_tile_));
+            return target_digest_.AddTile(row, column, has_target ? target_tile_.Get() : nullptr);
+        }
+        // A tile that the target lacks is only added.
+        if (!has_target || changes_) return S_OK;
+        IMemoryBlobStream* tile = source_tile_;
+        OXAR_RETURN_IF_FAILED(Compose(shape, coverage, true, tile));
+        changes_ = !ShowsTheSame(tile, target_tile_);
+        return S_OK;
     }
 
     /// The tile that the target had before this copy began, as an earlier attempt may have kept it.
@@ -264,7 +313,8 @@ private:
         return digest.Value();
     }
 
-    bool checking_ = false;
+    Checking checking_ = Checking::No;
+    bool changes_ = false;
     LevelTiles* walked_target_ = nullptr;
     const uint64_t order_digest_ = OrderDigest();
     Digest source_digest_;

@@ -17,7 +17,10 @@ constexpr std::array<char, 8> kSignature = {'o', 'x', 'a', 'r', 'b', 'a', 's', '
 constexpr std::u16string_view kJournalFolder = u".merge-journal";
 constexpr std::u16string_view kForgottenFolder = u".merge-journal.ended";
 constexpr std::u16string_view kRecordFolder = u".merge-records";
-constexpr std::array<char, 8> kRecordSignature = {'o', 'x', 'a', 'r', 'r', 'e', 'c', '1'};
+constexpr std::u16string_view kEndedRecordFolder = u".merge-records.ended";
+constexpr std::array<char, 8> kRecordSignature = {'o', 'x', 'a', 'r', 'r', 'e', 'c', '2'};
+/// The signature, the record and its check.
+constexpr size_t kRecordSize = kRecordSignature.size() + sizeof(BlockRecord) + sizeof(uint64_t);
 
 /// Stands before the tile's bytes.
 struct Record {
@@ -38,6 +41,14 @@ FileSystemPath BlockFile(const String& target_level_folder, std::u16string_view 
     const FileSystemPath level(target_level_folder);
     return level.GetParent() / kind / level.GetFileName() /
            String::Format(u"%d_%d", block.first_row, block.first_column);
+}
+
+/// Deletes a folder at once: it is renamed first, so that a kill leaves it whole or leaves only `ended`.
+HRESULT Discard(const FileSystemPath& folder, const FileSystemPath& ended) {
+    OXAR_RETURN_IF_FAILED(DeleteTree(ended));  // what a copy that was killed while it discarded left
+    if (FileStat(folder).Exists() && !MoveFileExW(folder.c_str(), ended.c_str(), 0))
+        return ReportFileError(u"delete", folder, GetLastError());
+    return DeleteTree(ended);
 }
 
 uint64_t Mixed(uint64_t value) {
@@ -91,16 +102,35 @@ bool MergeBases::IsBegun(const String& target_level_folder, const TileRange& blo
     return FileStat(BlockFile(target_level_folder, kJournalFolder, block)).Exists();
 }
 
-HRESULT MergeBases::FindRecord(const String& target_level_folder, const TileRange& block, BlockRecord& record) {
-    const FileSystemPath path = BlockFile(target_level_folder, kRecordFolder, block);
-    if (!FileStat(path).Exists()) return S_FALSE;
+namespace {
+
+/// A record's check, by which a damaged record is told from the record of another copy.
+uint64_t CheckOf(const BlockRecord& record) {
+    Digest check;
+    for (const uint64_t value : {record.order, record.source, record.target}) check.Add(value);
+    return check.Value();
+}
+
+}  // namespace
+
+String MergeBases::RecordFile(const String& target_level_folder, const TileRange& block) {
+    return BlockFile(target_level_folder, kRecordFolder, block);
+}
+
+HRESULT MergeBases::FindRecord(const String& target_level_folder, const TileRange& block, BlockRecord& record,
+                               Found& found) {
+    found = Found::None;
+    const String path = RecordFile(target_level_folder, block);
+    if (!FileStat(path).Exists()) return S_OK;
     std::vector<BYTE> bytes;
     OXAR_RETURN_IF_FAILED(File::ReadAll(path, bytes));
-    // A record that is not whole says nothing; the copy then lays its tiles over again, as though there were none.
-    if (bytes.size() != kRecordSignature.size() + sizeof record ||
-        !std::equal(kRecordSignature.begin(), kRecordSignature.end(), bytes.begin()))
-        return S_FALSE;
+    found = Found::Damaged;
+    if (bytes.size() != kRecordSize || !std::equal(kRecordSignature.begin(), kRecordSignature.end(), bytes.begin()))
+        return S_OK;
+    uint64_t check = 0;
     std::memcpy(&record, bytes.data() + kRecordSignature.size(), sizeof record);
+    std::memcpy(&check, bytes.data() + kRecordSignature.size() + sizeof record, sizeof check);
+    if (check == CheckOf(record)) found = Found::Whole;
     return S_OK;
 }
 
@@ -180,9 +210,11 @@ HRESULT MergeBases::Finish(const BlockRecord& record) {
     if (!journal_) return E_UNEXPECTED;
     if (!File::CreateDirectoryW(record_.GetParent()))
         return ReportError(E_FAIL, u"cannot create " + record_.GetParent());
-    std::array<BYTE, kRecordSignature.size() + sizeof record> bytes{};
+    std::array<BYTE, kRecordSize> bytes{};
+    const uint64_t check = CheckOf(record);
     std::memcpy(bytes.data(), kRecordSignature.data(), kRecordSignature.size());
     std::memcpy(bytes.data() + kRecordSignature.size(), &record, sizeof record);
+    std::memcpy(bytes.data() + kRecordSignature.size() + sizeof record, &check, sizeof check);
     OXAR_RETURN_IF_FAILED(File::ReplaceAll(record_, bytes));
 
     const String journal = journal_->GetPath();
@@ -193,18 +225,11 @@ HRESULT MergeBases::Finish(const BlockRecord& record) {
 }
 
 HRESULT MergeBases::Forget(const String& layer_folder) {
-    std::error_code error;
-    const fs::path records(std::u16string_view(FileSystemPath(layer_folder) / kRecordFolder));
-    for (fs::directory_iterator level(records, error), end; !error && level != end; level.increment(error)) {
-        if (level->is_directory()) File::DeleteAbandonedDrafts(String(level->path().u16string()));
-    }
-
-    const FileSystemPath journals = FileSystemPath(layer_folder) / kJournalFolder;
-    const FileSystemPath forgotten = FileSystemPath(layer_folder) / kForgottenFolder;
-    OXAR_RETURN_IF_FAILED(DeleteTree(forgotten));  // what a copy that was killed while forgetting left
-    if (FileStat(journals).Exists() && !MoveFileExW(journals.c_str(), forgotten.c_str(), 0))
-        return ReportFileError(u"delete", journals, GetLastError());
-    return DeleteTree(forgotten);
+    // The records go first: a copy killed before they went is finished by its rerun, which finds them all; one killed
+    // after has ended, and its rerun is a copy of its own.
+    const FileSystemPath layer(layer_folder);
+    OXAR_RETURN_IF_FAILED(Discard(layer / kRecordFolder, layer / kEndedRecordFolder));
+    return Discard(layer / kJournalFolder, layer / kForgottenFolder);
 }
 
 }  // namespace oxar::carto

@@ -36,14 +36,20 @@ struct BlockRecord {
 /// already holds some of its tiles, and laying them over a second time would blend their edges twice. So a copy keeps,
 /// block by block, the tiles that it replaces (or that there were none) until it has written the block's last tile,
 /// and a second attempt lays its tiles over those again. The journal of a block lies beside the target's level
-/// folders. When a block is done, a record of what was copied takes the place of its journal; a later copy of the same
-/// tiles over a target that still holds what the record says leaves the block as it is.
+/// folders. When a block is done, a record of what was copied takes the place of its journal; the attempt that finishes
+/// the copy leaves the block as it is while its target still holds what the record says. Once the whole copy has
+/// ended, its records go: a copy run again after that lays its tiles over the target again.
 class MergeBases {
 public:
+    enum class Found { None, Whole, Damaged };
+
     /// Whether a copy into the block began and did not finish: its journal is there.
     static bool IsBegun(const String& target_level_folder, const TileRange& block);
-    /// S_OK with the record of the last copy that finished the block; S_FALSE when there is none.
-    static HRESULT FindRecord(const String& target_level_folder, const TileRange& block, BlockRecord& record);
+    /// The record of the copy that finished the block, when that copy has not ended. A record carries its own check,
+    /// so a damaged one is told from the record of another copy.
+    static HRESULT FindRecord(const String& target_level_folder, const TileRange& block, BlockRecord& record,
+                              Found& found);
+    static String RecordFile(const String& target_level_folder, const TileRange& block);
 
     /// `source` names what is copied: a journal that another source left is started again.
     HRESULT Open(const String& target_level_folder, const TileRange& block, std::u16string_view source);
@@ -58,8 +64,8 @@ public:
     /// then the journal goes. A kill in between leaves both, and the journal leads the next attempt.
     HRESULT Finish(const BlockRecord& record);
 
-    /// Once a copy into a target's layer has ended: deletes the journals that are left there, of copies into other
-    /// blocks that were cut short, all at once, and the drafts of records whose writers were killed.
+    /// Once a copy into a target's layer has ended: deletes its records, then the journals that are left there, of
+    /// copies into other blocks that were cut short, each folder at once.
     static HRESULT Forget(const String& layer_folder);
 
 private:

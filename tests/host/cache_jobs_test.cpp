@@ -12,7 +12,7 @@ protected:
     void Build(const std::string& options) const { Succeeds("cache build countries.gpkg " + options); }
 
     void ExpectSameFiles(const std::string& a, const std::string& b) const {
-        const CommandResult difference = Shell("diff -r -x .merge-records " + a + " " + b);
+        const CommandResult difference = Shell("diff -r " + a + " " + b);
         EXPECT_EQ(difference.exit_code, 0) << difference.output;
     }
 
@@ -106,6 +106,33 @@ TEST_F(CacheJobs, AConversionDeletesTheDraftsOfWritersThatAreGone) {
     EXPECT_EQ(FilesIn("tiles"), "0/0_0.bundle 1/0_0.bundle ");
 }
 
+// A copy that has ended leaves tiles and the description, and nothing of its own.
+TEST_F(CacheJobs, AFinishedCopyLeavesOnlyTilesAndTheDescriptionAndASecondLaysThemOverAgain) {
+    for (const std::string storage : {"exploded", "compact --packet 8"}) {
+        SCOPED_TRACE(storage);
+        Shell("rm -rf source base exported imported once");
+        Build("-o source --levels 0-3 --storage " + storage);
+        Build("-o base --levels 0-3 --fill '#a0c0e0' --stroke '#3060a0' --storage " + storage);
+        Shell("cp -r base imported");
+        for (const std::string jobs : {"1", "2"}) {
+            Succeeds("cache export source -o exported --jobs " + jobs);
+            Succeeds("cache import source --into imported --levels 0-2 --jobs " + jobs);
+        }
+        const std::string tiles = storage == "exploded" ? "-name '*.png'" : "-name '*.bundle'";
+        for (const std::string cache : {"exported", "imported"}) {
+            EXPECT_EQ(Shell("find " + cache + " -mindepth 1 ! -type d ! -path " + cache + "/conf.xml ! " + tiles +
+                            " -o -name '.*'")
+                          .output,
+                      "");
+        }
+        // The export laid its tiles over their own bytes, which they replace; the import blended their edges again.
+        EXPECT_EQ(TileDifferences("source", "exported"), "");
+        Shell("cp -r base once");
+        Succeeds("cache import source --into once --levels 0-2");
+        EXPECT_NE(TileDifferences("once", "imported"), "");
+    }
+}
+
 TEST_F(CacheJobs, ExportThenImportGivesTheSameTiles) {
     Build("-o tiles --levels 0-3");
     Succeeds("cache export tiles -o copy --levels 1-3 --jobs 2");
@@ -119,8 +146,8 @@ TEST_F(CacheJobs, ExportThenImportGivesTheSameTiles) {
     ExpectSameFiles("tiles/_alllayers", "other/_alllayers");
 }
 
-// Each command is killed at random moments, several times over, and then run to its end, and once more, as a run that
-// was killed after its work amounts to. Blended edges show at once whether a tile was laid over another twice.
+// Each command is killed at random moments, several times over, and then run to its end. Blended edges show at once
+// whether a tile was laid over another twice.
 TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasNotStopped) {
     struct Command {
         std::string prepare;  ///< Makes the cache T that the command changes.
@@ -156,32 +183,40 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
                 return converts ? Shell("diff -r calm.cache killed.cache").exit_code != 0
                                 : !TileDifferences("calm.cache", "killed.cache").empty();
             };
+            // What a copy keeps while it has not ended.
+            const auto begun = [&] {
+                return !Shell(
+                            "find killed.cache -type f -path '*/.merge-records/*' -o -type f -path "
+                            "'*/.merge-journal/*'")
+                            .output.empty();
+            };
             // Kills land anywhere up to past the end of a whole run, where a run may have done its work and be on its
-            // way out. Until one has cut a run short, a run that was not is undone; after that it stays, as a run that
-            // was killed after its work, and the runs after it find the work done.
+            // way out. Until one has cut a run short, a run that was not is undone; after that, a run that ended, or
+            // that was killed after it had ended, leaves the work done.
             int cut_short = 0;
-            for (int round = 0; cut_short < 4 && round < 12; ++round) {
+            bool ended = false;
+            for (int round = 0; cut_short < 4 && round < 12 && !ended; ++round) {
                 const double moment = std::uniform_real_distribution(0.05 * calm.count(), 1.1 * calm.count())(random);
                 const int code = Shell(program + in(command.arguments, "killed.cache") + " >/dev/null & sleep " +
                                        std::to_string(moment) + "; kill -KILL $! 2>/dev/null; wait $!")
                                      .exit_code;
-                if (code == 128 + SIGKILL && unfinished()) {
+                if (code == 128 + SIGKILL && (unfinished() || begun())) {
                     ++cut_short;
                 } else if (cut_short == 0) {
                     Shell("rm -rf killed.cache; " + in(command.prepare + " ", "killed.cache"));
                 } else {
-                    break;
+                    ended = true;
                 }
             }
             EXPECT_GT(cut_short, 0) << "no run was cut short";
-            // The runs that end the work may name the source otherwise.
+            // The run that ends the work may name the source otherwise.
             std::string last_run = in(command.arguments, "killed.cache");
             if (const size_t at = last_run.find("source.cache"); at != last_run.npos) last_run.insert(at, "./");
-            for (int run = 0; run < 2; ++run) {
+            if (!ended) {
                 Succeeds(last_run);
-                EXPECT_EQ(TileDifferences("calm.cache", "killed.cache"), "") << "run " << run;
-                EXPECT_EQ(Shell("find killed.cache -name '*.part' -o -name '*journal*'").output, "");
+                EXPECT_EQ(Shell("find killed.cache -name '*.part' -o -name '.merge-*'").output, "");
             }
+            EXPECT_EQ(TileDifferences("calm.cache", "killed.cache"), "");
         }
     }
 }
@@ -215,6 +250,38 @@ TEST_F(CacheJobs, TheRerunOfACopyOrConversionThatFailedPartWayGivesTheBytesOfOne
         EXPECT_EQ(failed.exit_code, 1) << failed.output;
         Succeeds(in(arguments, "failed"));
         EXPECT_EQ(Shell("diff -r calm failed").output, "");
+    }
+}
+
+// A copy that failed part way keeps the record of each block that it finished. When one is damaged, the rerun cannot
+// tell whether the block's tiles were laid over the target already: it copies them again only where that changes no
+// tile, and otherwise names the record.
+TEST_F(CacheJobs, ADamagedRecordNeverLetsARerunLayTheSourceOverItsTilesTwice) {
+    Build("-o source --levels 0-4 --storage compact --packet 8");
+    Build("-o base --levels 0-4 --fill '#a0c0e0' --stroke '#3060a0' --storage compact --packet 8");
+    Shell("cp -r base calm && cp -r base failed");
+    Succeeds("cache import source --into calm");
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    const CommandResult failed = Shell("trap '' XFSZ; ulimit -f 300; " + program + "cache import source --into failed");
+    EXPECT_EQ(failed.exit_code, 1) << failed.output;
+    std::string record = Shell("cd failed && find _alllayers/.merge-records -type f | sort | tail -1").output;
+    ASSERT_NE(record, "");
+    record.pop_back();
+    for (const size_t flip : {0, 8, 15, 20, 31, 39}) {
+        SCOPED_TRACE(flip);
+        Shell("rm -rf damaged damaged.x && cp -r failed damaged");
+        std::string bytes = ReadBytes(folder_ / "damaged" / record);
+        bytes[std::min(flip, bytes.size() - 1)] ^= 0x04;
+        WriteBytes(folder_ / "damaged" / record, bytes);
+        const CommandResult rerun = Oxarmap("cache import source --into damaged");
+        EXPECT_THAT(rerun.output, testing::MatchesRegex(
+                                      "oxarmap: job [0-9]+: " + (folder_ / "damaged" / record).string() +
+                                      " is damaged, and its tiles may have been copied already; delete it to copy them "
+                                      "again\n"));
+        EXPECT_EQ(rerun.exit_code, 1);
+        // Every other block is done.
+        Shell("rm -rf damaged/_alllayers/.merge-*");
+        EXPECT_EQ(TileDifferences("calm", "damaged"), "");
     }
 }
 

@@ -55,11 +55,12 @@ protected:
         return exporter_->ExportTiles(MakeLevelList(levels), area, 4, nullptr, StoredCache::Storage(packet_size));
     }
 
-    static HRESULT Import(const StoredCache& from, const StoredCache& into, const std::vector<int32_t>& levels) {
+    static HRESULT Import(const StoredCache& from, const StoredCache& into, const std::vector<int32_t>& levels,
+                          ITrackCancel* tracker = nullptr, int32_t jobs = 4) {
         const auto importer = Create<IMapCacheExporter>(CLSID_MapCacheExporter);
         into.ServeTo(importer);
         importer->SetFolder(TextOf(from.Path()));
-        return importer->ImportTiles(MakeLevelList(levels), nullptr, 4, nullptr);
+        return importer->ImportTiles(MakeLevelList(levels), nullptr, jobs, tracker);
     }
 
     /// The export of a whole level, to be executed here.
@@ -279,13 +280,33 @@ TEST_F(Export, AJobRunAgainLaysItsTilesOverWhatTheTargetHadBeforeItBegan) {
     EXPECT_TRUE(tile("0.png") != once);
 }
 
-// A copy killed after its last tile, or run a second time, must not lay its half transparent tiles over themselves.
-TEST_F(Export, ACopyRunAgainLeavesWhatItCopiedUntilTheSourceOrTheTargetChanges) {
+/// The pixel in the middle of the upper half of a tile file, and of its lower half.
+std::pair<uint32_t, uint32_t> HalvesOf(const fs::path& file) {
+    const auto bytes = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+    TileImage image;
+    if (FAILED(bytes->LoadFromFile(file.u16string().c_str())) || FAILED(image.Decode(bytes))) return {};
+    return {image.pixels[64 * 256 + 128], image.pixels[192 * 256 + 128]};
+}
+
+/// Whether each channel of `pixel` lies within 1 of the 0xAARRGGBB value that `expected` gives in floats.
+bool IsNear(uint32_t pixel, std::array<double, 4> expected) {
+    for (int channel = 0; channel < 4; ++channel) {
+        if (std::abs(double(pixel >> (24 - 8 * channel) & 0xFF) - expected[channel]) > 1) return false;
+    }
+    return true;
+}
+
+// A copy that has ended leaves nothing but tiles; run a second time, it lays its tiles over the target again.
+TEST_F(Export, AFinishedCopyLeavesOnlyTilesAndASecondLaysThemOverAgain) {
     const std::string half_red = EncodedTile(kHalfRed, kClear);
     const std::string blue = EncodedTile(kBlue, kBlue);
     StoredCache base(folder_ / "base/world");
     base.Describe().Put({"0/0/0.png", "1/0/0.png"}, blue);
     server_.Describe().Put({"0/0/0.png", "1/0/0.png", "1/1/1.png"}, half_red);
+    // Half red laid over blue, once and twice: a = 128 / 255 of the red, the rest of what lay below.
+    const double a = 128.0 / 255;
+    const std::array<double, 4> once = {255, 255 * a, 0, 255 * (1 - a)};
+    const std::array<double, 4> twice = {255, 255 * a + once[1] * (1 - a), 0, once[3] * (1 - a)};
     for (const int32_t packet_size : {0, 16}) {
         StoredCache into(folder_ / "target" / std::to_string(packet_size));
         for (const bool exporting : {true, false}) {
@@ -297,24 +318,92 @@ TEST_F(Export, ACopyRunAgainLeavesWhatItCopiedUntilTheSourceOrTheTargetChanges) 
                 return exporting ? ExportTiles({0, 1}, nullptr, packet_size) : Import(server_, target, {0, 1});
             };
             ASSERT_OK(copy());
-            const auto once = target.Files();
-            for (int run = 0; run < 2; ++run) ASSERT_OK(copy());
-            EXPECT_TRUE(target.Files() == once);
-            EXPECT_THAT(target.AllFileNames(), testing::Contains(".merge-records/1/0_0"));
-            EXPECT_THAT(target.AllFileNames(), testing::Not(testing::Contains(testing::HasSubstr("journal"))));
+            const auto first = target.Files();
+            EXPECT_EQ(target.AllFileNames(), target.FileNames());
+            EXPECT_FALSE(fs::exists(target.Path() / "_alllayers/.merge-records"));
+            if (packet_size == 0) {
+                EXPECT_TRUE(IsNear(HalvesOf(target.File("1/0/0.png")).first, once));
+                EXPECT_EQ(HalvesOf(target.File("1/0/0.png")).second, kBlue);
+                EXPECT_TRUE(ReadBytes(target.File("1/1/1.png")) == half_red);
+            }
+            ASSERT_OK(copy());
+            EXPECT_TRUE(target.Files() != first);
+            EXPECT_EQ(target.AllFileNames(), target.FileNames());
+            if (packet_size == 0) {
+                EXPECT_TRUE(IsNear(HalvesOf(target.File("1/0/0.png")).first, twice));
+                EXPECT_EQ(HalvesOf(target.File("1/0/0.png")).second, kBlue);
+                // A tile laid over one with the same bytes replaces it.
+                EXPECT_TRUE(ReadBytes(target.File("1/1/1.png")) == half_red);
+            }
+        }
+    }
+}
+
+// A copy cut short keeps the records of the blocks that it finished, and its rerun leaves those blocks as they are.
+// A record that is damaged must not lead the rerun to lay the source over a block a second time.
+TEST_F(Export, AStoppedCopyRunAgainGivesTheTilesOfOneThatWasNotWhateverByteOfARecordIsDamaged) {
+    StoredCache base(folder_ / "base/world");
+    base.Describe();
+    server_.Describe();
+    for (const int row : {0, 20, 40}) {
+        for (const int column : {0, 20, 40}) {
+            const std::string name = "6/" + std::to_string(row) + "/" + std::to_string(column) + ".png";
+            base.Put({name}, EncodedTile(kBlue, kBlue));
+        }
+    }
+    const auto fill = [&](const std::string& tile) {
+        for (const std::string& name : base.FileNames()) server_.Put({name}, tile);
+    };
+    StoredCache calm(folder_ / "calm/world");
+    StoredCache stopped(folder_ / "stopped/world");
+    const auto start = [&](StoredCache& target) {
+        fs::remove_all(target.Path());
+        ASSERT_OK(Import(base, target.Describe(16), {6}));
+    };
+    const fs::path records = stopped.Path() / "_alllayers/.merge-records/6";
+    // Byte 0 lies in the signature, the others in the three digests and the record's check.
+    for (const bool opaque : {false, true}) {
+        fill(opaque ? EncodedTile(kRed, kRed) : EncodedTile(kHalfRed, kClear));
+        start(calm);
+        ASSERT_OK(Import(server_, calm, {6}));
+        for (const size_t flip : {0, 8, 15, 16, 27, 31, 32, 39, 40}) {
+            SCOPED_TRACE(testing::Message() << (opaque ? "opaque, " : "half clear, ") << "byte " << flip);
+            start(stopped);
+            EXPECT_RESULT(E_ABORT, Import(server_, stopped, {6}, Make<StoppingTracker>(3), 1));
+            ASSERT_TRUE(fs::exists(records / "0_0"));
+            EXPECT_TRUE(stopped.Files() != calm.Files());
+            std::string record = ReadBytes(records / "0_0");
+            if (flip < record.size()) record[flip] ^= 0x10;
+            if (flip >= record.size()) record.pop_back();  // cut short
+            WriteBytes(records / "0_0", record);
+
+            const HRESULT rerun = Import(server_, stopped, {6});
+            EXPECT_TRUE(stopped.Files() == calm.Files());
+            if (opaque) {
+                // Copying an opaque tile again changes nothing.
+                EXPECT_OK(rerun);
+                EXPECT_EQ(stopped.AllFileNames(), stopped.FileNames());
+            } else {
+                EXPECT_TRUE(FAILED(rerun));
+                ComPtr<IErrorInfo> error;
+                GetErrorInfo(0, error.Put());
+                const std::string text = error ? ToUtf8(Get(error, &IErrorInfo::GetDescription).View()) : "";
+                EXPECT_THAT(text, testing::HasSubstr((records / "0_0").string() + " is damaged"));
+                // The other blocks are done.
+                EXPECT_THAT(stopped.AllFileNames(), testing::Contains(testing::HasSubstr(".merge-records/6/0_0")));
+            }
         }
     }
 
-    // A tile changed since is a new base: the copy lays its tiles over the target again.
-    fs::remove_all(copy_.Path());
-    ASSERT_OK(ExportTiles({0, 1}));
-    copy_.Put({"1/1/1.png"}, blue);
-    ASSERT_OK(ExportTiles({1}));
-    EXPECT_EQ(QuartersOf(copy_.File("1/1/1.png")), "RRBB");
-    // So does another source.
-    server_.Put({"0/0/0.png"}, EncodedTile(kBlue, kClear));
-    ASSERT_OK(ExportTiles({0}));
-    EXPECT_EQ(QuartersOf(copy_.File("0/0/0.png")), "BB..");
+    // Without damage, a rerun leaves the finished blocks as they are, and a block changed since is laid over again.
+    fill(EncodedTile(kHalfRed, kClear));
+    start(calm);
+    ASSERT_OK(Import(server_, calm, {6}));
+    start(stopped);
+    EXPECT_RESULT(E_ABORT, Import(server_, stopped, {6}, Make<StoppingTracker>(3), 1));
+    ASSERT_OK(Import(server_, stopped, {6}));
+    EXPECT_TRUE(stopped.Files() == calm.Files());
+    EXPECT_EQ(stopped.AllFileNames(), stopped.FileNames());
 }
 
 TEST_F(Export, StatusClassesRecordBlocksSupertilesAndTiles) {
