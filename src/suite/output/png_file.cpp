@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/egress/pixel_runs.h"
 #include "platform/os/large_pages.h"
 #include "suite/output/palette.h"
 
@@ -52,7 +53,16 @@ bool AnyPixel(const ImagePixels& image, Test test) {
     return false;
 }
 
-/// A colour to stand for "invisible" that no visible pixel has: the background, or the next free one.
+/// A colour to stand for "invisible" that none of `count` visible colours has, as `used` tells: the background, or
+/// the next free one below it.
+template <class Used>
+uint32_t KeyColor(uint32_t background, size_t count, const Used& used) {
+    uint32_t color = background;
+    for (size_t tries = count; tries > 0 && used(color); --tries) color = (color - 1) | kSolid;
+    return color;
+}
+
+/// The key colour of an image whose visible pixels are shown over the background.
 uint32_t FindUnusedColor(const ImagePixels& image, uint32_t background) {
     std::unordered_set<uint32_t> used;
     uint32_t previous = 0;
@@ -63,18 +73,7 @@ uint32_t FindUnusedColor(const ImagePixels& image, uint32_t background) {
             previous = pixel;
         }
     }
-    uint32_t color = background;
-    for (size_t tries = used.size(); tries > 0 && used.contains(color); --tries) color = (color - 1) | kSolid;
-    return color;
-}
-
-constexpr size_t kRunGroup = 8;
-
-/// Whether a group of pixels all equal `pixel`, tested without a branch, which the compiler does at once.
-bool Repeats(const uint32_t* pixels, uint32_t pixel) {
-    uint32_t differs = 0;
-    for (size_t at = 0; at < kRunGroup; ++at) differs |= pixels[at] ^ pixel;
-    return differs == 0;
+    return KeyColor(background, used.size(), [&](uint32_t color) { return used.contains(color); });
 }
 
 /// The colours of an image in the order met, each with its entry, while a palette can hold them.
@@ -157,17 +156,7 @@ std::span<const uint8_t> PngWriter::WriteOver(uint32_t* memory, const ImagePixel
 
 void PngWriter::WritePaletteImage(const ImagePixels& image) {
     const Palette palette(image);
-    std::vector<uint8_t> colors;
-    std::vector<uint8_t> alphas;
-    for (const uint32_t color : palette.Colors()) {
-        colors.insert(colors.end(), {Red(color), Green(color), Blue(color)});
-        alphas.push_back(Alpha(color));
-    }
-    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
-
-    AddHeader(image, PNG_COLOR_TYPE_PALETTE);
-    AddChunk("PLTE", colors);
-    if (!alphas.empty()) AddChunk("tRNS", alphas);
+    AddPaletteHeader(image, palette.Colors());
     FillRows<1>(image, [&](uint32_t color) { return palette.IndexOf(color); });
 }
 
@@ -182,60 +171,32 @@ bool PngWriter::WriteExactPalette(const ImagePixels& image, const ImageEncoding&
     };
     ColorTable table;
     uint8_t* out = OwnRows(RowBytes<1>(image));
-    uint32_t previous = Row(image, 0).front();
-    int entry = table.Find(shown(previous));
-    // False when the palette is full.
-    const auto take = [&](const uint32_t* pixels, size_t count, uint8_t* entries) {
-        for (size_t at = 0; at < count; ++at) {
-            if (pixels[at] != previous) {
-                previous = pixels[at];
-                entry = table.Find(shown(previous));
-                if (entry < 0) return false;
-            }
-            entries[at] = static_cast<uint8_t>(entry);
-        }
-        return true;
+    const uint32_t first = Row(image, 0).front();
+    PixelRun<uint8_t> run{first, static_cast<uint8_t>(table.Find(shown(first)))};
+    // Nothing when the palette is full.
+    const auto entry_of = [&](uint32_t pixel) -> std::optional<uint8_t> {
+        const int entry = table.Find(shown(pixel));
+        if (entry < 0) return std::nullopt;
+        return static_cast<uint8_t>(entry);
     };
+    const auto width = static_cast<size_t>(image.width);
     for (int32_t y = 0; y < image.height; ++y) {
         *out++ = PNG_FILTER_VALUE_NONE;
-        const uint32_t* const pixels = Row(image, y).data();
-        const auto width = static_cast<size_t>(image.width);
-        size_t x = 0;
-        // Most groups of pixels only repeat the one before, which is seen at once.
-        for (; x + kRunGroup <= width; x += kRunGroup) {
-            if (Repeats(pixels + x, previous)) {
-                std::memset(out + x, entry, kRunGroup);
-            } else if (!take(pixels + x, kRunGroup, out + x)) {
-                return false;
-            }
-        }
-        if (!take(pixels + x, width - x, out + x)) return false;
+        if (!TurnPixels(Row(image, y).data(), width, out, run, entry_of)) return false;
         out += width;
     }
 
-    const auto colors = table.Colors();
+    std::vector<uint32_t> colors(table.Colors().begin(), table.Colors().end());
     // Without alpha, the invisible pixels take the colour that the key of a true-colour file would have.
-    uint32_t key = below;
     if (!keeps_alpha) {
-        const auto used = [&](uint32_t color) {
-            return std::find(colors.begin(), colors.end(), color) != colors.end();
-        };
-        for (size_t tries = colors.size() - (used(0) ? 1 : 0); tries > 0 && used(key); --tries)
-            key = (key - 1) | kSolid;
-        key &= ~kSolid;
+        const bool has_invisible = std::ranges::find(colors, 0U) != colors.end();
+        const uint32_t key =
+            KeyColor(below, colors.size() - (has_invisible ? 1 : 0),
+                     [&](uint32_t color) { return std::ranges::find(colors, color) != colors.end(); }) &
+            ~kSolid;
+        std::ranges::replace(colors, 0U, key);
     }
-    std::vector<uint8_t> samples;
-    std::vector<uint8_t> alphas;
-    for (uint32_t color : colors) {
-        if (color == 0) color = keeps_alpha ? 0 : key;
-        samples.insert(samples.end(), {Red(color), Green(color), Blue(color)});
-        alphas.push_back(Alpha(color));
-    }
-    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
-
-    AddHeader(image, PNG_COLOR_TYPE_PALETTE);
-    AddChunk("PLTE", samples);
-    if (!alphas.empty()) AddChunk("tRNS", alphas);
+    AddPaletteHeader(image, colors);
     return true;
 }
 
@@ -367,6 +328,20 @@ void PngWriter::AddHeader(const ImagePixels& image, uint8_t color_type) {
     header.insert(header.end(),
                   {kBitsPerSample, color_type, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE, PNG_INTERLACE_NONE});
     AddChunk("IHDR", header);
+}
+
+void PngWriter::AddPaletteHeader(const ImagePixels& image, std::span<const uint32_t> colors) {
+    std::vector<uint8_t> samples;
+    std::vector<uint8_t> alphas;
+    for (const uint32_t color : colors) {
+        samples.insert(samples.end(), {Red(color), Green(color), Blue(color)});
+        alphas.push_back(Alpha(color));
+    }
+    // Entries past the last that shows through are opaque.
+    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
+    AddHeader(image, PNG_COLOR_TYPE_PALETTE);
+    AddChunk("PLTE", samples);
+    if (!alphas.empty()) AddChunk("tRNS", alphas);
 }
 
 void PngWriter::AddResolution(double dots_per_inch) {
