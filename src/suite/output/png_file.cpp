@@ -366,25 +366,50 @@ void PngWriter::AddRows(std::span<const uint8_t> rows, int level) {
     AddChunk("IDAT", {compressed.get(), size});
 }
 
-/// Raw deflate that looks for repeats of the byte before and nothing else. On the rows of a map's palette image,
-/// whose plain areas are runs along the rows, that is faster than a search for matches at any distance, and smaller.
-class PngWriter::RunDeflater {
+namespace {
+
+/// A raw deflate stream, and the room that it deflates into.
+class RawDeflateStream {
 public:
-    RunDeflater() {
-        if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_RLE) != Z_OK)
+    RawDeflateStream(int level, int strategy) {
+        if (deflateInit2(&stream_, level, Z_DEFLATED, kRawDeflate, kMemoryLevel, strategy) != Z_OK)
             throw std::bad_alloc();
     }
-    RunDeflater(const RunDeflater&) = delete;
-    RunDeflater& operator=(const RunDeflater&) = delete;
-    ~RunDeflater() { deflateEnd(&stream_); }
+    RawDeflateStream(const RawDeflateStream&) = delete;
+    RawDeflateStream& operator=(const RawDeflateStream&) = delete;
+    ~RawDeflateStream() { deflateEnd(&stream_); }
+
+protected:
+    void Reset() {
+        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
+    }
+
+    /// Room for `size` bytes of output, keeping the first `kept`. Left uninitialised: output touches only what it
+    /// fills.
+    void Reserve(size_t size, size_t kept = 0) {
+        if (size <= room_size_) return;
+        auto room = std::make_unique_for_overwrite<uint8_t[]>(size);
+        std::copy_n(room_.get(), kept, room.get());
+        room_ = std::move(room);
+        room_size_ = size;
+    }
+
+    z_stream stream_{};
+    std::unique_ptr<uint8_t[]> room_;
+    size_t room_size_ = 0;
+};
+
+}  // namespace
+
+/// Raw deflate that looks for repeats of the byte before and nothing else. On the rows of a map's palette image,
+/// whose plain areas are runs along the rows, that is faster than a search for matches at any distance, and smaller.
+class PngWriter::RunDeflater : RawDeflateStream {
+public:
+    RunDeflater() : RawDeflateStream(Z_BEST_SPEED, Z_RLE) {}
 
     std::span<const uint8_t> Deflate(std::span<const uint8_t> rows) {
-        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
-        const size_t room = deflateBound(&stream_, static_cast<uLong>(rows.size()));
-        if (room > room_size_) {
-            room_ = std::make_unique_for_overwrite<uint8_t[]>(room);
-            room_size_ = room;
-        }
+        Reset();
+        Reserve(deflateBound(&stream_, static_cast<uLong>(rows.size())));
         stream_.next_in = const_cast<Bytef*>(rows.data());
         stream_.avail_in = static_cast<uInt>(rows.size());
         stream_.next_out = room_.get();
@@ -393,11 +418,6 @@ public:
         if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
         return {room_.get(), room_size_ - stream_.avail_out};
     }
-
-private:
-    z_stream stream_{};
-    std::unique_ptr<uint8_t[]> room_;
-    size_t room_size_ = 0;
 };
 
 void PngWriter::FreeRunDeflater::operator()(RunDeflater* deflater) const {
@@ -434,18 +454,12 @@ struct DeflatedPiece {
 
 /// Deflates pieces of one stream on their own. Each piece knows the window before it, so it loses no match, and all
 /// but the last end with a sync flush on a byte boundary, so that the pieces can be laid end to end.
-class PieceCompressor {
+class PieceCompressor : RawDeflateStream {
 public:
-    PieceCompressor() {
-        if (deflateInit2(&stream_, kPieceLevel, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::bad_alloc();
-    }
-    PieceCompressor(const PieceCompressor&) = delete;
-    PieceCompressor& operator=(const PieceCompressor&) = delete;
-    ~PieceCompressor() { deflateEnd(&stream_); }
+    PieceCompressor() : RawDeflateStream(kPieceLevel, Z_DEFAULT_STRATEGY) {}
 
     void Compress(std::span<const uint8_t> window, std::span<const uint8_t> piece, bool last, DeflatedPiece& out) {
-        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
+        Reset();
         if (!window.empty() && deflateSetDictionary(&stream_, window.data(), static_cast<uInt>(window.size())) != Z_OK)
             throw std::bad_alloc();
         // A sync flush adds an empty stored block to what the bound allows for.
@@ -466,21 +480,6 @@ public:
         out.bytes.assign(room_.get(), room_.get() + produced);
         out.adler = libdeflate_adler32(1, piece.data(), piece.size());
     }
-
-private:
-    /// Room for `size` bytes of output, keeping the first `kept`. Left uninitialised: output touches only what it
-    /// fills.
-    void Reserve(size_t size, size_t kept = 0) {
-        if (size <= room_size_) return;
-        auto room = std::make_unique_for_overwrite<uint8_t[]>(size);
-        std::copy_n(room_.get(), kept, room.get());
-        room_ = std::move(room);
-        room_size_ = size;
-    }
-
-    z_stream stream_{};
-    std::unique_ptr<uint8_t[]> room_;
-    size_t room_size_ = 0;
 };
 
 }  // namespace
