@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 /// What a writer of this program's drafts begins with.
 constexpr std::string_view kProgramWriter = "oxarmap-";
-/// What the names of the drafts of builds before began with.
+/// What the names of the drafts of earlier builds began with; those that killed runs left are still removed.
 constexpr std::string_view kFormerDraftLead = ".oxarmap-";
 /// How a draft folder's name ends, after a dash: letters and digits that nobody can foresee.
 constexpr std::string_view kEndingLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -208,10 +208,9 @@ std::filesystem::path MakeDraftFolderBeside(const std::filesystem::path& output,
     std::random_device random;
     std::uniform_int_distribution<size_t> letter(0, kEndingLetters.size() - 1);
     for (int tries = 0; tries < kFolderTries; ++tries) {
-        std::string ending;
-        for (size_t at = 0; at < kEndingLength; ++at) ending += kEndingLetters[letter(random)];
-        const fs::path folder =
-            output.parent_path() / drafts::DraftNameOf<char>(output.filename().string(), writer + '-' + ending);
+        std::string ended = writer + '-';
+        for (size_t at = 0; at < kEndingLength; ++at) ended += kEndingLetters[letter(random)];
+        const fs::path folder = output.parent_path() / drafts::DraftNameOf<char>(output.filename().string(), ended);
         // Only a folder that this call made will do.
         constexpr mode_t kOwnerOnly = 0700;
         if (mkdir(folder.c_str(), kOwnerOnly) == 0) return folder;

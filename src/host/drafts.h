@@ -29,7 +29,7 @@ void RemoveLiveDrafts();
 /// Where this program's draft for `output` goes: beside it, "NAME.oxarmap-PROCESS-NUMBERING.part", where NAME is the
 /// output's name, PROCESS the number of this process and NUMBERING what tells this machine's and container's numbers
 /// of processes from others'. The drafts of programs killed outright that are left there are removed first: those of
-/// this form, of any name, and those that builds before named ".oxarmap-PROCESS-NUMBERING", alone or followed by a dot
+/// this form, of any name, and those that earlier builds named ".oxarmap-PROCESS-NUMBERING", alone or followed by a dot
 /// and more; with the drafts that their writers kept beside them. None of a program that may still be going, nor of
 /// one that numbers its processes otherwise, as another container or machine does.
 std::filesystem::path DraftBeside(const std::filesystem::path& output);
