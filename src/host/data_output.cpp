@@ -1,13 +1,11 @@
 #include "host/data_output.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
+#include "host/drafts.h"
 #include "host/failure.h"
-#include "host/progress.h"
+#include "host/interrupts.h"
 #include "host/sources.h"
 #include "host/values.h"
 #include "oxar/com/scope.h"
@@ -43,9 +41,9 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
 
     // A folder of its own also takes whatever the store keeps beside the file. It is made anew, with an ending that
     // nobody can foresee, so that no folder that another made, nor a link, takes the output.
-    std::string pattern = DraftBeside(target, ".XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw Failure("cannot write " + output.path + ": " + std::strerror(errno));
-    const Draft draft(pattern);
+    const fs::path made = MakeDraftFolderBeside(target, error);
+    if (made.empty()) throw Failure("cannot write " + output.path + ": " + error.message());
+    const Draft draft(made);
     const fs::path& staging = draft.Path();
     const ScopeExit remove_staging([&] { fs::remove_all(staging, error); });
 

@@ -6,7 +6,9 @@
 #include <numbers>
 
 #include "host/commands.h"
+#include "host/drafts.h"
 #include "host/failure.h"
+#include "host/interrupts.h"
 #include "host/map_window.h"
 #include "host/progress.h"
 #include "host/sheet.h"
@@ -285,7 +287,7 @@ void Draw(const DrawOptions& options) {
         RequireWritable(file);
     }
     const std::filesystem::path output = options.output;
-    const Draft draft(DraftBeside(output, output.extension().string()));
+    const Draft draft(DraftBeside(output));
     const ScopeExit remove_draft([&] { std::filesystem::remove(draft.Path(), error); });
     const auto exporter = ExporterFor(options.output, draft.Path());
     const double one_pixel = kPointsPerInch / options.dpi;

@@ -6,7 +6,7 @@
 
 #include "host/commands.h"
 #include "host/failure.h"
-#include "host/progress.h"
+#include "host/interrupts.h"
 #include "platform/os/heap.h"
 
 namespace oxar::host {

@@ -1,16 +1,12 @@
 #include "host/progress.h"
 
-#include <semaphore.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <mutex>
-#include <thread>
-#include <vector>
 
+#include "host/interrupts.h"
 #include "oxar/carto/tile_cache.h"
 #include "oxar/com/interface_list.h"
 #include "oxar/com/properties.h"
@@ -23,58 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeBetweenUpdates = std::chrono::milliseconds(100);
 constexpr const char* kClearLine = "\r\033[K";
-
-/// How long an operation has to stop by itself after a signal to stop.
-constexpr auto kTimeToStop = std::chrono::milliseconds(600);
-constexpr int kSignalExitBase = 128;
-constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP};
-
-/// The signal that asked to stop; 0 until one did.
-std::atomic<int> stop_signal = 0;
-static_assert(std::atomic<int>::is_always_lock_free);
-sem_t interrupt_caught;
-
-std::mutex drafts_mutex;
-std::vector<const Draft*> drafts;
-std::mutex placing_mutex;
-
-/// Also the drafts that the writer of a draft keeps beside it until it is whole, whose names go on after a dot.
-void RemoveDraft(const std::filesystem::path& draft) {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    fs::remove_all(draft, ignored);
-    const std::string lead = draft.filename().string() + '.';
-    const fs::path folder = draft.has_parent_path() ? draft.parent_path() : fs::path(".");
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        if (entry->path().filename().string().starts_with(lead)) fs::remove_all(entry->path(), ignored);
-    }
-}
-
-/// Waits for a signal to stop, gives the operation its time, and ends the program when it is still running.
-void EndWhenSlowToStop() {
-    while (sem_wait(&interrupt_caught) != 0) {
-    }
-    std::this_thread::sleep_for(kTimeToStop);
-    // Outputs that are being put in place are let finish; the program ends before it goes on.
-    placing_mutex.lock();
-    {
-        const std::scoped_lock lock(drafts_mutex);
-        for (const Draft* draft : drafts) RemoveDraft(draft->Path());
-    }
-    _exit(InterruptedExitCode());
-}
-
-void CatchStop(int signal) {
-    int none = 0;
-    if (!stop_signal.compare_exchange_strong(none, signal)) {
-        // Asked again: the default ends the program at once.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return;
-    }
-    sem_post(&interrupt_caught);
-}
 
 class ProgressLine final : public CountedObject<IStepProgressor, Inherited<IProgressor>, ITileBuildProgress> {
 public:
@@ -157,47 +101,6 @@ private:
 };
 
 }  // namespace
-
-void CatchInterrupts() {
-    sem_init(&interrupt_caught, 0, 0);
-    std::thread(EndWhenSlowToStop).detach();
-    struct sigaction action {};
-    action.sa_handler = CatchStop;
-    action.sa_flags = SA_RESTART;
-    for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
-    for (const int signal : kStopSignals) {
-        struct sigaction former {};
-        sigaction(signal, nullptr, &former);
-        if (signal == SIGHUP && former.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-bool WasInterrupted() {
-    return stop_signal != 0;
-}
-
-int InterruptedExitCode() {
-    return kSignalExitBase + stop_signal;
-}
-
-PlacingOutputs::PlacingOutputs() {
-    placing_mutex.lock();
-}
-
-PlacingOutputs::~PlacingOutputs() {
-    placing_mutex.unlock();
-}
-
-Draft::Draft(std::filesystem::path path) : path_(std::move(path)) {
-    const std::scoped_lock lock(drafts_mutex);
-    drafts.push_back(this);
-}
-
-Draft::~Draft() {
-    const std::scoped_lock lock(drafts_mutex);
-    std::erase(drafts, this);
-}
 
 ComPtr<ITrackCancel> MakeTracker(std::shared_ptr<TileCounts> tiles) {
     return Make<TerminalTracker>(std::move(tiles));

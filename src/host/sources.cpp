@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/drafts.h"
 #include "host/failure.h"
 #include "host/map_file.h"
-#include "host/progress.h"
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/map_cache.h"

@@ -5,7 +5,7 @@
 
 #include "host/commands.h"
 #include "host/failure.h"
-#include "host/progress.h"
+#include "host/interrupts.h"
 #include "host/sources.h"
 #include "oxar/carto/standalone_table.h"
 #include "oxar/com/text.h"

@@ -178,7 +178,7 @@ touch started
 # What follows that number in the names of drafts: the start of the machine and the space of process numbers.
 numbering=$(cut -c1-8 /proc/sys/kernel/random/boot_id)$(printf %x "$(stat -Lc %i /proc/self/ns/pid)")
 # shellcheck disable=SC2016
-read -r code _ < <(python3 send.py INT 0.5 bash -c 'touch ".oxarmap-$$-'"$numbering"'.png.$$-1.part" && exec "$@"' - \
+read -r code _ < <(python3 send.py INT 0.5 bash -c 'touch "points.png.oxarmap-$$-'"$numbering"'.part.$$-1.part" && exec "$@"' - \
     "$oxarmap" draw points.csv -o points.png --size 2000x1000)
 [ "$code" = 130 ] || fail "draw with a writer's draft ended with exit code $code"
 check_leftovers "draw ended while its picture was written"
@@ -191,13 +191,13 @@ draft_wait=2400
 "$oxarmap" dissolve points.csv -o groups.gpkg --by group >/dev/null 2>&1 &
 victim=$!
 for _ in $(seq "$draft_wait"); do
-    [ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] && break
+    [ -n "$(find . -maxdepth 1 -name '*.oxarmap-*.part')" ] && break
     sleep 0.05
 done
 kill -KILL "$victim"
 wait "$victim" 2>/dev/null
 [ $? = 137 ] || fail "dissolve ended before it could be killed"
-[ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] || fail "dissolve was killed without leaving a draft"
+[ -n "$(find . -maxdepth 1 -name '*.oxarmap-*.part')" ] || fail "dissolve was killed without leaving a draft"
 "$oxarmap" buffer "$countries" -o b.gpkg --distance 1 >/dev/null || fail "buffer failed"
 check_leftovers "buffer after dissolve was killed"
 rm -f b.gpkg
@@ -214,10 +214,10 @@ if unshare --pid --fork --mount-proc true 2>/dev/null; then
         "$oxarmap" dissolve points.csv -o far.gpkg --by group &
     far=$!
     for _ in $(seq "$draft_wait"); do
-        [ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] && break
+        [ -n "$(find . -maxdepth 1 -name '*.oxarmap-*.part')" ] && break
         sleep 0.05
     done
-    [ -n "$(find . -maxdepth 1 -name '.oxarmap-*')" ] || fail "dissolve in another system of numbers left no draft"
+    [ -n "$(find . -maxdepth 1 -name '*.oxarmap-*.part')" ] || fail "dissolve in another system of numbers left no draft"
     "$oxarmap" buffer "$countries" -o b.gpkg --distance 1 >/dev/null || fail "buffer failed"
     wait "$far"
     [ "$(cat far.code)" = 0 ] || fail "dissolve beside which another program wrote failed: $(cat stderr)"

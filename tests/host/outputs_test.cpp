@@ -149,8 +149,14 @@ TEST_F(HostOutputs, RemovesTheDraftsThatRunsKilledOutrightLeft) {
         "$1/.oxarmap-$dead-$n.png.$dead-1.part $1/.oxarmap-${dead}x-$n $1/.oxarmap-0$dead-$n $1/.oxarmap-$dead-1 "
         "$1/.oxarmap-$dead-${n}x $1/.oxarmap-$dead.png $1/oxarmap-$dead-$n $1/a.oxarmap-$dead-$n $1/.oxarmap- "
         "$1/.oxarmap-$other-$n.png $1/.oxarmap-$namesake-$n && "
+        // Drafts as they are named now: of a file, of a folder, and the draft that a file's writer keeps beside it.
+        "mkdir $1/out.gpkg.oxarmap-$dead-$n-x1y2.part && touch $1/out.gpkg.oxarmap-$dead-$n-x1y2.part/out.gpkg "
+        "$1/map.png.oxarmap-$dead-$n.part $1/map.png.oxarmap-$dead-$n.part.$dead-1.part $1/a.oxarmap-$dead-1.part "
+        "$1/a.oxarmap-$dead-${n}x.part $1/a.oxarmap-0$dead-$n.part $1/a.oxarmap-$dead-$n.partx $1/a.$dead-$n.part "
+        "$1/s.oxarmap-$namesake-$n.part $1/s.oxarmap-$other-$n.part $1/c.oxarmap-$other-$n.part && "
         // Changed long before the process of that number began, which therefore did not make it.
-        "touch -d '1 hour ago' $1/.oxarmap-$other-$n $1/.oxarmap-$namesake-$n; }; "
+        "touch -d '1 hour ago' $1/.oxarmap-$other-$n $1/.oxarmap-$namesake-$n $1/c.oxarmap-$other-$n.part "
+        "$1/s.oxarmap-$namesake-$n.part; }; "
         "names() { LC_ALL=C ls -A $1 | sed -E \"s/$n/N/; s/-0$dead/-0DEAD/; s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; "
         "s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; s/$other/OTHER/; s/$namesake/NAMESAKE/\" | LC_ALL=C sort | tr '\\n' "
         "' '; }; ";
@@ -162,9 +168,12 @@ TEST_F(HostOutputs, RemovesTheDraftsThatRunsKilledOutrightLeft) {
     ASSERT_EQ(result.exit_code, 0) << result.output;
     const std::string kept =
         ".oxarmap- .oxarmap-0DEAD-N .oxarmap-DEAD-1 .oxarmap-DEAD-Nx .oxarmap-DEAD.png .oxarmap-DEADx-N "
-        ".oxarmap-NAMESAKE-N .oxarmap-OTHER-N.png ";
-    EXPECT_EQ(result.output,
-              kept + "a.oxarmap-DEAD-N map.png oxarmap-DEAD-N \n" + kept + "a.oxarmap-DEAD-N b.gpkg oxarmap-DEAD-N ");
+        ".oxarmap-NAMESAKE-N .oxarmap-OTHER-N.png a.DEAD-N.part a.oxarmap-0DEAD-N.part a.oxarmap-DEAD-1.part "
+        "a.oxarmap-DEAD-N ";
+    const std::string kept_now = "a.oxarmap-DEAD-N.partx a.oxarmap-DEAD-Nx.part ";
+    const std::string kept_going = "s.oxarmap-NAMESAKE-N.part s.oxarmap-OTHER-N.part ";
+    EXPECT_EQ(result.output, kept + kept_now + "map.png oxarmap-DEAD-N " + kept_going + "\n" + kept + kept_now +
+                                 "b.gpkg oxarmap-DEAD-N " + kept_going);
 }
 
 // A saved map and a copied tile are written whole beside their names, in drafts that a run killed outright leaves

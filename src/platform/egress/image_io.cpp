@@ -1,10 +1,10 @@
 #include "platform/egress/image_io.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "oxar/com/runtime.h"
+#include "platform/egress/pixel_runs.h"
 #include "platform/kernos/string.h"
 
 namespace oxar {
@@ -26,15 +26,6 @@ Opening OpeningOf(std::span<const uint32_t> pixels, size_t width, size_t row_len
         if (std::memcmp(first_row, &pixels[start], width * sizeof *first_row) != 0) break;
     }
     return opening;
-}
-
-constexpr size_t kRunGroup = 8;
-
-/// Whether a group of pixels all equal `pixel`, tested without a branch, which the compiler does at once.
-bool Repeats(const uint32_t* pixels, uint32_t pixel) {
-    uint32_t differs = 0;
-    for (size_t at = 0; at < kRunGroup; ++at) differs |= pixels[at] ^ pixel;
-    return differs == 0;
 }
 
 /// What was drawn on a partly covered pixel, with straight alpha.
@@ -112,37 +103,16 @@ HRESULT ImageIO::Encode(std::span<const uint32_t> pixels, size_t row_length, siz
         const bool keeps_partial_alpha = encoding_.format != ImageFormat::Png24;
         const auto width = static_cast<size_t>(width_);
         lifted_.resize(width * static_cast<size_t>(height_));
-        uint32_t previous = pixels[0];
-        uint32_t lifted = Lift(previous, background, keeps_partial_alpha);
-        const auto lift = [&](const uint32_t* from, size_t count, uint32_t* to) {
-            for (size_t at = 0; at < count; ++at) {
-                if (from[at] != previous) {
-                    previous = from[at];
-                    lifted = Lift(previous, background, keeps_partial_alpha);
-                }
-                to[at] = lifted;
-            }
-        };
+        const auto lift = [&](uint32_t pixel) { return std::optional(Lift(pixel, background, keeps_partial_alpha)); };
+        PixelRun<uint32_t> run{pixels[0], *lift(pixels[0])};
         for (size_t start = 0, row = 0; start < pixels.size(); start += row_length, row += width) {
-            const uint32_t* const from = &pixels[start];
             uint32_t* const to = &lifted_[row];
             // Rows known to repeat the first are not read again.
             if (row != 0 && row < repeated_rows * width) {
                 std::memcpy(to, lifted_.data(), width * sizeof *to);
                 continue;
             }
-            size_t x = 0;
-            // Most groups of pixels only repeat the one before, which is seen at once.
-            for (; x + kRunGroup <= width; x += kRunGroup) {
-                if (Repeats(from + x, previous)) {
-                    std::array<uint32_t, kRunGroup> same;
-                    same.fill(lifted);
-                    std::memcpy(to + x, same.data(), sizeof same);
-                } else {
-                    lift(from + x, kRunGroup, to + x);
-                }
-            }
-            lift(from + x, width - x, to + x);
+            TurnPixels(&pixels[start], width, to, run, lift);
         }
         image.pixels = lifted_.data();
         image.row_length = width_;

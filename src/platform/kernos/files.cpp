@@ -7,6 +7,7 @@
 #include <new>
 
 #include "oxar/com/errors.h"
+#include "platform/os/draft_names.h"
 #include "platform/os/modules.h"
 
 namespace oxar {
@@ -14,16 +15,10 @@ namespace {
 
 constexpr std::u16string_view kSeparators = u"/\\";
 
-/// A draft of `File::ReplaceAll` is named "FILE.PROCESS-THREAD.part".
+/// A draft of `File::ReplaceAll` is its writer's own, "FILE.PROCESS-THREAD.part".
 bool IsDraftName(std::u16string_view name) {
-    constexpr std::u16string_view kEnding = u".part";
-    if (!name.ends_with(kEnding)) return false;
-    name.remove_suffix(kEnding.size());
-    const size_t dot = name.rfind(u'.');
-    if (dot == name.npos || dot == 0) return false;
-    const std::u16string_view writer = name.substr(dot + 1);
-    return writer.find(u'-') != writer.npos &&
-           std::ranges::all_of(writer, [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+    const auto draft = drafts::ParseDraftName(name);
+    return draft && !draft->of.empty() && drafts::ThreadWriterProcess(draft->writer);
 }
 
 bool IsSeparator(WCHAR c) {
@@ -186,7 +181,8 @@ HRESULT File::ReplaceAll(const String& path, std::span<const BYTE> bytes) {
     // The draft is held until it has its name, so that nobody takes it for one that a killed writer left. It is whole
     // when it takes the name, so readers may open it from then on. Its name is foreseeable, so a link that somebody put
     // there is not written through.
-    File partial(String::Format(u"%s.%d-%d.part", path, GetCurrentProcessId(), GetCurrentThreadId()));
+    const String writer = String::Format(u"%d-%d", GetCurrentProcessId(), GetCurrentThreadId());
+    File partial(drafts::DraftNameOf<char16_t>(path, writer));
     if (partial.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT) &&
         partial.Write(bytes.data(), bytes.size()) &&
         MoveFileExW(partial.GetPath().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {

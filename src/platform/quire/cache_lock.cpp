@@ -76,23 +76,23 @@ HRESULT TileClaim::Publish(const String& path) {
 }
 
 void DeleteAbandonedCacheDrafts(const String& folder) {
-    constexpr std::u16string_view kDraftEnding = u".part";
     File::DeleteAbandonedDrafts(folder);
-    // The drafts of tiles and bundles are named for them.
+    // The drafts of tiles and bundles are their claims.
     std::error_code error;
     for (std::filesystem::directory_iterator entry(std::u16string_view(folder), error), end; !error && entry != end;
          entry.increment(error)) {
         const String draft_name = entry->path().filename().u16string();
-        if (!draft_name.ends_with(kDraftEnding)) continue;
-        const String name = draft_name.substr(0, draft_name.size() - kDraftEnding.size());
+        const auto draft = drafts::ParseDraftName<char16_t>(draft_name);
+        if (!draft || !draft->writer.empty()) continue;
+        const String name(draft->of);
         const bool of_tile = name.ends_with(u".png") || name.ends_with(u".jpg");
         if (!of_tile && !name.ends_with(u".bundle")) continue;
         // Taken before it is deleted: a writer that still holds it keeps us out.
-        File draft(FileSystemPath(folder) / draft_name);
-        if (!draft.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING)) continue;
+        File held(FileSystemPath(folder) / draft_name);
+        if (!held.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING)) continue;
         const String lock = FileSystemPath(folder) / (name + u".lock");
         if (of_tile && FileStat(lock).Exists() && !CacheLock::IsHeld(lock)) DeleteFileW(lock.c_str());
-        DeleteFileW(draft.GetPath().c_str());
+        DeleteFileW(held.GetPath().c_str());
     }
 }
 

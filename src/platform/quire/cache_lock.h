@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/kernos/files.h"
+#include "platform/os/draft_names.h"
 
 namespace oxar {
 
@@ -26,11 +27,12 @@ private:
     std::optional<File> file_;
 };
 
-/// The right to make one tile of an exploded cache: a draft beside the tile's place, held open. The draft gets the
-/// tile's name when it is whole, so a reader never meets a part of a tile.
+/// The right to make one tile of an exploded cache: the tile's claim "NAME.part" beside its place, held open. The draft
+/// gets the tile's name when it is whole, so a reader never meets a part of a tile.
 class TileClaim {
 public:
-    explicit TileClaim(const String& tile_path) : tile_path_(tile_path), draft_(tile_path + u".part") {}
+    explicit TileClaim(const String& tile_path)
+        : tile_path_(tile_path), draft_(drafts::DraftNameOf<char16_t>(tile_path)) {}
     /// A claim that was not published leaves no file behind.
     ~TileClaim();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kernos/files.h"
+#include "platform/os/draft_names.h"
 
 namespace oxar {
 
@@ -60,7 +61,7 @@ public:
 private:
     bool ReadHeader();
     bool ResumeWriting();
-    String DraftPath() const { return GetPath() + u".part"; }
+    String DraftPath() const { return drafts::DraftNameOf<char16_t>(GetPath()); }
     /// What the records take, headers included; empty when one cannot be read.
     std::optional<uint64_t> BytesOfRecords();
     /// Leaves the file as it was when it fails.

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/egress/pixel_runs.h"
 #include "platform/os/large_pages.h"
 #include "suite/output/palette.h"
 
@@ -52,7 +53,16 @@ bool AnyPixel(const ImagePixels& image, Test test) {
     return false;
 }
 
-/// A colour to stand for "invisible" that no visible pixel has: the background, or the next free one.
+/// A colour to stand for "invisible" that none of `count` visible colours has, as `used` tells: the background, or
+/// the next free one below it.
+template <class Used>
+uint32_t KeyColor(uint32_t background, size_t count, const Used& used) {
+    uint32_t color = background;
+    for (size_t tries = count; tries > 0 && used(color); --tries) color = (color - 1) | kSolid;
+    return color;
+}
+
+/// The key colour of an image whose visible pixels are shown over the background.
 uint32_t FindUnusedColor(const ImagePixels& image, uint32_t background) {
     std::unordered_set<uint32_t> used;
     uint32_t previous = 0;
@@ -63,18 +73,7 @@ uint32_t FindUnusedColor(const ImagePixels& image, uint32_t background) {
             previous = pixel;
         }
     }
-    uint32_t color = background;
-    for (size_t tries = used.size(); tries > 0 && used.contains(color); --tries) color = (color - 1) | kSolid;
-    return color;
-}
-
-constexpr size_t kRunGroup = 8;
-
-/// Whether a group of pixels all equal `pixel`, tested without a branch, which the compiler does at once.
-bool Repeats(const uint32_t* pixels, uint32_t pixel) {
-    uint32_t differs = 0;
-    for (size_t at = 0; at < kRunGroup; ++at) differs |= pixels[at] ^ pixel;
-    return differs == 0;
+    return KeyColor(background, used.size(), [&](uint32_t color) { return used.contains(color); });
 }
 
 /// The colours of an image in the order met, each with its entry, while a palette can hold them.
@@ -157,17 +156,7 @@ std::span<const uint8_t> PngWriter::WriteOver(uint32_t* memory, const ImagePixel
 
 void PngWriter::WritePaletteImage(const ImagePixels& image) {
     const Palette palette(image);
-    std::vector<uint8_t> colors;
-    std::vector<uint8_t> alphas;
-    for (const uint32_t color : palette.Colors()) {
-        colors.insert(colors.end(), {Red(color), Green(color), Blue(color)});
-        alphas.push_back(Alpha(color));
-    }
-    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
-
-    AddHeader(image, PNG_COLOR_TYPE_PALETTE);
-    AddChunk("PLTE", colors);
-    if (!alphas.empty()) AddChunk("tRNS", alphas);
+    AddPaletteHeader(image, palette.Colors());
     FillRows<1>(image, [&](uint32_t color) { return palette.IndexOf(color); });
 }
 
@@ -182,60 +171,32 @@ bool PngWriter::WriteExactPalette(const ImagePixels& image, const ImageEncoding&
     };
     ColorTable table;
     uint8_t* out = OwnRows(RowBytes<1>(image));
-    uint32_t previous = Row(image, 0).front();
-    int entry = table.Find(shown(previous));
-    // False when the palette is full.
-    const auto take = [&](const uint32_t* pixels, size_t count, uint8_t* entries) {
-        for (size_t at = 0; at < count; ++at) {
-            if (pixels[at] != previous) {
-                previous = pixels[at];
-                entry = table.Find(shown(previous));
-                if (entry < 0) return false;
-            }
-            entries[at] = static_cast<uint8_t>(entry);
-        }
-        return true;
+    const uint32_t first = Row(image, 0).front();
+    PixelRun<uint8_t> run{first, static_cast<uint8_t>(table.Find(shown(first)))};
+    // Nothing when the palette is full.
+    const auto entry_of = [&](uint32_t pixel) -> std::optional<uint8_t> {
+        const int entry = table.Find(shown(pixel));
+        if (entry < 0) return std::nullopt;
+        return static_cast<uint8_t>(entry);
     };
+    const auto width = static_cast<size_t>(image.width);
     for (int32_t y = 0; y < image.height; ++y) {
         *out++ = PNG_FILTER_VALUE_NONE;
-        const uint32_t* const pixels = Row(image, y).data();
-        const auto width = static_cast<size_t>(image.width);
-        size_t x = 0;
-        // Most groups of pixels only repeat the one before, which is seen at once.
-        for (; x + kRunGroup <= width; x += kRunGroup) {
-            if (Repeats(pixels + x, previous)) {
-                std::memset(out + x, entry, kRunGroup);
-            } else if (!take(pixels + x, kRunGroup, out + x)) {
-                return false;
-            }
-        }
-        if (!take(pixels + x, width - x, out + x)) return false;
+        if (!TurnPixels(Row(image, y).data(), width, out, run, entry_of)) return false;
         out += width;
     }
 
-    const auto colors = table.Colors();
+    std::vector<uint32_t> colors(table.Colors().begin(), table.Colors().end());
     // Without alpha, the invisible pixels take the colour that the key of a true-colour file would have.
-    uint32_t key = below;
     if (!keeps_alpha) {
-        const auto used = [&](uint32_t color) {
-            return std::find(colors.begin(), colors.end(), color) != colors.end();
-        };
-        for (size_t tries = colors.size() - (used(0) ? 1 : 0); tries > 0 && used(key); --tries)
-            key = (key - 1) | kSolid;
-        key &= ~kSolid;
+        const bool has_invisible = std::ranges::find(colors, 0U) != colors.end();
+        const uint32_t key =
+            KeyColor(below, colors.size() - (has_invisible ? 1 : 0),
+                     [&](uint32_t color) { return std::ranges::find(colors, color) != colors.end(); }) &
+            ~kSolid;
+        std::ranges::replace(colors, 0U, key);
     }
-    std::vector<uint8_t> samples;
-    std::vector<uint8_t> alphas;
-    for (uint32_t color : colors) {
-        if (color == 0) color = keeps_alpha ? 0 : key;
-        samples.insert(samples.end(), {Red(color), Green(color), Blue(color)});
-        alphas.push_back(Alpha(color));
-    }
-    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
-
-    AddHeader(image, PNG_COLOR_TYPE_PALETTE);
-    AddChunk("PLTE", samples);
-    if (!alphas.empty()) AddChunk("tRNS", alphas);
+    AddPaletteHeader(image, colors);
     return true;
 }
 
@@ -369,6 +330,20 @@ void PngWriter::AddHeader(const ImagePixels& image, uint8_t color_type) {
     AddChunk("IHDR", header);
 }
 
+void PngWriter::AddPaletteHeader(const ImagePixels& image, std::span<const uint32_t> colors) {
+    std::vector<uint8_t> samples;
+    std::vector<uint8_t> alphas;
+    for (const uint32_t color : colors) {
+        samples.insert(samples.end(), {Red(color), Green(color), Blue(color)});
+        alphas.push_back(Alpha(color));
+    }
+    // Entries past the last that shows through are opaque.
+    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
+    AddHeader(image, PNG_COLOR_TYPE_PALETTE);
+    AddChunk("PLTE", samples);
+    if (!alphas.empty()) AddChunk("tRNS", alphas);
+}
+
 void PngWriter::AddResolution(double dots_per_inch) {
     const auto dots_per_meter = static_cast<uint32_t>(std::llround(dots_per_inch / kMetersPerInch));
     std::vector<uint8_t> resolution;
@@ -391,25 +366,50 @@ void PngWriter::AddRows(std::span<const uint8_t> rows, int level) {
     AddChunk("IDAT", {compressed.get(), size});
 }
 
-/// Raw deflate that looks for repeats of the byte before and nothing else. On the rows of a map's palette image,
-/// whose plain areas are runs along the rows, that is faster than a search for matches at any distance, and smaller.
-class PngWriter::RunDeflater {
+namespace {
+
+/// A raw deflate stream, and the room that it deflates into.
+class RawDeflateStream {
 public:
-    RunDeflater() {
-        if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_RLE) != Z_OK)
+    RawDeflateStream(int level, int strategy) {
+        if (deflateInit2(&stream_, level, Z_DEFLATED, kRawDeflate, kMemoryLevel, strategy) != Z_OK)
             throw std::bad_alloc();
     }
-    RunDeflater(const RunDeflater&) = delete;
-    RunDeflater& operator=(const RunDeflater&) = delete;
-    ~RunDeflater() { deflateEnd(&stream_); }
+    RawDeflateStream(const RawDeflateStream&) = delete;
+    RawDeflateStream& operator=(const RawDeflateStream&) = delete;
+    ~RawDeflateStream() { deflateEnd(&stream_); }
+
+protected:
+    void Reset() {
+        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
+    }
+
+    /// Room for `size` bytes of output, keeping the first `kept`. Left uninitialised: output touches only what it
+    /// fills.
+    void Reserve(size_t size, size_t kept = 0) {
+        if (size <= room_size_) return;
+        auto room = std::make_unique_for_overwrite<uint8_t[]>(size);
+        std::copy_n(room_.get(), kept, room.get());
+        room_ = std::move(room);
+        room_size_ = size;
+    }
+
+    z_stream stream_{};
+    std::unique_ptr<uint8_t[]> room_;
+    size_t room_size_ = 0;
+};
+
+}  // namespace
+
+/// Raw deflate that looks for repeats of the byte before and nothing else. On the rows of a map's palette image,
+/// whose plain areas are runs along the rows, that is faster than a search for matches at any distance, and smaller.
+class PngWriter::RunDeflater : RawDeflateStream {
+public:
+    RunDeflater() : RawDeflateStream(Z_BEST_SPEED, Z_RLE) {}
 
     std::span<const uint8_t> Deflate(std::span<const uint8_t> rows) {
-        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
-        const size_t room = deflateBound(&stream_, static_cast<uLong>(rows.size()));
-        if (room > room_size_) {
-            room_ = std::make_unique_for_overwrite<uint8_t[]>(room);
-            room_size_ = room;
-        }
+        Reset();
+        Reserve(deflateBound(&stream_, static_cast<uLong>(rows.size())));
         stream_.next_in = const_cast<Bytef*>(rows.data());
         stream_.avail_in = static_cast<uInt>(rows.size());
         stream_.next_out = room_.get();
@@ -418,11 +418,6 @@ public:
         if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
         return {room_.get(), room_size_ - stream_.avail_out};
     }
-
-private:
-    z_stream stream_{};
-    std::unique_ptr<uint8_t[]> room_;
-    size_t room_size_ = 0;
 };
 
 void PngWriter::FreeRunDeflater::operator()(RunDeflater* deflater) const {
@@ -459,18 +454,12 @@ struct DeflatedPiece {
 
 /// Deflates pieces of one stream on their own. Each piece knows the window before it, so it loses no match, and all
 /// but the last end with a sync flush on a byte boundary, so that the pieces can be laid end to end.
-class PieceCompressor {
+class PieceCompressor : RawDeflateStream {
 public:
-    PieceCompressor() {
-        if (deflateInit2(&stream_, kPieceLevel, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::bad_alloc();
-    }
-    PieceCompressor(const PieceCompressor&) = delete;
-    PieceCompressor& operator=(const PieceCompressor&) = delete;
-    ~PieceCompressor() { deflateEnd(&stream_); }
+    PieceCompressor() : RawDeflateStream(kPieceLevel, Z_DEFAULT_STRATEGY) {}
 
     void Compress(std::span<const uint8_t> window, std::span<const uint8_t> piece, bool last, DeflatedPiece& out) {
-        if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
+        Reset();
         if (!window.empty() && deflateSetDictionary(&stream_, window.data(), static_cast<uInt>(window.size())) != Z_OK)
             throw std::bad_alloc();
         // A sync flush adds an empty stored block to what the bound allows for.
@@ -491,21 +480,6 @@ public:
         out.bytes.assign(room_.get(), room_.get() + produced);
         out.adler = libdeflate_adler32(1, piece.data(), piece.size());
     }
-
-private:
-    /// Room for `size` bytes of output, keeping the first `kept`. Left uninitialised: output touches only what it
-    /// fills.
-    void Reserve(size_t size, size_t kept = 0) {
-        if (size <= room_size_) return;
-        auto room = std::make_unique_for_overwrite<uint8_t[]>(size);
-        std::copy_n(room_.get(), kept, room.get());
-        room_ = std::move(room);
-        room_size_ = size;
-    }
-
-    z_stream stream_{};
-    std::unique_ptr<uint8_t[]> room_;
-    size_t room_size_ = 0;
 };
 
 }  // namespace

@@ -42,6 +42,8 @@ private:
     template <size_t kBytesPerPixel, class Convert>
     void FillRows(const ImagePixels& image, Convert convert, uint8_t* rows = nullptr);
     void AddHeader(const ImagePixels& image, uint8_t color_type);
+    /// The header of a palette image, its palette and the opacities of its entries.
+    void AddPaletteHeader(const ImagePixels& image, std::span<const uint32_t> colors);
     void AddResolution(double dots_per_inch);
     void AddRows(std::span<const uint8_t> rows, int level);
     /// Deflates rows whose repeats lie in runs, such as those of a palette image of a map, looking for runs alone.

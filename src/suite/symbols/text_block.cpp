@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "oxar/com/text.h"
+#include "platform/os/graphics/graphics_library.h"
 #include "suite/display/svg_text.h"
-#include "suite/symbols/pango_library.h"
 #include "suite/symbols/pen.h"
 
 namespace oxar::suite {
@@ -21,20 +21,20 @@ constexpr double kWrapSlack = 0.05;
 constexpr size_t kRememberedTexts = 8192;
 
 struct ReleaseContext {
-    void operator()(PangoContext* context) const { Pango().g_object_unref(context); }
+    void operator()(PangoContext* context) const { os::Text().g_object_unref(context); }
 };
 using ContextOwner = std::unique_ptr<PangoContext, ReleaseContext>;
 
 ContextOwner MakeContext(PangoDirection direction) {
-    ContextOwner context(Pango().pango_font_map_create_context(Pango().pango_cairo_font_map_get_default()));
+    ContextOwner context(os::Text().pango_font_map_create_context(os::Text().pango_cairo_font_map_get_default()));
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    Pango().pango_cairo_context_set_font_options(context.get(), options);
+    os::Text().pango_cairo_context_set_font_options(context.get(), options);
     cairo_font_options_destroy(options);
-    Pango().pango_context_set_round_glyph_positions(context.get(), FALSE);
-    Pango().pango_context_set_base_dir(context.get(), direction);
+    os::Text().pango_context_set_round_glyph_positions(context.get(), FALSE);
+    os::Text().pango_context_set_base_dir(context.get(), direction);
     return context;
 }
 
@@ -46,19 +46,19 @@ PangoContext* Context(bool right_to_left) {
 }
 
 void SetTypeface(PangoLayout* layout, const Typeface& typeface) {
-    PangoFontDescription* font = Pango().pango_font_description_new();
-    Pango().pango_font_description_set_family(font, ToUtf8(typeface.family).c_str());
-    Pango().pango_font_description_set_weight(font, typeface.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    Pango().pango_font_description_set_style(font, typeface.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    Pango().pango_font_description_set_absolute_size(font, kLayoutEm * PANGO_SCALE);
-    Pango().pango_layout_set_font_description(layout, font);
-    Pango().pango_font_description_free(font);
+    PangoFontDescription* font = os::Text().pango_font_description_new();
+    os::Text().pango_font_description_set_family(font, ToUtf8(typeface.family).c_str());
+    os::Text().pango_font_description_set_weight(font, typeface.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    os::Text().pango_font_description_set_style(font, typeface.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    os::Text().pango_font_description_set_absolute_size(font, kLayoutEm * PANGO_SCALE);
+    os::Text().pango_layout_set_font_description(layout, font);
+    os::Text().pango_font_description_free(font);
     if (!typeface.underlined) return;
 
-    PangoAttrList* attributes = Pango().pango_attr_list_new();
-    Pango().pango_attr_list_insert(attributes, Pango().pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    Pango().pango_layout_set_attributes(layout, attributes);
-    Pango().pango_attr_list_unref(attributes);
+    PangoAttrList* attributes = os::Text().pango_attr_list_new();
+    os::Text().pango_attr_list_insert(attributes, os::Text().pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    os::Text().pango_layout_set_attributes(layout, attributes);
+    os::Text().pango_attr_list_unref(attributes);
 }
 
 PangoAlignment ToPango(HorizontalAlignment alignment) {
@@ -79,15 +79,16 @@ double LayoutScale(const TextLook& look) {
 }
 
 void WriteSvgLines(cairo_t* cairo, PangoLayout* layout, const TextLook& look, double left) {
-    const std::string_view text = Pango().pango_layout_get_text(layout);
+    const std::string_view text = os::Text().pango_layout_get_text(layout);
     const std::string family = ToUtf8(look.typeface.family);
-    const std::unique_ptr<PangoLayoutIter, decltype(PangoFunctions::pango_layout_iter_free)> lines(
-        Pango().pango_layout_get_iter(layout), Pango().pango_layout_iter_free);
+    const std::unique_ptr<PangoLayoutIter, decltype(os::TextFunctions::pango_layout_iter_free)> lines(
+        os::Text().pango_layout_get_iter(layout), os::Text().pango_layout_iter_free);
     do {
-        const PangoLayoutLine* const line = Pango().pango_layout_iter_get_line_readonly(lines.get());
+        const PangoLayoutLine* const line = os::Text().pango_layout_iter_get_line_readonly(lines.get());
         PangoRectangle box;
-        Pango().pango_layout_iter_get_line_extents(lines.get(), nullptr, &box);
-        const double baseline = Pango().pango_units_to_double(Pango().pango_layout_iter_get_baseline(lines.get()));
+        os::Text().pango_layout_iter_get_line_extents(lines.get(), nullptr, &box);
+        const double baseline =
+            os::Text().pango_units_to_double(os::Text().pango_layout_iter_get_baseline(lines.get()));
         WriteSvgText(cairo,
                      {.text = text.substr(static_cast<size_t>(line->start_index), static_cast<size_t>(line->length)),
                       .family = family,
@@ -96,42 +97,43 @@ void WriteSvgLines(cairo_t* cairo, PangoLayout* layout, const TextLook& look, do
                       .italic = look.typeface.italic,
                       .underlined = look.typeface.underlined,
                       .color = look.color.rgb,
-                      .x = Pango().pango_units_to_double(box.x) - left,
+                      .x = os::Text().pango_units_to_double(box.x) - left,
                       .y = baseline,
-                      .width = Pango().pango_units_to_double(box.width)});
-    } while (Pango().pango_layout_iter_next_line(lines.get()));
+                      .width = os::Text().pango_units_to_double(box.width)});
+    } while (os::Text().pango_layout_iter_next_line(lines.get()));
 }
 
 }  // namespace
 
 void TextBlock::LayoutDeleter::operator()(PangoLayout* layout) const {
-    Pango().g_object_unref(layout);
+    os::Text().g_object_unref(layout);
 }
 
 TextBlock::TextBlock(TextLook look, std::u16string_view text, double wrap_width)
-    : look_(std::move(look)), layout_(Pango().pango_layout_new(Context(look_.right_to_left))) {
+    : look_(std::move(look)), layout_(os::Text().pango_layout_new(Context(look_.right_to_left))) {
     PangoLayout* const layout = layout_.get();
     const double scale = LayoutScale(look_);
     SetTypeface(layout, look_.typeface);
-    Pango().pango_layout_set_auto_dir(layout, FALSE);
-    Pango().pango_layout_set_alignment(layout, ToPango(look_.horizontal));
+    os::Text().pango_layout_set_auto_dir(layout, FALSE);
+    os::Text().pango_layout_set_alignment(layout, ToPango(look_.horizontal));
     if (wrap_width > 0 && scale > 0) {
-        Pango().pango_layout_set_width(
-            layout, Pango().pango_units_from_double(std::min(wrap_width / scale + kWrapSlack, kWidestWrap)));
+        os::Text().pango_layout_set_width(
+            layout, os::Text().pango_units_from_double(std::min(wrap_width / scale + kWrapSlack, kWidestWrap)));
     }
-    Pango().pango_layout_set_text(layout, ToUtf8(text).c_str(), -1);
+    os::Text().pango_layout_set_text(layout, ToUtf8(text).c_str(), -1);
 
     PangoRectangle box;
-    Pango().pango_layout_get_extents(layout, nullptr, &box);
-    left_ = Pango().pango_units_to_double(box.x);
-    metrics_ = {Pango().pango_units_to_double(box.width) * scale, Pango().pango_units_to_double(box.height) * scale,
-                Pango().pango_units_to_double(Pango().pango_layout_get_baseline(layout)) * scale};
+    os::Text().pango_layout_get_extents(layout, nullptr, &box);
+    left_ = os::Text().pango_units_to_double(box.x);
+    metrics_ = {os::Text().pango_units_to_double(box.width) * scale,
+                os::Text().pango_units_to_double(box.height) * scale,
+                os::Text().pango_units_to_double(os::Text().pango_layout_get_baseline(layout)) * scale};
 }
 
 WKSEnvelope TextBlock::InkBox() const {
     PangoRectangle ink;
-    Pango().pango_layout_get_extents(layout_.get(), &ink, nullptr);
-    const auto points = [&](int units) { return Pango().pango_units_to_double(units) * LayoutScale(look_); };
+    os::Text().pango_layout_get_extents(layout_.get(), &ink, nullptr);
+    const auto points = [&](int units) { return os::Text().pango_units_to_double(units) * LayoutScale(look_); };
     WKSEnvelope box{points(ink.x), points(ink.y), points(ink.x + ink.width), points(ink.y + ink.height)};
     box.Move(-left_ * LayoutScale(look_), 0);
     return box;
@@ -154,7 +156,7 @@ void TextBlock::Paint(cairo_t* cairo, WKSPoint anchor, double scale) const {
     cairo_new_path(cairo);
     if (look_.Halo() > 0) {
         cairo_move_to(cairo, -left_, 0);
-        Pango().pango_cairo_layout_path(cairo, layout_.get());
+        os::Text().pango_cairo_layout_path(cairo, layout_.get());
         SetSourceColor(cairo, look_.mask_color);
         cairo_set_line_width(cairo, 2 * look_.Halo() / LayoutScale(look_));
         cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
@@ -164,7 +166,7 @@ void TextBlock::Paint(cairo_t* cairo, WKSPoint anchor, double scale) const {
     if (AcceptsSvgText(cairo)) return WriteSvgLines(cairo, layout_.get(), look_, left_);
     SetSourceColor(cairo, look_.color);
     cairo_move_to(cairo, -left_, 0);
-    Pango().pango_cairo_show_layout(cairo, layout_.get());
+    os::Text().pango_cairo_show_layout(cairo, layout_.get());
     cairo_new_path(cairo);
 }
 

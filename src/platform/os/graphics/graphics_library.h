@@ -1,5 +1,5 @@
-/// Cairo and Pango, which the device contexts draw and write with, are opened with the first device context and the
-/// first text rather than with the platform. A program that draws nothing, such as a data tool, then does not have
+/// Cairo and Pango, which the device contexts draw and write with, and with which the suite sets its text, are opened
+/// with the first device context and the first text rather than with the platform. A program that draws nothing, such as a data tool, then does not have
 /// every library that it opens later look for its symbols in them and in the GLib, Fontconfig and X libraries beneath
 /// them.
 #pragma once
@@ -67,14 +67,22 @@
     X(pango_attr_list_unref)                    \
     X(pango_attr_strikethrough_new)             \
     X(pango_attr_underline_new)                 \
+    X(pango_cairo_context_set_font_options)     \
     X(pango_cairo_create_layout)                \
+    X(pango_cairo_font_map_get_default)         \
+    X(pango_cairo_layout_path)                  \
     X(pango_cairo_show_layout)                  \
+    X(pango_context_set_base_dir)               \
+    X(pango_context_set_round_glyph_positions)  \
     X(pango_font_description_free)              \
     X(pango_font_description_new)               \
     X(pango_font_description_set_absolute_size) \
     X(pango_font_description_set_family)        \
     X(pango_font_description_set_style)         \
     X(pango_font_description_set_weight)        \
+    X(pango_font_map_create_context)            \
+    X(pango_layout_get_baseline)                \
+    X(pango_layout_get_extents)                 \
     X(pango_layout_get_iter)                    \
     X(pango_layout_get_pixel_extents)           \
     X(pango_layout_get_text)                    \
@@ -83,8 +91,10 @@
     X(pango_layout_iter_get_line_extents)       \
     X(pango_layout_iter_get_line_readonly)      \
     X(pango_layout_iter_next_line)              \
+    X(pango_layout_new)                         \
     X(pango_layout_set_alignment)               \
     X(pango_layout_set_attributes)              \
+    X(pango_layout_set_auto_dir)                \
     X(pango_layout_set_font_description)        \
     X(pango_layout_set_single_paragraph_mode)   \
     X(pango_layout_set_text)                    \
@@ -107,7 +117,8 @@ struct TextFunctions {
 /// Cairo, opened on first use. Without it the program ends, as it did when it was linked to it.
 const GraphicsFunctions& Graphics();
 
-/// Pango, opened with the first text: drawing without text loads neither it nor GLib nor the shaping libraries.
+/// Pango, opened with the first text: drawing without text loads neither it nor GLib nor the shaping libraries. The
+/// suite's text blocks use it too, so that the library is looked up in one place.
 const TextFunctions& Text();
 
 // For UniqueHandle, which takes a function.

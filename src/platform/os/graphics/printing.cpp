@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/os/draft_names.h"
 #include "platform/os/graphics/device_context.h"
 #include "platform/os/heap.h"
 #include "platform/os/kernel/posix.h"
@@ -145,7 +146,7 @@ public:
     }
 
 private:
-    std::string PartialFile() const { return file_ + ".part"; }
+    std::string PartialFile() const { return drafts::DraftNameOf<char>(file_); }
 
     void DrawNowhere() {
         const cairo_rectangle_t page{0, 0, 1.0 * device.width, 1.0 * device.height};

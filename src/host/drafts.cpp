@@ -1,4 +1,5 @@
-// Drafts that a program killed outright had no time to remove, cleared by the next program that writes beside them.
+#include "host/drafts.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,12 +8,14 @@
 #include <charconv>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
 
-#include "host/progress.h"
 #include "oxar/com/text.h"
+#include "platform/os/draft_names.h"
 #include "platform/os/files.h"
 
 namespace oxar::host {
@@ -20,7 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kDraftLead = ".oxarmap-";
+/// What a writer of this program's drafts begins with.
+constexpr std::string_view kProgramWriter = "oxarmap-";
+/// What the names of the drafts of earlier builds began with; those that killed runs left are still removed.
+constexpr std::string_view kFormerDraftLead = ".oxarmap-";
+/// How a draft folder's name ends, after a dash: letters and digits that nobody can foresee.
+constexpr std::string_view kEndingLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kEndingLength = 8;
+constexpr int kFolderTries = 100;
 /// How much later than the last change of a draft a process must have begun for it not to have made the draft: the
 /// start of a process is told in whole ticks from a start of the machine that is known to a few milliseconds.
 constexpr double kClockSlack = 1;
@@ -29,11 +39,11 @@ constexpr int kStartField = 22;
 /// The field that follows the program's name, which is in parentheses and may hold spaces.
 constexpr int kFieldAfterName = 3;
 
-/// The process that named a draft ".oxarmap-PID-NUMBERING", alone or followed by a dot and more, where NUMBERING is
-/// `numbering`; 0 for any other name.
-pid_t OwnerOf(std::string_view name, std::string_view numbering) {
-    if (!name.starts_with(kDraftLead)) return 0;
-    name.remove_prefix(kDraftLead.size());
+std::mutex drafts_mutex;
+std::vector<const Draft*> drafts_alive;
+
+/// The process in "PID-NUMBERING", alone or followed by `next` and more, where NUMBERING is `numbering`; 0 otherwise.
+pid_t NumberedOwner(std::string_view name, std::string_view numbering, char next) {
     if (name.empty() || name.front() < '1' || name.front() > '9') return 0;
     const size_t dash = name.find('-');
     if (dash == std::string_view::npos) return 0;
@@ -41,8 +51,23 @@ pid_t OwnerOf(std::string_view name, std::string_view numbering) {
     const auto [stop, error] = std::from_chars(name.data(), name.data() + dash, pid);
     const std::string_view rest = name.substr(dash + 1);
     const bool numbered =
-        rest.starts_with(numbering) && (rest.size() == numbering.size() || rest[numbering.size()] == '.');
+        rest.starts_with(numbering) && (rest.size() == numbering.size() || rest[numbering.size()] == next);
     return error == std::errc() && stop == name.data() + dash && numbered ? pid : 0;
+}
+
+/// The program that made a draft of this program's, or the draft that a writer keeps beside one, where its
+/// processes are numbered by `numbering`; 0 for any other name.
+pid_t OwnerOf(std::string_view name, std::string_view numbering) {
+    if (name.starts_with(kFormerDraftLead)) {
+        if (const pid_t owner = NumberedOwner(name.substr(kFormerDraftLead.size()), numbering, '.')) return owner;
+    }
+    // A draft of a draft, as a writer keeps beside it, goes with it.
+    for (auto draft = drafts::ParseDraftName(name); draft; draft = drafts::ParseDraftName(draft->of)) {
+        if (draft->writer.starts_with(kProgramWriter)) {
+            return NumberedOwner(draft->writer.substr(kProgramWriter.size()), numbering, '-');
+        }
+    }
+    return 0;
 }
 
 /// The first line of a file that the system keeps on a process; empty when it cannot be read.
@@ -117,21 +142,33 @@ void RemoveLeftDrafts(const fs::path& folder, std::string_view numbering) {
 
 /// The process of a writer's draft "NAME.PID-TID.part" of the file `name`; 0 for any other name.
 pid_t WriterOf(std::string_view draft, std::string_view name) {
-    constexpr std::string_view kEnding = ".part";
-    if (!draft.starts_with(name) || !draft.ends_with(kEnding) || draft.size() <= name.size() + kEnding.size() ||
-        draft[name.size()] != '.')
-        return 0;
-    const std::string_view writer = draft.substr(name.size() + 1, draft.size() - name.size() - 1 - kEnding.size());
-    const size_t dash = writer.find('-');
-    if (dash == std::string_view::npos || writer.front() < '1' || writer.front() > '9') return 0;
-    pid_t pid = 0;
-    pid_t thread = 0;
-    const char* const end = writer.data() + writer.size();
-    const auto [pid_stop, pid_error] = std::from_chars(writer.data(), writer.data() + dash, pid);
-    const auto [thread_stop, thread_error] = std::from_chars(writer.data() + dash + 1, end, thread);
-    const bool whole = pid_error == std::errc() && pid_stop == writer.data() + dash && thread_error == std::errc() &&
-                       thread_stop == end;
-    return whole ? pid : 0;
+    const auto parsed = drafts::ParseDraftName(draft);
+    if (!parsed || parsed->of != name) return 0;
+    return static_cast<pid_t>(drafts::ThreadWriterProcess(parsed->writer).value_or(0));
+}
+
+/// Also the drafts that the writer of a draft keeps beside it until it is whole, whose names go on after a dot.
+void RemoveDraft(const fs::path& draft) {
+    std::error_code ignored;
+    fs::remove_all(draft, ignored);
+    const std::string lead = draft.filename().string() + '.';
+    const fs::path folder = draft.has_parent_path() ? draft.parent_path() : fs::path(".");
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->path().filename().string().starts_with(lead)) fs::remove_all(entry->path(), ignored);
+    }
+}
+
+const std::string& Numbering() {
+    static const std::string numbering = NumberingOfProcesses();
+    return numbering;
+}
+
+/// The writer of this program's drafts beside `output`, once the drafts that killed programs left there are gone.
+std::string ProgramWriterBeside(const fs::path& output) {
+    const fs::path folder = output.parent_path();
+    RemoveLeftDrafts(folder.empty() ? fs::path(".") : folder, Numbering());
+    return std::string(kProgramWriter) + std::to_string(getpid()) + '-' + Numbering();
 }
 
 /// Removes the draft unless somebody holds it, as its writer does from its making until it takes its name.
@@ -146,11 +183,41 @@ void RemoveUnlessHeld(const fs::path& draft) {
 
 }  // namespace
 
-std::filesystem::path DraftBeside(const std::filesystem::path& output, std::string_view suffix) {
-    static const std::string numbering = NumberingOfProcesses();
-    const fs::path folder = output.parent_path();
-    RemoveLeftDrafts(folder.empty() ? fs::path(".") : folder, numbering);
-    return folder / (std::string(kDraftLead) + std::to_string(getpid()) + '-' + numbering + std::string(suffix));
+Draft::Draft(std::filesystem::path path) : path_(std::move(path)) {
+    const std::scoped_lock lock(drafts_mutex);
+    drafts_alive.push_back(this);
+}
+
+Draft::~Draft() {
+    const std::scoped_lock lock(drafts_mutex);
+    std::erase(drafts_alive, this);
+}
+
+void RemoveLiveDrafts() {
+    const std::scoped_lock lock(drafts_mutex);
+    for (const Draft* draft : drafts_alive) RemoveDraft(draft->Path());
+}
+
+std::filesystem::path DraftBeside(const std::filesystem::path& output) {
+    const std::string writer = ProgramWriterBeside(output);
+    return output.parent_path() / drafts::DraftNameOf<char>(output.filename().string(), writer);
+}
+
+std::filesystem::path MakeDraftFolderBeside(const std::filesystem::path& output, std::error_code& error) {
+    const std::string writer = ProgramWriterBeside(output);
+    std::random_device random;
+    std::uniform_int_distribution<size_t> letter(0, kEndingLetters.size() - 1);
+    for (int tries = 0; tries < kFolderTries; ++tries) {
+        std::string ended = writer + '-';
+        for (size_t at = 0; at < kEndingLength; ++at) ended += kEndingLetters[letter(random)];
+        const fs::path folder = output.parent_path() / drafts::DraftNameOf<char>(output.filename().string(), ended);
+        // Only a folder that this call made will do.
+        constexpr mode_t kOwnerOnly = 0700;
+        if (mkdir(folder.c_str(), kOwnerOnly) == 0) return folder;
+        if (errno != EEXIST) break;
+    }
+    error = std::error_code(errno, std::generic_category());
+    return {};
 }
 
 void RemoveLeftWriterDrafts(const std::filesystem::path& output) {

@@ -1,0 +1,85 @@
+#include "host/interrupts.h"
+
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+#include "host/drafts.h"
+
+namespace oxar::host {
+namespace {
+
+/// How long an operation has to stop by itself after a signal to stop.
+constexpr auto kTimeToStop = std::chrono::milliseconds(600);
+constexpr int kSignalExitBase = 128;
+constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP};
+
+/// The signal that asked to stop; 0 until one did.
+std::atomic<int> stop_signal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
+sem_t interrupt_caught;
+
+std::mutex placing_mutex;
+
+/// Waits for a signal to stop, gives the operation its time, and ends the program when it is still running.
+void EndWhenSlowToStop() {
+    while (sem_wait(&interrupt_caught) != 0) {
+    }
+    std::this_thread::sleep_for(kTimeToStop);
+    // Outputs that are being put in place are let finish; the program ends before it goes on.
+    placing_mutex.lock();
+    RemoveLiveDrafts();
+    _exit(InterruptedExitCode());
+}
+
+void CatchStop(int signal) {
+    int none = 0;
+    if (!stop_signal.compare_exchange_strong(none, signal)) {
+        // Asked again: the default ends the program at once.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    sem_post(&interrupt_caught);
+}
+
+}  // namespace
+
+void CatchInterrupts() {
+    sem_init(&interrupt_caught, 0, 0);
+    std::thread(EndWhenSlowToStop).detach();
+    struct sigaction action {};
+    action.sa_handler = CatchStop;
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
+    for (const int signal : kStopSignals) {
+        struct sigaction former {};
+        sigaction(signal, nullptr, &former);
+        if (signal == SIGHUP && former.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+bool WasInterrupted() {
+    return stop_signal != 0;
+}
+
+int InterruptedExitCode() {
+    return kSignalExitBase + stop_signal;
+}
+
+PlacingOutputs::PlacingOutputs() {
+    placing_mutex.lock();
+}
+
+PlacingOutputs::~PlacingOutputs() {
+    placing_mutex.unlock();
+}
+
+}  // namespace oxar::host

@@ -1,0 +1,25 @@
+/// Ctrl-C and the other signals that ask a program to stop.
+#pragma once
+
+namespace oxar::host {
+
+/// From now on the first Ctrl-C, SIGTERM or SIGHUP asks the running operation to stop, and ends the program with
+/// `InterruptedExitCode()` within a second when the operation is slower to stop, having removed the drafts that live
+/// (see drafts.h); a second one ends the program at once. A SIGHUP that the program was started to ignore, as by
+/// nohup, stays ignored.
+void CatchInterrupts();
+bool WasInterrupted();
+/// 128 and the number of the signal that asked to stop, as shells report a program that a signal ended.
+int InterruptedExitCode();
+
+/// While it lives, a stop does not end the program: the outputs that it puts in place are placed whole, all or none.
+/// Held only for that moment, after a last look at `WasInterrupted()`.
+class PlacingOutputs {
+public:
+    PlacingOutputs();
+    ~PlacingOutputs();
+    PlacingOutputs(const PlacingOutputs&) = delete;
+    PlacingOutputs& operator=(const PlacingOutputs&) = delete;
+};
+
+}  // namespace oxar::host

@@ -1,0 +1,82 @@
+/// How drafts are named, everywhere. Whatever is written whole is first written as a draft beside its place and then
+/// given its name, so that nobody meets a part of it; a draft that a killed writer left is known by its name. Every
+/// draft is named for what it becomes and ends in ".part":
+/// - "NAME.part" is the claim to write NAME, as for a tile or a bundle: all its writers meet at the one name, and the
+/// one
+///   that holds the draft open writes.
+/// - "NAME.WRITER.part" is one writer's own. WRITER holds a dash and no dot: "PROCESS-THREAD" for a file that its
+/// writer
+///   holds open until it has its name, and "PROGRAM-PROCESS-..." for a draft that a program cannot hold open, such as a
+///   folder, and that only its program's end leaves behind.
+/// Whoever deletes left drafts tells them apart by these forms, whichever writer made them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace oxar::drafts {
+
+template <class Char>
+struct DraftName {
+    std::basic_string_view<Char> of;      ///< the name of what the draft becomes
+    std::basic_string_view<Char> writer;  ///< empty for a claim
+};
+
+namespace detail {
+
+template <class Char>
+inline constexpr Char kEnding[] = {'.', 'p', 'a', 'r', 't'};
+
+template <class Char>
+constexpr std::basic_string_view<Char> Ending() {
+    return {kEnding<Char>, std::size(kEnding<Char>)};
+}
+
+}  // namespace detail
+
+/// "NAME.part", or "NAME.WRITER.part" for a writer's own draft.
+template <class Char>
+std::basic_string<Char> DraftNameOf(std::basic_string_view<Char> name, std::basic_string_view<Char> writer = {}) {
+    std::basic_string<Char> draft(name);
+    if (!writer.empty()) {
+        draft += Char('.');
+        draft += writer;
+    }
+    return draft += detail::Ending<Char>();
+}
+
+/// What a draft's name says; nothing for a name that is none. The element before ".part" is a writer when it holds a
+/// dash and follows a dot; otherwise the draft is a claim.
+template <class Char>
+std::optional<DraftName<Char>> ParseDraftName(std::basic_string_view<Char> draft) {
+    if (!draft.ends_with(detail::Ending<Char>()) || draft.size() == detail::Ending<Char>().size()) return std::nullopt;
+    draft.remove_suffix(detail::Ending<Char>().size());
+    const size_t dot = draft.rfind(Char('.'));
+    if (dot != draft.npos && dot != 0 && dot + 1 < draft.size()) {
+        const std::basic_string_view<Char> writer = draft.substr(dot + 1);
+        if (writer.find(Char('-')) != writer.npos) return DraftName<Char>{draft.substr(0, dot), writer};
+    }
+    return DraftName<Char>{draft, {}};
+}
+
+/// The process of a writer "PROCESS-THREAD", two numbers in decimals without a leading 0; nothing for another writer.
+template <class Char>
+std::optional<uint32_t> ThreadWriterProcess(std::basic_string_view<Char> writer) {
+    const auto number = [](std::basic_string_view<Char> digits) -> std::optional<uint32_t> {
+        if (digits.empty() || digits.front() < '1' || digits.front() > '9') return std::nullopt;
+        uint32_t value = 0;
+        for (const Char digit : digits) {
+            if (digit < '0' || digit > '9') return std::nullopt;
+            if (value > (UINT32_MAX - 9) / 10) return std::nullopt;
+            value = value * 10 + static_cast<uint32_t>(digit - '0');
+        }
+        return value;
+    };
+    const size_t dash = writer.find(Char('-'));
+    if (dash == writer.npos || !number(writer.substr(dash + 1))) return std::nullopt;
+    return number(writer.substr(0, dash));
+}
+
+}  // namespace oxar::drafts
