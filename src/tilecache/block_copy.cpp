@@ -88,8 +88,8 @@ public:
         // the block, and then it leads.
         BlockRecord earlier;
         auto found = MergeBases::Found::None;
-        if (!MergeBases::IsBegun(order_.target.folder, order_.block))
-            OXAR_RETURN_IF_FAILED(MergeBases::FindRecord(order_.target.folder, order_.block, earlier, found));
+        const bool begun = MergeBases::IsBegun(order_.target.folder, order_.block);
+        if (!begun) OXAR_RETURN_IF_FAILED(MergeBases::FindRecord(order_.target.folder, order_.block, earlier, found));
         BlockRecord now;
         bool changes = false;
         if (found == MergeBases::Found::Whole) {
@@ -105,6 +105,7 @@ public:
                                                u"to copy them again");
             }
         }
+        if (begun) OXAR_RETURN_IF_FAILED(OpenBases(true));
         skipped_some_ = false;
 
         const HRESULT copied = Walk(target_, Checking::No);
@@ -135,6 +136,44 @@ private:
     }
 
     BlockRecord Record() const { return {order_digest_, source_digest_.Value(), target_digest_.Value()}; }
+
+    /// A damaged journal no longer says what the target had where this copy may have written already: the block is
+    /// copied on only where laying the source over the target again changes no tile, which `check` lets it find out
+    /// before the walk.
+    HRESULT OpenBases(bool check) {
+        OXAR_RETURN_IF_FAILED(bases_.Open(order_.target.folder, order_.block, order_.source.folder));
+        bases_opened_ = true;
+        if (const auto& unfinished = bases_.GetUnfinished(); unfinished) {
+            bool same = false;
+            OXAR_RETURN_IF_FAILED(TargetBeginsLike(*unfinished, same));
+            if (!same) bases_.MarkDamaged();
+        }
+        if (bases_.IsDamaged()) {
+            BlockRecord now;
+            bool changes = true;
+            if (check) OXAR_RETURN_IF_FAILED(Check(Checking::Redo, now, changes));
+            if (changes) {
+                return ReportError(E_FAIL, MergeBases::JournalFile(order_.target.folder, order_.block) +
+                                               u" is damaged, and some of its tiles may have been copied already; "
+                                               u"delete it to copy them over the target as it is");
+            }
+        }
+        return bases_.Resume();
+    }
+
+    HRESULT TargetBeginsLike(const MergeBases::Unfinished& base, bool& same) {
+        LevelTiles target(order_.target.folder, order_.format, BundleSizeOf(order_.target), LevelTiles::Access::Read);
+        TileRead read = TileRead::NoFile;
+        const HRESULT result = target.Read(base.row, base.column, target_tile_, read);
+        target.Finish();
+        OXAR_RETURN_IF_FAILED(result);
+        const BYTE* bytes = nullptr;
+        uint32_t size = 0;
+        if (read == TileRead::Done) OXAR_RETURN_IF_FAILED(target_tile_->GetBytes(&bytes, &size));
+        same = read == TileRead::Done ? base.size == size && std::equal(base.start.begin(), base.start.end(), bytes)
+                                      : !base.size;
+        return S_OK;
+    }
 
     /// Visits the tiles bundle by bundle of the target, so that each is opened and locked once.
     HRESULT Walk(LevelTiles& target, Checking checking) {
@@ -205,8 +244,8 @@ private:
             OXAR_RETURN_IF_FAILED(source_digest_.AddTile(row, column, source_tile_));
             return target_digest_.AddTile(row, column, has_target ? target_tile_.Get() : nullptr);
         }
-        // A tile that the target lacks is only added.
-        if (!has_target || changes_) return S_OK;
+        // A tile that the target lacks is only added, and one whose base is kept is laid over that.
+        if (!has_target || changes_ || bases_.Holds(row, column)) return S_OK;
         IMemoryBlobStream* tile = source_tile_;
         OXAR_RETURN_IF_FAILED(Compose(shape, coverage, true, tile));
         changes_ = !ShowsTheSame(tile, target_tile_);
@@ -215,10 +254,7 @@ private:
 
     /// The tile that the target had before this copy began, as an earlier attempt may have kept it.
     HRESULT ReadBase(int32_t row, int32_t column, bool& has_target) {
-        if (!bases_opened_) {
-            OXAR_RETURN_IF_FAILED(bases_.Open(order_.target.folder, order_.block, order_.source.folder));
-            bases_opened_ = true;
-        }
+        if (!bases_opened_) OXAR_RETURN_IF_FAILED(OpenBases(false));
         const HRESULT kept = bases_.Find(row, column, target_tile_, has_target);
         if (kept != S_FALSE) return kept;
 

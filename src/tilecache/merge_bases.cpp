@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<char, 8> kSignature = {'o', 'x', 'a', 'r', 'b', 'a', 's', '1'};
+constexpr std::array<char, 8> kSignature = {'o', 'x', 'a', 'r', 'b', 'a', 's', '2'};
 constexpr std::u16string_view kJournalFolder = u".merge-journal";
 constexpr std::u16string_view kForgottenFolder = u".merge-journal.ended";
 constexpr std::u16string_view kRecordFolder = u".merge-records";
@@ -22,11 +22,14 @@ constexpr std::array<char, 8> kRecordSignature = {'o', 'x', 'a', 'r', 'r', 'e', 
 /// The signature, the record and its check.
 constexpr size_t kRecordSize = kRecordSignature.size() + sizeof(BlockRecord) + sizeof(uint64_t);
 
-/// Stands before the tile's bytes.
+/// Stands before the tile's bytes. Its place and size have a check of their own, so that a damaged size is not taken
+/// for a record that a kill cut short.
 struct Record {
     int32_t row = 0;
     int32_t column = 0;
     int32_t size = 0;  ///< kNoTile when the target had none.
+    uint32_t head_check = 0;
+    uint64_t check = 0;  ///< Of the head and the tile's bytes.
 };
 constexpr int32_t kNoTile = -1;
 
@@ -134,6 +137,61 @@ HRESULT MergeBases::FindRecord(const String& target_level_folder, const TileRang
     return S_OK;
 }
 
+String MergeBases::JournalFile(const String& target_level_folder, const TileRange& block) {
+    return BlockFile(target_level_folder, kJournalFolder, block);
+}
+
+namespace {
+
+uint64_t CheckOf(std::span<const BYTE> bytes) {
+    Digest check;
+    check.Add(bytes);
+    return check.Value();
+}
+
+uint32_t HeadCheckOf(const Record& record) {
+    Digest check;
+    check.Add((uint64_t{static_cast<uint32_t>(record.row)} << 32) | static_cast<uint32_t>(record.column));
+    check.Add(static_cast<uint32_t>(record.size));
+    return static_cast<uint32_t>(check.Value());
+}
+
+uint64_t CheckOf(const Record& record, std::span<const BYTE> bytes) {
+    Digest check;
+    check.Add(record.head_check);
+    check.Add(bytes);
+    return check.Value();
+}
+
+/// The signature, the source's name and a check of both.
+std::vector<BYTE> JournalHeader(std::u16string_view source) {
+    const auto source_size = static_cast<uint32_t>(source.size() * sizeof(char16_t));
+    std::vector<BYTE> header(kSignature.begin(), kSignature.end());
+    header.resize(kSignature.size() + sizeof source_size + source_size);
+    std::memcpy(header.data() + kSignature.size(), &source_size, sizeof source_size);
+    std::memcpy(header.data() + kSignature.size() + sizeof source_size, source.data(), source_size);
+    const uint64_t check = CheckOf(header);
+    header.resize(header.size() + sizeof check);
+    std::memcpy(header.data() + header.size() - sizeof check, &check, sizeof check);
+    return header;
+}
+
+/// Whether `bytes` begin with a whole header whose check holds, of whatever source.
+bool IsWholeHeader(std::span<const BYTE> bytes) {
+    uint32_t source_size = 0;
+    if (bytes.size() < kSignature.size() + sizeof source_size + sizeof(uint64_t) ||
+        !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()))
+        return false;
+    std::memcpy(&source_size, bytes.data() + kSignature.size(), sizeof source_size);
+    const uint64_t size = kSignature.size() + sizeof source_size + uint64_t{source_size};
+    if (size + sizeof(uint64_t) > bytes.size()) return false;
+    uint64_t check = 0;
+    std::memcpy(&check, bytes.data() + size, sizeof check);
+    return check == CheckOf(bytes.first(size));
+}
+
+}  // namespace
+
 HRESULT MergeBases::Open(const String& target_level_folder, const TileRange& block, std::u16string_view source) {
     const FileSystemPath path = BlockFile(target_level_folder, kJournalFolder, block);
     if (!File::CreateDirectoryW(path.GetParent())) return ReportError(E_FAIL, u"cannot create " + path.GetParent());
@@ -143,33 +201,71 @@ HRESULT MergeBases::Open(const String& target_level_folder, const TileRange& blo
     if (!journal.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT))
         return ReportFileError(u"open", journal.GetPath(), GetLastError());
 
-    const auto source_size = static_cast<uint32_t>(source.size() * sizeof(char16_t));
-    header_.assign(kSignature.begin(), kSignature.end());
-    header_.resize(kSignature.size() + sizeof source_size + source_size);
-    std::memcpy(header_.data() + kSignature.size(), &source_size, sizeof source_size);
-    std::memcpy(header_.data() + kSignature.size() + sizeof source_size, source.data(), source_size);
-
-    const uint64_t size = journal.GetSize();
-    std::vector<BYTE> header(header_.size());
-    if (size < header.size() || !journal.Seek(0) || !journal.Read(header.data(), header.size()) || header != header_)
-        return Restart();
+    header_ = JournalHeader(source);
     places_.clear();
-    end_ = header.size();
-    for (Record record; end_ + sizeof record <= size && journal.Seek(end_) && journal.Read(&record, sizeof record);) {
-        const uint64_t bytes = record.size == kNoTile ? 0 : static_cast<uint32_t>(record.size);
-        if (record.size < kNoTile || end_ + sizeof record + bytes > size) break;
-        if (block.Contains(record.row, record.column)) {
-            places_[{record.row, record.column}] = {
-                end_ + sizeof record, record.size == kNoTile ? std::nullopt : std::optional<uint32_t>(bytes)};
-        }
-        end_ += sizeof record + bytes;
+    unfinished_.reset();
+    damaged_ = false;
+    fresh_ = false;
+    end_ = 0;
+    size_ = journal.GetSize();
+    // The header is written at once and first, so a kill leaves it whole or leaves nothing.
+    std::vector<BYTE> header(static_cast<size_t>(std::min<uint64_t>(size_, 64 * 1024)));
+    if (!header.empty() && (!journal.Seek(0) || !journal.Read(header.data(), header.size())))
+        return ReportFileError(u"read", journal.GetPath(), GetLastError());
+    const bool ours = header.size() >= header_.size() && std::equal(header_.begin(), header_.end(), header.begin());
+    if (!ours) {
+        // Another source's journal is started again, and so is a damaged one, once nothing is known to rest on it.
+        fresh_ = true;
+        damaged_ = size_ != 0 && !IsWholeHeader(header);
+        return S_OK;
     }
-    // What an attempt that was killed began to write is cut off.
-    if (end_ != size && !journal.CutAt(end_)) return ReportFileError(u"write", journal.GetPath(), GetLastError());
+    end_ = header_.size();
+    return ReadEntries(block, size_);
+}
+
+HRESULT MergeBases::ReadEntries(const TileRange& block, uint64_t size) {
+    File& journal = *journal_;
+    std::vector<BYTE> bytes;
+    for (Record record; end_ < size; end_ += sizeof record + bytes.size()) {
+        // What an attempt that was killed began to write is cut off when the copy resumes.
+        if (end_ + sizeof record > size) return S_OK;
+        if (!journal.Seek(end_) || !journal.Read(&record, sizeof record))
+            return ReportFileError(u"read", journal.GetPath(), GetLastError());
+        if (record.head_check != HeadCheckOf(record) || record.size < kNoTile) {
+            damaged_ = true;
+            return S_OK;
+        }
+        const std::optional<uint32_t> tile_size =
+            record.size == kNoTile ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(record.size));
+        const uint64_t whole = tile_size.value_or(0);
+        bytes.resize(static_cast<size_t>(std::min(whole, size - end_ - sizeof record)));
+        if (!bytes.empty() && !journal.Read(bytes.data(), bytes.size()))
+            return ReportFileError(u"read", journal.GetPath(), GetLastError());
+        if (bytes.size() < whole) {
+            unfinished_ = Unfinished{record.row, record.column, tile_size, std::move(bytes)};
+            return S_OK;
+        }
+        if (record.check != CheckOf(record, bytes)) {
+            damaged_ = true;
+            return S_OK;
+        }
+        if (block.Contains(record.row, record.column))
+            places_[{record.row, record.column}] = {end_ + sizeof record, tile_size};
+    }
+    return S_OK;
+}
+
+HRESULT MergeBases::Resume() {
+    if (!journal_) return E_UNEXPECTED;
+    damaged_ = false;
+    unfinished_.reset();
+    if (fresh_) return Restart();
+    if (end_ != size_ && !journal_->CutAt(end_)) return ReportFileError(u"write", journal_->GetPath(), GetLastError());
     return S_OK;
 }
 
 HRESULT MergeBases::Restart() {
+    fresh_ = false;
     places_.clear();
     if (!journal_->CutAt(0) || !journal_->Seek(0) || !journal_->Write(header_.data(), header_.size()))
         return ReportFileError(u"write", journal_->GetPath(), GetLastError());
@@ -193,7 +289,9 @@ HRESULT MergeBases::Keep(int32_t row, int32_t column, IMemoryBlobStream* tile) {
     uint32_t size = 0;
     if (tile) OXAR_RETURN_IF_FAILED(tile->GetBytes(&bytes, &size));
     if (size > INT32_MAX) return E_FAIL;
-    const Record record{row, column, tile ? static_cast<int32_t>(size) : kNoTile};
+    Record record{row, column, tile ? static_cast<int32_t>(size) : kNoTile};
+    record.head_check = HeadCheckOf(record);
+    record.check = CheckOf(record, {bytes, size});
 
     // One write, so that a kill leaves the record whole or cut short at the end, where the next attempt cuts it off.
     std::vector<BYTE> entry(sizeof record + size);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/quire/cache_utils.h"
 
@@ -51,8 +52,29 @@ public:
                               Found& found);
     static String RecordFile(const String& target_level_folder, const TileRange& block);
 
-    /// `source` names what is copied: a journal that another source left is started again.
+    static String JournalFile(const String& target_level_folder, const TileRange& block);
+
+    /// The last base that an attempt began to keep and did not finish, because it was killed.
+    struct Unfinished {
+        int32_t row = 0;
+        int32_t column = 0;
+        std::optional<uint32_t> size;  ///< None when the target had no tile.
+        std::vector<BYTE> start;       ///< The first bytes of the tile.
+    };
+
+    /// Reads the journal, writing nothing yet. `source` names what is copied: a journal that another source left is
+    /// started again.
     HRESULT Open(const String& target_level_folder, const TileRange& block, std::u16string_view source);
+    /// A kill never leaves a journal whose checks fail. Its bases are known up to the damage, and no further.
+    bool IsDamaged() const { return damaged_; }
+    /// A kill leaves the target's tile as it was, so the unfinished base must begin like it; otherwise the journal was
+    /// cut short later, and the tile may have been written since.
+    const std::optional<Unfinished>& GetUnfinished() const { return unfinished_; }
+    void MarkDamaged() { damaged_ = true; }
+    /// Whether the journal holds the tile's base.
+    bool Holds(int32_t row, int32_t column) const { return places_.contains({row, column}); }
+    /// Before the first Keep: drops what follows the last base that the journal vouches for.
+    HRESULT Resume();
 
     /// S_OK when an earlier attempt kept the tile's base, which is then in `tile`, and `had_tile` says whether there
     /// was one; S_FALSE when none was kept.
@@ -75,8 +97,13 @@ private:
     };
 
     HRESULT Restart();
+    HRESULT ReadEntries(const TileRange& block, uint64_t size);
 
     std::optional<File> journal_;
+    bool fresh_ = false;  ///< There is no journal of this copy yet.
+    bool damaged_ = false;
+    std::optional<Unfinished> unfinished_;
+    uint64_t size_ = 0;
     FileSystemPath record_;
     std::vector<BYTE> header_;
     std::map<std::pair<int32_t, int32_t>, Place> places_;

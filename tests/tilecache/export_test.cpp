@@ -280,6 +280,73 @@ TEST_F(Export, AJobRunAgainLaysItsTilesOverWhatTheTargetHadBeforeItBegan) {
     EXPECT_TRUE(tile("0.png") != once);
 }
 
+// The journal of a copy that was stopped is damaged: its rerun gives the tiles of a copy that was not stopped, or fails
+// and names the journal without touching the target.
+TEST_F(Export, ADamagedJournalNeverLetsARerunLayTheSourceOverItsTilesTwice) {
+    const fs::path journal = copy_.Path() / "_alllayers/.merge-journal/1/0_0";
+    const std::string blue = EncodedTile(kBlue, kBlue);
+    int32_t packet_size = 0;
+    const auto start = [&] {
+        fs::remove_all(copy_.Path());
+        StoredCache base(folder_ / "base/world");
+        fs::remove_all(base.Path());
+        base.Describe().Put({"1/0/0.png", "1/0/1.png"}, blue);
+        ASSERT_OK(Import(base, copy_.Describe(packet_size), {1}));
+    };
+    for (const auto& [opaque, packet] : {std::pair{false, 0}, {true, 0}, {false, 16}, {true, 16}}) {
+        packet_size = packet;
+        fs::remove_all(server_.Path());
+        server_.Describe().Put({"1/0/0.png", "1/0/1.png", "1/0/2.png"},
+                               opaque ? EncodedTile(kRed, kRed) : EncodedTile(kHalfRed, kClear));
+        start();
+        ASSERT_OK(Job(1)->Execute(nullptr));
+        const auto calm = copy_.Files();
+
+        // Stopped after two tiles, with the third not yet begun: the journal keeps the two blue tiles.
+        start();
+        EXPECT_RESULT(E_ABORT, Job(1)->Execute(Make<StoppingTracker>(1)));
+        const std::string whole = ReadBytes(journal);
+        const size_t size = whole.size();
+        const size_t last = size - blue.size();  // where the second tile's bytes begin
+        const struct {
+            size_t at;  ///< The byte that is flipped, or from which the journal is cut off.
+            bool cut;
+        } cases[] = {
+            {0, false},         {9, false},         {20, false},        {last - 24 - blue.size() / 2, false},
+            {last - 24, false}, {last - 13, false}, {last - 4, false},  {last + 30, false},
+            {size - 1, false},  {last + 30, true},  {last - 100, true},
+        };
+        for (const auto& [at, cut] : cases) {
+            SCOPED_TRACE(testing::Message() << (opaque ? "opaque, " : "half clear, ") << "packet size " << packet_size
+                                            << (cut ? ", cut at " : ", byte ") << at << " of " << size);
+            start();
+            EXPECT_RESULT(E_ABORT, Job(1)->Execute(Make<StoppingTracker>(1)));
+            const auto stopped = copy_.Files();
+            EXPECT_TRUE(stopped != calm);
+            std::string damaged = whole;
+            if (cut) damaged.resize(at);
+            if (!cut) damaged[at] ^= 0x10;
+            WriteBytes(journal, damaged);
+
+            const HRESULT rerun = Job(1)->Execute(nullptr);
+            if (opaque) {
+                // Laying an opaque tile over itself changes nothing.
+                EXPECT_OK(rerun);
+                EXPECT_TRUE(copy_.Files() == calm);
+                EXPECT_FALSE(fs::exists(journal));
+            } else {
+                EXPECT_TRUE(FAILED(rerun));
+                ComPtr<IErrorInfo> error;
+                GetErrorInfo(0, error.Put());
+                const std::string text = error ? ToUtf8(Get(error, &IErrorInfo::GetDescription).View()) : "";
+                EXPECT_THAT(text, testing::HasSubstr(journal.string() + " is damaged"));
+                EXPECT_TRUE(copy_.Files() == stopped);
+                EXPECT_TRUE(ReadBytes(journal) == damaged);
+            }
+        }
+    }
+}
+
 /// The pixel in the middle of the upper half of a tile file, and of its lower half.
 std::pair<uint32_t, uint32_t> HalvesOf(const fs::path& file) {
     const auto bytes = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
