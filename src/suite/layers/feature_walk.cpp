@@ -53,6 +53,8 @@ HRESULT WalkFeatures(IFeatureLayer* layer, const FeatureRequest& request, const 
         request.field.empty() ? -1 : IndexOfFieldIgnoringQualifier(Get(features, &ICursor::GetFields), request.field);
     if (!request.field.empty() && field < 0) return ReportError(E_INVALIDARG, u"there is no field " + request.field);
 
+    // A layer that shows one kind of a source that mixes them passes over the others.
+    const ShapeKind kind = Get(As<IShapeKindFilter>(layer), &IShapeKindFilter::GetShownKind);
     return Guarded([&] {
         ComPtr<IFeature> feature;
         for (int64_t count = 0;; ++count) {
@@ -60,7 +62,8 @@ HRESULT WalkFeatures(IFeatureLayer* layer, const FeatureRequest& request, const 
             OXAR_RETURN_IF_FAILED(features->NextFeature(feature.Put()));
             if (!feature) return S_OK;
             const auto shape = Get(feature, &IFeature::GetShape);
-            if (shape) visit(shape, field < 0 ? BString() : BString(Get(feature, &IRow::GetValue, field).ToText()));
+            if (!shape || (kind != ShapeKind::None && Get(shape, &IGeometry::GetShapeKind) != kind)) continue;
+            visit(shape, field < 0 ? BString() : BString(Get(feature, &IRow::GetValue, field).ToText()));
         }
     });
 }
