@@ -118,5 +118,49 @@ TEST_F(MixedShapes, LinesBesidePolygonsAndCachesOfMixedData) {
     EXPECT_FALSE(Painted(tile, column_of(80), row_of(30)));
 }
 
+// The parts of a collection are drawn by the layer of their kind, whatever else the source holds.
+TEST_F(MixedShapes, EachKindDrawsItsPartsOfCollections) {
+    constexpr const char* kAll = R"({"type": "GeometryCollection", "geometries": [
+        {"type": "Point", "coordinates": [80, 60]}, {"type": "LineString", "coordinates": [[60, 10], [60, 70]]},
+        {"type": "Polygon", "coordinates": [[[10, 10], [40, 10], [40, 40], [10, 40], [10, 10]]]}]})";
+    const std::pair<std::string, std::string> files[] = {
+        {"collections.geojson", std::string(R"({"type": "FeatureCollection", "features": [
+            {"type": "Feature", "properties": {"n": 1}, "geometry": )") +
+                                    kAll + "}]}"},
+        {"collections.csv",
+         "wkt,n\n\"GEOMETRYCOLLECTION (POINT (80 60),LINESTRING (60 10,60 70),"
+         "POLYGON ((10 10,40 10,40 40,10 40,10 10)))\",1\n"},
+        // Polygons, but for the point of one collection.
+        {"areas.geojson", R"({"type": "FeatureCollection", "features": [
+            {"type": "Feature", "properties": {"n": 1}, "geometry": {"type": "Polygon",
+             "coordinates": [[[10, 10], [40, 10], [40, 40], [10, 40], [10, 10]]]}},
+            {"type": "Feature", "properties": {"n": 2}, "geometry": {"type": "GeometryCollection", "geometries": [
+             {"type": "Point", "coordinates": [80, 60]}, {"type": "LineString", "coordinates": [[60, 10], [60, 70]]},
+             {"type": "Polygon", "coordinates": [[[15, 15], [20, 15], [20, 20], [15, 15]]]}]}}]})"}};
+    for (const auto& [file, text] : files) {
+        WriteBytes(folder_ / file, text);
+        Succeeds("draw " + file + kView + " -o a.png --save m.oxm");
+        ExpectAllKinds("a.png", file);
+        Succeeds("draw m.oxm --size 100x100 -o b.png");
+        EXPECT_EQ(Shell("cmp a.png b.png").exit_code, 0) << file;
+    }
+
+    // Beside plain points, a collection's point is drawn with their symbol.
+    WriteBytes(folder_ / "beside.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [20, 80]}},
+        {"type": "Feature", "properties": {}, "geometry": )" +
+                                               std::string(kAll) + "}]}");
+    Succeeds(std::string("draw beside.geojson") + kView + " -o a.png");
+    ExpectAllKinds("a.png", "beside");
+    for (const int step : {0, 2}) {
+        const auto pixel = [&](int x, int y) {
+            return Shell("gdallocationinfo -valonly a.png " + std::to_string(x + step) + ' ' + std::to_string(100 - y) +
+                         " | tr '\\n' ' '")
+                .output;
+        };
+        EXPECT_EQ(pixel(80, 60), pixel(20, 80)) << step;
+    }
+}
+
 }  // namespace
 }  // namespace oxar::test
