@@ -33,14 +33,18 @@ FieldState DescribeField(const OGRFieldDefn& definition) {
     return field;
 }
 
-/// A layer that does not declare what it holds is judged by its first shape.
+/// A layer that does not declare what it holds is judged by its first shape; points beside multipoints make a class of
+/// multipoints, which holds both.
 GeometryType FindShapeType(Connection& connection, OGRLayer& layer) {
     GeometryType type = ShapeTypeOf(layer.GetGeomType());
     if (type != GeometryType::None) return type;
     const std::string name = layer.GetName();
     for (const auto& feature : connection.TakeLayer(name)) {
-        if (const OGRGeometry* shape = feature->GetGeometryRef()) type = ShapeTypeOf(*shape);
-        if (type != GeometryType::None) break;
+        const OGRGeometry* shape = feature->GetGeometryRef();
+        const GeometryType found = shape ? ShapeTypeOf(*shape) : GeometryType::None;
+        if (type == GeometryType::None) type = found;
+        if (type == GeometryType::Point && found == GeometryType::Multipoint) type = found;
+        if (type != GeometryType::None && type != GeometryType::Point) break;
     }
     connection.ReturnLayer(name);
     return type == GeometryType::None ? GeometryType::Polygon : type;
