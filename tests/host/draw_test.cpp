@@ -224,7 +224,7 @@ TEST_F(Draw, DrawsPicturesOfTheLargestSize) {
         {"--size 400x32767 --legend", "b.jpg", "400, 32767"},
     };
     for (const auto& [arguments, file, size] : cases) {
-        Succeeds("draw countries.gpkg " + arguments + " -o " + file);
+        Succeeds(std::string("draw countries.gpkg ").append(arguments).append(" -o ").append(file));
         EXPECT_THAT(Shell("gdalinfo " + file).output, HasSubstr("Size is " + size)) << arguments;
     }
     ExpectRefusal("draw countries.gpkg --size 32768x40 -o c.png", 2, "--size");
