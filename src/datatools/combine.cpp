@@ -35,6 +35,13 @@ std::optional<int32_t> TotalRowCount(const Tables& inputs) {
     return total;
 }
 
+/// A class of points would refuse the multipoints of these inputs, so the output holds multipoints, as both fit.
+bool HoldsMultipoints(const Tables& inputs) {
+    return std::ranges::any_of(inputs, [](ITable* input) {
+        return Get(LayerClassOf(input), &IFeatureClass::GetShapeType) == GeometryType::Multipoint;
+    });
+}
+
 /// Carries the features of one input into buffers of the output.
 class FeatureTransfer {
 public:
@@ -209,7 +216,8 @@ HRESULT BasicGeoprocessor::CombineTables(IObjectArray* layers, ITable* schema, I
         if (progress.HasSteps()) progress.ExpectCount(TotalRowCount(inputs));
 
         ToolOutput output;
-        OXAR_RETURN_IF_FAILED(CreateOutputClass(context_, schema, nullptr, nullptr, name, output));
+        OXAR_RETURN_IF_FAILED(
+            CreateOutputClass(context_, schema, nullptr, nullptr, name, output, HoldsMultipoints(inputs)));
         const auto features = output.dataset.As<IFeatureClass>();
         Combination combination(output, progress);
         OXAR_RETURN_IF_FAILED(combination.CopyAll(inputs));

@@ -90,7 +90,7 @@ HRESULT CreateFeatureClass(const GeoprocessingContext& context, IDatasetName* na
 }
 
 HRESULT CreateOutputClass(const GeoprocessingContext& context, IUnknown* input, IFields* extra_fields,
-                          IUnknown* second_input, IFeatureClassName* name, ToolOutput& output) {
+                          IUnknown* second_input, IFeatureClassName* name, ToolOutput& output, bool multipoints) {
     if (!name) return E_POINTER;
     const auto dataset_name = As<IDatasetName>(name);
     if (!dataset_name) return E_FAIL;
@@ -104,6 +104,7 @@ HRESULT CreateOutputClass(const GeoprocessingContext& context, IUnknown* input, 
 
     ComPtr<IFieldsEdit> gathered;
     OXAR_RETURN_IF_FAILED(GatherFields(input, extra_fields, second_input, gathered));
+    if (multipoints) OXAR_RETURN_IF_FAILED(PromotePointShapeField(features, FindShapeField(gathered.As<IFields>())));
     if (!Get(workspace, &IWorkspace::IsFolder)) {
         const BString shape_field = Get(features, &IFeatureClass::GetShapeFieldName);
         OXAR_RETURN_IF_FAILED(

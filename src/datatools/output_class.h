@@ -29,9 +29,10 @@ HRESULT CreateFeatureClass(const GeoprocessingContext& context, IDatasetName* na
                            IFeatureClass* input, IFields* fields, ToolOutput& output);
 
 /// Opens the named feature class, or creates it with the fields of `input` and then the `extra_fields` (or null) of
-/// `second_input`.
+/// `second_input`. With `multipoints`, a class made for the points of `input` holds multipoints, which are to come too.
 HRESULT CreateOutputClass(const GeoprocessingContext& context, IUnknown* input, IFields* extra_fields,
-                          IUnknown* second_input, IFeatureClassName* name, ToolOutput& output);
+                          IUnknown* second_input, IFeatureClassName* name, ToolOutput& output,
+                          bool multipoints = false);
 
 HRESULT AddShapeFieldIndex(IFeatureClass* features);
 

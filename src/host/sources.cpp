@@ -173,6 +173,38 @@ ComPtr<ILayer> OpenFeaturesOrRaster(const std::string& source) {
     return raster;
 }
 
+/// The feature layers that show each kind of shape of the data, as its one layer would draw only the kind of its first.
+std::vector<ComPtr<ILayer>> SplitByKind(const ComPtr<ILayer>& layer) {
+    const auto features = layer.As<IFeatureLayer>();
+    const auto data = Get(features, &IFeatureLayer::GetFeatureClass);
+    const int32_t kinds = Get(data.As<IShapeKinds>(), &IShapeKinds::GetShapeKinds);
+    constexpr std::pair<ShapeKind, std::u16string_view> kTopFirst[] = {
+        {ShapeKind::Points, u"points"}, {ShapeKind::Lines, u"lines"}, {ShapeKind::Areas, u"polygons"}};
+    std::vector<std::pair<ShapeKind, std::u16string_view>> present;
+    for (const auto& kind : kTopFirst) {
+        if (kinds & static_cast<int32_t>(kind.first)) present.push_back(kind);
+    }
+    if (present.size() < 2) return {layer};
+    const std::u16string name = Get(layer, &ILayer::GetName).Text();
+    std::vector<ComPtr<ILayer>> split;
+    for (const auto& [kind, word] : present) {
+        const auto one = Require<IFeatureLayer>(CLSID_FeatureLayer);
+        one->SetName(BString(name + u" (" + std::u16string(word) + u")"));
+        Check(one.As<IShapeKindFilter>()->SetShownKind(kind), ToUtf8(name));
+        Check(one->SetFeatureClass(data), ToUtf8(name));
+        split.push_back(one);
+    }
+    return split;
+}
+
+/// The data that a feature layer shows, as its workspace and its name there.
+std::u16string DataNameOf(IFeatureLayer* layer) {
+    const auto data = Get(layer, &IFeatureLayer::GetFeatureClass).As<IDataset>();
+    if (!data) return {};
+    return Get(Get(data, &IDataset::GetWorkspace), &IWorkspace::GetPath).Text() + u'\n' +
+           Get(data, &IDataset::GetName).Text();
+}
+
 /// The label engine finds no text for a field that the data does not have, and the map goes on without a word. The
 /// fields are those that the layer shows, a join's among them.
 void RequireLabelFields(ILayer* layer, const std::string& source) {
@@ -197,7 +229,7 @@ void RequireLabelFields(ILayer* layer, const std::string& source) {
 void RequireSymbolsForPoints(ILayer* layer, const std::string& source) {
     const auto labelled = As<ILabelledLayer>(layer);
     if (!labelled) return;
-    const auto type = Get(Get(labelled, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeType);
+    const auto type = ShownShapeType(labelled);
     if (type != GeometryType::Point && type != GeometryType::Multipoint) return;
     const auto legend = Get(labelled, &ILabelledLayer::GetRenderer).As<ILegendInfo>();
     bool for_areas_or_lines = false;
@@ -306,6 +338,33 @@ bool IsSavedMap(const std::string& source) {
     return ExtensionOf(source) == ".oxm";
 }
 
+GeometryType ShownShapeType(IFeatureLayer* layer) {
+    switch (Get(As<IShapeKindFilter>(layer), &IShapeKindFilter::GetShownKind)) {
+        case ShapeKind::Points: return GeometryType::Multipoint;
+        case ShapeKind::Lines: return GeometryType::Polyline;
+        case ShapeKind::Areas: return GeometryType::Polygon;
+        default: return Get(Get(layer, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeType);
+    }
+}
+
+std::vector<ComPtr<ILabelledLayer>> TopSourceLayers(IMap* map) {
+    std::vector<ComPtr<ILabelledLayer>> layers;
+    const auto top = Get(map, &IMap::GetLayer, 0).As<ILabelledLayer>();
+    if (!top) return layers;
+    layers.push_back(top);
+    const auto shows_a_kind = [](ILabelledLayer* layer) {
+        return Get(As<IShapeKindFilter>(layer), &IShapeKindFilter::GetShownKind) != ShapeKind::None;
+    };
+    if (!shows_a_kind(top)) return layers;
+    const std::u16string data = DataNameOf(top);
+    for (int32_t index = 1; index < Get(map, &IMap::GetLayerCount); ++index) {
+        const auto below = Get(map, &IMap::GetLayer, index).As<ILabelledLayer>();
+        if (!below || !shows_a_kind(below) || DataNameOf(below) != data) break;
+        layers.push_back(below);
+    }
+    return layers;
+}
+
 std::vector<std::string> DataFilesOf(const std::string& source) {
     if (!IsSavedMap(source)) return {ToUtf8(Split(source).path)};
     std::vector<std::string> files{source};
@@ -335,7 +394,9 @@ OpenedSources OpenSources(const std::vector<std::string>& sources) {
             if (!opened.saved_map) opened.saved_map = saved;
             continue;
         }
-        opened.layers.push_back({OpenFeaturesOrRaster(source), true, &source == &sources.back()});
+        const size_t first = opened.layers.size();
+        for (const auto& layer : SplitByKind(OpenFeaturesOrRaster(source)))
+            opened.layers.push_back({layer, true, &source == &sources.back(), first});
     }
     return opened;
 }
@@ -345,7 +406,7 @@ ComPtr<IMap> AssembleMap(const OpenedSources& opened, const std::vector<std::str
         const OpenedSources::Layer& layer = opened.layers[position];
         if (!layer.from_data) continue;
         if (const auto features = layer.layer.As<ILabelledLayer>())
-            ApplyDefaultStyle(features, position, layer.is_bottom, line_points);
+            ApplyDefaultStyle(features, layer.source_position, layer.is_bottom, line_points);
     }
 
     ComPtr<IMap> map = opened.saved_map ? opened.saved_map : Require<IMap>(CLSID_Map);
@@ -379,7 +440,9 @@ std::vector<std::string> DataWithoutCoordinateSystem(IMap* map, const std::vecto
         const std::string file = workspace ? ToUtf8(Get(workspace, &IWorkspace::GetPath).View())
                                  : raster  ? ToUtf8(Get(raster, &IRasterFile::GetPath).View())
                                            : std::string();
-        unplaced.push_back(file.empty() ? ToUtf8(Get(layer, &ILayer::GetName).View()) : AsGiven(file, sources));
+        // The layers of the kinds of one source share its file.
+        std::string named = file.empty() ? ToUtf8(Get(layer, &ILayer::GetName).View()) : AsGiven(file, sources);
+        if (std::ranges::find(unplaced, named) == unplaced.end()) unplaced.push_back(std::move(named));
     }
     return unplaced;
 }

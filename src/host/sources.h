@@ -31,6 +31,12 @@ bool RequireValidClause(ITable* table, const std::string& where);
 
 bool IsSavedMap(const std::string& source);
 
+/// The type of the shapes that the layer shows: those of its kind, where it shows one, else its feature class's.
+GeometryType ShownShapeType(IFeatureLayer* layer);
+
+/// The top layer, with the layers right below it that show the other kinds of the same data.
+std::vector<ComPtr<ILabelledLayer>> TopSourceLayers(IMap* map);
+
 /// The files that a source reads: the file itself, or a saved map and the data of its layers.
 std::vector<std::string> DataFilesOf(const std::string& source);
 
@@ -39,13 +45,16 @@ std::vector<std::string> DataFilesOf(const std::string& source);
 /// `line_points`.
 ComPtr<IMap> OpenMap(const std::vector<std::string>& sources, double line_points);
 
-/// The layers of the sources, opened but not yet styled: what takes `OpenMap` its time.
+/// The layers of the sources, opened but not yet styled: what takes `OpenMap` its time. Data that mixes kinds of
+/// shape gives a layer for each kind: polygons at the bottom, then lines, then points.
 struct OpenedSources {
     struct Layer {
         ComPtr<ILayer> layer;
         bool from_data = false;
         /// Opened from the last source.
         bool is_bottom = false;
+        /// The position of the first layer of its source, which the layers of each kind share for their colour.
+        size_t source_position = 0;
     };
     ComPtr<IMap> saved_map;
     std::vector<Layer> layers;

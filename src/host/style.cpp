@@ -49,8 +49,7 @@ OLE_COLOR Tint(size_t number) {
 /// Makes the symbols of one layer.
 class SymbolMaker {
 public:
-    SymbolMaker(IFeatureLayer* layer, double line_points)
-        : type_(Get(Get(layer, &IFeatureLayer::GetFeatureClass), &IFeatureClass::GetShapeType)), width_(line_points) {}
+    SymbolMaker(IFeatureLayer* layer, double line_points) : type_(ShownShapeType(layer)), width_(line_points) {}
 
     /// Colours that `style` gives hold over the tint and the usual outline.
     ComPtr<ISymbol> Make(OLE_COLOR tint, const StyleOptions& style) const {
@@ -140,10 +139,12 @@ void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, d
 
 void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
     if ((style.fill + style.stroke + style.color_by + style.label + style.where).empty()) return;
-    const auto layer = Get(map, &IMap::GetLayer, 0).As<ILabelledLayer>();
-    if (!layer) throw UsageError("the style options need features as the top layer");
+    // Data that mixes kinds of shape is a layer for each kind, and the options are for all of them.
+    const auto layers = TopSourceLayers(map);
+    if (layers.empty()) throw UsageError("the style options need features as the top layer");
 
     if (!style.where.empty()) {
+        const auto& layer = layers.front();
         const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
         const std::string name = ToUtf8(Get(As<ILayer>(layer), &ILayer::GetName).View());
         if (!RequireValidClause(features.As<ITable>(), style.where)) {
@@ -152,21 +153,25 @@ void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
         if (!SomeShapeMeets(layer, style.where)) {
             throw Failure("--where: no feature of " + name + " that meets " + style.where + " has a shape");
         }
-        // A saved map's layer goes on showing only what it showed, as it does to the other commands.
-        const auto definition = layer.As<ILayerDefinition>();
-        const BString shown = Get(definition, &ILayerDefinition::GetDefinitionExpression);
-        const std::u16string where = ToUtf16(style.where);
-        Check(definition->SetDefinitionExpression(BString(
-                  shown.View().empty() ? where : u"(" + std::u16string(shown.View()) + u") AND (" + where + u")")),
-              "--where");
+        for (const auto& each : layers) {
+            // A saved map's layer goes on showing only what it showed, as it does to the other commands.
+            const auto definition = each.As<ILayerDefinition>();
+            const BString shown = Get(definition, &ILayerDefinition::GetDefinitionExpression);
+            const std::u16string where = ToUtf16(style.where);
+            Check(definition->SetDefinitionExpression(BString(
+                      shown.View().empty() ? where : u"(" + std::u16string(shown.View()) + u") AND (" + where + u")")),
+                  "--where");
+        }
     }
-    const SymbolMaker symbols(layer, line_points);
-    if (!style.color_by.empty()) {
-        ColorByField(layer, style, symbols);
-    } else if (!style.fill.empty() || !style.stroke.empty()) {
-        DrawAllAlike(layer, symbols.Make(Tint(0), style));
+    for (const auto& layer : layers) {
+        const SymbolMaker symbols(layer, line_points);
+        if (!style.color_by.empty()) {
+            ColorByField(layer, style, symbols);
+        } else if (!style.fill.empty() || !style.stroke.empty()) {
+            DrawAllAlike(layer, symbols.Make(Tint(0), style));
+        }
+        if (!style.label.empty()) LabelByField(layer, style.label);
     }
-    if (!style.label.empty()) LabelByField(layer, style.label);
 }
 
 }  // namespace oxar::host

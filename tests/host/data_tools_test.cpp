@@ -107,6 +107,70 @@ TEST_F(DataCommandsTest, CombineKeepsTheValuesOfFieldsThatTheOutputRenames) {
     EXPECT_EQ(Read("odd.gpkg", u"Country_Name,Group_,pop_2020"), "Alps,3,7; Alps,3,7; null,9,null");
 }
 
+// Single and multi shapes of one kind go into a class of the multi type, each feature with its values and its shape, as
+// ogrinfo reads them back. A class that declares single points stays one.
+TEST_F(DataCommandsTest, CombineWritesSingleAndMultiShapesAsTheMultiType) {
+    const auto collection = [](const std::string& features) {
+        return R"({"type": "FeatureCollection", "features": [)" + features + "]}";
+    };
+    const auto feature = [](const char* name, const std::string& geometry) {
+        return std::string(R"({"type": "Feature", "properties": {"name": ")") + name + R"("}, "geometry": )" +
+               geometry + "}";
+    };
+    const std::string point = feature("one", R"({"type": "Point", "coordinates": [0, 0]})");
+    const std::string points = feature("two", R"({"type": "MultiPoint", "coordinates": [[2, 0], [3, 1]]})");
+    const std::string polygon =
+        feature("one", R"({"type": "Polygon", "coordinates": [[[0, 0], [1, 0], [1, 1], [0, 0]]]})");
+    const std::string polygons = feature("two", R"({"type": "MultiPolygon", "coordinates":
+        [[[[2, 0], [3, 0], [3, 1], [2, 0]]], [[[4, 0], [5, 0], [5, 1], [4, 0]]]]})");
+    const std::string line = feature("one", R"({"type": "LineString", "coordinates": [[0, 0], [1, 1]]})");
+    const std::string lines =
+        feature("two", R"({"type": "MultiLineString", "coordinates": [[[2, 0], [3, 1]], [[4, 0], [5, 1]]]})");
+    WriteBytes(folder_ / "points.geojson", collection(point + ',' + points));
+    WriteBytes(folder_ / "point.geojson", collection(point));
+    WriteBytes(folder_ / "multipoint.geojson", collection(points));
+    WriteBytes(folder_ / "polygons.geojson", collection(polygon + ',' + polygons));
+    WriteBytes(folder_ / "polygon.geojson", collection(polygon));
+    WriteBytes(folder_ / "multipolygon.geojson", collection(polygons));
+    WriteBytes(folder_ / "lines.geojson", collection(line + ',' + lines));
+    ASSERT_EQ(Shell("ogr2ogr declared.gpkg point.geojson -nln declared").exit_code, 0);
+
+    constexpr const char* kPoints = "one MULTIPOINT ((0 0))\ntwo MULTIPOINT ((2 0),(3 1))\n";
+    constexpr const char* kPolygons =
+        "one MULTIPOLYGON (((0 0,1 0,1 1,0 0)))\ntwo MULTIPOLYGON (((2 0,3 0,3 1,2 0)),((4 0,5 0,5 1,4 0)))\n";
+    const struct {
+        const char* sources;
+        const char* type;
+        std::string features;  // the name and the shape of each
+    } cases[] = {
+        {"points.geojson", "Multi Point", kPoints},
+        {"point.geojson multipoint.geojson", "Multi Point", kPoints},
+        {"multipoint.geojson point.geojson", "Multi Point", "two MULTIPOINT ((2 0),(3 1))\none MULTIPOINT ((0 0))\n"},
+        {"polygons.geojson", "Multi Polygon", kPolygons},
+        {"polygon.geojson multipolygon.geojson", "Multi Polygon", kPolygons},
+        {"lines.geojson", "Multi Line String",
+         "one MULTILINESTRING ((0 0,1 1))\ntwo MULTILINESTRING ((2 0,3 1),(4 0,5 1))\n"},
+        {"declared.gpkg", "Point", "one POINT (0 0)\n"},
+    };
+    for (const auto& [sources, type, features] : cases) {
+        std::filesystem::remove(folder_ / "out.gpkg");
+        Succeeds(std::string("combine ") + sources + " -o out.gpkg");
+        if (!std::filesystem::exists(folder_ / "out.gpkg")) continue;
+        const std::string read = Shell("ogrinfo -ro -al out.gpkg").output;
+        EXPECT_THAT(read, testing::HasSubstr(std::string("Geometry: ") + type + '\n')) << sources;
+        EXPECT_THAT(read,
+                    testing::HasSubstr("Feature Count: " + std::to_string(std::ranges::count(features, '\n')) + '\n'))
+            << sources;
+        std::string found;
+        std::istringstream text(read);
+        for (std::string row; std::getline(text, row);) {
+            if (row.starts_with("  name (String) = ")) found += row.substr(row.find('=') + 2) + ' ';
+            if (row.starts_with("  MULTI") || row.starts_with("  POINT")) found += row.substr(2) + '\n';
+        }
+        EXPECT_EQ(found, features) << sources;
+    }
+}
+
 // A link at the output's name is there, even when nothing is where it leads.
 TEST_F(DataCommandsTest, ALinkAtTheOutputsNameIsReplacedOnlyWithOverwrite) {
     ASSERT_EQ(Shell("ln -s nowhere/missing.gpkg out.gpkg").exit_code, 0);

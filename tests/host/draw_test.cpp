@@ -224,7 +224,7 @@ TEST_F(Draw, DrawsPicturesOfTheLargestSize) {
         {"--size 400x32767 --legend", "b.jpg", "400, 32767"},
     };
     for (const auto& [arguments, file, size] : cases) {
-        Succeeds("draw countries.gpkg " + arguments + " -o " + file);
+        Succeeds(std::string("draw countries.gpkg ").append(arguments).append(" -o ").append(file));
         EXPECT_THAT(Shell("gdalinfo " + file).output, HasSubstr("Size is " + size)) << arguments;
     }
     ExpectRefusal("draw countries.gpkg --size 32768x40 -o c.png", 2, "--size");
@@ -394,13 +394,6 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         "--where \"name = 'Switzerland'\"");
     for (const char* name : {"'wgs 84'", "WGS84", "'WGS 84 / Pseudo-Mercator'"})
         Succeeds("draw countries.gpkg --size 20x10 -o named.png --crs " + std::string(name));
-    // A source of mixed shapes is taken for the type of its first, whose symbol does not suit the others.
-    WriteBytes(folder_ / "mixed.geojson", R"({"type": "FeatureCollection", "features": [
-        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [8, 46.7]}},
-        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon",
-            "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
-    ExpectRefusal("draw mixed.geojson -o a.png", 1,
-                  "mixed holds a polygon among points, which its symbols cannot draw");
     // Features without a shape, which --where may meet alone, draw nothing.
     WriteBytes(folder_ / "shapeless.geojson", R"({"type": "FeatureCollection", "features": [
         {"type": "Feature", "properties": {"n": "a"}, "geometry": null},

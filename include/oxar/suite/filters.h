@@ -7,6 +7,7 @@ namespace oxar {
 
 struct IGeometry;
 struct ISpatialReference;
+enum class ShapeKind : int32_t;
 
 /// Restricts a search by attribute values.
 struct IQueryFilter : IUnknown {
@@ -62,7 +63,17 @@ struct IFilterTime : IUnknown {
     virtual HRESULT SetTimeValue(IUnknown* time) = 0;   // 4
 };
 
-// Every filter class also answers IFilterResolution, IFilterTime and IClone.
+/// Has a search hand out each feature's parts of one kind, as a shape of that kind, and pass over the features that
+/// have none: the points, lines or polygons of a source that mixes them, members of collections among them.
+struct IFilterShapeKind : IUnknown {
+    OXAR_INTERFACE_ID("922FF291-82D6-411F-AEED-4CACD8B83365");
+
+    /// None, the default, hands out the shapes as they are stored.
+    virtual HRESULT GetShapeKind(ShapeKind* kind) = 0;  // 3
+    virtual HRESULT SetShapeKind(ShapeKind kind) = 0;   // 4
+};
+
+// Every filter class also answers IFilterResolution, IFilterTime, IFilterShapeKind and IClone.
 inline constexpr CLSID CLSID_QueryFilter = ParseGuid("FDFEBD95-ED75-11D0-9A95-080009EC734B");
 inline constexpr CLSID CLSID_SpatialFilter = ParseGuid("FDFEBD96-ED75-11D0-9A95-080009EC734B");
 inline constexpr CLSID CLSID_TimeSpatialFilter = ParseGuid("DE39B456-06F8-4EEC-9CAE-C6F430D8BDFF");

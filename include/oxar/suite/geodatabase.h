@@ -201,6 +201,14 @@ struct IFeatureClass : IClass {
     virtual HRESULT GetFeature(int32_t id, IFeature** feature) = 0;  // 26
 };
 
+/// What a feature class's shapes are made of: a data source that does not declare one type may mix them.
+struct IShapeKinds : IUnknown {
+    OXAR_INTERFACE_ID("379F0DD8-6A65-482F-B7BC-55D7ED23E6DB");
+
+    /// The kinds that the shapes hold, parts of collections among them, as ShapeKind values added together.
+    virtual HRESULT GetShapeKinds(int32_t* kinds) = 0;  // 3
+};
+
 /// A table that can take part in relationships.
 struct IObjectClass : IUnknown {
     OXAR_INTERFACE_ID("1AFCDB31-AC09-11D2-8A1E-006097AFF44E");

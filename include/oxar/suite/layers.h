@@ -18,6 +18,7 @@ struct ISelectionSet;
 struct ISpatialReference;
 struct ISymbol;
 struct ITrackCancel;
+enum class ShapeKind : int32_t;
 
 /// Anything a map can list and draw. A scale limit is a scale's denominator; 0 means no limit.
 struct ILayer : IUnknown {
@@ -104,6 +105,15 @@ struct ILayerDefinition : IUnknown {
     virtual HRESULT GetDefinitionSelectionSet(ISelectionSet** set) = 0;  // 3
     virtual HRESULT GetDefinitionExpression(BSTR* where) = 0;            // 4
     virtual HRESULT SetDefinitionExpression(BSTR where) = 0;             // 5
+};
+
+/// Confines a feature layer to the shapes of one kind, so that data that mixes kinds can be shown as a layer for each.
+struct IShapeKindFilter : IUnknown {
+    OXAR_INTERFACE_ID("671DE3E3-BDC2-4C5E-8C57-1AB5FA55A500");
+
+    /// None, the default, shows every feature as the feature class's type.
+    virtual HRESULT GetShownKind(ShapeKind* kind) = 0;  // 3
+    virtual HRESULT SetShownKind(ShapeKind kind) = 0;   // 4
 };
 
 /// How a query's result is combined with the current selection.

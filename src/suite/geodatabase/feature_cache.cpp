@@ -49,7 +49,9 @@ void FeatureCache::Clear() {
 
 std::unique_ptr<RecordReader> FeatureCache::Read(const std::string& table, const Query& query) const {
     const auto entry = entries_.find(table);
-    if (entry == entries_.end() || !query.where.empty() || query.ids || !query.area) return nullptr;
+    // The records keep a collection's parts of its highest kind alone, so a search for another kind reads afresh.
+    if (entry == entries_.end() || !query.where.empty() || query.ids || !query.area || query.kind != ShapeKind::None)
+        return nullptr;
     if (!entry->second.box.Contains(query.area->Box())) return nullptr;
     return std::make_unique<CacheReader>(entry->second.records, query);
 }

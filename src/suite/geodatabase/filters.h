@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oxar/suite/filters.h"
+#include "oxar/suite/geometry.h"
 #include "suite/geodatabase/fields.h"
 
 namespace oxar::suite::data {
@@ -15,6 +16,7 @@ struct FilterState {
     std::u16string geometry_field;
     SpatialRelation relation = SpatialRelation::Intersects;
     bool coarse = false;
+    ShapeKind kind = ShapeKind::None;
 
     FilterState DeepCopy() const {
         FilterState copy = *this;
@@ -27,7 +29,7 @@ struct FilterState {
 /// What all filters share. `Entries` add faces that extend `IQueryFilter`.
 template <class Derived, class... Entries>
 class Filter : public Cloneable<Derived, FilterState, IFilterResolution, Inherited<IQueryFilter, IFilterResolution>,
-                                IFilterTime, Entries...> {
+                                IFilterTime, IFilterShapeKind, Entries...> {
 protected:
     using Filter::Cloneable::state_;
 
@@ -53,6 +55,16 @@ public:
     HRESULT SetPixelLength(double length) override { return Store(state_.pixel_length, length); }
     HRESULT GetTimeValue(IUnknown** time) override { return state_.time.CopyTo(time); }
     HRESULT SetTimeValue(IUnknown* time) override { return Store(state_.time, time); }
+    HRESULT GetShapeKind(ShapeKind* kind) override { return CopyOut(state_.kind, kind); }
+    HRESULT SetShapeKind(ShapeKind kind) override {
+        switch (kind) {
+            case ShapeKind::None:
+            case ShapeKind::Points:
+            case ShapeKind::Lines:
+            case ShapeKind::Areas: return Store(state_.kind, kind);
+            default: return E_INVALIDARG;
+        }
+    }
 };
 
 template <class Derived>

@@ -169,6 +169,7 @@ Query JoinedTable::SourceQuery(const Query& query, const std::vector<bool>& need
     Query source = source_.table->Parse(options_.source_filter);
     if (query.area && source.area) source.ids = source_.table->FindIds(source);  // a query has room for one area
     if (query.area) source.area = query.area;
+    source.kind = query.kind;
     for (const auto* restriction : {&query.ids, &std::as_const(options_.source_ids)}) {
         if (*restriction)
             source.ids = source.ids ? Combined(*source.ids, **restriction, SetOperation::Intersection) : **restriction;

@@ -132,7 +132,8 @@ void LayerReader::IgnoreUnwantedFields() {
     const bool needs_all = !query_.where.empty() && !connection_.IsGeoPackage();
     if (query_.columns.empty() || needs_all) return;
     std::vector<const char*> ignored;
-    if (schema_->geometry && !query_.Fetches(kShapeColumn) && !query_.area) ignored.push_back("OGR_GEOMETRY");
+    if (schema_->geometry && !query_.Fetches(kShapeColumn) && !query_.area && query_.kind == ShapeKind::None)
+        ignored.push_back("OGR_GEOMETRY");
     for (int32_t column = schema_->FirstAttribute(); column < schema_->Count(); ++column) {
         if (query_.Fetches(column)) continue;
         ignored.push_back(layer_->GetLayerDefn()->GetFieldDefn(column - schema_->FirstAttribute())->GetNameRef());
@@ -147,7 +148,10 @@ bool LayerReader::Fetch(Record& record) {
     while (const OGRFeatureUniquePtr feature = NextFeature()) {
         if (query_.ids && !std::binary_search(query_.ids->begin(), query_.ids->end(), feature->GetFID())) continue;
         const bool wants_shape = schema_->geometry && query_.Fetches(kShapeColumn);
-        ReadShape(wants_shape || query_.area ? feature->GetGeometryRef() : nullptr, record.shape);
+        const bool by_kind = query_.kind != ShapeKind::None;
+        ReadShape(wants_shape || query_.area || by_kind ? feature->GetGeometryRef() : nullptr, record.shape,
+                  query_.kind);
+        if (by_kind && record.shape.IsEmpty()) continue;
         if (query_.area && !query_.area->Meets(record.shape)) continue;
         if (!wants_shape) record.shape.Reset(GeometryType::None);
         Fill(record, *feature);

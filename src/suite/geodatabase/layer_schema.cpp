@@ -33,18 +33,39 @@ FieldState DescribeField(const OGRFieldDefn& definition) {
     return field;
 }
 
-/// A layer that does not declare what it holds is judged by its first shape.
+/// A layer that does not declare what it holds is judged by its first shape; points beside multipoints make a class of
+/// multipoints, which holds both.
 GeometryType FindShapeType(Connection& connection, OGRLayer& layer) {
     GeometryType type = ShapeTypeOf(layer.GetGeomType());
     if (type != GeometryType::None) return type;
     const std::string name = layer.GetName();
     for (const auto& feature : connection.TakeLayer(name)) {
-        if (const OGRGeometry* shape = feature->GetGeometryRef()) type = ShapeTypeOf(*shape);
-        if (type != GeometryType::None) break;
+        const OGRGeometry* shape = feature->GetGeometryRef();
+        const GeometryType found = shape ? ShapeTypeOf(*shape) : GeometryType::None;
+        if (type == GeometryType::None) type = found;
+        if (type == GeometryType::Point && found == GeometryType::Multipoint) type = found;
+        if (type != GeometryType::None && type != GeometryType::Point) break;
     }
     connection.ReturnLayer(name);
     return type == GeometryType::None ? GeometryType::Polygon : type;
 }
+
+/// Adds up the kinds of the parts of a geometry.
+class KindCollector final : public OGRDefaultConstGeometryVisitor {
+public:
+    using OGRDefaultConstGeometryVisitor::visit;
+
+    void visit(const OGRPoint* point) override { Note(point, ShapeKind::Points); }
+    void visit(const OGRLineString* line) override { Note(line, ShapeKind::Lines); }
+    void visit(const OGRPolygon* polygon) override { Note(polygon, ShapeKind::Areas); }
+
+    int32_t kinds = 0;
+
+private:
+    void Note(const OGRGeometry* part, ShapeKind kind) {
+        if (!part->IsEmpty()) kinds |= static_cast<int32_t>(kind);
+    }
+};
 
 /// GDAL takes a CSV column of codes such as 00501 for numbers, which would lose the zeros. This makes it text again.
 void KeepLeadingZeros(Connection& connection, const std::string& table) {
@@ -270,6 +291,26 @@ void WriteValue(OGRFeature& feature, int field, const Value& value) {
     } else if (const auto* text = std::get_if<std::string>(&value)) {
         feature.SetField(field, text->c_str());
     }
+}
+
+int32_t ReadShapeKinds(Connection& connection, const std::string& table) {
+    constexpr int32_t kAll = static_cast<int32_t>(ShapeKind::Points) | static_cast<int32_t>(ShapeKind::Lines) |
+                             static_cast<int32_t>(ShapeKind::Areas);
+    const GdalMessages quiet;
+    OGRLayer& layer = *connection.FindLayer(table);
+    if (layer.GetGeomType() == wkbNone) return 0;
+    if (const GeometryType type = ShapeTypeOf(layer.GetGeomType()); type != GeometryType::None)
+        return static_cast<int32_t>(KindOf(type));
+    KindCollector collector;
+    for (const auto& feature : connection.TakeLayer(table)) {
+        const OGRGeometry* shape = feature->GetGeometryRef();
+        if (!shape) continue;
+        const std::unique_ptr<OGRGeometry> linear(shape->hasCurveGeometry() ? shape->getLinearGeometry() : nullptr);
+        (linear ? *linear : *shape).accept(&collector);
+        if (collector.kinds == kAll) break;
+    }
+    connection.ReturnLayer(table);
+    return collector.kinds;
 }
 
 }  // namespace oxar::suite::data

@@ -9,6 +9,8 @@ namespace oxar::suite::data {
 
 /// The id, the shape if there is one, then the layer's fields in their order.
 SchemaPtr ReadSchema(Connection& connection, const std::string& table);
+/// The ShapeKind values, added together, that the table's shapes hold: the declared type's, else what each holds.
+int32_t ReadShapeKinds(Connection& connection, const std::string& table);
 
 /// Makes a layer with a shape column when a field is of that type; of several, `shape_field` picks one.
 void CreateLayer(Connection& connection, const std::string& table, const std::vector<FieldState>& fields,

@@ -34,6 +34,8 @@ Query ParseFilter(IQueryFilter* filter, const Schema& schema, std::string_view t
     query.where = Utf8(Get(filter, &IQueryFilter::GetWhereClause));
     if (query.where.find_first_not_of(" \t\r\n") == std::string::npos) query.where.clear();
     query.output_reference = Get(filter, &IQueryFilter::GetOutputSpatialReference, nullptr);
+    if (const auto kind = As<IFilterShapeKind>(filter); kind && schema.geometry)
+        query.kind = Get(kind, &IFilterShapeKind::GetShapeKind);
 
     const auto spatial = As<ISpatialFilter>(filter);
     if (const auto geometry = Get(spatial, &ISpatialFilter::GetGeometry)) {

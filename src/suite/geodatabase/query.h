@@ -24,9 +24,11 @@ struct Query {
     std::optional<Ids> ids;
     /// Null to leave shapes as they are stored.
     ComPtr<ISpatialReference> output_reference;
+    /// Hands out only the parts of this kind, and only the rows that have some; None for shapes as stored.
+    ShapeKind kind = ShapeKind::None;
 
     bool Fetches(int32_t column) const { return columns.empty() || (column < std::ssize(columns) && columns[column]); }
-    bool IsRestricted() const { return !where.empty() || area || ids; }
+    bool IsRestricted() const { return !where.empty() || area || ids || kind != ShapeKind::None; }
     void FetchIdsOnly(const Schema& schema) { columns.assign(schema.columns.size(), false); }
 };
 

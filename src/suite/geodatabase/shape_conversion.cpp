@@ -97,8 +97,10 @@ OGRwkbGeometryType OgrTypeOf(GeometryType type) {
     }
 }
 
-void ReadShape(const OGRGeometry* geometry, Shape& shape) {
-    shape.Reset(geometry ? ShapeTypeOf(*geometry) : GeometryType::None);
+void ReadShape(const OGRGeometry* geometry, Shape& shape, ShapeKind kind) {
+    GeometryType type = geometry ? ShapeTypeOf(*geometry) : GeometryType::None;
+    if (geometry && kind != ShapeKind::None && KindOf(type) != kind) type = TypeFor(kind);
+    shape.Reset(type);
     if (!geometry) return;
     const std::unique_ptr<OGRGeometry> linear(geometry->hasCurveGeometry() ? geometry->getLinearGeometry() : nullptr);
     const OGRGeometry& parts = linear ? *linear : *geometry;

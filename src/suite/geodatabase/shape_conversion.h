@@ -18,8 +18,9 @@ GeometryType ShapeTypeOf(const OGRGeometry& geometry);
 /// The type of a layer that holds such shapes.
 OGRwkbGeometryType OgrTypeOf(GeometryType type);
 
-/// Reuses the shape's memory. Curves become lines, and heights and measures are dropped. Null gives no type.
-void ReadShape(const OGRGeometry* geometry, Shape& shape);
+/// Reuses the shape's memory. Curves become lines, and heights and measures are dropped. Null gives no type. A kind
+/// takes the parts of that kind, of a collection's members too, where the rest would take those of its highest.
+void ReadShape(const OGRGeometry* geometry, Shape& shape, ShapeKind kind = ShapeKind::None);
 /// Null for an empty shape.
 std::unique_ptr<OGRGeometry> ToOgr(const Shape& shape);
 

@@ -76,6 +76,14 @@ HRESULT StoredTable::GetExtent(IEnvelope** extent) {
     });
 }
 
+HRESULT StoredTable::GetShapeKinds(int32_t* kinds) {
+    if (!kinds) return E_POINTER;
+    return Reported([&] {
+        if (!shape_kinds_) shape_kinds_ = ReadShapeKinds(Store(), name_);
+        *kinds = *shape_kinds_;
+    });
+}
+
 HRESULT StoredTable::GetFullName(IName** name) {
     return HandOut(name,
                    [&] { return MakeDatasetName(Type(), Make<WorkspaceName>(workspace_->Path()), ToUtf16(name_)); });
@@ -91,6 +99,7 @@ RecordWriter& StoredTable::Writer() {
 void StoredTable::NoteChange() {
     ++revision_;
     extent_.reset();
+    shape_kinds_.reset();
     workspace_->Cache().Drop(name_);
 }
 

@@ -8,7 +8,7 @@
 namespace oxar::suite::data {
 
 /// A table or feature class that is a layer of its workspace's dataset.
-class StoredTable final : public Implements<Table, IAliasedTable>, private RecordWriter {
+class StoredTable final : public Implements<Table, IAliasedTable, IShapeKinds>, private RecordWriter {
 public:
     OXAR_CLASS_NAME(StoredTable);
     StoredTable(Workspace& workspace, std::string name);
@@ -29,6 +29,7 @@ public:
     HRESULT GetDatasetType(DatasetType* type) override { return CopyOut(Type(), type); }
     HRESULT GetWorkspace(IWorkspace** workspace) override { return workspace_.CopyTo(workspace); }
     HRESULT Delete() override;
+    HRESULT GetShapeKinds(int32_t* kinds) override;
 
 private:
     void FinalRelease() override { workspace_->Forget(*this); }
@@ -58,6 +59,7 @@ private:
     Aliases stored_aliases_;
     std::string rtree_;
     std::optional<WKSEnvelope> extent_;
+    std::optional<int32_t> shape_kinds_;
     uint64_t revision_ = 0;
     bool deleted_ = false;
     /// Rows have changed since the store last wrote down the table's extent and count.

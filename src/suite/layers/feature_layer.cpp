@@ -11,7 +11,9 @@
 namespace oxar::suite {
 namespace {
 
-constexpr int16_t kStreamVersion = 1;
+constexpr int16_t kStreamVersion = 2;
+/// Written by a layer that shows all kinds, so that its stream stays as it was.
+constexpr int16_t kAllKindsVersion = 1;
 
 ComPtr<IFeatureRenderer> DefaultRenderer(ShapeKind kind) {
     constexpr OLE_COLOR kLand = MakeRgb(0xD9, 0xE6, 0xC3);
@@ -72,6 +74,20 @@ HRESULT FeatureLayer::GetSpatialReference(ISpatialReference** reference) {
 HRESULT FeatureLayer::GetExtent(IEnvelope** extent) {
     OXAR_CLEAR_OUT(extent);
     return source_.features ? OnStored(&IGeoDataset::GetExtent, extent) : S_OK;
+}
+
+GeometryType FeatureLayer::ShapeType() const {
+    return look_.kind != ShapeKind::None ? TypeFor(look_.kind) : Get(source_.features, &IFeatureClass::GetShapeType);
+}
+
+HRESULT FeatureLayer::SetShownKind(ShapeKind kind) {
+    switch (kind) {
+        case ShapeKind::None:
+        case ShapeKind::Points:
+        case ShapeKind::Lines:
+        case ShapeKind::Areas: return Store(look_.kind, kind);
+        default: return ReportError(E_INVALIDARG, u"a layer shows points, lines or polygons, or all of them");
+    }
 }
 
 HRESULT FeatureLayer::SetFeatureClass(IFeatureClass* feature_class) {
@@ -147,13 +163,15 @@ HRESULT FeatureLayer::SetLabelEngineSettings(IUnknown* settings) {
 
 HRESULT FeatureLayer::SaveContents(IStream* stream) {
     StreamWriter out(stream);
-    out.Write(kStreamVersion, source_.name, join_.name, join_.type, definition_, display_field_);
+    out.Write(look_.kind == ShapeKind::None ? kAllKindsVersion : kStreamVersion, source_.name, join_.name, join_.type,
+              definition_, display_field_);
     out.Write(look_.renderer, look_.scale_symbols, look_.use_levels);
     out.Write(labels_.shown, labels_.classes, labels_.barrier_weight);
     out.Write(selection_.allowed, selection_.symbol, IdsOf(selection_.set));
     out.Check(SaveTimeData(stream, FALSE));
     out.Check(SaveTimeTableDefinition(stream, FALSE));
     out.Check(SaveTimeDataDisplay(stream, FALSE));
+    if (look_.kind != ShapeKind::None) out.Write(look_.kind);
     return out.Result();
 }
 
@@ -161,7 +179,7 @@ HRESULT FeatureLayer::LoadContents(IStream* stream) {
     Disconnect();
     std::vector<int32_t> selected;
     StreamReader in(stream);
-    in.ReadVersion(kStreamVersion);
+    const int16_t version = in.ReadVersion(kStreamVersion);
     in.Read(source_.name, join_.name, join_.type, definition_, display_field_);
     in.Read(look_.renderer, look_.scale_symbols, look_.use_levels);
     in.Read(labels_.shown, labels_.classes, labels_.barrier_weight);
@@ -169,7 +187,10 @@ HRESULT FeatureLayer::LoadContents(IStream* stream) {
     if (in.Ok()) in.Check(LoadTimeData(stream));
     if (in.Ok()) in.Check(LoadTimeTableDefinition(stream));
     if (in.Ok()) in.Check(LoadTimeDataDisplay(stream));
+    look_.kind = ShapeKind::None;
+    if (in.Ok() && version > kAllKindsVersion) in.Read(look_.kind);
     OXAR_RETURN_IF_FAILED(in.Result());
+    OXAR_RETURN_IF_FAILED(SetShownKind(look_.kind));
 
     // A layer whose data has gone loads all the same, so that it can be repaired.
     if (FAILED(Reconnect()) || selected.empty() || FAILED(EnsureSelectionSet())) return S_OK;

@@ -17,8 +17,8 @@ class Canvas;
 class FeatureLayer final
     : public Implements<LayerBase<ILabelledLayer, IFeatureLayer>, IDrawingLevel, ISymbolLevelSwitch, IFeatureSelection,
                         ITableSelection, ILayerDefinition, ILegendInfo, IDynamicLegendLayer, ILayerRefreshArea,
-                        ILayerArrangeKey, IBarrierProvider2, IDataLayer, IDataLayer2, IDataset, ITable,
-                        Inherited<IClass>, IDisplayTable, IAttributeTable, IDisplayRelationshipClass,
+                        IShapeKindFilter, ILayerArrangeKey, IBarrierProvider2, IDataLayer, IDataLayer2, IDataset,
+                        ITable, Inherited<IClass>, IDisplayTable, IAttributeTable, IDisplayRelationshipClass,
                         IDisplayFieldNameAdmin, Mixin<TimeData>, Inherited<ITimeData2>, Inherited<ITimeData>,
                         Mixin<TimeTableDefinition>, Inherited<ITimeTableDefinition>, Mixin<TimeDataDisplay>,
                         Inherited<ITimeDataDisplay>, ITimeDisplayTable2, Inherited<ITimeDisplayTable>> {
@@ -81,6 +81,10 @@ public:
     HRESULT GetDefinitionSelectionSet(ISelectionSet** set) override { return CopyOut<ISelectionSet>(nullptr, set); }
     HRESULT GetDefinitionExpression(BSTR* where) override { return CopyOut(definition_, where); }
     HRESULT SetDefinitionExpression(BSTR where) override;
+
+    // IShapeKindFilter
+    HRESULT GetShownKind(ShapeKind* kind) override { return CopyOut(look_.kind, kind); }
+    HRESULT SetShownKind(ShapeKind kind) override;
 
     // ILegendInfo, IDynamicLegendLayer
     HRESULT GetLegendGroupCount(int32_t* count) override;
@@ -174,6 +178,7 @@ private:
         bool scale_symbols = true;
         bool use_levels = false;
         int32_t level = kAllDrawingLevels;
+        ShapeKind kind = ShapeKind::None;
     };
     struct Labels {
         bool shown = false;
@@ -190,7 +195,8 @@ private:
     HRESULT SaveContents(IStream* stream) override;
 
     ComPtr<IFeatureClass> Shown() const { return join_.features ? join_.features : source_.features; }
-    GeometryType ShapeType() const { return Get(source_.features, &IFeatureClass::GetShapeType); }
+    /// The type of the shown kind, else the feature class's.
+    GeometryType ShapeType() const;
     HRESULT NoData() const;
 
     /// Calls a method of the stored class, or of the class as it is shown.

@@ -23,6 +23,12 @@ HRESULT MakeFilter(IFeatureLayer* layer, const FeatureRequest& request, ComPtr<I
     filter->SetWhereClause(BString(request.where));
     filter->SetGeometry(request.area);
     filter->SetCoarse(ToVariantBool(!request.exact));
+    // A layer that shows one kind of a source that mixes them takes that kind's parts of each shape.
+    if (const ShapeKind kind = Get(As<IShapeKindFilter>(layer), &IShapeKindFilter::GetShownKind);
+        kind != ShapeKind::None) {
+        const auto by_kind = filter.As<IFilterShapeKind>();
+        OXAR_RETURN_IF_FAILED(by_kind ? by_kind->SetShapeKind(kind) : E_NOINTERFACE);
+    }
     filter->SetOutputSpatialReference(shape_field, Get(request.area, &IGeometry::GetSpatialReference));
 
     const auto timed = As<ITimeDisplayTable>(layer);
@@ -53,6 +59,8 @@ HRESULT WalkFeatures(IFeatureLayer* layer, const FeatureRequest& request, const 
         request.field.empty() ? -1 : IndexOfFieldIgnoringQualifier(Get(features, &ICursor::GetFields), request.field);
     if (!request.field.empty() && field < 0) return ReportError(E_INVALIDARG, u"there is no field " + request.field);
 
+    // The search hands out the layer's kind; shapes of another, from a class that takes no kind, are passed over.
+    const ShapeKind kind = Get(As<IShapeKindFilter>(layer), &IShapeKindFilter::GetShownKind);
     return Guarded([&] {
         ComPtr<IFeature> feature;
         for (int64_t count = 0;; ++count) {
@@ -60,7 +68,8 @@ HRESULT WalkFeatures(IFeatureLayer* layer, const FeatureRequest& request, const 
             OXAR_RETURN_IF_FAILED(features->NextFeature(feature.Put()));
             if (!feature) return S_OK;
             const auto shape = Get(feature, &IFeature::GetShape);
-            if (shape) visit(shape, field < 0 ? BString() : BString(Get(feature, &IRow::GetValue, field).ToText()));
+            if (!shape || (kind != ShapeKind::None && Get(shape, &IGeometry::GetShapeKind) != kind)) continue;
+            visit(shape, field < 0 ? BString() : BString(Get(feature, &IRow::GetValue, field).ToText()));
         }
     });
 }

@@ -118,7 +118,7 @@ TEST(Reading, ReadsCsvWithTypes) {
     EXPECT_THAT(FailureOf(facts->Search(MakeQueryFilter(u"size > 1"), VARIANT_TRUE, cursor.Put())), HasSubstr("size"));
 }
 
-TEST(Reading, TakesALayerOfMixedShapesByItsFirst) {
+TEST(Reading, TakesALayerOfMixedShapesByItsFirstOrByAKind) {
     const TempFolder folder;
     WriteBytes(folder / "mixed.geojson", R"({"type":"FeatureCollection","features":[
         {"type":"Feature","properties":{},"geometry":null},
@@ -132,6 +132,24 @@ TEST(Reading, TakesALayerOfMixedShapesByItsFirst) {
     EXPECT_FALSE(shape(0));
     EXPECT_THAT(VerticesOf(shape(2)), ElementsAre(WKSPoint{2, 2}, WKSPoint{3, 4}));
     EXPECT_EQ(Dump(mixed, u"FID", FilterBy(MakeEnvelope({0, 0, 1, 1}))), "1");
+
+    // A search for one kind takes a collection's members of that kind, and the place is met by those alone.
+    const auto by_kind = [](ShapeKind kind, const ComPtr<ISpatialFilter>& filter) {
+        EXPECT_OK(filter.As<IFilterShapeKind>()->SetShapeKind(kind));
+        return CloneOf(filter.As<IQueryFilter>());
+    };
+    const auto everywhere = [] { return Create<ISpatialFilter>(CLSID_SpatialFilter); };
+    const auto points = by_kind(ShapeKind::Points, everywhere());
+    EXPECT_EQ(Dump(mixed, u"FID", points), "2");
+    EXPECT_EQ(Get(mixed, &IFeatureClass::GetFeatureCount, points), 1);
+    const auto point =
+        Get(Get(mixed, &IFeatureClass::SearchFeatures, points, VARIANT_TRUE), &IFeatureCursor::NextFeature);
+    EXPECT_EQ(Get(Get(point, &IFeature::GetShape), &IGeometry::GetGeometryType), GeometryType::Multipoint);
+    EXPECT_THAT(VerticesOf(Get(point, &IFeature::GetShape)), ElementsAre(WKSPoint{7, 7}));
+    EXPECT_EQ(Dump(mixed, u"FID", by_kind(ShapeKind::Lines, everywhere())), "1; 2");
+    EXPECT_EQ(Get(mixed, &IFeatureClass::GetFeatureCount, by_kind(ShapeKind::Areas, everywhere())), 0);
+    EXPECT_EQ(Dump(mixed, u"FID", by_kind(ShapeKind::Points, FilterBy(MakeEnvelope({6, 6, 8, 8})))), "2");
+    EXPECT_EQ(Dump(mixed, u"FID", by_kind(ShapeKind::Lines, FilterBy(MakeEnvelope({6, 6, 8, 8})))), "");
 }
 
 TEST(Reading, FailuresNameWhatIsWrong) {
