@@ -157,8 +157,7 @@ ComPtr<IGeometry> ChooseArea(const JobOptions& options, const Cache& source) {
         const int32_t code = Get(reference, &ISpatialReference::GetFactoryCode);
         const std::string system =
             code > 0 ? "EPSG:" + std::to_string(code) : ToUtf8(Get(reference, &ISpatialReference::GetName).View());
-        std::cerr << "--area: " << options.area << " has no coordinate system: its coordinates are taken as those of "
-                  << system << '\n';
+        Note("--area: " + options.area + " has no coordinate system: its coordinates are taken as those of " + system);
     }
     const auto shapes = Require<IGeometryCollection>(CLSID_GeometryCollector);
     ComPtr<IFeatureCursor> cursor;
