@@ -151,6 +151,7 @@ ComPtr<IGeometry> ChooseArea(const JobOptions& options, const Cache& source) {
     if (options.area.empty()) return MakeEnvelope(source.extent, reference);
 
     const auto features = Get(OpenSourceLayer(options.area), &IFeatureLayer::GetFeatureClass);
+    RequireRows(features.As<ITable>(), "--area: " + options.area);
     // Longitudes and latitudes taken as metres would pick the tiles near the origin.
     if (const auto own = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
         !Supports<IProjectedSystem>(own) && !Supports<IGeographicSystem>(own)) {

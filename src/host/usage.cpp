@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <ranges>
 
 namespace oxar::host {
 namespace {
@@ -16,10 +15,12 @@ constexpr size_t kFarthestTypo = 2;
 
 /// "draw", "cache build", or the program's own name.
 std::string PathOf(const CLI::App& command) {
-    std::string path;
-    for (const CLI::App* at = &command; at->get_parent(); at = at->get_parent())
-        path = at->get_name() + (path.empty() ? "" : " " + path);
-    return path.empty() ? "oxarmap" : path;
+    std::vector<std::string> names;
+    for (const CLI::App* at = &command; at->get_parent(); at = at->get_parent()) names.push_back(at->get_name());
+    if (names.empty()) return "oxarmap";
+    std::string path = names.back();
+    for (auto name = names.rbegin() + 1; name != names.rend(); ++name) path.append(" ").append(*name);
+    return path;
 }
 
 /// Letters to insert, delete, change, or swap with their neighbour, to turn one word into the other.
@@ -146,7 +147,11 @@ bool IsOptionLike(std::string_view word) {
 /// command does not have, else the first of them: a value after such an option is unexpected only because of it.
 std::string Unexpected(std::string_view listed, const CLI::App& command, const std::vector<std::string>& words) {
     std::vector<std::string_view> tokens;
-    for (const auto token : std::views::split(listed, ' ')) tokens.emplace_back(token.begin(), token.end());
+    for (size_t start = 0; start < listed.size();) {
+        const size_t end = std::min(listed.find(' ', start), listed.size());
+        if (end > start) tokens.push_back(listed.substr(start, end - start));
+        start = end + 1;
+    }
     const auto listed_word = [&](const std::string& word) { return std::ranges::find(tokens, word) != tokens.end(); };
     for (const std::string& word : words) {
         if (listed_word(word) && IsOptionLike(word) && !command.get_option_no_throw(word.substr(0, word.find('='))))

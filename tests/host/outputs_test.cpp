@@ -59,35 +59,37 @@ TEST_F(HostOutputs, NamesAnUnknownCommandAndListsTheCommands) {
     EXPECT_THAT(version.output, testing::MatchesRegex("oxarmap [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
-// A source without features gives nothing to draw, buffer, dissolve, combine, overlay or search, in whatever format it
-// comes, and each command says so of the source in one line. Its table is empty, which is a true answer.
+// A source without features gives nothing to draw, buffer, dissolve, combine, overlay, search or take an area from, in
+// whatever format it comes, and each command says so of the source in one line. Its table is empty, a true answer.
 TEST_F(HostOutputs, SaysOfEverySourceWithoutFeaturesThatItHoldsNone) {
-    const std::string none = "-where '1 = 0' countries.gpkg -nln empty";
-    ASSERT_EQ(Shell("ogr2ogr -f 'ESRI Shapefile' empty.shp " + none +
-                    " && ogr2ogr -f SQLite -dsco SPATIALITE=YES "
-                    "empty.sqlite " +
-                    none + " && ogr2ogr empty.gpkg " + none)
+    const std::string none = " countries.gpkg -where '1 = 0' -nln empty";
+    ASSERT_EQ(Shell("ogr2ogr -f 'ESRI Shapefile' empty.shp" + none + " && ogr2ogr empty.gpkg" + none +
+                    " && ogr2ogr -f SQLite -dsco SPATIALITE=YES empty.sqlite" + none)
                   .exit_code,
               0);
     WriteBytes(folder_ / "empty.geojson", R"({"type": "FeatureCollection", "features": []})");
     WriteBytes(folder_ / "empty.csv", "lon,lat,name\n");
+    Succeeds("cache build countries.gpkg -o world --levels 0");
     for (const std::string source : {"empty.shp", "empty.geojson", "empty.sqlite", "empty.gpkg", "empty.csv"}) {
-        const std::string holds_none = source + " holds no features";
-        for (const std::string& command :
-             {"draw " + source + " -o a.png", "draw countries.gpkg " + source + " -o a.png",
-              "cache build " + source + " -o tiles --levels 0-1", "buffer " + source + " -o b.gpkg --distance 10",
-              "dissolve " + source + " -o b.gpkg --by name", "combine countries.gpkg " + source + " -o b.gpkg",
-              "overlay clip countries.gpkg " + source + " -o b.gpkg",
-              "overlay union " + source + " countries.gpkg -o b.gpkg", "nearest " + source + " 0,0"}) {
-            ExpectRefusal(command, 1, holds_none);
-        }
+        const std::string commands[] = {
+            "draw " + source + " -o a.png",
+            "draw countries.gpkg " + source + " -o a.png",
+            "cache build " + source + " -o tiles --levels 0-1",
+            "cache export world -o part --area " + source,
+            "buffer " + source + " -o b.gpkg --distance 10",
+            "dissolve " + source + " -o b.gpkg --by name",
+            "combine countries.gpkg " + source + " -o b.gpkg",
+            "overlay clip countries.gpkg " + source + " -o b.gpkg",
+            "overlay union " + source + " countries.gpkg -o b.gpkg",
+            "nearest " + source + " 0,0",
+        };
+        for (const std::string& command : commands) ExpectRefusal(command, 1, source + " holds no features");
         const CommandResult table = Oxarmap("table " + source);
         EXPECT_EQ(table.exit_code, 0) << table.output;
         EXPECT_EQ(std::ranges::count(table.output, '\n'), 1) << source << ": the names of the fields\n" << table.output;
     }
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "a.png"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "tiles"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "b.gpkg"));
+    for (const char* output : {"a.png", "tiles", "part", "b.gpkg"})
+        EXPECT_FALSE(std::filesystem::exists(folder_ / output));
     // A table without rows has nothing to dissolve either.
     WriteBytes(folder_ / "sales.csv", "region,sum\n");
     ExpectRefusal("dissolve sales.csv -o b.gpkg --by region", 1, "sales.csv holds no rows");
