@@ -32,6 +32,8 @@ namespace oxar::host {
 namespace {
 
 constexpr int32_t kDefaultPacketSize = 128;
+/// Where the square of web mercator ends, north and south: the latitude whose y is half the equator's length.
+constexpr double kWebMercatorLatitude = 85.0511287798066;
 /// WGS 84's longitudes and latitudes.
 constexpr int32_t kGeographicCode = 4326;
 constexpr WKSEnvelope kWorld{-kWebMercatorReach, -kWebMercatorReach, kWebMercatorReach, kWebMercatorReach};
@@ -175,7 +177,9 @@ WKSEnvelope GeographicExtent(const OpenedSources& opened) {
     const std::string ending = "where web mercator's square world ends, so no tile of the cache can hold it";
     if (!unplaced) {
         const WKSEnvelope degrees = GeographicExtent(opened);
-        if (degrees.IsEmpty()) throw Failure(name + " has nothing to draw");
+        const bool beyond =
+            !degrees.IsEmpty() && (degrees.YMin > kWebMercatorLatitude || degrees.YMax < -kWebMercatorLatitude);
+        if (!beyond) throw Failure(name + " has nothing to draw");
         throw Failure(name + " lies between latitudes " + Latitude(degrees.YMin) + " and " + Latitude(degrees.YMax) +
                       ", beyond 85.0511 degrees north and south, " + ending);
     }
@@ -337,6 +341,7 @@ void AddBuildCommand(CLI::App& cache) {
     CLI::App& build = *cache.add_subcommand("build", "Build the tiles that a web-mercator cache still lacks");
     build.footer(
         "A build over a cache draws the tiles that it lacks and those that are damaged, and keeps the others.\n"
+        "It first says how many tiles it visits at most: level L of the world holds 4^L.\n"
         "To style a cache, draw the map with --save FILE.oxm and build from the saved map.\n"
         "An exploded cache keeps each tile at DIR/_alllayers/{z}/{y}/{x}.png, or .jpg in JPEG.\n\n"
         "Examples:\n"
