@@ -38,7 +38,7 @@ struct BufferOptions {
 };
 
 void CheckUsage(const BufferOptions& options) {
-    if (!options.distance && !options.field) throw UsageError("--distance or --field is required");
+    if (!options.distance && !options.field) throw UsageError("buffer needs --distance or --field");
     if (options.distance && (*options.distance == 0 || !std::isfinite(*options.distance))) {
         throw UsageError("--distance takes a number of metres other than 0");
     }
@@ -128,6 +128,7 @@ void Buffer(const BufferOptions& options) {
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
     const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
     if (!features) throw Failure(options.source + " holds no features");
+    RequireRows(features.As<ITable>(), options.source);
     // Without one, the distance would be taken in whatever units the coordinates happen to have.
     if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
         throw Failure(options.source + " has no coordinate system, so " + (options.field ? "--field" : "--distance") +

@@ -61,6 +61,13 @@ std::string FormatBuildProgress(int64_t done, int64_t total, double seconds) {
     return line;
 }
 
+std::string FormatBuildStart(int64_t most, int32_t first_level, int32_t last_level) {
+    const std::string levels = first_level == last_level
+                                   ? "level " + std::to_string(first_level)
+                                   : "levels " + std::to_string(first_level) + '-' + std::to_string(last_level);
+    return "tiles to visit: at most " + Grouped(std::max<int64_t>(most, 0)) + " at " + levels;
+}
+
 BuildProgressLine::BuildProgressLine(int64_t total, std::function<int64_t()> done)
     : total_(total), done_(std::move(done)) {
     if (isatty(STDERR_FILENO)) painter_ = std::thread([this] { Show(); });

@@ -14,6 +14,9 @@ namespace oxar::host {
 /// "1,234 of 5,461 tiles, 22.5 %, 310 tiles/s, 0:14 left". The rate and the time left appear once a tile is done.
 std::string FormatBuildProgress(int64_t done, int64_t total, double seconds);
 
+/// "tiles to visit: at most 341 at levels 0-4", which a build says before it starts.
+std::string FormatBuildStart(int64_t most, int32_t first_level, int32_t last_level);
+
 /// While it lives, and only when standard error is a terminal, shows how many of `total` tiles `done` counts, at
 /// least twice a second, on one line that goes away with it.
 class BuildProgressLine {

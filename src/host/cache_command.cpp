@@ -1,5 +1,7 @@
 /// oxarmap cache build, oxarmap cache tile
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
 #include <future>
 #include <iostream>
 
@@ -15,11 +17,13 @@
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/tile_cache.h"
+#include "oxar/com/persistence.h"
 #include "oxar/com/properties.h"
 #include "oxar/com/scope.h"
 #include "oxar/com/text.h"
 #include "oxar/suite/basics.h"
 #include "oxar/suite/display.h"
+#include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/layers.h"
 #include "oxar/suite/tiling_helpers.h"
 #include "platform/quire/cache_utils.h"
@@ -28,6 +32,10 @@ namespace oxar::host {
 namespace {
 
 constexpr int32_t kDefaultPacketSize = 128;
+/// Where the square of web mercator ends, north and south: the latitude whose y is half the equator's length.
+constexpr double kWebMercatorLatitude = 85.0511287798066;
+/// WGS 84's longitudes and latitudes.
+constexpr int32_t kGeographicCode = 4326;
 constexpr WKSEnvelope kWorld{-kWebMercatorReach, -kWebMercatorReach, kWebMercatorReach, kWebMercatorReach};
 
 /// Settings that are left empty, or 0, are those of the cache that is there, else the defaults.
@@ -121,12 +129,77 @@ ComPtr<ITileCacheInfo> SchemeWithLevel(ComPtr<ITileCacheInfo> scheme, int32_t de
     return scheme;
 }
 
-WKSEnvelope ChooseArea(IMap* map, const BuildOptions& options) {
-    WKSEnvelope area = options.extent.empty() ? DataExtent(map) : ParseBox("--extent", options.extent);
+/// Jobs number their failures, "command 3: ...", which says nothing of the cause.
+std::string WithoutJobNumber(std::string text) {
+    constexpr std::string_view kJob = "command ";
+    if (!text.starts_with(kJob)) return text;
+    const size_t end = text.find_first_not_of("0123456789", kJob.size());
+    if (end > kJob.size() && end != std::string::npos && text.compare(end, 2, ": ") == 0) text.erase(0, end + 2);
+    return text;
+}
+
+/// "12,345,678"
+std::string Grouped(double number) {
+    std::string digits = std::to_string(std::llround(std::abs(number)));
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+    return (number < 0 ? "-" : "") + digits;
+}
+
+/// "87.5°N"
+std::string Latitude(double degrees) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", std::abs(degrees));
+    std::string number = text;
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.ends_with('.')) number.pop_back();
+    return number + (degrees < 0 ? "°S" : "°N");
+}
+
+/// What the layers from data cover in longitudes and latitudes, which web mercator may not reach, so that the map's own
+/// extent in it leaves them out.
+WKSEnvelope GeographicExtent(const OpenedSources& opened) {
+    const auto geographic = MakeSpatialReference(kGeographicCode);
+    WKSEnvelope all = WKSEnvelope::Empty();
+    for (const OpenedSources::Layer& layer : opened.layers) {
+        const auto data = layer.layer.As<IGeoDataset>();
+        const auto extent = Get(data, &IGeoDataset::GetExtent);
+        if (!extent || IsEmptyGeometry(extent)) continue;
+        const auto copy = CloneOf(extent);
+        if (SUCCEEDED(copy->Project(geographic))) all.Union(BoundsOf(copy));
+    }
+    return all;
+}
+
+/// Tiles of web mercator cover a square, which ends short of the poles; data of a coordinate system lies beyond it only
+/// there, and data without one is taken as metres, which may lie beyond it on any side.
+[[noreturn]] void RefuseDataBeyondTheWorld(const WKSEnvelope& data, const OpenedSources& opened,
+                                           const std::string& name, bool unplaced) {
+    const std::string ending = "where web mercator's square world ends, so no tile of the cache can hold it";
+    if (!unplaced) {
+        const WKSEnvelope degrees = GeographicExtent(opened);
+        const bool beyond =
+            !degrees.IsEmpty() && (degrees.YMin > kWebMercatorLatitude || degrees.YMax < -kWebMercatorLatitude);
+        if (!beyond) throw Failure(name + " has nothing to draw");
+        throw Failure(name + " lies between latitudes " + Latitude(degrees.YMin) + " and " + Latitude(degrees.YMax) +
+                      ", beyond 85.0511 degrees north and south, " + ending);
+    }
+    const bool beside = data.XMin > kWorld.XMax || data.XMax < kWorld.XMin;
+    throw Failure(name + " lies between " + (beside ? "x = " : "y = ") + Grouped(beside ? data.XMin : data.YMin) +
+                  " and " + Grouped(beside ? data.XMax : data.YMax) + " metres, beyond " + Grouped(kWebMercatorReach) +
+                  " metres " + (beside ? "east and west, " : "north and south, ") + ending + "; it has no coordinate " +
+                  "system, so its coordinates are taken as EPSG:" + std::to_string(kWebMercatorCode) + " metres");
+}
+
+WKSEnvelope ChooseArea(IMap* map, const OpenedSources& opened, const BuildOptions& options,
+                       const std::vector<std::string>& unplaced) {
+    const WKSEnvelope data = DataExtent(map);
+    WKSEnvelope area = options.extent.empty() ? data : ParseBox("--extent", options.extent);
     area.Intersect(kWorld);
     if (!area.IsEmpty()) return area;
-    if (options.extent.empty()) throw Failure(options.sources.front() + " has nothing to draw");
-    throw UsageError("--extent lies outside the world");
+    if (!options.extent.empty()) throw UsageError("--extent lies outside the world");
+    const std::string name = options.sources.size() == 1 ? options.sources.front() : "the data";
+    if (!unplaced.empty() && !data.IsEmpty()) RefuseDataBeyondTheWorld(data, opened, unplaced.front(), true);
+    RefuseDataBeyondTheWorld(data, opened, name, false);
 }
 
 /// What the build passes: every tile of the area at each level, whether it is drawn or found.
@@ -188,13 +261,14 @@ void Build(const BuildOptions& options) {
     Check(map->SetSpatialReference(reference), options.sources.front());
     TransformationOf(map)->SetRotation(0);
     // Longitudes and latitudes taken as metres would all lie near the origin.
-    for (const std::string& data : DataWithoutCoordinateSystem(map, options.sources)) {
-        std::cerr << data << " has no coordinate system: its coordinates are taken as EPSG:"
-                  << Get(reference, &ISpatialReference::GetFactoryCode) << " metres\n";
+    const std::vector<std::string> unplaced = DataWithoutCoordinateSystem(map, options.sources);
+    for (const std::string& data : unplaced) {
+        Note(data + " has no coordinate system: its coordinates are taken as EPSG:" +
+             std::to_string(Get(reference, &ISpatialReference::GetFactoryCode)) + " metres");
     }
 
     // The description covers every build so far; this one stays within its own area.
-    const WKSEnvelope area = ChooseArea(map, options);
+    const WKSEnvelope area = ChooseArea(map, opened, options, unplaced);
     const WKSEnvelope former = BoundsOf(Get(cooker, &IMapCooker::get_Extent));
     WKSEnvelope covered = former;
     covered.Union(area);
@@ -205,8 +279,11 @@ void Build(const BuildOptions& options) {
 
     const auto mode = options.rebuild ? oxarMapCacheRebuildTiles : oxarMapCacheFillMissingTiles;
     const auto tiles = std::make_shared<TileCounts>();
-    {
-        const BuildProgressLine progress(TilesOfArea(scheme, levels, area), [tiles] { return tiles->visited.load(); });
+    const int64_t most = TilesOfArea(scheme, levels, area);
+    // A deep level may hold millions of tiles, which is better known before than after.
+    std::cout << FormatBuildStart(most, levels.front(), levels.back()) << std::endl;
+    try {
+        const BuildProgressLine progress(most, [tiles] { return tiles->visited.load(); });
         if (options.jobs > 1) {
             BuildInParallel(map, cooker, levels, mode, options.jobs, MakeTracker(tiles));
         } else {
@@ -215,6 +292,10 @@ void Build(const BuildOptions& options) {
                 cooker->UpdateCacheEx(map, nullptr, display, nullptr, MakeLevelList(levels), mode, MakeTracker(tiles)),
                 options.folder);
         }
+    } catch (const Failure& failure) {
+        if (auto told = TellOfSource(WithoutJobNumber(WithoutSubject(failure.what(), options.folder)), opened))
+            throw Failure(*told);
+        throw;
     }
     ReportTiles(*tiles);
     if (widens_labels) {
@@ -260,6 +341,7 @@ void AddBuildCommand(CLI::App& cache) {
     CLI::App& build = *cache.add_subcommand("build", "Build the tiles that a web-mercator cache still lacks");
     build.footer(
         "A build over a cache draws the tiles that it lacks and those that are damaged, and keeps the others.\n"
+        "It first says how many tiles it visits at most: level L of the world holds 4^L.\n"
         "To style a cache, draw the map with --save FILE.oxm and build from the saved map.\n"
         "An exploded cache keeps each tile at DIR/_alllayers/{z}/{y}/{x}.png, or .jpg in JPEG.\n\n"
         "Examples:\n"

@@ -151,14 +151,14 @@ ComPtr<IGeometry> ChooseArea(const JobOptions& options, const Cache& source) {
     if (options.area.empty()) return MakeEnvelope(source.extent, reference);
 
     const auto features = Get(OpenSourceLayer(options.area), &IFeatureLayer::GetFeatureClass);
+    RequireRows(features.As<ITable>(), "--area: " + options.area);
     // Longitudes and latitudes taken as metres would pick the tiles near the origin.
     if (const auto own = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
         !Supports<IProjectedSystem>(own) && !Supports<IGeographicSystem>(own)) {
         const int32_t code = Get(reference, &ISpatialReference::GetFactoryCode);
         const std::string system =
             code > 0 ? "EPSG:" + std::to_string(code) : ToUtf8(Get(reference, &ISpatialReference::GetName).View());
-        std::cerr << "--area: " << options.area << " has no coordinate system: its coordinates are taken as those of "
-                  << system << '\n';
+        Note("--area: " + options.area + " has no coordinate system: its coordinates are taken as those of " + system);
     }
     const auto shapes = Require<IGeometryCollection>(CLSID_GeometryCollector);
     ComPtr<IFeatureCursor> cursor;

@@ -102,6 +102,7 @@ void Dissolve(const DissolveOptions& options) {
                                IndexOfField(features, Get(features, &IFeatureClass::GetShapeFieldName).View()));
         summaries = "Dissolve." + ToUtf8(Get(shape, &IField::GetName).View()) + ',';
     }
+    RequireRows(features ? features.As<ITable>() : input, options.source);
     RequireValueField(input, "--by", options.key);
     summaries += Summary(input, "--by", "Minimum", options.key);
     for (const std::string& text : options.statistics) summaries += ',' + SummaryOfStatOption(input, text);
@@ -116,7 +117,11 @@ void Dissolve(const DissolveOptions& options) {
 
 void Combine(const CombineOptions& options) {
     const auto layers = Require<IObjectArray>(CLSID_ObjectArray);
-    for (const std::string& source : options.sources) layers->Add(OpenSourceLayer(source));
+    for (const std::string& source : options.sources) {
+        const auto layer = OpenSourceLayer(source);
+        RequireRows(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
+        layers->Add(layer);
+    }
     const auto schema = Get(layers, &IObjectArray::GetItem, 0).As<ITable>();
     WriteDataOutput(options.output, options.sources, CLSID_FeatureClassName, [&](IDatasetName* name) {
         return MakeGeoprocessor(u"Combining...")->CombineTables(layers, schema, As<IFeatureClassName>(name), nullptr);
@@ -128,8 +133,13 @@ void Overlay(const OverlayOptions& options) {
     const auto operation = options.operation == "clip"        ? &IBasicGeoprocessor::OverlayInputFields
                            : options.operation == "intersect" ? &IBasicGeoprocessor::OverlayBothFieldsByShapeType
                                                               : &IBasicGeoprocessor::OverlayBothFields;
-    const auto input = OpenSourceLayer(options.input).As<ITable>();
-    const auto overlay = OpenSourceLayer(options.overlay).As<ITable>();
+    const auto open = [](const std::string& source) {
+        const auto layer = OpenSourceLayer(source);
+        RequireRows(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
+        return layer.As<ITable>();
+    };
+    const auto input = open(options.input);
+    const auto overlay = open(options.overlay);
     WriteDataOutput(options.output, {options.input, options.overlay}, CLSID_FeatureClassName, [&](IDatasetName* name) {
         ComPtr<IFeatureClass> output;
         return std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), input, VARIANT_FALSE, overlay, VARIANT_FALSE,
@@ -221,6 +231,7 @@ std::vector<int32_t> IdsIn(const Variant& list) {
 void Nearest(const NearestOptions& options) {
     const auto layer = OpenSourceLayer(options.source);
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+    RequireRows(features.As<ITable>(), options.source);
     const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
     const WKSPoint given = ParsePoint("X,Y", options.place);
     const auto geographic = As<IGeographicSystem>(reference);

@@ -291,7 +291,8 @@ void Draw(const DrawOptions& options) {
     const ScopeExit remove_draft([&] { std::filesystem::remove(draft.Path(), error); });
     const auto exporter = ExporterFor(options.output, draft.Path());
     const double one_pixel = kPointsPerInch / options.dpi;
-    const auto map = OpenMap(options.sources, one_pixel);
+    const OpenedSources opened = OpenSources(options.sources);
+    const auto map = AssembleMap(opened, options.sources, one_pixel);
     const auto view = map.As<IActiveView>();
     ApplyStyle(map, options.style, one_pixel);
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
@@ -301,7 +302,7 @@ void Draw(const DrawOptions& options) {
         const std::string system =
             code > 0 ? "EPSG:" + std::to_string(code) : ToUtf8(Get(reference, &ISpatialReference::GetName).View());
         for (const std::string& data : DataWithoutCoordinateSystem(map, options.sources)) {
-            std::cerr << data << " has no coordinate system: its coordinates are taken as those of " << system << '\n';
+            Note(data + " has no coordinate system: its coordinates are taken as those of " + system);
         }
     }
 
@@ -340,6 +341,7 @@ void Draw(const DrawOptions& options) {
                                          : service->Export(view, exporter, nullptr, 0, MakeTracker()),
               options.output);
     } catch (const Failure& failure) {
+        if (auto told = TellOfSource(WithoutSubject(failure.what(), options.output), opened)) throw Failure(*told);
         throw Failure(TellOf(failure.what(), draft.Path().string(), options.output));
     }
     const PlacingOutputs placing;

@@ -7,12 +7,25 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <vector>
 
 #include "oxar/com/errors.h"
 
 namespace oxar::host {
 
 namespace {
+
+struct Notes {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+Notes& TheNotes() {
+    static Notes notes;
+    return notes;
+}
 
 std::string ReasonOf(int error) {
     switch (error) {
@@ -25,6 +38,11 @@ std::string ReasonOf(int error) {
 }
 
 }  // namespace
+
+std::string WithoutSubject(std::string_view message, const std::string& subject) {
+    if (message.starts_with(subject + ": ")) message.remove_prefix(subject.size() + 2);
+    return std::string(message);
+}
 
 std::string TellOf(std::string message, const std::string& draft, const std::string& path) {
     for (size_t at = message.find(draft); at != message.npos; at = message.find(draft, at + path.size())) {
@@ -71,6 +89,19 @@ void Check(HRESULT result, const std::string& subject) {
     }
     std::ranges::replace(description, '\n', ' ');
     throw Failure(description.find(subject) == std::string::npos ? subject + ": " + description : description);
+}
+
+void Note(std::string line) {
+    Notes& notes = TheNotes();
+    const std::scoped_lock lock(notes.mutex);
+    notes.lines.push_back(std::move(line));
+}
+
+void ShowNotes() {
+    Notes& notes = TheNotes();
+    const std::scoped_lock lock(notes.mutex);
+    for (const std::string& line : notes.lines) std::cerr << line << '\n';
+    notes.lines.clear();
 }
 
 }  // namespace oxar::host

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "oxar/com/runtime.h"
 
@@ -20,6 +21,17 @@ struct UsageError : Failure {
 
 /// Throws a `Failure` about `subject` for a failed call, with the description that the call left.
 void Check(HRESULT result, const std::string& subject);
+
+/// Tells, on standard error, something of the data that is no failure, such as that it has no coordinate system. The
+/// notes wait until the command has succeeded, or `ShowNotes` is called before long work, so that a failure stays one
+/// line.
+void Note(std::string line);
+
+/// Prints the notes so far, and forgets them.
+void ShowNotes();
+
+/// The message of a `Failure` about `subject` without the "SUBJECT: " that `Check` put before it.
+std::string WithoutSubject(std::string_view message, const std::string& subject);
 
 /// A message about a draft, told of the output that the draft stands in for.
 std::string TellOf(std::string message, const std::string& draft, const std::string& path);

@@ -7,6 +7,7 @@
 #include "host/commands.h"
 #include "host/failure.h"
 #include "host/interrupts.h"
+#include "host/usage.h"
 #include "platform/os/heap.h"
 
 namespace oxar::host {
@@ -68,8 +69,11 @@ CLI::App* CommandThatWantsOne(CLI::App& app, int argc, char** argv) {
         if (named == choices.end()) {
             std::string message = "'" + word + "' is no oxarmap";
             if (command != &app) message += " " + command->get_name();
-            message += " command; there are ";
-            message += NamesOf(choices);
+            std::vector<std::string> names;
+            for (const CLI::App* choice : choices) names.push_back(choice->get_name());
+            const std::string nearest = NearestName(word, names);
+            message +=
+                nearest.empty() ? " command; there are " + NamesOf(choices) : " command; did you mean " + nearest + "?";
             throw UsageError(message);
         }
         command = *named;
@@ -99,10 +103,14 @@ int Run(int argc, char** argv) {
             return kBadUsage;
         }
         app.parse(argc, argv);
+        if (!WasInterrupted()) ShowNotes();
     } catch (const CLI::Success& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        return Report(error, kBadUsage);
+        if (WasInterrupted()) return InterruptedExitCode();
+        const std::vector<std::string> words(argv + 1, argv + argc);
+        std::cerr << "oxarmap: " << OneLine(TellUsage(error, NamedCommand(app, words), words)) << '\n';
+        return kBadUsage;
     } catch (const UsageError& error) {
         return Report(error, kBadUsage);
     } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 #include "oxar/carto/map_cache.h"
 #include "oxar/com/errors.h"
 #include "oxar/suite/basics.h"
+#include "oxar/suite/csv_columns.h"
 #include "oxar/suite/data_helpers.h"
 #include "oxar/suite/data_layers.h"
 #include "oxar/suite/geometry_helpers.h"
@@ -122,6 +123,31 @@ std::string Listed(const std::vector<std::string>& names) {
     return list;
 }
 
+/// "a, b or c" of "a,b,c"
+std::string Alternatives(std::string_view names) {
+    std::string list;
+    for (size_t start = 0; start <= names.size();) {
+        const size_t end = std::min(names.find(',', start), names.size());
+        const bool last = end == names.size();
+        if (!list.empty()) list += last ? " or " : ", ";
+        list += names.substr(start, end - start);
+        start = end + 1;
+    }
+    return list;
+}
+
+/// Files whose rows are lines of text, whose points come from columns of certain names.
+bool IsTextTable(std::u16string_view path) {
+    const std::string extension = ExtensionOf(ToUtf8(path));
+    return extension == ".csv" || extension == ".tsv";
+}
+
+std::string WithoutCoordinateColumns(const std::string& file, const std::string& source) {
+    return file + " holds no features: none of its columns is named for coordinates, as " + Alternatives(kCsvXColumns) +
+           " beside " + Alternatives(kCsvYColumns) + ", nor for shapes, as " + Alternatives(kCsvShapeColumns) +
+           "; 'oxarmap table " + source + "' reads it as a table";
+}
+
 /// The table that `data` names, or without a name the one table, or the one layer of features, that the file holds: a
 /// file of several does not say which is meant, and the first alone would pass for all of it.
 HRESULT OpenData(const DataSource& data, const std::string& source, bool of_features, ComPtr<ITable>& table) {
@@ -145,6 +171,9 @@ HRESULT OpenData(const DataSource& data, const std::string& source, bool of_feat
         if (found.empty() && !opened) OXAR_RETURN_IF_FAILED(tables->OpenTable(name, opened.Put()));
         if (found.empty()) table = opened;
         found.push_back(ToUtf8(name.View()));
+    }
+    if (found.empty() && of_features && IsTextTable(data.path) && Get(names, &INameList::GetCount) > 0) {
+        return ReportError(E_FAIL, ToUtf16(WithoutCoordinateColumns(ToUtf8(data.path), source)));
     }
     if (found.empty())
         return ReportError(E_FAIL, data.path + (of_features ? u" holds no features" : u" holds no table"));
@@ -326,6 +355,32 @@ int32_t RequireValueField(IClass* table, const std::string& option, const std::s
     return index;
 }
 
+void RequireRows(ITable* table, const std::string& source) {
+    const auto filter = MakeQueryFilter(u"");
+    // The ids alone are quick to read.
+    if (const BString id = Get(table, &IClass::GetObjectIdFieldName); !id.View().empty()) filter->SetSubFields(id);
+    ComPtr<ICursor> cursor;
+    ComPtr<IRow> row;
+    Check(table->Search(filter, VARIANT_TRUE, cursor.Put()), source);
+    Check(cursor->NextRow(row.Put()), source);
+    if (!row) throw Failure(source + (Supports<IFeatureClass>(table) ? " holds no features" : " holds no rows"));
+}
+
+std::optional<std::string> TellOfSource(std::string_view failure, const OpenedSources& opened) {
+    const OpenedSources::Layer* named = nullptr;
+    size_t longest = 0;
+    for (const OpenedSources::Layer& layer : opened.layers) {
+        const std::string name = ToUtf8(Get(layer.layer, &ILayer::GetName).View());
+        if (name.size() + 2 <= longest || !failure.starts_with(name + ": ")) continue;
+        named = &layer;
+        longest = name.size() + 2;
+    }
+    if (!named) return std::nullopt;
+    const std::string what(failure.substr(longest));
+    if (named->from_data) return named->source + ": " + what;
+    return named->source + ": layer " + std::string(failure.substr(0, longest)) + what;
+}
+
 bool RequireValidClause(ITable* table, const std::string& where) {
     ComPtr<ICursor> cursor;
     ComPtr<IRow> row;
@@ -390,13 +445,16 @@ OpenedSources OpenSources(const std::vector<std::string>& sources) {
                 RequireSymbolsForPoints(layer, source);
                 RequireShownFeatures(layer, source);
             }
-            for (const auto& layer : TopLevelLayers(saved)) opened.layers.push_back({layer});
+            for (const auto& layer : TopLevelLayers(saved)) opened.layers.push_back({layer, false, false, 0, source});
             if (!opened.saved_map) opened.saved_map = saved;
             continue;
         }
+        const auto opened_layer = OpenFeaturesOrRaster(source);
+        if (const auto features = opened_layer.As<IFeatureLayer>())
+            RequireRows(Get(features, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
         const size_t first = opened.layers.size();
-        for (const auto& layer : SplitByKind(OpenFeaturesOrRaster(source)))
-            opened.layers.push_back({layer, true, &source == &sources.back(), first});
+        for (const auto& layer : SplitByKind(opened_layer))
+            opened.layers.push_back({layer, true, &source == &sources.back(), first, source});
     }
     return opened;
 }

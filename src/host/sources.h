@@ -1,6 +1,7 @@
 /// Opening what the command line calls a SOURCE: FILE, FILE#LAYER or a saved map.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ std::string_view NonNumericContents(IClass* table, int32_t index);
 
 /// As `RequireField`, and a `Failure` for the shape field, whose shapes are no values to show or group by.
 int32_t RequireValueField(IClass* table, const std::string& option, const std::string& field);
+
+/// A `Failure` that says that the source holds no features, or of a table no rows, when it has none: there is then
+/// nothing to draw or work on.
+void RequireRows(ITable* table, const std::string& source);
 
 /// A `Failure` that names --where when the table cannot run the clause; else whether a row meets it.
 bool RequireValidClause(ITable* table, const std::string& where);
@@ -55,6 +60,8 @@ struct OpenedSources {
         bool is_bottom = false;
         /// The position of the first layer of its source, which the layers of each kind share for their colour.
         size_t source_position = 0;
+        /// As the command line names it.
+        std::string source;
     };
     ComPtr<IMap> saved_map;
     std::vector<Layer> layers;
@@ -62,6 +69,10 @@ struct OpenedSources {
 OpenedSources OpenSources(const std::vector<std::string>& sources);
 /// The map that `OpenMap` gives, from what `OpenSources` opened of the same sources.
 ComPtr<IMap> AssembleMap(const OpenedSources& opened, const std::vector<std::string>& sources, double line_points);
+
+/// A failure that a layer reported under its name, told of the source that the layer comes from: "DATA: what
+/// failed", or "MAP.oxm: layer NAME: what failed"; empty when the failure names no layer that was opened.
+std::optional<std::string> TellOfSource(std::string_view failure, const OpenedSources& opened);
 
 /// The data of the map's layers that has no coordinate system: its files, named as among `sources` when they are
 /// there, or the layers' names where no file is known.

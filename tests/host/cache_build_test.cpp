@@ -213,11 +213,12 @@ TEST_F(CacheBuild, OnATerminalOneLineCountsTheTilesOfTheWholeBuildWithAnyNumberO
                                   jobs;
         const CommandResult run = Shell("script -qfec \"" + build + "\" /dev/null");
         EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_THAT(run.output, HasSubstr("tiles to visit: at most 341 at levels 0-4"));
         EXPECT_THAT(run.output, HasSubstr("tiles drawn: 341, damaged and redrawn: 0, already present: 0"));
 
-        // Each update takes the place of the one before.
+        // Each update takes the place of the one before, between the lines that count the tiles.
         std::vector<std::string> shown;
-        std::string rest = std::regex_replace(run.output, std::regex("\033\\[K"), "");
+        std::string rest = std::regex_replace(run.output, std::regex("\033\\[K|\n"), "");
         for (size_t end; (end = rest.find('\r')) != std::string::npos; rest.erase(0, end + 1)) {
             if (end > 0 && rest.compare(0, 5, "tiles") != 0) shown.push_back(rest.substr(0, end));
         }
@@ -269,7 +270,7 @@ TEST_F(CacheBuild, ACacheGrowsByLevelsGivesItsTilesAndRefusesWhatDoesNotFit) {
     ExpectRefusal("cache tile packed 2 3 3 -o tile.png", 1, "0_0.bundle is damaged");
     // The bundle's records cannot be found any more, so all its 16 tiles are drawn again.
     EXPECT_EQ(Succeeds(kBuild + "-o packed --levels 2"),
-              "tiles drawn: 0, damaged and redrawn: 16, already present: 0\n");
+              "tiles to visit: at most 16 at level 2\ntiles drawn: 0, damaged and redrawn: 16, already present: 0\n");
     Succeeds("cache tile packed 2 3 3 -o tile.png");
     EXPECT_TRUE(ReadBytes(folder_ / "tile.png") == ReadBytes(folder_ / "loose/_alllayers/2/3/3.png"));
 
@@ -334,9 +335,12 @@ TEST_F(CacheBuild, ABuildOverACacheRedrawsDamagedTilesAndSaysWhatItFoundAndDrew)
     for (const auto& [options, tile_file, flip_at, cut_to, tile] : kCases) {
         SCOPED_TRACE(options + " " + tile_file);
         const std::string build = kBuild + options + " --levels 0-3 -o ";
+        // Levels 0 to 3 of the world hold 1 + 4 + 16 + 64 tiles.
+        const std::string counted = "tiles to visit: at most 85 at levels 0-3\n";
         Shell("rm -rf calm damaged copy");
-        EXPECT_EQ(Succeeds(build + "calm"), "tiles drawn: 85, damaged and redrawn: 0, already present: 0\n");
-        EXPECT_EQ(Succeeds(build + "calm --jobs 3"), "tiles drawn: 0, damaged and redrawn: 0, already present: 85\n");
+        EXPECT_EQ(Succeeds(build + "calm"), counted + "tiles drawn: 85, damaged and redrawn: 0, already present: 0\n");
+        EXPECT_EQ(Succeeds(build + "calm --jobs 3"),
+                  counted + "tiles drawn: 0, damaged and redrawn: 0, already present: 85\n");
         Shell("cp -r calm damaged");
 
         const std::string path = (folder_ / "damaged" / tile_file).string();
@@ -350,13 +354,14 @@ TEST_F(CacheBuild, ABuildOverACacheRedrawsDamagedTilesAndSaysWhatItFoundAndDrew)
                           1, std::filesystem::path(tile_file).filename().string() + " is damaged");
         }
         EXPECT_EQ(Succeeds(build + "damaged --jobs 2"),
-                  "tiles drawn: 0, damaged and redrawn: 1, already present: 84\n");
-        EXPECT_EQ(Succeeds(build + "damaged"), "tiles drawn: 0, damaged and redrawn: 0, already present: 85\n");
+                  counted + "tiles drawn: 0, damaged and redrawn: 1, already present: 84\n");
+        EXPECT_EQ(Succeeds(build + "damaged"),
+                  counted + "tiles drawn: 0, damaged and redrawn: 0, already present: 85\n");
 
         // A rebuild draws every tile of the levels asked for, and the same ones.
         EXPECT_EQ(
             Succeeds(kBuild + "-o damaged --levels 2-3 --rebuild --jobs " + (tile_file.ends_with(".png") ? "1" : "2")),
-            "tiles drawn: 80, damaged and redrawn: 0, already present: 0\n");
+            "tiles to visit: at most 80 at levels 2-3\ntiles drawn: 80, damaged and redrawn: 0, already present: 0\n");
         for (const std::string cache : {"calm", "damaged"}) {
             if (tile_file.ends_with(".bundle")) Succeeds("cache convert " + cache + " --to exploded");
         }
@@ -412,6 +417,61 @@ TEST_F(CacheBuild, SaysWhichDataHasNoCoordinateSystemAndBuildsOnWithItsCoordinat
         EXPECT_EQ(ReadBytes(folder_ / "warnings.txt"), warnings);
     }
     EXPECT_EQ(Succeeds("draw places.csv -o places.png"), "");
+}
+
+// Web mercator's square world ends at 85.0511 degrees north and south, so its tiles hold nothing of data beyond, which
+// a picture in the data's own coordinates still shows. The answer says where the data lies.
+TEST_F(CacheBuild, SaysThatDataBeyondWebMercatorsLatitudesLiesWhereNoTileReaches) {
+    WriteBytes(folder_ / "north.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [10, 87]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [20, 87.5]}}]})");
+    // Coordinates of the south polar system, which puts them at 86 and 88 degrees south.
+    WriteBytes(folder_ / "south.csv", "lon,lat\n0,-86\n0,-88\n");
+    ASSERT_EQ(Shell("ogr2ogr -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat -s_srs EPSG:4326 -t_srs EPSG:3031 "
+                    "-nln polar polar.gpkg south.csv")
+                  .exit_code,
+              0);
+    // Metres of no system, taken as web mercator's.
+    WriteBytes(folder_ / "far.csv", "x,y\n0,25000000\n10,26000000\n");
+    const std::string ending =
+        ", beyond 85.0511 degrees north and south, where web mercator's square world ends, so no "
+        "tile of the cache can hold it";
+    const std::pair<std::string, std::string> kCases[] = {
+        {"north.geojson", "north.geojson lies between latitudes 87°N and 87.5°N" + ending},
+        {"polar.gpkg", "polar.gpkg lies between latitudes 88°S and 86°S" + ending},
+        {"far.csv",
+         "far.csv lies between y = 25,000,000 and 26,000,000 metres, beyond 20,037,508 metres north and south, "
+         "where web mercator's square world ends, so no tile of the cache can hold it; it has no coordinate system, "
+         "so its coordinates are taken as EPSG:3857 metres"},
+    };
+    for (const auto& [source, answer] : kCases) {
+        ExpectRefusal("cache build " + source + " -o tiles --levels 0-2", 1, answer);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "tiles")) << source;
+    }
+    Succeeds("draw north.geojson -o north.png");
+    Succeeds("draw polar.gpkg -o polar.png");
+}
+
+// Before it draws a tile, a build says how many it visits at most: each tile of the area at each level, whether it is
+// drawn or found in place. Level L of web mercator's world holds 4^L tiles, and a point lies in one tile at each level.
+TEST_F(CacheBuild, SaysBeforeItStartsHowManyTilesItVisitsAtMost) {
+    const std::string world = " --extent -20037508.34,-20037508.34,20037508.34,20037508.34";
+    EXPECT_EQ(
+        Succeeds(kBuild + "-o tiles --levels 0-4 --stroke none" + world + " 2>&1 > out.txt; cat out.txt"),
+        "tiles to visit: at most 341 at levels 0-4\ntiles drawn: 341, damaged and redrawn: 0, already present: 0\n");
+    WriteBytes(folder_ / "point.csv", "x,y\n1000,1000\n");
+    EXPECT_THAT(Succeeds("cache build point.csv -o point --levels 0-30"),
+                testing::StartsWith("tiles to visit: at most 31 at levels 0-30\ntiles drawn: 31,"));
+
+    // Stopped once it has said how many it would visit.
+    int64_t all = 0;
+    for (int level = 0; level <= 30; ++level) all += int64_t{1} << (2 * level);
+    std::string grouped = std::to_string(all);
+    for (auto at = static_cast<std::ptrdiff_t>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(at, ",");
+    const CommandResult deep = Shell(Program() + kBuild + "-o deep --levels 0-30" + world +
+                                     " > deep.txt & build=$!; for i in $(seq 100); do [ -s deep.txt ] && break; "
+                                     "sleep 0.2; done; kill -TERM $build; wait $build; cat deep.txt");
+    EXPECT_EQ(deep.output, "tiles to visit: at most " + grouped + " at levels 0-30\n");
 }
 
 }  // namespace

@@ -66,7 +66,15 @@ TEST_F(CsvSource, DrawsPointsFromTheColumnsThatUsersGiveThem) {
 TEST_F(CsvSource, ACsvWithoutCoordinatesStaysATable) {
     WriteBytes(folder_ / "sales.csv", "region,sum\nwest,1\neast,5\n");
     EXPECT_EQ(Succeeds("table sales.csv --where \"sum > 2\""), "FID,region,sum\n2,east,5\n");
-    ExpectRefusal("draw sales.csv -o a.png", 1, "sales.csv holds no features");
+    // The columns that were looked for are named, and so is the command that reads the file.
+    const std::string answer =
+        "sales.csv holds no features: none of its columns is named for coordinates, as x, lon, long, lng, longitude "
+        "or easting beside y, lat, latitude or northing, nor for shapes, as wkt, geojson, geometry, geom, the_geom or "
+        "wkb_geometry; 'oxarmap table sales.csv' reads it as a table";
+    for (const std::string command : {"draw sales.csv -o a.png", "cache build sales.csv -o tiles --levels 0",
+                                      "buffer sales.csv -o b.gpkg --distance 5", "nearest sales.csv 0,0"}) {
+        ExpectRefusal(command, 1, answer);
+    }
 }
 
 class Nearest : public CsvSource {

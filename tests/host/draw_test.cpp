@@ -349,6 +349,28 @@ TEST_F(Draw, SaysWhichDataIsTakenToBeInTheMapsCoordinates) {
               "./plain.png has no coordinate system: its coordinates are taken as those of EPSG:4326\n");
 }
 
+// A layer that cannot be drawn is told of the source that it comes from, not of the output; a note on other data, such
+// as one without a coordinate system, waits for a success, so the failure stays one line.
+TEST_F(Draw, AFailureToDrawALayerNamesItsSource) {
+    Succeeds("draw countries.gpkg --color-by map_color --size 20x10 --save colored.oxm -o colored.png");
+    ASSERT_EQ(Shell("ogr2ogr -a_srs None -nln spain nowhere.gpkg countries.gpkg -where \"name = 'Spain'\" && "
+                    "ogr2ogr plain.gpkg countries.gpkg -nln countries -sql 'SELECT geom, name FROM countries' && "
+                    "mv plain.gpkg countries.gpkg")
+                  .exit_code,
+              0);
+    const std::string lost = "oxarmap: colored.oxm: layer countries: \"countries\" has no field \"map_color\"\n";
+    // A build says how many tiles it visits on standard output, before it draws them.
+    for (const std::string command :
+         {"draw colored.oxm -o b.png", "draw colored.oxm nowhere.gpkg -o b.svg",
+          "cache build colored.oxm -o c --levels 0 2>&1 >/dev/null",
+          "cache build colored.oxm nowhere.gpkg -o c --levels 0-1 --jobs 2 2>&1 >/dev/null"}) {
+        const CommandResult result = Oxarmap(command);
+        EXPECT_EQ(result.exit_code, 1) << command;
+        EXPECT_EQ(result.output, lost) << command;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "b.png"));
+}
+
 TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
     Succeeds("draw countries.gpkg --size 20x10 --save a.oxm -o a.png");
     const std::string picture = ReadBytes(folder_ / "a.png");

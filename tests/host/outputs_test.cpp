@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "host_test.h"
 
 namespace oxar::test {
@@ -55,6 +57,76 @@ TEST_F(HostOutputs, NamesAnUnknownCommandAndListsTheCommands) {
     const CommandResult version = Oxarmap("--version");
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_THAT(version.output, testing::MatchesRegex("oxarmap [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+// A source without features gives nothing to draw, buffer, dissolve, combine, overlay, search or take an area from, in
+// whatever format it comes, and each command says so of the source in one line. Its table is empty, a true answer.
+TEST_F(HostOutputs, SaysOfEverySourceWithoutFeaturesThatItHoldsNone) {
+    const std::string none = " countries.gpkg -where '1 = 0' -nln empty";
+    ASSERT_EQ(Shell("ogr2ogr -f 'ESRI Shapefile' empty.shp" + none + " && ogr2ogr empty.gpkg" + none +
+                    " && ogr2ogr -f SQLite -dsco SPATIALITE=YES empty.sqlite" + none)
+                  .exit_code,
+              0);
+    WriteBytes(folder_ / "empty.geojson", R"({"type": "FeatureCollection", "features": []})");
+    WriteBytes(folder_ / "empty.csv", "lon,lat,name\n");
+    Succeeds("cache build countries.gpkg -o world --levels 0");
+    for (const std::string source : {"empty.shp", "empty.geojson", "empty.sqlite", "empty.gpkg", "empty.csv"}) {
+        const std::string commands[] = {
+            "draw " + source + " -o a.png",
+            "draw countries.gpkg " + source + " -o a.png",
+            "cache build " + source + " -o tiles --levels 0-1",
+            "cache export world -o part --area " + source,
+            "buffer " + source + " -o b.gpkg --distance 10",
+            "dissolve " + source + " -o b.gpkg --by name",
+            "combine countries.gpkg " + source + " -o b.gpkg",
+            "overlay clip countries.gpkg " + source + " -o b.gpkg",
+            "overlay union " + source + " countries.gpkg -o b.gpkg",
+            "nearest " + source + " 0,0",
+        };
+        for (const std::string& command : commands) ExpectRefusal(command, 1, source + " holds no features");
+        const CommandResult table = Oxarmap("table " + source);
+        EXPECT_EQ(table.exit_code, 0) << table.output;
+        EXPECT_EQ(std::ranges::count(table.output, '\n'), 1) << source << ": the names of the fields\n" << table.output;
+    }
+    for (const char* output : {"a.png", "tiles", "part", "b.gpkg"})
+        EXPECT_FALSE(std::filesystem::exists(folder_ / output));
+    // A table without rows has nothing to dissolve either.
+    WriteBytes(folder_ / "sales.csv", "region,sum\n");
+    ExpectRefusal("dissolve sales.csv -o b.gpkg --by region", 1, "sales.csv holds no rows");
+}
+
+// Usage is told in one style, whichever part of the command line is wrong, and a mistyped option is answered with the
+// nearest one that the command has.
+TEST_F(HostOutputs, TellsEveryMistakeOfUsageInOneStyle) {
+    const std::pair<std::string, std::string> kCases[] = {
+        {"draw countries.gpkg -o a.png --colour-by name", "draw has no option --colour-by; did you mean --color-by?"},
+        {"draw countries.gpkg -o a.png --colour-by=name", "draw has no option --colour-by; did you mean --color-by?"},
+        {"draw countries.gpkg -o a.png --sise 20x10", "draw has no option --sise; did you mean --size?"},
+        {"cache build countries.gpkg -o t --levels 0 --job 2", "cache build has no option --job; did you mean --jobs?"},
+        {"buffer countries.gpkg -o b.gpkg --distanse 5", "buffer has no option --distanse; did you mean --distance?"},
+        {"table countries.gpkg --frobnicate",
+         "table has no option --frobnicate; 'oxarmap table --help' lists its options"},
+        {"nearest countries.gpkg 1,2 3", "nearest takes no further argument, not '3'"},
+        {"buffer countries.gpkg -o b.gpkg --distance -x", "--distance takes a number, not '-x'"},
+        {"cache tile t 1 2 x -o a.png", "COLUMN takes a whole number, not 'x'"},
+        {"cache build countries.gpkg -o t --levels 0 --jobs 1.5", "--jobs takes a whole number, not '1.5'"},
+        {"cache build countries.gpkg -o t --levels 0 --jobs 0", "--jobs takes 1 to 256, not 0"},
+        {"draw countries.gpkg -o a.png --rotation 400", "--rotation takes -360 to 360, not 400"},
+        {"draw countries.gpkg -o a.png --dpi abc", "--dpi takes 10 to 4800, not 'abc'"},
+        {"cache build countries.gpkg -o t --levels 0 --storage foo", "--storage takes exploded or compact, not 'foo'"},
+        {"buffer countries.gpkg -o b.gpkg --distance", "--distance needs METRES"},
+        {"draw countries.gpkg", "draw needs --output"},
+        {"draw -o a.png", "draw needs SOURCE"},
+        {"draw countries.gpkg -o a.png -o b.png", "--output is given 2 times, and takes one FILE"},
+        {"draw countries.gpkg -o a.png --fill '#ffffff' --color-by name", "--fill cannot go with --color-by"},
+        {"table countries.gpkg --join countries.gpkg", "--join needs --on"},
+        {"--colour", "oxarmap has no option --colour; 'oxarmap --help' lists its options"},
+    };
+    for (const auto& [arguments, message] : kCases) {
+        const CommandResult result = Oxarmap(arguments);
+        EXPECT_EQ(result.exit_code, 2) << arguments;
+        EXPECT_EQ(result.output, "oxarmap: " + message + '\n') << arguments;
+    }
 }
 
 // Each library that the program itself links is searched for every symbol of the many libraries that the servers bring

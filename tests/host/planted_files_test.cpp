@@ -88,7 +88,9 @@ TEST_F(PlantedFiles, NoFileIsWrittenOrDeletedThroughALinkInACache) {
     for (const Case& test : cases) {
         Shell("rm -rf given && " + test.setup + " && " + link + " && find given | sort > before");
         if (test.refused) {
-            ExpectRefusal(test.arguments, 1, "given/_alllayers/2/1 is a link, through which no tile is written");
+            // A build has said on standard output how many tiles it visits.
+            ExpectRefusal(test.arguments + " 2>&1 >/dev/null", 1,
+                          "given/_alllayers/2/1 is a link, through which no tile is written");
             // Refused before anything was deleted, at any level.
             EXPECT_EQ(Shell("find given | sort | comm -23 before -").output, "") << test.arguments;
         } else {

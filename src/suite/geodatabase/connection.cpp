@@ -1,7 +1,9 @@
 #include "suite/geodatabase/connection.h"
 
 #include <optional>
+#include <string>
 
+#include "oxar/suite/csv_columns.h"
 #include "suite/geodatabase/data_error.h"
 #include "suite/geodatabase/gdal_support.h"
 
@@ -39,14 +41,12 @@ GDALDatasetUniquePtr Connection::OpenDataset(unsigned access) const {
     // These make the columns of a CSV file numbers and dates where they can be, and take its points from the columns
     // that users usually give them in: coordinates, WKT or GeoJSON. The columns stay, as fields. The @ lets other
     // drivers ignore them.
-    constexpr const char* kOptions[] = {"@AUTODETECT_TYPE=YES",
-                                        "@AUTODETECT_SIZE_LIMIT=0",
-                                        "@EMPTY_STRING_AS_NULL=YES",
-                                        "@X_POSSIBLE_NAMES=x,lon,long,lng,longitude,easting",
-                                        "@Y_POSSIBLE_NAMES=y,lat,latitude,northing",
-                                        "@GEOM_POSSIBLE_NAMES=wkt,geojson,geometry,geom,the_geom,wkb_geometry",
-                                        "@KEEP_GEOM_COLUMNS=YES",
-                                        nullptr};
+    static const std::string x_names = std::string("@X_POSSIBLE_NAMES=") + kCsvXColumns;
+    static const std::string y_names = std::string("@Y_POSSIBLE_NAMES=") + kCsvYColumns;
+    static const std::string shape_names = std::string("@GEOM_POSSIBLE_NAMES=") + kCsvShapeColumns;
+    const char* const options[] = {
+        "@AUTODETECT_TYPE=YES", "@AUTODETECT_SIZE_LIMIT=0", "@EMPTY_STRING_AS_NULL=YES", x_names.c_str(),
+        y_names.c_str(),        shape_names.c_str(),        "@KEEP_GEOM_COLUMNS=YES",    nullptr};
     // The journal stays, so a failed transaction still leaves the store as it was.
     std::optional<CPLConfigOptionSetter> unsynchronised;
     if (fresh_) unsynchronised.emplace("OGR_SQLITE_SYNCHRONOUS", "OFF", false);
@@ -54,7 +54,7 @@ GDALDatasetUniquePtr Connection::OpenDataset(unsigned access) const {
     // build share them. A setting of the user's own comes first.
     std::optional<CPLConfigOptionSetter> mapped;
     if (access == GDAL_OF_READONLY) mapped.emplace("OGR_SQLITE_PRAGMA", "mmap_size=1073741824", true);
-    return GDALDatasetUniquePtr(GDALDataset::Open(path_.c_str(), GDAL_OF_VECTOR | access, nullptr, kOptions));
+    return GDALDatasetUniquePtr(GDALDataset::Open(path_.c_str(), GDAL_OF_VECTOR | access, nullptr, options));
 }
 
 void Connection::CreateStore(const std::string& path, const std::string& label) {
