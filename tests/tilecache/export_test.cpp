@@ -428,6 +428,15 @@ TEST_F(Export, AStoppedCopyRunAgainGivesTheTilesOfOneThatWasNotWhateverByteOfARe
         ASSERT_OK(Import(base, target.Describe(16), {6}));
     };
     const fs::path records = stopped.Path() / "_alllayers/.merge-records/6";
+    // The copy is stopped once the first block is recorded. The runner asks the tracker also while it waits for a
+    // job, so how many questions come before a block ends depends on how fast the block is copied.
+    const auto stop_after_first_block = [&] {
+        const auto tracker = Make<StoppingTracker>();
+        tracker->on_question = [&tracker = *tracker, &records] {
+            if (fs::exists(records / "0_0")) tracker.SetCancelled();
+        };
+        return Import(server_, stopped, {6}, tracker, 1);
+    };
     // Byte 0 lies in the signature, the others in the three digests and the record's check.
     for (const bool opaque : {false, true}) {
         fill(opaque ? EncodedTile(kRed, kRed) : EncodedTile(kHalfRed, kClear));
@@ -436,7 +445,7 @@ TEST_F(Export, AStoppedCopyRunAgainGivesTheTilesOfOneThatWasNotWhateverByteOfARe
         for (const size_t flip : {0, 8, 15, 16, 27, 31, 32, 39, 40}) {
             SCOPED_TRACE(testing::Message() << (opaque ? "opaque, " : "half clear, ") << "byte " << flip);
             start(stopped);
-            EXPECT_RESULT(E_ABORT, Import(server_, stopped, {6}, Make<StoppingTracker>(3), 1));
+            EXPECT_RESULT(E_ABORT, stop_after_first_block());
             ASSERT_TRUE(fs::exists(records / "0_0"));
             EXPECT_TRUE(stopped.Files() != calm.Files());
             std::string record = ReadBytes(records / "0_0");
@@ -467,7 +476,7 @@ TEST_F(Export, AStoppedCopyRunAgainGivesTheTilesOfOneThatWasNotWhateverByteOfARe
     start(calm);
     ASSERT_OK(Import(server_, calm, {6}));
     start(stopped);
-    EXPECT_RESULT(E_ABORT, Import(server_, stopped, {6}, Make<StoppingTracker>(3), 1));
+    EXPECT_RESULT(E_ABORT, stop_after_first_block());
     ASSERT_OK(Import(server_, stopped, {6}));
     EXPECT_TRUE(stopped.Files() == calm.Files());
     EXPECT_EQ(stopped.AllFileNames(), stopped.FileNames());
