@@ -108,7 +108,7 @@ TEST_F(DataCommandsTest, CombineKeepsTheValuesOfFieldsThatTheOutputRenames) {
 }
 
 // Single and multi shapes of one kind go into a class of the multi type, each feature with its values and its shape, as
-// ogrinfo reads them back. A class that declares single points stays one.
+// ogrinfo reads them back, in either order and from one source or several. Points alone stay points.
 TEST_F(DataCommandsTest, CombineWritesSingleAndMultiShapesAsTheMultiType) {
     const auto collection = [](const std::string& features) {
         return R"({"type": "FeatureCollection", "features": [)" + features + "]}";
@@ -133,11 +133,15 @@ TEST_F(DataCommandsTest, CombineWritesSingleAndMultiShapesAsTheMultiType) {
     WriteBytes(folder_ / "polygon.geojson", collection(polygon));
     WriteBytes(folder_ / "multipolygon.geojson", collection(polygons));
     WriteBytes(folder_ / "lines.geojson", collection(line + ',' + lines));
+    WriteBytes(folder_ / "multi_first.geojson", collection(points + ',' + point));
+    WriteBytes(folder_ / "line.geojson", collection(line));
+    WriteBytes(folder_ / "multiline.geojson", collection(lines));
     ASSERT_EQ(Shell("ogr2ogr declared.gpkg point.geojson -nln declared").exit_code, 0);
 
     constexpr const char* kPoints = "one MULTIPOINT ((0 0))\ntwo MULTIPOINT ((2 0),(3 1))\n";
     constexpr const char* kPolygons =
         "one MULTIPOLYGON (((0 0,1 0,1 1,0 0)))\ntwo MULTIPOLYGON (((2 0,3 0,3 1,2 0)),((4 0,5 0,5 1,4 0)))\n";
+    constexpr const char* kLines = "one MULTILINESTRING ((0 0,1 1))\ntwo MULTILINESTRING ((2 0,3 1),(4 0,5 1))\n";
     const struct {
         const char* sources;
         const char* type;
@@ -146,11 +150,18 @@ TEST_F(DataCommandsTest, CombineWritesSingleAndMultiShapesAsTheMultiType) {
         {"points.geojson", "Multi Point", kPoints},
         {"point.geojson multipoint.geojson", "Multi Point", kPoints},
         {"multipoint.geojson point.geojson", "Multi Point", "two MULTIPOINT ((2 0),(3 1))\none MULTIPOINT ((0 0))\n"},
+        {"multi_first.geojson", "Multi Point", "two MULTIPOINT ((2 0),(3 1))\none MULTIPOINT ((0 0))\n"},
+        {"declared.gpkg points.geojson", "Multi Point", "one MULTIPOINT ((0 0))\n" + std::string(kPoints)},
         {"polygons.geojson", "Multi Polygon", kPolygons},
         {"polygon.geojson multipolygon.geojson", "Multi Polygon", kPolygons},
-        {"lines.geojson", "Multi Line String",
-         "one MULTILINESTRING ((0 0,1 1))\ntwo MULTILINESTRING ((2 0,3 1),(4 0,5 1))\n"},
+        {"multipolygon.geojson polygon.geojson", "Multi Polygon",
+         "two MULTIPOLYGON (((2 0,3 0,3 1,2 0)),((4 0,5 0,5 1,4 0)))\none MULTIPOLYGON (((0 0,1 0,1 1,0 0)))\n"},
+        {"lines.geojson", "Multi Line String", kLines},
+        {"line.geojson multiline.geojson", "Multi Line String", kLines},
+        {"multiline.geojson line.geojson", "Multi Line String",
+         "two MULTILINESTRING ((2 0,3 1),(4 0,5 1))\none MULTILINESTRING ((0 0,1 1))\n"},
         {"declared.gpkg", "Point", "one POINT (0 0)\n"},
+        {"declared.gpkg point.geojson", "Point", "one POINT (0 0)\none POINT (0 0)\n"},
     };
     for (const auto& [sources, type, features] : cases) {
         std::filesystem::remove(folder_ / "out.gpkg");
