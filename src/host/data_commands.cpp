@@ -119,7 +119,9 @@ void Combine(const CombineOptions& options) {
     const auto layers = Require<IObjectArray>(CLSID_ObjectArray);
     for (const std::string& source : options.sources) {
         const auto layer = OpenSourceLayer(source);
-        RequireRows(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
+        // The first source gives the output its fields and kind of shape; a later one without features adds none.
+        if (&source == &options.sources.front())
+            RequireRows(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
         layers->Add(layer);
     }
     const auto schema = Get(layers, &IObjectArray::GetItem, 0).As<ITable>();

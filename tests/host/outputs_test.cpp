@@ -78,12 +78,15 @@ TEST_F(HostOutputs, SaysOfEverySourceWithoutFeaturesThatItHoldsNone) {
             "cache export world -o part --area " + source,
             "buffer " + source + " -o b.gpkg --distance 10",
             "dissolve " + source + " -o b.gpkg --by name",
-            "combine countries.gpkg " + source + " -o b.gpkg",
+            "combine " + source + " countries.gpkg -o b.gpkg",
             "overlay clip countries.gpkg " + source + " -o b.gpkg",
             "overlay union " + source + " countries.gpkg -o b.gpkg",
             "nearest " + source + " 0,0",
         };
         for (const std::string& command : commands) ExpectRefusal(command, 1, source + " holds no features");
+        // Combined after a source with features, it only adds none of its own.
+        Succeeds("combine countries.gpkg " + source + " -o c.gpkg --overwrite");
+        EXPECT_EQ(Oxarmap("table c.gpkg").output, Oxarmap("table countries.gpkg").output) << source;
         const CommandResult table = Oxarmap("table " + source);
         EXPECT_EQ(table.exit_code, 0) << table.output;
         EXPECT_EQ(std::ranges::count(table.output, '\n'), 1) << source << ": the names of the fields\n" << table.output;
