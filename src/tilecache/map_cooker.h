@@ -1,7 +1,6 @@
 /// The tile builder: it adds drawing to the map library's cooker.
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "framework/unknown.h"
@@ -102,10 +101,9 @@ private:
     HRESULT SetUpTileFrame(IDisplay* display);
     HRESULT SetUpLevelFrame(IDisplay* display);
     /// Labels are placed over the level's whole frame, whatever part of it is drawn.
-    /// `reached` receives the bounds of what was drawn on the bitmap, in its pixels. A map may take only the `shown`
-    /// pixels at the top left of the bitmap, without its hidden margin; by default it takes all.
+    /// `reached` receives the bounds of what was drawn on the bitmap, in its pixels.
     HRESULT Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds, int32_t dpi,
-                 RECT* reached = nullptr, std::optional<SIZE> shown = std::nullopt);
+                 RECT* reached = nullptr);
     HRESULT DrawRenderBlock(const Subject& subject, TileAddress tile);
     /// The pixels of a tile where they lie, in the render block or, when it was drawn larger, in the tile bitmap.
     struct TileView {

@@ -252,11 +252,11 @@ HRESULT MapCooker::SetUpLevelFrame(IDisplay* display) {
 /// Leaves a map's extent on `bounds` and the hidden margin. A drawing that was stopped reports success, so the
 /// tracker is asked afterwards.
 HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds, int32_t dpi,
-                        RECT* reached, std::optional<SIZE> shown) {
+                        RECT* reached) {
     const auto view = As<IActiveView>(subject.map);
-    const SIZE used = subject.layer || !shown ? SIZE{bitmap.GetWidth(), bitmap.GetHeight()} : WithHiddenMargin(*shown);
     const auto envelope = MakeEnvelope(
-        WithHiddenMargin(bounds, {used.cx - 2 * kHiddenColumns, used.cy - 2 * kHiddenRows}), CacheReference());
+        WithHiddenMargin(bounds, {bitmap.GetWidth() - 2 * kHiddenColumns, bitmap.GetHeight() - 2 * kHiddenRows}),
+        CacheReference());
     const auto whole = MakeRectangle(LabelFrame(level), CacheReference());
     const OLE_HANDLE dc = ToOleHandle(bitmap.CreateDCW());
     const ScopeExit release([&] { bitmap.ReleaseDC(); });
@@ -267,7 +267,7 @@ HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level,
         reached && kDrawingTellsItsBounds && SetBoundsRect(device, nullptr, DCB_ENABLE | DCB_RESET) != 0;
     const HRESULT drawn = GuardedDrawing([&] {
         if (subject.layer) return DrawLayer(subject.layer, tile_display_, dc, envelope, subject.tracker);
-        return DrawMap(view, dc, dpi, {0, 0, used.cx, used.cy}, envelope, whole, subject.tracker);
+        return DrawMap(view, dc, dpi, {0, 0, bitmap.GetWidth(), bitmap.GetHeight()}, envelope, whole, subject.tracker);
     });
     if (reached && (!gathers || GetBoundsRect(device, reached, 0) == 0))
         *reached = {0, 0, bitmap.GetWidth(), bitmap.GetHeight()};
@@ -282,22 +282,10 @@ HRESULT MapCooker::DrawRenderBlock(const Subject& subject, TileAddress tile) {
 
     const auto view = subject.layer ? nullptr : As<IActiveView>(subject.map);
     const auto former_extent = Get(view, &IActiveView::GetExtent);
-    // A block of the coarsest levels reaches far past the world, where no tile is kept and a raster of longitudes and
-    // latitudes has no place: the map draws the tiles of the block within the tiling's extent, which start at its
-    // corner, and all of it for a tile outside them.
-    const TileGrid grid = layout_.Grid(tile.level);
-    TileRange kept = block.Intersection(grid.RangeOf(TilingExtent()));
-    if (!kept.Contains(tile.row, tile.column) || kept.first_column != block.first_column ||
-        kept.first_row != block.first_row) {
-        kept = block;
-    }
-    const int32_t side = Oversampling();
-    const SIZE shown{static_cast<LONG>(kept.Columns() * layout_.tile_width * side),
-                     static_cast<LONG>(kept.Rows() * layout_.tile_height * side)};
-    const HRESULT drawn =
-        Draw(subject, render_bitmap_, tile.level, grid.BoundsOf(kept), layout_.dpi * side, &reached_, shown);
+    const HRESULT drawn = Draw(subject, render_bitmap_, tile.level, layout_.Grid(tile.level).BoundsOf(block),
+                               layout_.dpi * Oversampling(), &reached_);
     if (former_extent) view->SetExtent(former_extent);
-    if (drawn == S_OK) drawn_block_ = kept;
+    if (drawn == S_OK) drawn_block_ = block;
     return drawn;
 }
 

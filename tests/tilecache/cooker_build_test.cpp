@@ -201,6 +201,24 @@ TEST_F(CookerTest, TilesAreNorthUpHoweverTheViewIsTurned) {
     EXPECT_EQ(Get(transformation, &IDisplayTransformation::GetRotation), 30);
 }
 
+// A render block of level 0 reaches past the extent; a layer's tiles are still those that it draws one by one.
+TEST_F(CookerTest, ALayersTilesAtACoarseLevelAreThoseItCooksAlone) {
+    ASSERT_OK(cooker_->UpdateCacheEx(nullptr, red_, Screen(), nullptr, MakeLevelList({0}), oxarMapCacheRebuildTiles,
+                                     nullptr));
+    int32_t red_tiles = 0;
+    for (int32_t i = 0; i < 4 * 4; ++i) {
+        const auto [row, column] = std::pair{i / 4, i % 4};
+        SCOPED_TRACE(std::to_string(row) + ", " + std::to_string(column));
+        const std::string in_block = Tile(row, column, 0, red_);
+        ASSERT_NE(in_block, "");
+        red_tiles += PixelOf(in_block, 0, 0) == kRedPixel;
+        ASSERT_OK(cooker_.As<ITileCooker>()->CookTile(nullptr, red_, Screen(), 0, row, column, oxarMapCacheRebuildTiles,
+                                                      nullptr, nullptr));
+        EXPECT_EQ(Tile(row, column, 0, red_), in_block);
+    }
+    EXPECT_EQ(red_tiles, 6);  // rows 0 and 1, columns 0 to 2
+}
+
 TEST(TilePixels, EachByteIsAveragedApartAndRounded) {
     const std::array<uint32_t, 4> block = {0xFF00010A, 0xFF00010B, 0xFFFF000B, 0x00FF000B};
     uint32_t pixel = 0;
