@@ -19,6 +19,7 @@
 #include "oxar/com/scope.h"
 #include "oxar/com/text.h"
 #include "oxar/suite/filters.h"
+#include "oxar/suite/frame_shape_scope.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/labeling.h"
 #include "oxar/suite/legend_info.h"
@@ -26,6 +27,7 @@
 #include "oxar/suite/selection_environment.h"
 #include "oxar/suite/symbols.h"
 #include "oxar/suite/transformation.h"
+#include "platform/os/gdi.h"
 
 namespace oxar::host {
 namespace {
@@ -63,23 +65,14 @@ ComPtr<IExporter> ExporterFor(const std::string& path, const std::filesystem::pa
 /// a picture is drawn with a hidden margin, which the exporter leaves out, and its labels stay within what shows.
 constexpr LONG kHiddenColumns = 32;
 constexpr LONG kHiddenRows = 16;
-/// Cairo draws on no more pixels a side, so a picture near that size has a narrower margin.
-constexpr LONG kLongestSide = 32767;
 
 HRESULT ExportWithHiddenMargin(IMap* map, IExporter* exporter, SIZE size, int dpi, ITrackCancel* tracker) {
     const LONG columns = std::clamp((kLongestSide - size.cx) / 2, LONG{0}, kHiddenColumns);
     const LONG rows = std::clamp((kLongestSide - size.cy) / 2, LONG{0}, kHiddenRows);
     const auto transformation = TransformationOf(map);
-    const auto frame = transformation.As<ITransformationFrame>();
-    if (!frame) return E_NOINTERFACE;
-    const VARIANT_BOOL former_use = Get(frame, &ITransformationFrame::GetUseFrameShape);
-    const auto former = former_use ? Get(frame, &ITransformationFrame::GetFrameShape) : nullptr;
-    OXAR_RETURN_IF_FAILED(frame->SetFrameShape(Get(frame, &ITransformationFrame::GetFrameShape)));
-    OXAR_RETURN_IF_FAILED(frame->SetUseFrameShape(VARIANT_TRUE));
-    const ScopeExit restore([&] {
-        frame->SetFrameShape(former);
-        frame->SetUseFrameShape(former_use);
-    });
+    const FrameShapeScope labels_within(
+        transformation, Get(transformation.As<ITransformationFrame>(), &ITransformationFrame::GetFrameShape));
+    if (!labels_within.Holds()) return E_NOINTERFACE;
 
     WKSEnvelope bounds = BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds));
     bounds.Expand(bounds.Width() / size.cx * columns, bounds.Height() / size.cy * rows);

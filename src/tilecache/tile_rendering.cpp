@@ -10,6 +10,7 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/cancel.h"
 #include "oxar/suite/elements.h"
+#include "oxar/suite/frame_shape_scope.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/symbol_helpers.h"
 #include "oxar/suite/transformation.h"
@@ -90,31 +91,6 @@ HRESULT DrawLayer(ILayer* layer, IDisplay* display, OLE_HANDLE dc, IEnvelope* bo
     return layer->Draw(LayerPhase::Geography, display, tracker);
 }
 
-/// While a picture is drawn in pieces, its frame shape gives the whole picture, over which the labels are placed.
-class [[nodiscard]] WholeFrameScope {
-public:
-    WholeFrameScope(IDisplayTransformation* transformation, IGeometry* whole)
-        : frame_(As<ITransformationFrame>(transformation)),
-          former_use_(Get(frame_, &ITransformationFrame::GetUseFrameShape)),
-          former_(former_use_ ? Get(frame_, &ITransformationFrame::GetFrameShape) : nullptr) {
-        if (!frame_ || !whole) return;
-        frame_->SetFrameShape(whole);
-        frame_->SetUseFrameShape(VARIANT_TRUE);
-    }
-    WholeFrameScope(const WholeFrameScope&) = delete;
-    WholeFrameScope& operator=(const WholeFrameScope&) = delete;
-    ~WholeFrameScope() {
-        if (!frame_) return;
-        frame_->SetFrameShape(former_);
-        frame_->SetUseFrameShape(former_use_);
-    }
-
-private:
-    ComPtr<ITransformationFrame> frame_;
-    VARIANT_BOOL former_use_;
-    ComPtr<IGeometry> former_;
-};
-
 /// Tiles are north up, however the map's view is turned.
 HRESULT DrawMap(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& frame, IEnvelope* bounds, IGeometry* whole,
                 ITrackCancel* tracker) {
@@ -125,7 +101,8 @@ HRESULT DrawMap(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& frame
         if (rotation != 0) transformation->SetRotation(rotation);
     });
     view->SetExtent(bounds);
-    const WholeFrameScope whole_frame(transformation, whole);
+    // While a picture is drawn in pieces, its frame shape gives the whole picture, over which the labels are placed.
+    const FrameShapeScope whole_frame(transformation, whole);
     // The output clears the tracker, and would lose a stop that came before it.
     return IsCancelled(tracker) ? E_ABORT : view->Output(dc, dpi, &frame, bounds, tracker);
 }
