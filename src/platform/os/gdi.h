@@ -208,6 +208,9 @@ using UniqueBitmap = UniqueHandle<HBITMAP, DeleteObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, DeleteObject>;
 using UniqueFont = UniqueHandle<HFONT, DeleteObject>;
 
+/// The most pixels a side of a bitmap, and so of every picture drawn on one.
+inline constexpr LONG kLongestSide = 32767;
+
 /// Describes a DIB whose top row comes first.
 constexpr BITMAPINFO TopDownDib(int width, int height, WORD bits_per_pixel = 32) {
     return {{sizeof(BITMAPINFOHEADER), width, -height, 1, bits_per_pixel, BI_RGB, 0, 0, 0, 0, 0},

@@ -14,6 +14,7 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/units.h"
 #include "platform/kernos/files.h"
+#include "platform/os/gdi.h"
 #include "platform/os/large_pages.h"
 #include "suite/display/svg_text.h"
 #include "suite/output/image_codec.h"
@@ -42,8 +43,6 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
 /// the same part of a larger one.
 constexpr int kHiddenColumns = 32;
 constexpr int kHiddenRows = 16;
-/// Cairo draws on no more pixels a side, so a picture near that size has fewer hidden columns and rows.
-constexpr int kLongestSide = 32767;
 
 /// Pictures from this size up are painted on several threads.
 constexpr size_t kPaintSlice = size_t{16} << 20;
