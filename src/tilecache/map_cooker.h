@@ -146,7 +146,7 @@ private:
     std::vector<bool> background_tiles_;
     uint32_t filled_with_ = 0;  ///< The pixel that the render block was filled with last.
     RECT reached_{};            ///< The bounds of what the render block's last drawing drew, in its pixels.
-    KxBitmap lone_bitmap_;      ///< A tile drawn alone, with its hidden margin.
+    KxBitmap lone_bitmap_;      ///< A tile drawn alone.
     bool draws_single_tiles_ = false;
     bool writing_ = false;
     bool replaces_damage_ = false;  ///< The tile that was last written replaced a damaged one.

@@ -219,6 +219,44 @@ TEST_F(CookerTest, ALayersTilesAtACoarseLevelAreThoseItCooksAlone) {
     EXPECT_EQ(red_tiles, 6);  // rows 0 and 1, columns 0 to 2
 }
 
+// What a layer, or a map's layer, is given to draw on: the frame and the bounds of one tile, or of a render block.
+TEST_F(CookerTest, ALayerSeesTheFrameAndBoundsOfTheTileOrTheBlockThatItDraws) {
+    struct Seen {
+        RECT frame;
+        WKSEnvelope bounds;
+    };
+    std::vector<Seen> seen;
+    red_->before_drawing = [&](IDisplay* display, ITrackCancel*) {
+        const auto transformation = Get(display, &IDisplay::GetTransformation);
+        seen.push_back({Get(transformation, &IDisplayTransformation::GetDeviceFrame),
+                        BoundsOf(Get(transformation, &IDisplayTransformation::GetVisibleBounds))});
+        return S_OK;
+    };
+    const auto expect_seen = [&](const RECT& frame, const WKSEnvelope& bounds) {
+        ASSERT_EQ(seen.size(), 1U);
+        EXPECT_EQ(seen[0].frame, frame);
+        EXPECT_NEAR(seen[0].bounds.XMin, bounds.XMin, 1e-9);
+        EXPECT_NEAR(seen[0].bounds.YMin, bounds.YMin, 1e-9);
+        EXPECT_NEAR(seen[0].bounds.XMax, bounds.XMax, 1e-9);
+        EXPECT_NEAR(seen[0].bounds.YMax, bounds.YMax, 1e-9);
+        seen.clear();
+    };
+    // The map first: a layer's own cooking gives it a cache of its own, and the map then has no whole cache alone.
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "the layer alone" : "the map");
+        ILayer* const layer = alone ? red_.Get() : nullptr;
+        IMap* const map = alone ? nullptr : map_.Get();
+        // Tile 8 of row 1 at level 1, one metre to the pixel.
+        ASSERT_OK(cooker_.As<ITileCooker>()->CookTile(map, layer, Screen(), 1, 1, 8, oxarMapCacheRebuildTiles, nullptr,
+                                                      nullptr));
+        expect_seen({0, 0, 16, 16}, {128, 224, 144, 240});
+        // The render block of 8 x 8 tiles that holds tile 9 of row 2.
+        ASSERT_OK(cooker_->UpdateCacheEx(map, layer, Screen(), MakeEnvelope({150, 220, 151, 221}), MakeLevelList({1}),
+                                         oxarMapCacheRebuildTiles, nullptr));
+        expect_seen({0, 0, 128, 128}, {128, 128, 256, 256});
+    }
+}
+
 TEST(TilePixels, EachByteIsAveragedApartAndRounded) {
     const std::array<uint32_t, 4> block = {0xFF00010A, 0xFF00010B, 0xFFFF000B, 0x00FF000B};
     uint32_t pixel = 0;
