@@ -41,7 +41,7 @@ HBITMAP KxBitmap::Detach() {
 }
 
 size_t KxBitmap::GetStride() const {
-    const auto width = static_cast<size_t>(width_ + 2 * margin_.cx);
+    const size_t width = static_cast<size_t>(width_) + 2 * static_cast<size_t>(margin_.cx);
     return (width * static_cast<size_t>(bits_per_pixel_) + 31) / 32 * 4;
 }
 

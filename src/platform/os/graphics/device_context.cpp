@@ -363,16 +363,23 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
     if (previous) *previous = context->state.origin;
     const POINT origin{x, y};
     if (origin.x == context->state.origin.x && origin.y == context->state.origin.y) return TRUE;
-    // The clip lies on device pixels, and the new context takes it over there.
-    cairo_t* const former = context->Cairo();
-    Context kept(Graphics().cairo_reference(former));
+    // The clip lies on device pixels, and the new context takes it over there; a clip that holds the whole target is
+    // none.
+    const RECT former_extent = context->Extent();
+    const Context former(Graphics().cairo_reference(context->Cairo()));
     const UniqueHandle<cairo_rectangle_list_t*, DestroyRectangles> clip(
-        Graphics().cairo_copy_clip_rectangle_list(former));
+        Graphics().cairo_copy_clip_rectangle_list(former.get()));
+    const auto is_whole = [&](const cairo_rectangle_t& part) {
+        return part.x <= former_extent.left && part.y <= former_extent.top &&
+               part.x + part.width >= former_extent.right && part.y + part.height >= former_extent.bottom;
+    };
+    const bool clipped =
+        clip->status == CAIRO_STATUS_SUCCESS && (clip->num_rectangles != 1 || !is_whole(clip->rectangles[0]));
     double offset_x = 0, offset_y = 0;
-    Graphics().cairo_surface_get_device_offset(Graphics().cairo_get_target(former), &offset_x, &offset_y);
+    Graphics().cairo_surface_get_device_offset(Graphics().cairo_get_target(former.get()), &offset_x, &offset_y);
     context->state.origin = origin;
     cairo_t* const cairo = context->Cairo();
-    if (clip->status == CAIRO_STATUS_SUCCESS && cairo != former) {
+    if (clipped && cairo != former.get()) {
         Graphics().cairo_new_path(cairo);
         for (int i = 0; i < clip->num_rectangles; ++i) {
             const cairo_rectangle_t& part = clip->rectangles[i];
