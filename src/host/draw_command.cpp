@@ -58,39 +58,15 @@ ComPtr<IExporter> ExporterFor(const std::string& path, const std::filesystem::pa
     return exporter;
 }
 
-/// Where Cairo cuts a flat edge at the left or right side of what it draws on, it changes the pixels along that side,
-/// and now and then a few in the top or bottom rows, which would then differ from the same part of a larger picture. So
-/// a picture is drawn with a hidden margin, which the exporter leaves out, and its labels stay within what shows.
-constexpr LONG kHiddenColumns = 32;
-constexpr LONG kHiddenRows = 16;
-/// Cairo draws on no more pixels a side, so a picture near that size has a narrower margin.
-constexpr LONG kLongestSide = 32767;
-
-HRESULT ExportWithHiddenMargin(IMap* map, IExporter* exporter, SIZE size, int dpi, ITrackCancel* tracker) {
-    const LONG columns = std::clamp((kLongestSide - size.cx) / 2, LONG{0}, kHiddenColumns);
-    const LONG rows = std::clamp((kLongestSide - size.cy) / 2, LONG{0}, kHiddenRows);
+/// Draws the map over the whole picture.
+HRESULT ExportPicture(IMap* map, IExporter* exporter, SIZE size, int dpi, ITrackCancel* tracker) {
     const auto transformation = TransformationOf(map);
-    const auto frame = transformation.As<ITransformationFrame>();
-    if (!frame) return E_NOINTERFACE;
-    const VARIANT_BOOL former_use = Get(frame, &ITransformationFrame::GetUseFrameShape);
-    const auto former = former_use ? Get(frame, &ITransformationFrame::GetFrameShape) : nullptr;
-    OXAR_RETURN_IF_FAILED(frame->SetFrameShape(Get(frame, &ITransformationFrame::GetFrameShape)));
-    OXAR_RETURN_IF_FAILED(frame->SetUseFrameShape(VARIANT_TRUE));
-    const ScopeExit restore([&] {
-        frame->SetFrameShape(former);
-        frame->SetUseFrameShape(former_use);
-    });
-
-    WKSEnvelope bounds = BoundsOf(Get(transformation, &IDisplayTransformation::GetFittedBounds));
-    bounds.Expand(bounds.Width() / size.cx * columns, bounds.Height() / size.cy * rows);
-    const auto reference = Get(map, &IMap::GetSpatialReference);
-    OXAR_RETURN_IF_FAILED(exporter->SetPixelBounds(
-        MakeEnvelope({1.0 * columns, 1.0 * rows, 1.0 * (size.cx + columns), 1.0 * (size.cy + rows)})));
+    const auto bounds = Get(transformation, &IDisplayTransformation::GetFittedBounds);
     OLE_HANDLE dc = 0;
     OXAR_RETURN_IF_FAILED(exporter->StartExporting(&dc));
     ScopeExit give_up([&] { exporter->Cleanup(); });
-    const RECT drawn{0, 0, size.cx + 2 * columns, size.cy + 2 * rows};
-    OXAR_RETURN_IF_FAILED(As<IActiveView>(map)->Output(dc, dpi, &drawn, MakeEnvelope(bounds, reference), tracker));
+    const RECT frame{0, 0, size.cx, size.cy};
+    OXAR_RETURN_IF_FAILED(As<IActiveView>(map)->Output(dc, dpi, &frame, bounds, tracker));
     if (IsCancelled(tracker)) return E_ABORT;
     give_up.Dismiss();
     return exporter->FinishExporting();
@@ -337,7 +313,7 @@ void Draw(const DrawOptions& options) {
     const bool is_picture = ExtensionOf(options.output) != ".pdf" && ExtensionOf(options.output) != ".svg";
     try {
         Check(options.surrounds.HasAny() ? sheet.Export(map, exporter, MakeTracker())
-              : is_picture               ? ExportWithHiddenMargin(map, exporter, size, options.dpi, MakeTracker())
+              : is_picture               ? ExportPicture(map, exporter, size, options.dpi, MakeTracker())
                                          : service->Export(view, exporter, nullptr, 0, MakeTracker()),
               options.output);
     } catch (const Failure& failure) {

@@ -8,6 +8,7 @@
 
 #include "host/failure.h"
 #include "oxar/suite/symbol_helpers.h"
+#include "platform/os/gdi.h"
 
 namespace oxar::host {
 namespace {
@@ -46,7 +47,6 @@ WKSPoint ParsePoint(const std::string& option, const std::string& text) {
 }
 
 SIZE ParseSize(const std::string& option, const std::string& text) {
-    constexpr LONG kLongestSide = 32767;
     const auto [width, height] = ParseNumbers<LONG, 2>(text, 'x').value_or(std::array<LONG, 2>{});
     if (std::min(width, height) < 1 || std::max(width, height) > kLongestSide) {
         Refuse(option, text, "WxH, each from 1 to " + std::to_string(kLongestSide));

@@ -1,7 +1,6 @@
 /// The tile builder: it adds drawing to the map library's cooker.
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "framework/unknown.h"
@@ -102,10 +101,9 @@ private:
     HRESULT SetUpTileFrame(IDisplay* display);
     HRESULT SetUpLevelFrame(IDisplay* display);
     /// Labels are placed over the level's whole frame, whatever part of it is drawn.
-    /// `reached` receives the bounds of what was drawn on the bitmap, in its pixels. A map may take only the `shown`
-    /// pixels at the top left of the bitmap, without its hidden margin; by default it takes all.
+    /// `reached` receives the bounds of what was drawn on the bitmap, in its pixels.
     HRESULT Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds, int32_t dpi,
-                 RECT* reached = nullptr, std::optional<SIZE> shown = std::nullopt);
+                 RECT* reached = nullptr);
     HRESULT DrawRenderBlock(const Subject& subject, TileAddress tile);
     /// The pixels of a tile where they lie, in the render block or, when it was drawn larger, in the tile bitmap.
     struct TileView {
@@ -148,7 +146,7 @@ private:
     std::vector<bool> background_tiles_;
     uint32_t filled_with_ = 0;  ///< The pixel that the render block was filled with last.
     RECT reached_{};            ///< The bounds of what the render block's last drawing drew, in its pixels.
-    KxBitmap lone_bitmap_;      ///< A tile drawn alone, with its hidden margin.
+    KxBitmap lone_bitmap_;      ///< A tile drawn alone.
     bool draws_single_tiles_ = false;
     bool writing_ = false;
     bool replaces_damage_ = false;  ///< The tile that was last written replaced a damaged one.

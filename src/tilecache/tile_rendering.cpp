@@ -10,6 +10,7 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/cancel.h"
 #include "oxar/suite/elements.h"
+#include "oxar/suite/frame_shape_scope.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/symbol_helpers.h"
 #include "oxar/suite/transformation.h"
@@ -26,13 +27,6 @@ constexpr int32_t kColorDepth = 32;
 constexpr int32_t kMaskDepth = 1;
 constexpr CacheId kFirstCache = 0;
 
-/// Where Cairo cuts an edge at the left or right side of what it draws on, the edge's coverage of the pixels along
-/// that side changes, by several pixels for a flat edge; at the top and bottom, now and then a pixel of the outer rows.
-/// So a picture is drawn with hidden columns and rows on every side, and a tile comes out the same whichever block, or
-/// none, it is drawn in.
-constexpr int32_t kHiddenColumns = 32;
-constexpr int32_t kHiddenRows = 16;
-
 /// The suite's drawing tells the device context the bounds of all that it draws. On Windows a layer may draw past GDI
 /// (straight into the bitmap's bits, or through another graphics library), which GDI's gathered bounds do not see, so
 /// there every tile of a block is read.
@@ -42,19 +36,10 @@ constexpr bool kDrawingTellsItsBounds = false;
 constexpr bool kDrawingTellsItsBounds = true;
 #endif
 
-SIZE WithHiddenMargin(SIZE shown) {
-    return {shown.cx + 2 * kHiddenColumns, shown.cy + 2 * kHiddenRows};
-}
-
-/// The bounds of a picture of `shown` pixels, widened by the hidden margin.
-WKSEnvelope WithHiddenMargin(const WKSEnvelope& bounds, SIZE shown) {
-    const double columns = bounds.Width() / shown.cx * kHiddenColumns;
-    const double rows = bounds.Height() / shown.cy * kHiddenRows;
-    return {bounds.XMin - columns, bounds.YMin - rows, bounds.XMax + columns, bounds.YMax + rows};
-}
-
-HRESULT EnsureSize(KxBitmap& bitmap, SIZE size, int32_t depth) {
-    if ((bitmap.GetWidth() == size.cx && bitmap.GetHeight() == size.cy) || bitmap.Create(size.cx, size.cy, depth))
+/// A tile comes out the same whichever block, or none, it is drawn in, so tiles and blocks are drawn seamless.
+HRESULT EnsureSize(KxBitmap& bitmap, SIZE size, int32_t depth, KxBitmap::Edges edges = KxBitmap::Edges::Plain) {
+    if ((bitmap.GetWidth() == size.cx && bitmap.GetHeight() == size.cy) ||
+        bitmap.Create(size.cx, size.cy, depth, edges))
         return S_OK;
     return ReportError(E_FAIL, String::Format(u"cannot make a bitmap of %d x %d pixels", size.cx, size.cy));
 }
@@ -63,7 +48,7 @@ void Fill(KxBitmap& bitmap, OLE_COLOR color) {
     const auto pixels = bitmap.GetPixels();
     const auto first_row = pixels.first(bitmap.GetWidth());
     std::fill(first_row.begin(), first_row.end(), BackgroundPixel(color));
-    for (size_t at = first_row.size(); at < pixels.size(); at += first_row.size())
+    for (size_t at = bitmap.GetRowLength(); at < pixels.size(); at += bitmap.GetRowLength())
         std::copy(first_row.begin(), first_row.end(), &pixels[at]);
 }
 
@@ -90,31 +75,6 @@ HRESULT DrawLayer(ILayer* layer, IDisplay* display, OLE_HANDLE dc, IEnvelope* bo
     return layer->Draw(LayerPhase::Geography, display, tracker);
 }
 
-/// While a picture is drawn in pieces, its frame shape gives the whole picture, over which the labels are placed.
-class [[nodiscard]] WholeFrameScope {
-public:
-    WholeFrameScope(IDisplayTransformation* transformation, IGeometry* whole)
-        : frame_(As<ITransformationFrame>(transformation)),
-          former_use_(Get(frame_, &ITransformationFrame::GetUseFrameShape)),
-          former_(former_use_ ? Get(frame_, &ITransformationFrame::GetFrameShape) : nullptr) {
-        if (!frame_ || !whole) return;
-        frame_->SetFrameShape(whole);
-        frame_->SetUseFrameShape(VARIANT_TRUE);
-    }
-    WholeFrameScope(const WholeFrameScope&) = delete;
-    WholeFrameScope& operator=(const WholeFrameScope&) = delete;
-    ~WholeFrameScope() {
-        if (!frame_) return;
-        frame_->SetFrameShape(former_);
-        frame_->SetUseFrameShape(former_use_);
-    }
-
-private:
-    ComPtr<ITransformationFrame> frame_;
-    VARIANT_BOOL former_use_;
-    ComPtr<IGeometry> former_;
-};
-
 /// Tiles are north up, however the map's view is turned.
 HRESULT DrawMap(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& frame, IEnvelope* bounds, IGeometry* whole,
                 ITrackCancel* tracker) {
@@ -125,7 +85,8 @@ HRESULT DrawMap(IActiveView* view, OLE_HANDLE dc, int32_t dpi, const RECT& frame
         if (rotation != 0) transformation->SetRotation(rotation);
     });
     view->SetExtent(bounds);
-    const WholeFrameScope whole_frame(transformation, whole);
+    // While a picture is drawn in pieces, its frame shape gives the whole picture, over which the labels are placed.
+    const FrameShapeScope whole_frame(transformation, whole);
     // The output clears the tracker, and would lose a stop that came before it.
     return IsCancelled(tracker) ? E_ABORT : view->Output(dc, dpi, &frame, bounds, tracker);
 }
@@ -176,9 +137,9 @@ HRESULT MapCooker::PrepareBitmaps(bool render) {
     for (const TileKind kind : {TileKind::Usual, TileKind::Opaque})
         Writer(kind).SetImageDimensions(tile.cx, tile.cy, 0);
     if (!render) return S_OK;
-    const SIZE drawn = WithHiddenMargin(RenderSize());
+    const SIZE drawn = RenderSize();
     if (render_bitmap_.GetWidth() != drawn.cx || render_bitmap_.GetHeight() != drawn.cy) background_tiles_.clear();
-    OXAR_RETURN_IF_FAILED(EnsureSize(render_bitmap_, drawn, kColorDepth));
+    OXAR_RETURN_IF_FAILED(EnsureSize(render_bitmap_, drawn, kColorDepth, KxBitmap::Edges::Seamless));
     FillRenderBlock();
     return S_OK;
 }
@@ -193,6 +154,7 @@ void MapCooker::FillRenderBlock() {
     if (background_tiles_.size() != columns * rows || recoloured) background_tiles_.assign(columns * rows, false);
     const auto pixels = render_bitmap_.GetPixels();
     const auto width = static_cast<size_t>(render_bitmap_.GetWidth());
+    const size_t row_length = render_bitmap_.GetRowLength();
     const size_t tile_width = static_cast<size_t>(layout_.tile_width) * Oversampling();
     const size_t tile_height = static_cast<size_t>(layout_.tile_height) * Oversampling();
     // The first row is filled once and copied, which goes faster than filling.
@@ -201,26 +163,24 @@ void MapCooker::FillRenderBlock() {
     const auto fill_rows = [&](size_t first, size_t end, std::span<const std::pair<size_t, size_t>> spans) {
         for (size_t row = std::max<size_t>(first, 1); row < end; ++row) {
             for (const auto& [left, right] : spans)
-                std::memcpy(&pixels[row * width + left], &first_row[left], (right - left) * sizeof first_row[0]);
+                std::memcpy(&pixels[row * row_length + left], &first_row[left], (right - left) * sizeof first_row[0]);
         }
     };
     const std::pair<size_t, size_t> whole_row{0, width};
-    fill_rows(0, kHiddenRows, {&whole_row, 1});
     std::vector<std::pair<size_t, size_t>> spans;
     for (size_t row = 0; row < rows; ++row) {
         spans.clear();
         size_t left = 0;
         for (size_t column = 0; column < columns; ++column) {
             if (!background_tiles_[row * columns + column]) continue;
-            const size_t start = kHiddenColumns + column * tile_width;
+            const size_t start = column * tile_width;
             if (left < start) spans.emplace_back(left, start);
             left = start + tile_width;
         }
         spans.emplace_back(left, width);
-        const size_t top = kHiddenRows + row * tile_height;
+        const size_t top = row * tile_height;
         fill_rows(top, top + tile_height, spans);
     }
-    fill_rows(kHiddenRows + rows * tile_height, static_cast<size_t>(render_bitmap_.GetHeight()), {&whole_row, 1});
     // What is drawn next may cover any of them.
     std::fill(background_tiles_.begin(), background_tiles_.end(), false);
 }
@@ -232,8 +192,7 @@ HRESULT MapCooker::SetUpFrame(IDisplay* display, SIZE size, int32_t dpi) {
     OXAR_RETURN_IF_FAILED(tile_display_->SetTransformation(Get(display, &IDisplay::GetTransformation)));
     const auto transformation = Get(tile_display_, &IDisplay::GetTransformation);
     if (!transformation) return E_FAIL;
-    const SIZE drawn = WithHiddenMargin(size);
-    const RECT frame{0, 0, drawn.cx, drawn.cy};
+    const RECT frame{0, 0, size.cx, size.cy};
     transformation->SetRotation(0);
     transformation->SetDeviceFrame(&frame);
     transformation->SetBounds(MakeEnvelope(TilingExtent(), CacheReference()));
@@ -249,14 +208,12 @@ HRESULT MapCooker::SetUpLevelFrame(IDisplay* display) {
     return SetUpFrame(display, RenderSize(), layout_.dpi * Oversampling());
 }
 
-/// Leaves a map's extent on `bounds` and the hidden margin. A drawing that was stopped reports success, so the
+/// Leaves a map's extent on `bounds`. A drawing that was stopped reports success, so the
 /// tracker is asked afterwards.
 HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level, const WKSEnvelope& bounds, int32_t dpi,
-                        RECT* reached, std::optional<SIZE> shown) {
+                        RECT* reached) {
     const auto view = As<IActiveView>(subject.map);
-    const SIZE used = subject.layer || !shown ? SIZE{bitmap.GetWidth(), bitmap.GetHeight()} : WithHiddenMargin(*shown);
-    const auto envelope = MakeEnvelope(
-        WithHiddenMargin(bounds, {used.cx - 2 * kHiddenColumns, used.cy - 2 * kHiddenRows}), CacheReference());
+    const auto envelope = MakeEnvelope(bounds, CacheReference());
     const auto whole = MakeRectangle(LabelFrame(level), CacheReference());
     const OLE_HANDLE dc = ToOleHandle(bitmap.CreateDCW());
     const ScopeExit release([&] { bitmap.ReleaseDC(); });
@@ -267,7 +224,7 @@ HRESULT MapCooker::Draw(const Subject& subject, KxBitmap& bitmap, int32_t level,
         reached && kDrawingTellsItsBounds && SetBoundsRect(device, nullptr, DCB_ENABLE | DCB_RESET) != 0;
     const HRESULT drawn = GuardedDrawing([&] {
         if (subject.layer) return DrawLayer(subject.layer, tile_display_, dc, envelope, subject.tracker);
-        return DrawMap(view, dc, dpi, {0, 0, used.cx, used.cy}, envelope, whole, subject.tracker);
+        return DrawMap(view, dc, dpi, {0, 0, bitmap.GetWidth(), bitmap.GetHeight()}, envelope, whole, subject.tracker);
     });
     if (reached && (!gathers || GetBoundsRect(device, reached, 0) == 0))
         *reached = {0, 0, bitmap.GetWidth(), bitmap.GetHeight()};
@@ -282,29 +239,17 @@ HRESULT MapCooker::DrawRenderBlock(const Subject& subject, TileAddress tile) {
 
     const auto view = subject.layer ? nullptr : As<IActiveView>(subject.map);
     const auto former_extent = Get(view, &IActiveView::GetExtent);
-    // A block of the coarsest levels reaches far past the world, where no tile is kept and a raster of longitudes and
-    // latitudes has no place: the map draws the tiles of the block within the tiling's extent, which start at its
-    // corner, and all of it for a tile outside them.
-    const TileGrid grid = layout_.Grid(tile.level);
-    TileRange kept = block.Intersection(grid.RangeOf(TilingExtent()));
-    if (!kept.Contains(tile.row, tile.column) || kept.first_column != block.first_column ||
-        kept.first_row != block.first_row) {
-        kept = block;
-    }
-    const int32_t side = Oversampling();
-    const SIZE shown{static_cast<LONG>(kept.Columns() * layout_.tile_width * side),
-                     static_cast<LONG>(kept.Rows() * layout_.tile_height * side)};
-    const HRESULT drawn =
-        Draw(subject, render_bitmap_, tile.level, grid.BoundsOf(kept), layout_.dpi * side, &reached_, shown);
+    const HRESULT drawn = Draw(subject, render_bitmap_, tile.level, layout_.Grid(tile.level).BoundsOf(block),
+                               layout_.dpi * Oversampling(), &reached_);
     if (former_extent) view->SetExtent(former_extent);
-    if (drawn == S_OK) drawn_block_ = kept;
+    if (drawn == S_OK) drawn_block_ = block;
     return drawn;
 }
 
 MapCooker::TileView MapCooker::ExtractTile(int32_t column_in_block, int32_t row_in_block) {
-    const size_t block_width = render_bitmap_.GetWidth();
-    const size_t left = kHiddenColumns + static_cast<size_t>(column_in_block) * layout_.tile_width * Oversampling();
-    const size_t top = kHiddenRows + static_cast<size_t>(row_in_block) * layout_.tile_height * Oversampling();
+    const size_t block_width = render_bitmap_.GetRowLength();
+    const size_t left = static_cast<size_t>(column_in_block) * layout_.tile_width * Oversampling();
+    const size_t top = static_cast<size_t>(row_in_block) * layout_.tile_height * Oversampling();
     const auto corner = render_bitmap_.GetPixels().subspan(top * block_width + left);
     TileView view{corner.first((layout_.tile_height - 1) * block_width + layout_.tile_width), block_width};
     // The block was all background before it was drawn on, so a tile that no drawing reached still is.
@@ -435,7 +380,7 @@ HRESULT MapCooker::CookTile(IMap* map, ILayer* layer, IDisplay* display, int32_t
 HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, TileClaim& claim, SAFEARRAY** pixels) {
     OXAR_RETURN_IF_FAILED(PrepareBitmaps(false));
     OXAR_RETURN_IF_FAILED(
-        EnsureSize(lone_bitmap_, WithHiddenMargin({layout_.tile_width, layout_.tile_height}), kColorDepth));
+        EnsureSize(lone_bitmap_, {layout_.tile_width, layout_.tile_height}, kColorDepth, KxBitmap::Edges::Seamless));
     Fill(lone_bitmap_, background_);
     const WKSEnvelope bounds = layout_.Grid(tile.level).BoundsOf({tile.column, tile.row, tile.column, tile.row});
     HRESULT result = Draw(subject, lone_bitmap_, tile.level, bounds, layout_.dpi);
@@ -443,9 +388,9 @@ HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, Til
         const auto drawn = lone_bitmap_.GetPixels();
         const auto tile_pixels = tile_bitmap_.GetPixels();
         const auto width = static_cast<size_t>(layout_.tile_width);
-        const auto drawn_width = static_cast<size_t>(lone_bitmap_.GetWidth());
+        const size_t drawn_width = lone_bitmap_.GetRowLength();
         for (size_t row = 0; row < static_cast<size_t>(layout_.tile_height); ++row)
-            std::copy_n(&drawn[(row + kHiddenRows) * drawn_width + kHiddenColumns], width, &tile_pixels[row * width]);
+            std::copy_n(&drawn[row * drawn_width], width, &tile_pixels[row * width]);
     }
     if (uint32_t byte_count = 0; result == S_OK)
         result = WriteToFile({tile_bitmap_.GetPixels(), static_cast<size_t>(layout_.tile_width)}, claim,

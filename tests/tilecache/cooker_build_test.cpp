@@ -201,6 +201,62 @@ TEST_F(CookerTest, TilesAreNorthUpHoweverTheViewIsTurned) {
     EXPECT_EQ(Get(transformation, &IDisplayTransformation::GetRotation), 30);
 }
 
+// A render block of level 0 reaches past the extent; a layer's tiles are still those that it draws one by one.
+TEST_F(CookerTest, ALayersTilesAtACoarseLevelAreThoseItCooksAlone) {
+    ASSERT_OK(cooker_->UpdateCacheEx(nullptr, red_, Screen(), nullptr, MakeLevelList({0}), oxarMapCacheRebuildTiles,
+                                     nullptr));
+    int32_t red_tiles = 0;
+    for (int32_t i = 0; i < 4 * 4; ++i) {
+        const auto [row, column] = std::pair{i / 4, i % 4};
+        SCOPED_TRACE(std::to_string(row) + ", " + std::to_string(column));
+        const std::string in_block = Tile(row, column, 0, red_);
+        ASSERT_NE(in_block, "");
+        red_tiles += PixelOf(in_block, 0, 0) == kRedPixel;
+        ASSERT_OK(cooker_.As<ITileCooker>()->CookTile(nullptr, red_, Screen(), 0, row, column, oxarMapCacheRebuildTiles,
+                                                      nullptr, nullptr));
+        EXPECT_EQ(Tile(row, column, 0, red_), in_block);
+    }
+    EXPECT_EQ(red_tiles, 6);  // rows 0 and 1, columns 0 to 2
+}
+
+// What a layer, or a map's layer, is given to draw on: the frame and the bounds of one tile, or of a render block.
+TEST_F(CookerTest, ALayerSeesTheFrameAndBoundsOfTheTileOrTheBlockThatItDraws) {
+    struct Seen {
+        RECT frame;
+        WKSEnvelope bounds;
+    };
+    std::vector<Seen> seen;
+    red_->before_drawing = [&](IDisplay* display, ITrackCancel*) {
+        const auto transformation = Get(display, &IDisplay::GetTransformation);
+        seen.push_back({Get(transformation, &IDisplayTransformation::GetDeviceFrame),
+                        BoundsOf(Get(transformation, &IDisplayTransformation::GetVisibleBounds))});
+        return S_OK;
+    };
+    const auto expect_seen = [&](const RECT& frame, const WKSEnvelope& bounds) {
+        ASSERT_EQ(seen.size(), 1U);
+        EXPECT_EQ(seen[0].frame, frame);
+        EXPECT_NEAR(seen[0].bounds.XMin, bounds.XMin, 1e-9);
+        EXPECT_NEAR(seen[0].bounds.YMin, bounds.YMin, 1e-9);
+        EXPECT_NEAR(seen[0].bounds.XMax, bounds.XMax, 1e-9);
+        EXPECT_NEAR(seen[0].bounds.YMax, bounds.YMax, 1e-9);
+        seen.clear();
+    };
+    // The map first: a layer's own cooking gives it a cache of its own, and the map then has no whole cache alone.
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "the layer alone" : "the map");
+        ILayer* const layer = alone ? red_.Get() : nullptr;
+        IMap* const map = alone ? nullptr : map_.Get();
+        // Tile 8 of row 1 at level 1, one metre to the pixel.
+        ASSERT_OK(cooker_.As<ITileCooker>()->CookTile(map, layer, Screen(), 1, 1, 8, oxarMapCacheRebuildTiles, nullptr,
+                                                      nullptr));
+        expect_seen({0, 0, 16, 16}, {128, 224, 144, 240});
+        // The render block of 8 x 8 tiles that holds tile 9 of row 2.
+        ASSERT_OK(cooker_->UpdateCacheEx(map, layer, Screen(), MakeEnvelope({150, 220, 151, 221}), MakeLevelList({1}),
+                                         oxarMapCacheRebuildTiles, nullptr));
+        expect_seen({0, 0, 128, 128}, {128, 128, 256, 256});
+    }
+}
+
 TEST(TilePixels, EachByteIsAveragedApartAndRounded) {
     const std::array<uint32_t, 4> block = {0xFF00010A, 0xFF00010B, 0xFFFF000B, 0x00FF000B};
     uint32_t pixel = 0;

@@ -190,7 +190,12 @@ COLORREF GetPixel(HDC dc, int x, int y);
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+/// Without a clip, the box is all of the device context's bitmap, or its page, in logical units.
 int GetClipBox(HDC dc, RECT* box);
+/// Logical units are device pixels less the viewport origin. Clips, bounds and blits go by logical units; a clip
+/// already set stays on the same pixels. A device context that draws on a page without pixels keeps its origin at 0, 0.
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 
 // These two colours also stand for the 0s and the 1s of a 1-bit bitmap that is copied to one in colour.
 COLORREF SetTextColor(HDC dc, COLORREF color);
@@ -207,6 +212,23 @@ using UniqueDc = UniqueHandle<HDC, DeleteDC>;
 using UniqueBitmap = UniqueHandle<HBITMAP, DeleteObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, DeleteObject>;
 using UniqueFont = UniqueHandle<HFONT, DeleteObject>;
+
+/// The most pixels a side of a bitmap, and so of every picture drawn on one.
+inline constexpr LONG kLongestSide = 32767;
+
+/// Where an edge is cut at the left or right side of what is drawn on, its coverage of the pixels along that side
+/// changes, by several pixels for a flat edge; at the top and bottom, now and then a pixel of the outer rows. So a
+/// picture that is drawn in pieces, or that is to equal its part of a larger one, is drawn on a bitmap with a hidden
+/// margin of these columns and rows on every side, and a device context whose viewport origin lies at the margin.
+/// Near the longest side the margin is narrower.
+constexpr SIZE HiddenMargin(LONG width, LONG height) {
+    constexpr SIZE kMargin{32, 16};
+    const auto side = [](LONG length, LONG most) {
+        const LONG room = (kLongestSide - length) / 2;
+        return room < 0 ? 0 : room < most ? room : most;
+    };
+    return {side(width, kMargin.cx), side(height, kMargin.cy)};
+}
 
 /// Describes a DIB whose top row comes first.
 constexpr BITMAPINFO TopDownDib(int width, int height, WORD bits_per_pixel = 32) {

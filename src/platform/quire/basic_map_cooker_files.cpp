@@ -187,7 +187,7 @@ HRESULT BasicMapCooker::ReadTile() {
     const auto pixels = tile_bitmap_.GetPixels();
     const auto mask = mask_bitmap_.GetBits();
     std::fill(mask.begin(), mask.end(), BYTE{0});
-    const size_t mask_row = mask.size() / image.height;
+    const size_t mask_row = mask_bitmap_.GetStride();
     const uint32_t paper = BackgroundPixel(background_) | 0xFF000000;
     for (size_t at = 0; at < pixels.size(); ++at) {
         const bool transparent = AlphaOf(image.pixels[at]) == 0;

@@ -12,15 +12,19 @@ bool Copy(HDC dc, const RECT& target, HDC source, int32_t source_x, int32_t sour
 
 }  // namespace
 
-bool KxBitmap::Create(int32_t width, int32_t height, int32_t bits_per_pixel) {
+bool KxBitmap::Create(int32_t width, int32_t height, int32_t bits_per_pixel, Edges edges) {
     Destroy();
     if (width < 1 || height < 1) return false;
-    const BITMAPINFO info = TopDownDib(width, height, static_cast<WORD>(bits_per_pixel));
+    SIZE margin = edges == Edges::Seamless ? HiddenMargin(width, height) : SIZE{};
+    if (bits_per_pixel < 8) margin.cx -= margin.cx % 8;  // so that rows start on a whole byte
+    const BITMAPINFO info =
+        TopDownDib(width + 2 * margin.cx, height + 2 * margin.cy, static_cast<WORD>(bits_per_pixel));
     bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
     if (!bitmap_) return false;
     width_ = width;
     height_ = height;
     bits_per_pixel_ = bits_per_pixel;
+    margin_ = margin;
     return true;
 }
 
@@ -32,25 +36,39 @@ HBITMAP KxBitmap::Detach() {
     ReleaseDC();
     bits_ = nullptr;
     width_ = height_ = bits_per_pixel_ = 0;
+    margin_ = {};
     return bitmap_.release();
+}
+
+size_t KxBitmap::GetStride() const {
+    const size_t width = static_cast<size_t>(width_) + 2 * static_cast<size_t>(margin_.cx);
+    return (width * static_cast<size_t>(bits_per_pixel_) + 31) / 32 * 4;
 }
 
 std::span<BYTE> KxBitmap::GetBits() {
     GdiFlush();
-    const size_t row_bytes = (static_cast<size_t>(width_) * static_cast<size_t>(bits_per_pixel_) + 31) / 32 * 4;
-    return {static_cast<BYTE*>(bits_), row_bytes * static_cast<size_t>(height_)};
+    if (!bits_) return {};
+    // A margin of whole bytes: its columns are a multiple of 8 wide.
+    const size_t left = static_cast<size_t>(margin_.cx) * static_cast<size_t>(bits_per_pixel_) / 8;
+    const size_t row_bytes = (static_cast<size_t>(width_) * static_cast<size_t>(bits_per_pixel_) + 7) / 8;
+    const size_t start = static_cast<size_t>(margin_.cy) * GetStride() + left;
+    return {static_cast<BYTE*>(bits_) + start, (static_cast<size_t>(height_) - 1) * GetStride() + row_bytes};
 }
 
 std::span<uint32_t> KxBitmap::GetPixels() {
     if (bits_per_pixel_ != 32) return {};
-    return {static_cast<uint32_t*>(bits_), GetBits().size() / sizeof(uint32_t)};
+    const std::span<BYTE> bits = GetBits();
+    return {reinterpret_cast<uint32_t*>(bits.data()), bits.size() / sizeof(uint32_t)};
 }
 
 HDC KxBitmap::CreateDCW() {
     if (dc_ || !bitmap_) return dc_.get();
     dc_.reset(CreateCompatibleDC(nullptr));
     displaced_ = SelectObject(dc_.get(), bitmap_.get());
-    if (!displaced_) dc_.reset();
+    if (!displaced_ || !SetViewportOrgEx(dc_.get(), margin_.cx, margin_.cy, nullptr)) {
+        if (displaced_) SelectObject(dc_.get(), std::exchange(displaced_, nullptr));
+        dc_.reset();
+    }
     return dc_.get();
 }
 
@@ -61,7 +79,7 @@ void KxBitmap::ReleaseDC() {
 
 bool KxBitmap::BitBlt(HDC dc, const RECT& target, int32_t source_x, int32_t source_y, DWORD operation) {
     return dc_ ? Copy(dc, target, dc_.get(), source_x, source_y, operation)
-               : BitBltBitmap(dc, bitmap_.get(), &target, source_x, source_y, operation);
+               : BitBltBitmap(dc, bitmap_.get(), &target, source_x + margin_.cx, source_y + margin_.cy, operation);
 }
 
 bool KxBitmap::BitBltBitmap(HDC dc, HBITMAP bitmap, const RECT* target, int32_t source_x, int32_t source_y,

@@ -30,11 +30,27 @@ Viewport ViewportOf(IDisplay* display) {
     return ViewportOf(Get(display, &IDisplay::GetTransformation));
 }
 
+WKSEnvelope DrawnArea(OLE_HANDLE dc, const WKSEnvelope& frame) {
+    const DeviceArea device = AreaOf(FromOleHandle<HDC>(dc));
+    const RECT& shown = device.shown;
+    const RECT& held = device.held;
+    WKSEnvelope area = frame;
+    if (frame.XMin <= shown.left) area.XMin = std::fmin(frame.XMin, held.left);
+    if (frame.YMin <= shown.top) area.YMin = std::fmin(frame.YMin, held.top);
+    if (frame.XMax >= shown.right) area.XMax = std::fmax(frame.XMax, held.right);
+    if (frame.YMax >= shown.bottom) area.YMax = std::fmax(frame.YMax, held.bottom);
+    return area;
+}
+
 Canvas::Canvas(IDisplay* display) : Canvas(Get(display, &IDisplay::GetDeviceContext), ViewportOf(display)) {}
 
 Canvas::Canvas(OLE_HANDLE dc, const Viewport& viewport)
-    : cairo_(CairoContext(FromOleHandle<HDC>(dc), DrawnBounds::ByCaller)), dc_(dc), viewport_(viewport) {
+    : cairo_(CairoContext(FromOleHandle<HDC>(dc), DrawnBounds::ByCaller)),
+      dc_(dc),
+      viewport_(viewport),
+      area_(viewport.Frame()) {
     if (!cairo_) return;
+    area_ = DrawnArea(dc, viewport.Frame());
     is_vector_ = cairo_surface_get_type(cairo_get_target(cairo_)) != CAIRO_SURFACE_TYPE_IMAGE;
     RECT ignored;
     gathers_bounds_ = (GetBoundsRect(FromOleHandle<HDC>(dc_), &ignored, 0) & DCB_ENABLE) != 0;
@@ -57,12 +73,12 @@ bool Canvas::IsVisible(const WKSEnvelope& bounds, double reach) const {
     if (bounds.IsEmpty()) return false;
     WKSEnvelope device = viewport_.ToDevice(bounds);
     device.Expand(reach, reach);
-    return device.Intersects(viewport_.Frame());
+    return device.Intersects(area_);
 }
 
 bool Canvas::AddPath(std::span<const WKSPoint> points, PathKind kind, double reach) {
     thread_local PathBuilder builder;
-    WKSEnvelope box = viewport_.Frame();
+    WKSEnvelope box = area_;
     box.Expand(reach + kEdgeMargin, reach + kEdgeMargin);
     const auto path = builder.Build(points, kind, viewport_, box, is_vector_ ? kVectorTolerance : kPixelTolerance);
     if (path.size() < 2) return false;

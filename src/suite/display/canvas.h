@@ -17,6 +17,11 @@ class Shape;
 Viewport ViewportOf(IDisplayTransformation* transformation);
 Viewport ViewportOf(IDisplay* display);
 
+/// The part of a device context that a drawing of `frame`, in device units, covers: the frame and, beyond each side
+/// that reaches the edge of what the device shows, its hidden margin, where the picture goes on out of sight so that
+/// its edges look as they would on a larger device.
+WKSEnvelope DrawnArea(OLE_HANDLE dc, const WKSEnvelope& frame);
+
 /// The Cairo context of a display that is drawing, in device units and already clipped, with the mapping to it.
 ///
 /// Pixels are drawn with fast antialiasing, bevel joins and thinned paths; vector output keeps every visible vertex
@@ -37,6 +42,8 @@ public:
     /// become the whole bitmap.
     cairo_t* Cairo() const;
     const Viewport& View() const { return viewport_; }
+    /// The frame and the hidden margin beyond it (see DrawnArea), in device units.
+    const WKSEnvelope& Area() const { return area_; }
     bool IsVector() const { return is_vector_; }
 
     /// Whether anything within `reach` device units of these map bounds can show.
@@ -67,6 +74,7 @@ private:
     cairo_t* cairo_ = nullptr;
     OLE_HANDLE dc_ = 0;
     Viewport viewport_;
+    WKSEnvelope area_;
     bool is_vector_ = false;
     bool gathers_bounds_ = false;                     ///< Whether the device context gathers the bounds of drawing.
     mutable bool drawn_anywhere_ = false;             ///< Whether that already spans the whole target.

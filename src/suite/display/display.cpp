@@ -64,9 +64,10 @@ void Display::ApplyClip() {
     clipped_ = cairo_reference(cairo);
     cairo_save(cairo);
 
-    const WKSEnvelope& frame = transformation_->View().Frame();
+    // A clip at the frame's edge would show the edge's change again, so it leaves the hidden margin beyond.
+    const WKSEnvelope area = DrawnArea(dc_, transformation_->View().Frame());
     cairo_new_path(cairo);
-    cairo_rectangle(cairo, frame.XMin, frame.YMin, frame.Width(), frame.Height());
+    cairo_rectangle(cairo, area.XMin, area.YMin, area.Width(), area.Height());
     cairo_clip(cairo);
     if (!clip_) return;
 

@@ -103,7 +103,9 @@ HRESULT RasterRenderer::Draw(IRaster* raster, LayerPhase phase, IDisplay* displa
     // One raster pixel to a device unit, on a grid that is upright on the map.
     const auto reference =
         Get(Get(display, &IDisplay::GetTransformation), &IDisplayTransformation::GetSpatialReference);
-    const WKSEnvelope all = canvas.View().MapBounds();
+    // The grid starts at the corner of all that is drawn, the hidden margin too, so a piece of a picture reads the
+    // same blocks as the whole.
+    const WKSEnvelope all = canvas.View().ToMap(canvas.Area());
     const double cell = canvas.View().MapPerDevice();
     const auto cells = [&](double length) { return static_cast<int32_t>(std::ceil(length / cell - 1e-6)); };
     const int32_t columns = cells(all.Width());

@@ -14,6 +14,7 @@
 #include "oxar/com/errors.h"
 #include "oxar/suite/units.h"
 #include "platform/kernos/files.h"
+#include "platform/os/gdi.h"
 #include "platform/os/large_pages.h"
 #include "suite/display/svg_text.h"
 #include "suite/output/image_codec.h"
@@ -36,14 +37,6 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
     });
     return SUCCEEDED(result) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
 }
-
-/// Where Cairo cuts a flat edge at the right side of what it draws on, it changes the pixels along that side, and now
-/// and then a few in the bottom rows. These columns and rows beyond the picture take that change, and a picture equals
-/// the same part of a larger one.
-constexpr int kHiddenColumns = 32;
-constexpr int kHiddenRows = 16;
-/// Cairo draws on no more pixels a side, so a picture near that size has fewer hidden columns and rows.
-constexpr int kLongestSide = 32767;
 
 /// Pictures from this size up are painted on several threads.
 constexpr size_t kPaintSlice = size_t{16} << 20;
@@ -84,13 +77,12 @@ void PaintWhite(cairo_t* cairo, cairo_surface_t* surface) {
 }  // namespace
 
 cairo_surface_t* OutputDocument::CreateSurface() {
-    // Blits address the pixels of an image directly, so it starts at the device's origin and is cropped in the end.
+    // The image holds the device from its origin on, so that blits find the pixels where they are drawn, and a hidden
+    // margin around that, which the device context's viewport origin passes over; it is cropped in the end.
     if (!IsVector(format_)) {
-        const auto side = [](LONG end, int hidden) {
-            return end > kLongestSide ? end : std::min<LONG>(end + hidden, kLongestSide);
-        };
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side(pixels_.right, kHiddenColumns),
-                                                            side(pixels_.bottom, kHiddenRows));
+        margin_ = HiddenMargin(pixels_.right, pixels_.bottom);
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right + 2 * margin_.cx,
+                                                            pixels_.bottom + 2 * margin_.cy);
         PreferLargePages(cairo_image_surface_get_data(image),
                          size_t(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
         return image;
@@ -129,6 +121,7 @@ HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, Devi
     DeviceDescription device{kind, width, height, static_cast<int>(dots_per_inch_)};
     if (format_ == DocumentFormat::Svg) device.on_text = WriteSvgText;
     dc_.reset(CreateSurfaceDC(surface_.get(), std::move(device)));
+    if (!IsVector(format_) && dc_) SetViewportOrgEx(dc_.get(), margin_.cx, margin_.cy, nullptr);
     cairo_t* const cairo = CairoContext(dc_.get());
     if (!cairo) return E_OUTOFMEMORY;
 
@@ -161,8 +154,9 @@ HRESULT OutputDocument::SaveImage(const String& path) {
     cairo_surface_flush(surface);
     auto* const memory = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
     const int row_length = cairo_image_surface_get_stride(surface) / int{sizeof(uint32_t)};
-    const ImagePixels image{memory + ptrdiff_t{pixels_.top} * row_length + pixels_.left, pixels_.right - pixels_.left,
-                            pixels_.bottom - pixels_.top, row_length, PixelAlpha::Ignored};
+    const ImagePixels image{memory + ptrdiff_t{pixels_.top + margin_.cy} * row_length + pixels_.left + margin_.cx,
+                            pixels_.right - pixels_.left, pixels_.bottom - pixels_.top, row_length,
+                            PixelAlpha::Ignored};
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
                                  .dots_per_inch = dots_per_inch_};
     if (format_ == DocumentFormat::Png) {

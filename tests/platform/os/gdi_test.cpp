@@ -101,6 +101,42 @@ TEST(Gdi, TheClipHoldsUntilTheStateIsRestored) {
     EXPECT_EQ(target.Letters(), "WRRR/WRKR");
 }
 
+// Logical units are device pixels less the viewport origin, for drawing, reading, clips and bounds alike.
+TEST(Gdi, TheViewportOriginMovesWhatLogicalUnitsName) {
+    const LetterPicture target("KKKK/KKKK/KKKK");
+    EXPECT_EQ(IntersectClipRect(target, 0, 0, 3, 3), SIMPLEREGION);
+    POINT former{-1, -1};
+    ASSERT_TRUE(SetViewportOrgEx(target, 1, 1, &former));
+    EXPECT_EQ(former, (POINT{0, 0}));
+    POINT origin{};
+    ASSERT_TRUE(GetViewportOrgEx(target, &origin));
+    EXPECT_EQ(origin, (POINT{1, 1}));
+    // The clip stays on its pixels.
+    RECT box{};
+    EXPECT_EQ(GetClipBox(target, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{-1, -1, 2, 2}));
+
+    SetBoundsRect(target, nullptr, DCB_ENABLE | DCB_RESET);
+    PatBlt(target, -1, 0, 9, 1, WHITENESS);
+    RECT bounds{};
+    GetBoundsRect(target, &bounds, DCB_RESET);
+    EXPECT_EQ(bounds, (RECT{-1, -1, 3, 2}));  // what counts as drawn anywhere: the whole bitmap
+    SetBoundsRect(target, &box, DCB_RESET | DCB_ACCUMULATE);
+    GetBoundsRect(target, &bounds, 0);
+    EXPECT_EQ(bounds, box);
+
+    BitBlt(target, 0, 1, 1, 1, LetterPicture("R"), 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(target, 0, 1), RGB(255, 0, 0));
+    const LetterPicture copy("KK");
+    BitBlt(copy, 0, 0, 2, 1, target, -1, 1, SRCCOPY);
+    EXPECT_EQ(copy.Letters(), "KR");
+
+    ASSERT_TRUE(SetViewportOrgEx(target, 0, 0, nullptr));
+    GetClipBox(target, &box);
+    EXPECT_EQ(box, (RECT{0, 0, 3, 3}));
+    EXPECT_EQ(target.Letters(), "KKKK/WWWK/KRKK");
+}
+
 TEST(Gdi, HandlesTellTheirKindAndBadOnesAreRefused) {
     const LetterPicture picture("R");
     EXPECT_EQ(GetObjectType(FromOleHandle<HDC>(ToOleHandle(HDC(picture)))), OBJ_MEMDC);

@@ -28,6 +28,35 @@ TEST(KxBitmapTest, PixelsAndDeviceContextShowOnePicture) {
     EXPECT_EQ(GetPixel(target.CreateDCW(), 1, 0), RGB(1, 2, 3));
 }
 
+// A seamless bitmap draws on past its sides, where nobody sees it; what shows is its own size.
+TEST(KxBitmapTest, ASeamlessBitmapShowsItsSizeAndDrawsOnBeyondIt) {
+    KxBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(4, 3, 32, KxBitmap::Edges::Seamless));
+    EXPECT_EQ(bitmap.GetWidth(), 4);
+    EXPECT_EQ(bitmap.GetHeight(), 3);
+    const SIZE margin = HiddenMargin(4, 3);
+    EXPECT_EQ(bitmap.GetRowLength(), static_cast<size_t>(4 + 2 * margin.cx));
+    ASSERT_EQ(bitmap.GetPixels().size(), 2 * bitmap.GetRowLength() + 4);
+
+    const HDC dc = bitmap.CreateDCW();
+    RECT box{};
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box, (RECT{-margin.cx, -margin.cy, 4 + margin.cx, 3 + margin.cy}));
+    FillSolidRect(dc, {-1, -1, 1, 1}, RGB(1, 2, 3));
+    FillSolidRect(dc, {3, 2, 5, 4}, RGB(4, 5, 6));
+    EXPECT_EQ(bitmap.GetPixels()[0], 0xFF010203);
+    EXPECT_EQ(bitmap.GetPixels()[1], 0);
+    EXPECT_EQ(bitmap.GetPixels().back(), 0xFF040506);
+
+    KxBitmap shown;
+    ASSERT_TRUE(shown.Create(4, 3, 32));
+    bitmap.ReleaseDC();
+    ASSERT_TRUE(bitmap.BitBlt(shown.CreateDCW(), {0, 0, 4, 3}, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(shown.CreateDCW(), 0, 0), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(shown.CreateDCW(), 3, 2), RGB(4, 5, 6));
+    EXPECT_EQ(GetPixel(shown.CreateDCW(), 1, 0), RGB(0, 0, 0));
+}
+
 TEST(SafeIntersectTest, BearsEnvelopesAndSelfCrossingRings) {
     const auto bow_tie = MakePolygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
     const auto vertices = VerticesOf(bow_tie);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kStreamVersion = 1;
 constexpr double kHimetricPerPixel = 2540.0 / 96;
-constexpr int32_t kLongestSide = 32767;
 
 /// Heads the stream form; the 32-bit pixels follow, top row first.
 struct PictureHeader {

@@ -151,10 +151,14 @@ private:
 
         cairo_surface_t* target = Graphics().cairo_get_target(painting);
         const Pixel alpha = ImpliedAlpha(target);
+        // The box is in logical units, the rows in the device's.
+        double origin_x = 0, origin_y = 0;
+        Graphics().cairo_surface_get_device_offset(target, &origin_x, &origin_y);
+        const auto left = box.left + static_cast<int>(origin_x);
         for (int y = box.top; y < box.bottom; ++y) {
-            const Pixel* under = RowOf(target, y);
+            const Pixel* under = RowOf(target, y + static_cast<int>(origin_y));
             Pixel* over = RowOf(result.get(), y - box.top);
-            std::transform(under + box.left, under + box.right, over, over,
+            std::transform(under + left, under + left + (box.right - box.left), over, over,
                            [&](Pixel a, Pixel b) { return operation(a | alpha, b); });
         }
         Graphics().cairo_surface_mark_dirty(result.get());
@@ -169,6 +173,11 @@ private:
     RECT part_{};     ///< What the source really has of `from_`.
     Surface source_;  ///< Null when that is nothing.
 };
+
+/// The source's pixels, from its logical units.
+Area SourceArea(const DeviceContext& source, int x, int y, int width, int height) {
+    return {x + source.state.origin.x, y + source.state.origin.y, width, height};
+}
 
 BOOL Fill(HDC dc, const RECT& rect, COLORREF color, cairo_operator_t how = CAIRO_OPERATOR_OVER) {
     const auto context = Find<DeviceContext>(dc);
@@ -206,7 +215,7 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sou
     const auto to = Find<DeviceContext>(dc);
     const auto from = Find<DeviceContext>(source);
     if (!to || !from || !from->Target()) return FALSE;
-    Transfer transfer(*to, {x, y, width, height}, {source_x, source_y, source_width, source_height});
+    Transfer transfer(*to, {x, y, width, height}, SourceArea(*from, source_x, source_y, source_width, source_height));
     transfer.TakeSource(*from->Target(), from->state.background_color, operation == NOTSRCCOPY);
     return transfer.Apply(operation);
 }
@@ -230,7 +239,7 @@ BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sou
     const auto to = Find<DeviceContext>(dc);
     const auto from = Find<DeviceContext>(source);
     if (!to || !from || !from->Target() || std::min({width, height, source_width, source_height}) < 0) return FALSE;
-    Transfer transfer(*to, {x, y, width, height}, {source_x, source_y, source_width, source_height});
+    Transfer transfer(*to, {x, y, width, height}, SourceArea(*from, source_x, source_y, source_width, source_height));
     transfer.TakeSource(*from->Target(), from->state.background_color, false);
     if ((blend.AlphaFormat & AC_SRC_ALPHA) == 0) transfer.MakeOpaque();
     return transfer.Compose(CAIRO_OPERATOR_OVER, blend.SourceConstantAlpha / 255.0);
@@ -250,6 +259,10 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 COLORREF GetPixel(HDC dc, int x, int y) {
     const auto context = Find<DeviceContext>(dc);
     Bitmap* bitmap = context ? context->Target() : nullptr;
+    if (bitmap) {
+        x += context->state.origin.x;
+        y += context->state.origin.y;
+    }
     if (!bitmap || x < 0 || y < 0 || x >= bitmap->Layout().width || y >= bitmap->Layout().height) return CLR_INVALID;
     return ToColor(bitmap->PixelAt(x, y));
 }

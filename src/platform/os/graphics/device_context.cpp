@@ -42,10 +42,41 @@ Bitmap* DeviceContext::Target() {
     return scratch_.get();
 }
 
+namespace {
+
+/// Whether `view` shows the pixels of `image` with its device offset at `origin`.
+bool Shows(cairo_surface_t* view, cairo_surface_t* image, POINT origin) {
+    if (view == image) return origin.x == 0 && origin.y == 0;
+    if (Graphics().cairo_surface_get_type(view) != CAIRO_SURFACE_TYPE_IMAGE ||
+        Graphics().cairo_image_surface_get_data(view) != Graphics().cairo_image_surface_get_data(image) ||
+        Graphics().cairo_image_surface_get_width(view) != Graphics().cairo_image_surface_get_width(image) ||
+        Graphics().cairo_image_surface_get_height(view) != Graphics().cairo_image_surface_get_height(image))
+        return false;
+    double x = 0, y = 0;
+    Graphics().cairo_surface_get_device_offset(view, &x, &y);
+    return x == origin.x && y == origin.y;
+}
+
+}  // namespace
+
+cairo_surface_t* DeviceContext::View(cairo_surface_t* image) {
+    if (state.origin.x == 0 && state.origin.y == 0) return image;
+    if (view_ && Shows(view_.get(), image, state.origin)) return view_.get();
+    // A surface of its own shares the pixels, so the origin is the device context's and not the bitmap's.
+    view_.reset(Graphics().cairo_image_surface_create_for_data(
+        Graphics().cairo_image_surface_get_data(image), Graphics().cairo_image_surface_get_format(image),
+        Graphics().cairo_image_surface_get_width(image), Graphics().cairo_image_surface_get_height(image),
+        Graphics().cairo_image_surface_get_stride(image)));
+    Graphics().cairo_surface_set_device_offset(view_.get(), state.origin.x, state.origin.y);
+    return view_.get();
+}
+
 cairo_t* DeviceContext::Cairo() {
     Bitmap* bitmap = Target();
-    cairo_surface_t* surface = bitmap ? bitmap->Image() : vector_surface_.get();
-    if (!cairo_ || Graphics().cairo_get_target(cairo_.get()) != surface) cairo_.reset(Graphics().cairo_create(surface));
+    cairo_surface_t* const surface = bitmap ? bitmap->Image() : vector_surface_.get();
+    // A context that was saved keeps its view, and so its clip.
+    if (!cairo_ || !Shows(Graphics().cairo_get_target(cairo_.get()), surface, state.origin))
+        cairo_.reset(Graphics().cairo_create(View(surface)));
     return cairo_.get();
 }
 
@@ -69,8 +100,10 @@ bool DeviceContext::Restore(int level) {
 
 RECT DeviceContext::Extent() {
     const Bitmap* bitmap = Target();
-    return bitmap ? RECT{0, 0, bitmap->Layout().width, bitmap->Layout().height}
-                  : RECT{0, 0, device.width, device.height};
+    RECT extent =
+        bitmap ? RECT{0, 0, bitmap->Layout().width, bitmap->Layout().height} : RECT{0, 0, device.width, device.height};
+    OffsetRect(&extent, -state.origin.x, -state.origin.y);
+    return extent;
 }
 
 void DeviceContext::AddBounds(const RECT& box) {
@@ -157,6 +190,18 @@ cairo_t* oxar::CairoContext(HDC dc, DrawnBounds bounds) {
     if (Bitmap* target = context->Target()) target->Lend();
     if (bounds == DrawnBounds::Anywhere) context->NoteDrawnAnywhere();
     return cairo;
+}
+
+DeviceArea oxar::AreaOf(HDC dc) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context) return {};
+    const RECT held = context->Extent();
+    const POINT origin = context->state.origin;
+    const bool inside = origin.x >= 0 && origin.y >= 0 && 2 * origin.x < held.right - held.left &&
+                        2 * origin.y < held.bottom - held.top;
+    return {held, inside
+                      ? RECT{held.left + origin.x, held.top + origin.y, held.right - origin.x, held.bottom - origin.y}
+                      : held};
 }
 
 HDC oxar::CreateSurfaceDC(cairo_surface_t* surface, DeviceDescription device) {
@@ -310,6 +355,46 @@ int GetClipBox(HDC dc, RECT* box) {
     const UniqueHandle<cairo_rectangle_list_t*, DestroyRectangles> parts(
         Graphics().cairo_copy_clip_rectangle_list(painting));
     return parts->num_rectangles == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context || !context->Target()) return FALSE;
+    if (previous) *previous = context->state.origin;
+    const POINT origin{x, y};
+    if (origin.x == context->state.origin.x && origin.y == context->state.origin.y) return TRUE;
+    // The clip lies on device pixels, and the new context takes it over there; a clip that holds the whole target is
+    // none.
+    const RECT former_extent = context->Extent();
+    const Context former(Graphics().cairo_reference(context->Cairo()));
+    const UniqueHandle<cairo_rectangle_list_t*, DestroyRectangles> clip(
+        Graphics().cairo_copy_clip_rectangle_list(former.get()));
+    const auto is_whole = [&](const cairo_rectangle_t& part) {
+        return part.x <= former_extent.left && part.y <= former_extent.top &&
+               part.x + part.width >= former_extent.right && part.y + part.height >= former_extent.bottom;
+    };
+    const bool clipped =
+        clip->status == CAIRO_STATUS_SUCCESS && (clip->num_rectangles != 1 || !is_whole(clip->rectangles[0]));
+    double offset_x = 0, offset_y = 0;
+    Graphics().cairo_surface_get_device_offset(Graphics().cairo_get_target(former.get()), &offset_x, &offset_y);
+    context->state.origin = origin;
+    cairo_t* const cairo = context->Cairo();
+    if (clipped && cairo != former.get()) {
+        Graphics().cairo_new_path(cairo);
+        for (int i = 0; i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& part = clip->rectangles[i];
+            Graphics().cairo_rectangle(cairo, part.x + offset_x - x, part.y + offset_y - y, part.width, part.height);
+        }
+        Graphics().cairo_clip(cairo);
+    }
+    return TRUE;
+}
+
+BOOL GetViewportOrgEx(HDC dc, POINT* origin) {
+    const auto context = Find<DeviceContext>(dc);
+    if (!context || !origin) return FALSE;
+    *origin = context->state.origin;
+    return TRUE;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {

@@ -41,6 +41,8 @@ public:
         COLORREF background_color = RGB(255, 255, 255);
         int background_mode = OPAQUE;
         int stretch_mode = COLORONCOLOR;
+        /// Where the logical origin lies on the device (SetViewportOrgEx).
+        POINT origin{};
     };
 
     static DeviceDescription Screen(DeviceKind kind) { return {kind, kScreenSize.cx, kScreenSize.cy, kScreenDpi}; }
@@ -59,9 +61,9 @@ public:
     int Save();
     bool Restore(int level);
 
-    /// The target's pixels, or the device's for a surface without them.
+    /// The target's pixels, or the device's for a surface without them, in logical units.
     RECT Extent();
-    /// Adds the part of a box of device pixels that lies on the target to the bounds.
+    /// Adds the part of a box, in logical units, that lies on the target to the bounds.
     void AddBounds(const RECT& box);
     /// While bounds are gathered, adds the whole target to them: whoever draws without saying where may draw anywhere.
     void NoteDrawnAnywhere();
@@ -81,7 +83,11 @@ private:
         Context cairo;
     };
 
+    /// The target's pixels seen from the viewport origin.
+    cairo_surface_t* View(cairo_surface_t* image);
+
     Surface vector_surface_;
+    Surface view_;
     /// Stands in for the screen, and for the stock bitmap, which all threads share.
     std::shared_ptr<Bitmap> scratch_;
     Context cairo_;

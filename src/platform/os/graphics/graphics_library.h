@@ -54,6 +54,8 @@
     X(cairo_surface_get_type)              \
     X(cairo_surface_mark_dirty)            \
     X(cairo_surface_reference)             \
+    X(cairo_surface_get_device_offset)     \
+    X(cairo_surface_set_device_offset)     \
     X(cairo_surface_set_device_scale)      \
     X(cairo_surface_set_user_data)         \
     X(cairo_surface_show_page)             \

@@ -6,7 +6,6 @@
 namespace oxar::os {
 namespace {
 
-constexpr int kLongestSide = 32767;  // Cairo's limit.
 constexpr int kLeftmostBit = 0x80;
 
 Pixel ReadPixel(const BYTE* row, int x, int bits_per_pixel) {
