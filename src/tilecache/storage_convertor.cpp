@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "oxar/com/errors.h"
+
 namespace oxar::carto {
 namespace {
 
@@ -64,8 +66,14 @@ HRESULT MapCacheStorageFormatConvertor::Convert(CacheConversion direction, int32
         direction_ = direction;
         layer_name_ = View(layer_name);
         delete_pass_ = false;
-        OXAR_RETURN_IF_FAILED(PrepareWalk());
-        OXAR_RETURN_IF_FAILED(RunJobs(source_.scheme, area_, run_value, run_object));
+        const HRESULT prepared = PrepareWalk();
+        OXAR_RETURN_IF_FAILED(prepared);
+        const HRESULT copied = RunJobs(source_.scheme, area_, run_value, run_object);
+        // A cache in place that holds tiles in both storages would be read as one and served as the other. A stop
+        // leaves what was done, which the next conversion takes up; it would take long to undo.
+        if (FAILED(copied) && copied != E_ABORT && prepared == S_OK && EqualNoCase(SourceFolder(), TargetFolder()))
+            UndoCopies();
+        OXAR_RETURN_IF_FAILED(copied);
         if (!delete_source) return S_OK;
 
         OXAR_RETURN_IF_FAILED(PublishTarget());
@@ -107,14 +115,30 @@ HRESULT MapCacheStorageFormatConvertor::PrepareWalk() {
 /// Drafts that killed writers left would stay for ever: nobody writes those tiles and bundles in this storage again.
 /// A conversion in place that was cut short while it deleted its source may also have left some of that.
 void MapCacheStorageFormatConvertor::ClearLevelFolders(bool of_source_storage) {
-    const auto levels = Get(source_.scheme, &ITileCacheInfo::GetLevelInfos);
-    for (int32_t level = 0; level < Get(levels, &ILevelInfos::GetCount); ++level) {
-        const int32_t id = Get(Get(levels, &ILevelInfos::GetItem, level), &ILevelInfo::GetLevelId);
-        const String folder = FileSystemPath(SourceFolder()) / CacheUtils::GetLayerFolderName(layer_name_) /
-                              CacheUtils::GenerateLevelSubDirName(id);
+    for (const String& folder : SourceLevelFolders()) {
         DeleteAbandonedDraftsIn(folder);
         if (of_source_storage) DeleteLeftoversIn(folder, IsCompressing());
     }
+}
+
+std::vector<String> MapCacheStorageFormatConvertor::SourceLevelFolders() const {
+    std::vector<String> folders;
+    const String& source = IsCompressing() ? exploded_folder_ : compact_folder_;
+    const auto levels = Get(source_.scheme, &ITileCacheInfo::GetLevelInfos);
+    for (int32_t level = 0; level < Get(levels, &ILevelInfos::GetCount); ++level) {
+        const int32_t id = Get(Get(levels, &ILevelInfos::GetItem, level), &ILevelInfo::GetLevelId);
+        folders.push_back(FileSystemPath(source) / CacheUtils::GetLayerFolderName(layer_name_) /
+                          CacheUtils::GenerateLevelSubDirName(id));
+    }
+    return folders;
+}
+
+void MapCacheStorageFormatConvertor::UndoCopies() {
+    // The jobs' failures are what the caller is told.
+    ComPtr<IErrorInfo> failure;
+    GetErrorInfo(0, failure.Put());
+    for (const String& folder : SourceLevelFolders()) DeleteLeftoversIn(folder, !IsCompressing());
+    SetErrorInfo(0, failure);
 }
 
 HRESULT MapCacheStorageFormatConvertor::PublishTarget() {

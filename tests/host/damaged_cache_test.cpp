@@ -47,8 +47,10 @@ protected:
         Succeeds("cache convert calm-converted --to " + storage.other);
     }
 
-    /// Runs every reader over "damaged"; where one succeeds, its result must be the calm one.
-    void ReadDamaged(const Storage& storage, const std::string& trace, bool description_damaged) {
+    /// Runs every reader over "damaged"; where one succeeds, its result must be the calm one. A conversion that fails
+    /// leaves the cache as it was, and one that fails over a tile's file names it and how to mend it.
+    void ReadDamaged(const Storage& storage, const std::string& trace, bool description_damaged,
+                     const std::string& tile_file = "") {
         // A damaged description may leave the tiles readable, but what is written from it may differ.
         const std::string tiles_only = description_damaged ? "-x conf.xml" : "";
         Shell("rm -rf out.png export converted");
@@ -59,9 +61,17 @@ protected:
             EXPECT_TRUE(SameFiles("calm-export", "export", tiles_only)) << trace << ": export";
         }
         Shell("cp -r damaged converted");
-        if (Run("cache convert converted --to " + storage.other, trace).exit_code == 0) {
+        const CommandResult converted = Run("cache convert converted --to " + storage.other, trace);
+        if (converted.exit_code == 0) {
             EXPECT_TRUE(SameFiles("calm-converted", "converted", tiles_only)) << trace << ": convert";
+            return;
         }
+        EXPECT_TRUE(SameFiles("damaged", "converted")) << trace << ": a conversion that failed\n" << converted.output;
+        if (tile_file.empty()) return;
+        EXPECT_THAT(converted.output, testing::HasSubstr(std::filesystem::path(tile_file).filename().string()))
+            << trace;
+        EXPECT_THAT(converted.output, testing::HasSubstr("a cache build from the cache's data draws it again"))
+            << trace;
     }
 
     /// A build over the damaged cache redraws what is damaged, so that it reads as the calm one does.
@@ -93,7 +103,7 @@ TEST_F(DamagedCache, ABundleOrATileFileIsRefusedByReadersAndDrawnAgainByABuild) 
             Shell("rm -rf damaged && cp -r calm damaged");
             WriteBytes(folder_ / "damaged" / file, damage.bytes);
             // An empty tile file is a missing tile, which readers pass over.
-            if (!damage.bytes.empty() || file.ends_with(".bundle")) ReadDamaged(storage, trace, false);
+            if (!damage.bytes.empty() || file.ends_with(".bundle")) ReadDamaged(storage, trace, false, file);
             Mend(storage, trace);
         }
     }
