@@ -14,9 +14,11 @@ bool HasEnding(const fs::path& path, std::initializer_list<std::u16string_view> 
     return std::ranges::any_of(endings, [&](std::u16string_view ending) { return name.ends_with(ending); });
 }
 
+enum class Links { Deleted, Kept };
+
 /// Deletes what the other storage left in a level folder of a cache in place. Every tile was converted before the
-/// description changed, so these are copies.
-void DeleteLeftoversIn(const String& level_folder, bool compact) {
+/// description changed, so these are copies. Links in the place of row folders go too, unless they are kept.
+void DeleteLeftoversIn(const String& level_folder, bool compact, Links links = Links::Deleted) {
     std::error_code error;
     for (fs::directory_iterator entry(std::u16string_view(level_folder), error), end; !error && entry != end;
          entry.increment(error)) {
@@ -33,7 +35,7 @@ void DeleteLeftoversIn(const String& level_folder, bool compact) {
         // link.
         if (entry->is_symlink(error)) {
             std::error_code not_removed;
-            fs::remove(entry->path(), not_removed);
+            if (links == Links::Deleted) fs::remove(entry->path(), not_removed);
             continue;
         }
         if (!entry->is_directory(error)) continue;
@@ -137,7 +139,8 @@ void MapCacheStorageFormatConvertor::UndoCopies() {
     // The jobs' failures are what the caller is told.
     ComPtr<IErrorInfo> failure;
     GetErrorInfo(0, failure.Put());
-    for (const String& folder : SourceLevelFolders()) DeleteLeftoversIn(folder, !IsCompressing());
+    // A link was there before: the jobs write through none.
+    for (const String& folder : SourceLevelFolders()) DeleteLeftoversIn(folder, !IsCompressing(), Links::Kept);
     SetErrorInfo(0, failure);
 }
 
