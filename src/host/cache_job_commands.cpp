@@ -132,17 +132,16 @@ void Convert(const JobOptions& options) {
     const int32_t packet = cache.IsCompact() ? cache.PacketSize() : options.packet;
     convertor->SetPacketSize(packet > 0 ? packet : kDefaultPacketSize);
     const auto convert = compress ? &Convertor::CompressTiles : &Convertor::DecompressTiles;
+    // A conversion that fails before the description changes undoes its copies. One that is stopped, or that fails
+    // after, leaves tiles in both storages, which the next conversion clears away.
+    const std::string unfinished = options.source + " is half converted: the same command finishes it";
+    LastWordsOnStop stopped(unfinished);
     try {
         CheckJobs((*convertor.*convert)(options.jobs, nullptr, TrackerSaying(u"Converting tiles"), VARIANT_TRUE),
                   options.source);
+        stopped.Dismiss();
     } catch (const Failure& failure) {
-        // A conversion that fails before the description changes undoes its copies. One that is stopped, or that
-        // fails after, leaves tiles in both storages, which the next conversion clears away.
-        const std::string unfinished = options.source + " is half converted: the same command finishes it";
-        if (WasInterrupted()) {
-            std::cerr << "oxarmap: " << unfinished << '\n';
-            throw;
-        }
+        if (WasInterrupted()) throw;
         const auto switched = [&] {
             try {
                 return RequireCache(options.source).IsCompact() == compress;
