@@ -213,11 +213,14 @@ int64_t TilesOfArea(ITileCacheInfo* scheme, const std::vector<int32_t>& levels, 
     return tiles;
 }
 
-/// Tiles that the build found in place, or that another builder held, count as present.
+/// Tiles that the build found in place, or that another builder held, count as present. Damaged tiles where it drew
+/// nothing are told only when there are any.
 void ReportTiles(const TileCounts& tiles) {
     const int64_t present = tiles.visited - tiles.drawn - tiles.redrawn;
     std::cout << "tiles drawn: " << tiles.drawn << ", damaged and redrawn: " << tiles.redrawn
-              << ", already present: " << present << '\n';
+              << ", already present: " << present;
+    if (tiles.removed > 0) std::cout << ", damaged and removed: " << tiles.removed;
+    std::cout << '\n';
 }
 
 /// Whether any layer of the map shows labels, which a build places over the cache's whole extent.

@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "host/failure.h"
+#include "host/interrupts.h"
 #include "host/progress.h"
 #include "host/sources.h"
 #include "host/values.h"
@@ -131,8 +132,31 @@ void Convert(const JobOptions& options) {
     const int32_t packet = cache.IsCompact() ? cache.PacketSize() : options.packet;
     convertor->SetPacketSize(packet > 0 ? packet : kDefaultPacketSize);
     const auto convert = compress ? &Convertor::CompressTiles : &Convertor::DecompressTiles;
-    CheckJobs((*convertor.*convert)(options.jobs, nullptr, TrackerSaying(u"Converting tiles"), VARIANT_TRUE),
-              options.source);
+    // A conversion that fails before the description changes undoes its copies. One that is stopped, or that fails
+    // after, leaves tiles in both storages, which the next conversion clears away.
+    const std::string unfinished = options.source + " is half converted: the same command finishes it";
+    LastWordsOnStop stopped(unfinished);
+    try {
+        CheckJobs((*convertor.*convert)(options.jobs, nullptr, TrackerSaying(u"Converting tiles"), VARIANT_TRUE),
+                  options.source);
+        stopped.Dismiss();
+    } catch (const Failure& failure) {
+        if (WasInterrupted()) throw;
+        const auto switched = [&] {
+            try {
+                return RequireCache(options.source).IsCompact() == compress;
+            } catch (const Failure&) {
+                return false;
+            }
+        };
+        const std::string told = failure.what();
+        if (switched()) throw Failure(told + "; " + unfinished);
+        if (told.ends_with(" is damaged")) {
+            throw Failure(told + ": a cache build from the cache's data draws it again; " + options.source +
+                          " is as it was");
+        }
+        throw;
+    }
 }
 
 std::vector<int32_t> ChooseLevels(const JobOptions& options, const Cache& source) {

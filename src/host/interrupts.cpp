@@ -9,6 +9,7 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "host/drafts.h"
 
@@ -27,6 +28,16 @@ sem_t interrupt_caught;
 
 std::mutex placing_mutex;
 
+std::mutex last_words_mutex;
+std::string last_words;  ///< Empty when there is nothing to say.
+
+void SayLastWords() {
+    const std::scoped_lock lock(last_words_mutex);
+    if (last_words.empty()) return;
+    const std::string line = "oxarmap: " + std::exchange(last_words, {}) + '\n';
+    static_cast<void>(write(STDERR_FILENO, line.data(), line.size()));
+}
+
 /// Waits for a signal to stop, gives the operation its time, and ends the program when it is still running.
 void EndWhenSlowToStop() {
     while (sem_wait(&interrupt_caught) != 0) {
@@ -35,6 +46,7 @@ void EndWhenSlowToStop() {
     // Outputs that are being put in place are let finish; the program ends before it goes on.
     placing_mutex.lock();
     RemoveLiveDrafts();
+    SayLastWords();
     _exit(InterruptedExitCode());
 }
 
@@ -80,6 +92,21 @@ PlacingOutputs::PlacingOutputs() {
 
 PlacingOutputs::~PlacingOutputs() {
     placing_mutex.unlock();
+}
+
+LastWordsOnStop::LastWordsOnStop(std::string line) {
+    const std::scoped_lock lock(last_words_mutex);
+    last_words = std::move(line);
+}
+
+LastWordsOnStop::~LastWordsOnStop() {
+    if (WasInterrupted()) SayLastWords();
+    Dismiss();
+}
+
+void LastWordsOnStop::Dismiss() {
+    const std::scoped_lock lock(last_words_mutex);
+    last_words.clear();
 }
 
 }  // namespace oxar::host

@@ -1,6 +1,8 @@
 /// Ctrl-C and the other signals that ask a program to stop.
 #pragma once
 
+#include <string>
+
 namespace oxar::host {
 
 /// From now on the first Ctrl-C, SIGTERM or SIGHUP asks the running operation to stop, and ends the program with
@@ -11,6 +13,18 @@ void CatchInterrupts();
 bool WasInterrupted();
 /// 128 and the number of the signal that asked to stop, as shells report a program that a signal ended.
 int InterruptedExitCode();
+
+/// While it lives and is not dismissed, a stop ends the program with this line on standard error, last, whether the
+/// operation stops by itself or is ended for being slow. It tells what the stop left unfinished.
+class LastWordsOnStop {
+public:
+    explicit LastWordsOnStop(std::string line);
+    ~LastWordsOnStop();
+    LastWordsOnStop(const LastWordsOnStop&) = delete;
+    LastWordsOnStop& operator=(const LastWordsOnStop&) = delete;
+    /// The operation finished after all: the line would not be true.
+    void Dismiss();
+};
 
 /// While it lives, a stop does not end the program: the outputs that it puts in place are placed whole, all or none.
 /// Held only for that moment, after a last look at `WasInterrupted()`.

@@ -40,10 +40,11 @@ public:
         return CopyOut(position_, position);
     }
 
-    HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn) override {
+    HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn, int32_t removed) override {
         tiles_->visited += visited;
         tiles_->drawn += drawn;
         tiles_->redrawn += redrawn;
+        tiles_->removed += removed;
         return S_OK;
     }
 

@@ -14,6 +14,7 @@ struct TileCounts {
     std::atomic<int64_t> visited = 0;
     std::atomic<int64_t> drawn = 0;
     std::atomic<int64_t> redrawn = 0;  ///< Those that were damaged.
+    std::atomic<int64_t> removed = 0;  ///< Damaged ones that lay where the build drew nothing.
 };
 
 /// A tracker that says stop once a signal asks to and, when standard error is a terminal, keeps one line of progress on

@@ -117,7 +117,7 @@ private:
         }
         bundle_replaced_ = false;
         HRESULT opened = cooker_.bundle_.AcquireUpdateLock(folder_, bounds.first_column, bounds.first_row);
-        if (SUCCEEDED(opened)) opened = cooker_.bundle_.OpenOrReplace(folder_, bounds, bundle_replaced_);
+        if (SUCCEEDED(opened)) opened = cooker_.bundle_.OpenToMend(folder_, bounds, bundle_replaced_);
         if (FAILED(opened) && opened != E_PENDING && !bundle_failure_) bundle_failure_ = {opened, ErrorText()};
         if (FAILED(opened)) cooker_.RemoveTileLock(opened);
         if (opened == E_PENDING) cooker_.left_to_others_ = true;
@@ -129,6 +129,9 @@ private:
         const HRESULT built = BuildBlocksOf(bounds);
         if (built == E_ABORT && stages_) cooker_.bundle_.DeleteOnDisk();
         if (built != S_OK) return cooker_.RemoveTileLock(built);
+        // Damaged entries of tiles that it did not draw: beyond the extent, outside the area, or left to another.
+        if (const int32_t removed = cooker_.bundle_.CountCleared(); removed > 0 && tile_progress_)
+            tile_progress_->TilesDone(0, 0, 0, removed);
 
         status_.Record(Unit::Bundle, level_, bounds, Event::Finished);
         OXAR_RETURN_IF_FAILED(cooker_.RemoveTileLock(cooker_.bundle_.MarkAsDone() ? S_OK : E_FAIL));
@@ -196,10 +199,10 @@ private:
         for (int32_t row = tiles.first_row; row <= tiles.last_row; ++row) {
             for (int32_t column = tiles.first_column; column <= tiles.last_column; ++column) {
                 if (IsCancelled(request_.subject.tracker)) return E_ABORT;
-                // A tile that fails its read check is drawn again, as though it were missing.
-                const bool present = !outline_ && cooker_.bundle_.Exists(row, column);
-                if (present && cooker_.bundle_.IsWhole(row, column)) continue;
-                OXAR_RETURN_IF_FAILED(BuildTile(row, column, present || bundle_replaced_, written));
+                // The bundle was opened to mend, so what it holds is whole; a damaged tile has lost its entry then.
+                if (!outline_ && cooker_.bundle_.Exists(row, column)) continue;
+                const bool damaged = cooker_.bundle_.TakeCleared(row, column) || bundle_replaced_;
+                OXAR_RETURN_IF_FAILED(BuildTile(row, column, damaged, written));
             }
         }
         return S_OK;
@@ -227,7 +230,7 @@ private:
         if (!tile_progress_) return;
         const auto visited = cooker_.draws_single_tiles_ ? 0 : static_cast<int32_t>(tiles.Count());
         if (visited > 0 || written.drawn > 0 || written.redrawn > 0)
-            tile_progress_->TilesDone(visited, written.drawn, written.redrawn);
+            tile_progress_->TilesDone(visited, written.drawn, written.redrawn, 0);
     }
 
     void ReportProgress(const TileRange& next) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "oxar/com/errors.h"
+
 namespace oxar::carto {
 namespace {
 
@@ -12,9 +14,11 @@ bool HasEnding(const fs::path& path, std::initializer_list<std::u16string_view> 
     return std::ranges::any_of(endings, [&](std::u16string_view ending) { return name.ends_with(ending); });
 }
 
+enum class Links { Deleted, Kept };
+
 /// Deletes what the other storage left in a level folder of a cache in place. Every tile was converted before the
-/// description changed, so these are copies.
-void DeleteLeftoversIn(const String& level_folder, bool compact) {
+/// description changed, so these are copies. Links in the place of row folders go too, unless they are kept.
+void DeleteLeftoversIn(const String& level_folder, bool compact, Links links = Links::Deleted) {
     std::error_code error;
     for (fs::directory_iterator entry(std::u16string_view(level_folder), error), end; !error && entry != end;
          entry.increment(error)) {
@@ -31,7 +35,7 @@ void DeleteLeftoversIn(const String& level_folder, bool compact) {
         // link.
         if (entry->is_symlink(error)) {
             std::error_code not_removed;
-            fs::remove(entry->path(), not_removed);
+            if (links == Links::Deleted) fs::remove(entry->path(), not_removed);
             continue;
         }
         if (!entry->is_directory(error)) continue;
@@ -64,8 +68,14 @@ HRESULT MapCacheStorageFormatConvertor::Convert(CacheConversion direction, int32
         direction_ = direction;
         layer_name_ = View(layer_name);
         delete_pass_ = false;
-        OXAR_RETURN_IF_FAILED(PrepareWalk());
-        OXAR_RETURN_IF_FAILED(RunJobs(source_.scheme, area_, run_value, run_object));
+        const HRESULT prepared = PrepareWalk();
+        OXAR_RETURN_IF_FAILED(prepared);
+        const HRESULT copied = RunJobs(source_.scheme, area_, run_value, run_object);
+        // A cache in place that holds tiles in both storages would be read as one and served as the other. A stop
+        // leaves what was done, which the next conversion takes up; it would take long to undo.
+        if (FAILED(copied) && copied != E_ABORT && prepared == S_OK && EqualNoCase(SourceFolder(), TargetFolder()))
+            UndoCopies();
+        OXAR_RETURN_IF_FAILED(copied);
         if (!delete_source) return S_OK;
 
         OXAR_RETURN_IF_FAILED(PublishTarget());
@@ -107,14 +117,31 @@ HRESULT MapCacheStorageFormatConvertor::PrepareWalk() {
 /// Drafts that killed writers left would stay for ever: nobody writes those tiles and bundles in this storage again.
 /// A conversion in place that was cut short while it deleted its source may also have left some of that.
 void MapCacheStorageFormatConvertor::ClearLevelFolders(bool of_source_storage) {
-    const auto levels = Get(source_.scheme, &ITileCacheInfo::GetLevelInfos);
-    for (int32_t level = 0; level < Get(levels, &ILevelInfos::GetCount); ++level) {
-        const int32_t id = Get(Get(levels, &ILevelInfos::GetItem, level), &ILevelInfo::GetLevelId);
-        const String folder = FileSystemPath(SourceFolder()) / CacheUtils::GetLayerFolderName(layer_name_) /
-                              CacheUtils::GenerateLevelSubDirName(id);
+    for (const String& folder : SourceLevelFolders()) {
         DeleteAbandonedDraftsIn(folder);
         if (of_source_storage) DeleteLeftoversIn(folder, IsCompressing());
     }
+}
+
+std::vector<String> MapCacheStorageFormatConvertor::SourceLevelFolders() const {
+    std::vector<String> folders;
+    const String& source = IsCompressing() ? exploded_folder_ : compact_folder_;
+    const auto levels = Get(source_.scheme, &ITileCacheInfo::GetLevelInfos);
+    for (int32_t level = 0; level < Get(levels, &ILevelInfos::GetCount); ++level) {
+        const int32_t id = Get(Get(levels, &ILevelInfos::GetItem, level), &ILevelInfo::GetLevelId);
+        folders.push_back(FileSystemPath(source) / CacheUtils::GetLayerFolderName(layer_name_) /
+                          CacheUtils::GenerateLevelSubDirName(id));
+    }
+    return folders;
+}
+
+void MapCacheStorageFormatConvertor::UndoCopies() {
+    // The jobs' failures are what the caller is told.
+    ComPtr<IErrorInfo> failure;
+    GetErrorInfo(0, failure.Put());
+    // A link was there before: the jobs write through none.
+    for (const String& folder : SourceLevelFolders()) DeleteLeftoversIn(folder, !IsCompressing(), Links::Kept);
+    SetErrorInfo(0, failure);
 }
 
 HRESULT MapCacheStorageFormatConvertor::PublishTarget() {

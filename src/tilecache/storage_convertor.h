@@ -44,6 +44,9 @@ private:
     /// Deletes the drafts of writers that are gone from the source's level folders, and with `of_source_storage` what
     /// the storage that is converted from left there.
     void ClearLevelFolders(bool of_source_storage);
+    /// Deletes what a first pass in place that failed wrote in the target storage, so that the cache is as it was.
+    void UndoCopies();
+    std::vector<String> SourceLevelFolders() const;
     HRESULT PublishTarget();
     HRESULT MakeJob(const TileBlock& block, ComPtr<IThreadedJob>& job) override;
 

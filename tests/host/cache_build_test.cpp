@@ -266,7 +266,8 @@ TEST_F(CacheBuild, ACacheGrowsByLevelsGivesItsTilesAndRefusesWhatDoesNotFit) {
         ExpectRefusal(kBuild + "-o new --levels 0 --packet 8" + storage, 2, "--packet goes with --storage compact");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "new"));
     EXPECT_THAT(ReadBytes(folder_ / "loose/conf.xml"), HasSubstr("<LevelCount>3<"));
-    std::filesystem::resize_file(folder_ / "packed/_alllayers/2/0_0.bundle", 140'000);
+    // Within its index, which has 8 bytes for each tile that the bundle can hold, after a header of 32.
+    std::filesystem::resize_file(folder_ / "packed/_alllayers/2/0_0.bundle", 300);
     ExpectRefusal("cache tile packed 2 3 3 -o tile.png", 1, "0_0.bundle is damaged");
     // The bundle's records cannot be found any more, so all its 16 tiles are drawn again.
     EXPECT_EQ(Succeeds(kBuild + "-o packed --levels 2"),

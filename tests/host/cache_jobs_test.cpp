@@ -57,7 +57,8 @@ TEST_F(CacheJobs, ConversionKeepsEveryByteOrDeletesNothing) {
     Succeeds("cache convert tiles --to compact");
     Shell("truncate -s 20 tiles/_alllayers/[12]/0_0.bundle");
     ExpectRefusal("cache convert tiles --to exploded", 1, "1/0_0.bundle");
-    EXPECT_EQ(FilesIn("tiles"), "0/0/0.png 0/0_0.bundle 1/0_0.bundle 2/0_0.bundle ");
+    // The tile of level 0, unpacked before the failure, is gone again.
+    EXPECT_EQ(FilesIn("tiles"), "0/0_0.bundle 1/0_0.bundle 2/0_0.bundle ");
     Succeeds("cache tile tiles 0 0 0 -o world.png");
 }
 

@@ -1,7 +1,9 @@
 // Damaged copies of the files that the host reads, and the check that every command that reads one refuses it.
 #pragma once
 
+#include <cstring>
 #include <map>
+#include <optional>
 
 #include "host/host_test.h"
 
@@ -39,6 +41,66 @@ inline std::vector<Damage> Truncations(const std::string& bytes, size_t count) {
 inline std::vector<Damage> FlipsAndCuts(const std::string& bytes, size_t flips = 96, size_t cuts = 24) {
     std::vector<Damage> damages = BitFlips(bytes, flips);
     for (Damage& cut : Truncations(bytes, cuts)) damages.push_back(std::move(cut));
+    return damages;
+}
+
+/// The parts of a bundle of a compact cache, as docs/tile-cache.md gives them: a header of 32 bytes that ends with the
+/// number of index entries and its checksum, an entry of 8 bytes for each tile, column by column, 0 where there is
+/// none, and the records that the entries lead to, each with a header of 12 bytes before the tile's bytes.
+struct BundleParts {
+    static constexpr size_t kHeader = 32;
+    static constexpr size_t kEntry = 8;
+    static constexpr size_t kRecordHeader = 12;
+
+    explicit BundleParts(const std::string& bytes) {
+        const auto number = [&](size_t at, auto value) {
+            std::memcpy(&value, bytes.data() + at, sizeof value);
+            return value;
+        };
+        rows = number(12, int32_t{}) - number(8, int32_t{}) + 1;
+        for (uint32_t entry = 0; entry < number(24, uint32_t{}); ++entry)
+            offsets.push_back(number(kHeader + entry * kEntry, uint64_t{}));
+    }
+
+    int32_t rows = 0;
+    std::vector<uint64_t> offsets;
+};
+
+/// A damage of one place of a bundle, and the index entry that it changed, if any.
+struct BundleDamage {
+    Damage damage;
+    std::optional<size_t> entry;
+};
+
+/// Single bit flips that reach every part of a bundle: its header, the first bytes of each index entry, whether it
+/// leads to a tile or not, and each record's header and bytes. A flip in the first two bytes of an entry that leads
+/// nowhere makes it lead into the file.
+inline std::vector<BundleDamage> BundleFlips(const std::string& bytes) {
+    const BundleParts parts(bytes);
+    std::vector<BundleDamage> damages;
+    int bit = 0;
+    const auto flip = [&](size_t position, const std::string& what, std::optional<size_t> entry = std::nullopt) {
+        std::string flipped = bytes;
+        flipped[position] = static_cast<char>(flipped[position] ^ (1 << bit));
+        damages.push_back({{"bit " + std::to_string(bit) + " of byte " + std::to_string(position) + " (" + what + ")",
+                            std::move(flipped)},
+                           entry});
+        bit = (bit + 3) % 8;
+    };
+    for (size_t at = 0; at < BundleParts::kHeader; at += 2) flip(at, "header");
+    for (size_t entry = 0; entry < parts.offsets.size(); ++entry) {
+        const size_t at = BundleParts::kHeader + entry * BundleParts::kEntry;
+        const bool used = parts.offsets[entry] != 0;
+        flip(at + entry % 2, used ? "entry of a tile" : "entry without a tile", entry);
+        if (used) flip(at + 2, "entry of a tile", entry);
+    }
+    for (const uint64_t offset : parts.offsets) {
+        if (offset == 0) continue;
+        for (const size_t at : {0, 4, 8}) flip(offset + at, "record header");
+        uint32_t length = 0;
+        std::memcpy(&length, bytes.data() + offset + 4, sizeof length);
+        for (const uint32_t at : {0U, length / 2, length - 1}) flip(offset + BundleParts::kRecordHeader + at, "tile");
+    }
     return damages;
 }
 

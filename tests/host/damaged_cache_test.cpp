@@ -47,8 +47,10 @@ protected:
         Succeeds("cache convert calm-converted --to " + storage.other);
     }
 
-    /// Runs every reader over "damaged"; where one succeeds, its result must be the calm one.
-    void ReadDamaged(const Storage& storage, const std::string& trace, bool description_damaged) {
+    /// Runs every reader over "damaged"; where one succeeds, its result must be the calm one. A conversion that fails
+    /// leaves the cache as it was, and one that fails over a tile's file names it and how to mend it.
+    void ReadDamaged(const Storage& storage, const std::string& trace, bool description_damaged,
+                     const std::string& tile_file = "") {
         // A damaged description may leave the tiles readable, but what is written from it may differ.
         const std::string tiles_only = description_damaged ? "-x conf.xml" : "";
         Shell("rm -rf out.png export converted");
@@ -59,9 +61,17 @@ protected:
             EXPECT_TRUE(SameFiles("calm-export", "export", tiles_only)) << trace << ": export";
         }
         Shell("cp -r damaged converted");
-        if (Run("cache convert converted --to " + storage.other, trace).exit_code == 0) {
+        const CommandResult converted = Run("cache convert converted --to " + storage.other, trace);
+        if (converted.exit_code == 0) {
             EXPECT_TRUE(SameFiles("calm-converted", "converted", tiles_only)) << trace << ": convert";
+            return;
         }
+        EXPECT_TRUE(SameFiles("damaged", "converted")) << trace << ": a conversion that failed\n" << converted.output;
+        if (tile_file.empty()) return;
+        EXPECT_THAT(converted.output, testing::HasSubstr(std::filesystem::path(tile_file).filename().string()))
+            << trace;
+        EXPECT_THAT(converted.output, testing::HasSubstr("a cache build from the cache's data draws it again"))
+            << trace;
     }
 
     /// A build over the damaged cache redraws what is damaged, so that it reads as the calm one does.
@@ -93,8 +103,50 @@ TEST_F(DamagedCache, ABundleOrATileFileIsRefusedByReadersAndDrawnAgainByABuild) 
             Shell("rm -rf damaged && cp -r calm damaged");
             WriteBytes(folder_ / "damaged" / file, damage.bytes);
             // An empty tile file is a missing tile, which readers pass over.
-            if (!damage.bytes.empty() || file.ends_with(".bundle")) ReadDamaged(storage, trace, false);
+            if (!damage.bytes.empty() || file.ends_with(".bundle")) ReadDamaged(storage, trace, false, file);
             Mend(storage, trace);
+        }
+    }
+}
+
+TEST_F(DamagedCache, NoBuildPassesOverADamagedBundleThatALaterReadFinds) {
+    // A quarter of the world: the bundle of level 2 reaches beyond its grid of 4 x 4 tiles, which reaches beyond the
+    // extent.
+    const Storage storage{kCompact.options + " --extent 0,0,20000000,20000000", "exploded"};
+    constexpr int32_t kGridSide = 4;
+    const std::string file = "_alllayers/2/0_0.bundle";
+    ReadCalm(storage);
+    const std::string calm = ReadBytes(folder_ / "calm" / file);
+    const BundleParts parts(calm);
+    for (const auto& [damage, entry] : BundleFlips(calm)) {
+        const std::string trace = file + " with " + damage.what;
+        Shell("rm -rf damaged && cp -r calm damaged");
+        WriteBytes(folder_ / "damaged" / file, damage.bytes);
+        const CommandResult built =
+            Run("cache build countries.gpkg -o damaged " + kLevels + " " + storage.options, trace);
+        EXPECT_EQ(built.exit_code, 0) << trace << '\n' << built.output;
+        // Every flip here spoils a tile or the way to one.
+        EXPECT_THAT(built.output, testing::Not(testing::ContainsRegex("redrawn: 0, already present: [0-9]+\n")))
+            << trace;
+
+        Shell("rm -rf export converted && cp -r damaged converted");
+        EXPECT_EQ(Run("cache export damaged -o export " + kLevels, trace).exit_code, 0) << trace;
+        EXPECT_TRUE(SameFiles("calm-export", "export")) << trace << ": export after the build";
+        EXPECT_EQ(Run("cache convert converted --to " + storage.other, trace).exit_code, 0) << trace;
+        EXPECT_TRUE(SameFiles("calm-converted", "converted")) << trace << ": conversion after the build";
+        if (!entry) continue;
+        const auto row = static_cast<int32_t>(*entry) % parts.rows;
+        const auto column = static_cast<int32_t>(*entry) / parts.rows;
+        if (row >= kGridSide || column >= kGridSide) continue;
+        // The tile reads as the calm one does, which is missing outside the extent.
+        const std::string tile = "2 " + std::to_string(row) + " " + std::to_string(column);
+        Shell("rm -f calm-tile.png tile.png");
+        const CommandResult expected = Oxarmap("cache tile calm " + tile + " -o calm-tile.png");
+        const CommandResult read = Run("cache tile damaged " + tile + " -o tile.png", trace);
+        EXPECT_EQ(read.exit_code, expected.exit_code) << trace << ": tile " << tile << '\n' << read.output;
+        EXPECT_THAT(read.output, testing::Not(testing::HasSubstr("is damaged"))) << trace;
+        if (read.exit_code == 0) {
+            EXPECT_TRUE(ReadBytes(folder_ / "tile.png") == ReadBytes(folder_ / "calm-tile.png")) << trace;
         }
     }
 }

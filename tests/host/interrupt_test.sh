@@ -123,6 +123,22 @@ check_leftovers() {
         -exec python3 whole.py {} + || fail "$name left a damaged output"
 }
 
+# A cache holds one storage, as its description says, unless the last line of the command that left it says that it is
+# half converted, and the same command then leaves one.
+check_one_storage() {
+    local cache=$1 name=$2 command=$3
+    local others='*.bundle'
+    grep -q '<Storage>compact<' "$cache/conf.xml" && others='*.png'
+    [ -z "$(find "$cache/_alllayers" -name "$others" | head -1)" ] && return
+    tail -1 stderr | grep -q "$cache is half converted: the same command finishes it" ||
+        fail "$name left tiles in both storages of $cache, and said: $(tail -1 stderr | head -c 300)"
+    # shellcheck disable=SC2086
+    "$oxarmap" $command >/dev/null 2>&1 || fail "$name: the same command failed afterwards"
+    others='*.bundle'
+    grep -q '<Storage>compact<' "$cache/conf.xml" && others='*.png'
+    [ -z "$(find "$cache/_alllayers" -name "$others" | head -1)" ] || fail "$name: the same command left both storages"
+}
+
 # OUTPUTS (that an interrupted command leaves absent; "-" for none) and the command.
 commands=(
     "points.png        draw points.csv -o points.png --size 2000x1000"
@@ -168,6 +184,7 @@ for signal in INT TERM HUP; do
             [ "$output" = - ] || [ ! -e "$output" ] || fail "$name left $output"
         done
         check_leftovers "$name"
+        [[ $command != "cache convert"* ]] || check_one_storage "$(cut -d' ' -f3 <<<"$command")" "$name" "$command"
         rm -rf ./*.png ./*.jpg ./*.pdf ./*.gpkg ./*.oxm built bundles exported
         [[ $command != *"convert tiles"* ]] || restore tiles
     done

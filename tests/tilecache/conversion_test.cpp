@@ -61,7 +61,7 @@ TEST_F(Conversion, ThereAndBackGivesTheSameBytes) {
     }
 }
 
-TEST_F(Conversion, DamagedBundlesAreAllReportedAndNothingIsDeleted) {
+TEST_F(Conversion, DamagedBundlesAreAllReportedAndTheCacheIsLeftAsItWas) {
     ASSERT_OK(Compress(128));
     WriteBytes(cache_.File("0/0_0.bundle"), "no bundle");
     fs::resize_file(cache_.File("5/0_0.bundle"), fs::file_size(cache_.File("5/0_0.bundle")) - 1);
@@ -69,7 +69,8 @@ TEST_F(Conversion, DamagedBundlesAreAllReportedAndNothingIsDeleted) {
 
     EXPECT_TRUE(FAILED(Decompress()));
     EXPECT_THAT(ToUtf8(ErrorText()), testing::AllOf(HasSubstr("0/0_0.bundle"), HasSubstr("5/0_0.bundle")));
-    EXPECT_THAT(FilesUnder(cache_.Path()), testing::IsSupersetOf(before));
+    // The tiles of level 8 were unpacked beside their bundles, and are gone again.
+    EXPECT_EQ(FilesUnder(cache_.Path()), before);
 }
 
 TEST_F(Conversion, AFailedOrStoppedCompressionDeletesNothingAndCanBeRepeated) {

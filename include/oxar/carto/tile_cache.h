@@ -206,8 +206,9 @@ struct ITileBuildProgress : IUnknown {
 
     /// `visited` tiles of a block are done with: `drawn` of them were missing, `redrawn` were damaged, and the others
     /// were there or left to another writer. The pass that fills in, tile by tile, what other writers did not deliver
-    /// visits nothing.
-    virtual HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn) = 0;  // 3
+    /// visits nothing. `removed` damaged tiles of a bundle lay where the build drew nothing, and were taken out of it;
+    /// they are told once the bundle is done, with nothing visited.
+    virtual HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn, int32_t removed) = 0;  // 3
 };
 
 /// The records of one bundle of a compact cache.

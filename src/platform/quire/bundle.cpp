@@ -51,6 +51,7 @@ HRESULT TilesTable::WaitForUpdateLock(const String& folder, int32_t first_column
 
 HRESULT TilesTable::Create(const String& folder, const TileRange& bounds) {
     file_.reset();
+    cleared_.clear();
     if (bounds.IsEmpty() || bounds.Columns() > INT32_MAX) return E_FAIL;
     const StoredBounds stored{bounds.first_row, bounds.last_row, bounds.first_column, bounds.last_column};
     const int64_t capacity = bounds.Columns() * (bounds.Columns() - 1) + bounds.Rows();
@@ -61,24 +62,47 @@ HRESULT TilesTable::Create(const String& folder, const TileRange& bounds) {
 }
 
 HRESULT TilesTable::Open(const String& folder, int32_t first_row, int32_t first_column, bool read_only) {
+    return OpenIn(folder, first_row, first_column, read_only ? VFileNG::Mode::Read : VFileNG::Mode::Write);
+}
+
+HRESULT TilesTable::OpenIn(const String& folder, int32_t first_row, int32_t first_column, VFileNG::Mode mode) {
+    cleared_.clear();
     file_.emplace(BundlePath(folder, first_row, first_column));
-    if (!file_->Open(read_only ? VFileNG::Mode::Read : VFileNG::Mode::Write)) return E_FAIL;
+    if (!file_->Open(mode)) return E_FAIL;
+    cleared_ = file_->GetClearedIds();
     const auto stored = std::bit_cast<StoredBounds>(file_->GetUserHeader());
     return Store(bounds_, TileRange{stored.first_column, stored.first_row, stored.last_column, stored.last_row});
 }
 
 HRESULT TilesTable::OpenOrCreate(const String& folder, const TileRange& bounds) {
+    return OpenOrCreateIn(folder, bounds, VFileNG::Mode::Write);
+}
+
+HRESULT TilesTable::OpenOrCreateIn(const String& folder, const TileRange& bounds, VFileNG::Mode mode) {
     const FileSystemPath path = BundlePath(folder, bounds.first_row, bounds.first_column);
     if (!FileStat(path).Exists()) return Create(folder, bounds);
-    OXAR_RETURN_IF_FAILED(Open(folder, bounds.first_row, bounds.first_column, false));
+    OXAR_RETURN_IF_FAILED(OpenIn(folder, bounds.first_row, bounds.first_column, mode));
     if (bounds_ == bounds) return S_OK;
     Close();
     return ReportError(E_FAIL, path + u" was made for another packet size");
 }
 
 HRESULT TilesTable::OpenOrReplace(const String& folder, const TileRange& bounds, bool& replaced) {
+    return OpenOrReplaceIn(folder, bounds, VFileNG::Mode::Write, replaced);
+}
+
+HRESULT TilesTable::OpenToMend(const String& folder, const TileRange& bounds, bool& replaced) {
+    return OpenOrReplaceIn(folder, bounds, VFileNG::Mode::Mend, replaced);
+}
+
+bool TilesTable::TakeCleared(int32_t row, int32_t column) {
+    if (!bounds_.Contains(row, column)) return false;
+    return std::erase(cleared_, GetTileRecordId(bounds_, row, column)) > 0;
+}
+
+HRESULT TilesTable::OpenOrReplaceIn(const String& folder, const TileRange& bounds, VFileNG::Mode mode, bool& replaced) {
     replaced = false;
-    const HRESULT opened = OpenOrCreate(folder, bounds);
+    const HRESULT opened = OpenOrCreateIn(folder, bounds, mode);
     if (SUCCEEDED(opened) || !file_ || !file_->FoundDamage()) return opened;
     // Its tiles cannot be read, so nothing is lost; the caller draws them again.
     OXAR_RETURN_IF_FAILED(DeleteOnDisk());

@@ -32,6 +32,14 @@ public:
     HRESULT OpenOrCreate(const String& folder, const TileRange& bounds);
     /// The same, but a bundle that is damaged beyond its records is replaced by an empty one, and `replaced` is set.
     HRESULT OpenOrReplace(const String& folder, const TileRange& bounds, bool& replaced);
+    /// The same, but first every index entry that does not lead to its own tile's whole record is cleared, so that the
+    /// bundle holds only tiles that can be read. It reads every record, as a build that fills in what is missing
+    /// would. `TakeCleared` tells which tiles lost their entries.
+    HRESULT OpenToMend(const String& folder, const TileRange& bounds, bool& replaced);
+    /// Whether the tile's entry was cleared when the bundle was last opened to mend. Each tile is told once.
+    bool TakeCleared(int32_t row, int32_t column);
+    /// The cleared tiles that were not taken.
+    int32_t CountCleared() const { return static_cast<int32_t>(cleared_.size()); }
     bool IsOpen() const { return file_ && file_->IsOpen(); }
     const TileRange& GetBounds() const { return bounds_; }
 
@@ -68,10 +76,15 @@ public:
     HRESULT DeleteOnDisk();
 
 private:
+    HRESULT OpenIn(const String& folder, int32_t first_row, int32_t first_column, VFileNG::Mode mode);
+    HRESULT OpenOrCreateIn(const String& folder, const TileRange& bounds, VFileNG::Mode mode);
+    HRESULT OpenOrReplaceIn(const String& folder, const TileRange& bounds, VFileNG::Mode mode, bool& replaced);
+
     std::optional<VFileNG> file_;
     TileRange bounds_;
     CacheLock lock_;
     std::vector<BYTE> record_;
+    std::vector<int32_t> cleared_;  ///< Record identifiers
 };
 
 }  // namespace oxar::CacheUtils

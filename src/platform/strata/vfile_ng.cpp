@@ -90,11 +90,12 @@ bool VFileNG::Create(int64_t capacity, const UserHeader& user_header) {
 bool VFileNG::Open(Mode mode) {
     Close();
     found_damage_ = false;
-    const bool writes = mode == Mode::Write;
+    cleared_.clear();
+    const bool writes = mode != Mode::Read;
     const DWORD sharing = writes ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (!file_.Open(writes ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, sharing, OPEN_EXISTING))
         return Cannot(u"open", GetPath());
-    if (!ReadHeader() || (writes && !ResumeWriting())) {
+    if (!ReadHeader() || (writes && !ResumeWriting(mode == Mode::Mend))) {
         Close();
         return false;
     }
@@ -114,13 +115,20 @@ bool VFileNG::ReadHeader() {
 }
 
 /// Cuts off what a killed writer left behind the last record.
-bool VFileNG::ResumeWriting() {
+bool VFileNG::ResumeWriting(bool mends) {
     index_.resize(capacity_);
     sizes_.assign(capacity_, kSizeUnknown);
     if (!file_.ReadAt(sizeof(FileHeader), index_.data(), index_.size() * sizeof index_[0])) return Damaged();
     end_ = EndOfIndex();
+    std::vector<BYTE> bytes;
+    for (uint32_t place = 0; mends && place < index_.size(); ++place) {
+        const auto id = static_cast<int32_t>(place) * kIdStep;
+        if (index_[place] == kNoRecord || ReadWhole(id, index_[place], bytes)) continue;
+        // Before any record is written, so that the last whole record is the one to resume after.
+        if (!SetOffset(id, kNoRecord)) return false;
+        cleared_.push_back(id);
+    }
     if (const auto last = std::max_element(index_.begin(), index_.end()); *last != kNoRecord) {
-        std::vector<BYTE> bytes;
         if (!ReadRecord(static_cast<int32_t>(last - index_.begin()) * kIdStep, bytes)) return false;
         end_ = *last + sizeof(RecordHeader) + bytes.size();
     }
@@ -228,13 +236,19 @@ bool VFileNG::ReadRecord(int32_t id, std::vector<BYTE>& bytes) {
         bytes.assign(held.begin(), held.end());
         return true;
     }
-    if (!file_.ReadAt(offset, &header, sizeof header) || header.id != id ||
+    return ReadWhole(id, offset, bytes) || Damaged();
+}
+
+bool VFileNG::ReadWhole(int32_t id, uint64_t offset, std::vector<BYTE>& bytes) {
+    RecordHeader header;
+    // Records lie behind the index.
+    if (offset < EndOfIndex() || !file_.ReadAt(offset, &header, sizeof header) || header.id != id ||
         offset + sizeof header + header.length > file_.GetSize()) {
-        return Damaged();
+        return false;
     }
     bytes.resize(header.length);
     if (!file_.ReadAt(offset + sizeof header, bytes.data(), bytes.size()) || Adler32(bytes) != header.checksum)
-        return Damaged();
+        return false;
     if (!sizes_.empty()) sizes_[id / kIdStep] = sizeof header + uint64_t{header.length};
     return true;
 }

@@ -16,7 +16,9 @@ namespace oxar {
 /// information that names the file.
 class VFileNG {
 public:
-    enum class Mode { Read = 0, Write = 1 };
+    /// `Mend` writes, but first clears every index entry that does not lead to a whole record of its own identifier.
+    /// Only damage leaves such an entry, since a record enters the index once it is whole.
+    enum class Mode { Read = 0, Write = 1, Mend = 2 };
     /// Record identifiers are multiples of this, from 0.
     static constexpr int32_t kIdStep = 4;
     using UserHeader = std::array<BYTE, 16>;
@@ -39,6 +41,8 @@ public:
     /// Whether the last failure found the file damaged, rather than out of reach.
     bool FoundDamage() const { return found_damage_; }
     const UserHeader& GetUserHeader() const { return user_header_; }
+    /// The identifiers whose entries the last opening to mend cleared.
+    const std::vector<int32_t>& GetClearedIds() const { return cleared_; }
     int32_t GetRecordCount();
 
     /// Empty when the index cannot be read.
@@ -60,7 +64,9 @@ public:
 
 private:
     bool ReadHeader();
-    bool ResumeWriting();
+    bool ResumeWriting(bool mends);
+    /// Whether the record at `offset` is whole and is that of `id`; reports nothing.
+    bool ReadWhole(int32_t id, uint64_t offset, std::vector<BYTE>& bytes);
     String DraftPath() const { return drafts::DraftNameOf<char16_t>(GetPath()); }
     /// What the records take, headers included; empty when one cannot be read.
     std::optional<uint64_t> BytesOfRecords();
@@ -92,6 +98,7 @@ private:
     std::vector<uint64_t> entries_;
     uint64_t end_ = 0;
     bool unflushed_ = false;
+    std::vector<int32_t> cleared_;
     mutable bool found_damage_ = false;
 };
 

@@ -30,9 +30,9 @@ public:
     }
 
     HRESULT SetMessage(BSTR) override { return S_OK; }
-    HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn) override {
+    HRESULT TilesDone(int32_t visited, int32_t drawn, int32_t redrawn, int32_t removed) override {
         const std::scoped_lock lock(mutex_);
-        return listener_ ? listener_->TilesDone(visited, drawn, redrawn) : S_OK;
+        return listener_ ? listener_->TilesDone(visited, drawn, redrawn, removed) : S_OK;
     }
 
 private:
