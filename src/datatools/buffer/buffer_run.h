@@ -33,8 +33,10 @@ struct BufferRun : BufferSettings {
     /// How many shapes were lost by merging the input.
     size_t merged_input_count = 0;
     ShapeList buffers;
-    /// For each place, when dissolved bands are cut from dissolved rings: the merged ground nearer than its ring.
+    /// For each place, when dissolved bands are cut from dissolved rings: the merged ground nearer than its ring, and
+    /// each shape's whole ring, of which the band is a part.
     std::vector<ShapeList> nearer_ground;
+    std::vector<ShapeList> whole_rings;
 };
 
 /// Fills the shapes, ready to be buffered in the processing reference; E_ABORT when there are none.
@@ -53,5 +55,8 @@ HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands);
 /// Merges the polygons of a list that meet. Each group ends up in the entry of its last member, and leaves null in
 /// the others; a group that cannot be merged stays as it is.
 HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& progress);
+/// Merges as `UnionShapes` does, but the groups are those of the polygons of `grouped` that meet, and each becomes the
+/// union of the entries of `shapes` at its members' positions.
+HRESULT UniteGroups(const ShapeList& grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress);
 
 }  // namespace oxar::carto

@@ -89,7 +89,10 @@ HRESULT ClipRings(BufferRun& run) {
     run.progress.NameStep(LoadText(TextId::ClippingBuffers));
     const size_t ring_count = run.distances.ring_count, shape_count = run.shapes.size();
     const bool cut_merged = CutsMergedRings(run);
-    if (cut_merged) OXAR_RETURN_IF_FAILED(MergeNearerGround(run));
+    if (cut_merged) {
+        OXAR_RETURN_IF_FAILED(MergeNearerGround(run));
+        for (size_t place = 0; place < ring_count; ++place) run.whole_rings.push_back(run.BuffersAt(place));
+    }
     // The farthest rings go first, so that the nearer ones are still whole when they are subtracted.
     for (size_t pass = 0; pass < ring_count; ++pass) {
         const size_t place = IsInward(run) ? ring_count - 1 - pass : pass;
@@ -110,9 +113,22 @@ HRESULT ClipRings(BufferRun& run) {
 
 HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
     if (place >= run.nearer_ground.size()) return S_OK;
-    const ClipList clip_list(std::move(run.nearer_ground[place]));
+    ShapeList ground = std::move(run.nearer_ground[place]);
+    if (ground.empty()) return S_OK;
+    // A merged band may hold most of the world's nearer ground. Each difference rebuilds the band and places all its
+    // holes again, so it is cut once, by all of that ground at once, not once by each of its disjoint groups.
+    const ComPtr<IGeometry> nearer = ground.size() == 1 ? ground.front() : UnionOf(ground);
+    if (!nearer) {
+        const ClipList clip_list(std::move(ground));
+        for (auto& band : bands) {
+            if (band) clip_list.Clip(band, ClipList::kNoOwner, run.always_simplify);
+        }
+        return S_OK;
+    }
+    const WKSEnvelope bounds = BoundsOf(nearer);
     for (auto& band : bands) {
-        if (band) clip_list.Clip(band, ClipList::kNoOwner, run.always_simplify);
+        if (!band || !BoundsOf(band).Intersects(bounds)) continue;
+        if (auto rest = ClipAgainstShape(band, nearer, run.always_simplify)) band = std::move(rest);
     }
     return S_OK;
 }

@@ -53,17 +53,6 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
     return members;
 }
 
-/// Null when it fails.
-ComPtr<IGeometry> UnionOf(const ShapeList& polygons) {
-    const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
-    const auto united = Create<ITopologicalOperator>(CLSID_Polygon);
-    if (!collector || !united) return nullptr;
-    for (const auto& polygon : polygons) {
-        if (FAILED(collector->AddGeometry(polygon, nullptr, nullptr))) return nullptr;
-    }
-    return SUCCEEDED(united->ConstructUnion(collector.As<IGeometrySource>())) ? united.As<IGeometry>() : nullptr;
-}
-
 class Merger {
 public:
     Merger(const ShapeList& shapes, bool already_simplified, BufferProgress& progress)
@@ -107,8 +96,15 @@ private:
 }  // namespace
 
 HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& progress) {
-    for (const auto& shape : shapes) SimplifyIfNeeded(shape, always_simplify);
-    const auto groups = FindOverlappingPolygons(shapes);
+    return UniteGroups(shapes, shapes, always_simplify, progress);
+}
+
+HRESULT UniteGroups(const ShapeList& grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress) {
+    for (const auto& shape : grouped) SimplifyIfNeeded(shape, always_simplify);
+    if (&grouped != &shapes) {
+        for (const auto& shape : shapes) SimplifyIfNeeded(shape, always_simplify);
+    }
+    const auto groups = FindOverlappingPolygons(grouped);
     Merger merger(shapes, always_simplify, progress);
     for (size_t last = 0; last < groups.size(); ++last) {
         if (groups[last].size() < 2) continue;

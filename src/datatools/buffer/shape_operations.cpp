@@ -76,6 +76,16 @@ ComPtr<IGeometry> SubtractInnerShape(IGeometry* outer, IGeometry* inner) {
     return band;
 }
 
+ComPtr<IGeometry> UnionOf(const ShapeList& polygons) {
+    const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
+    const auto united = Create<ITopologicalOperator>(CLSID_Polygon);
+    if (!collector || !united) return nullptr;
+    for (const auto& polygon : polygons) {
+        if (FAILED(collector->AddGeometry(polygon, nullptr, nullptr))) return nullptr;
+    }
+    return SUCCEEDED(united->ConstructUnion(collector.As<IGeometrySource>())) ? united.As<IGeometry>() : nullptr;
+}
+
 ComPtr<IGeometry> ClipAgainstShape(IGeometry* piece, IGeometry* other, bool already_simplified) {
     if (auto rest = DifferenceOf(piece, other); rest || already_simplified) return rest;
     const auto repaired = CloneOf(piece);
