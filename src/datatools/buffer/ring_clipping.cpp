@@ -3,6 +3,7 @@
 
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
+#include "datatools/buffer/parallel.h"
 
 namespace oxar::carto {
 namespace {
@@ -61,20 +62,25 @@ bool CutsMergedRings(const BufferRun& run) {
     return run.side == BufferSide::Outside || std::none_of(run.shapes.begin(), run.shapes.end(), IsPolygon);
 }
 
-/// The union of the polygons nearer than the ring at each place. They are merged without a counter of their own;
-/// the steps that use them count.
+/// The union of the polygons nearer than the ring at each place, all places side by side. They are merged without a
+/// counter of their own; the steps that use them count. Where a union fails, the polygons stay apart.
 HRESULT MergeNearerGround(BufferRun& run) {
     BufferProgress quiet(run.tracker, nullptr);
-    run.nearer_ground.resize(run.distances.ring_count);
-    for (size_t place = 0; place < run.distances.ring_count; ++place) {
-        ShapeList& ground = run.nearer_ground[place] = NearerRings(run, place);
-        for (auto& shape : ground) {
-            if (shape && !IsPolygon(shape)) shape = nullptr;
-        }
-        OXAR_RETURN_IF_FAILED(UnionShapes(ground, run.always_simplify, quiet));
-        std::erase_if(ground, [](const auto& shape) { return !shape; });
-    }
-    return S_OK;
+    const size_t ring_count = run.distances.ring_count;
+    run.nearer_ground.assign(ring_count, {});
+    return ForEachNumber(
+        ring_count,
+        [&](size_t place) {
+            // The nearer rings of one place are the rings of another, and so no shape is touched by two places.
+            ShapeList ground = NearerRings(run, place);
+            std::erase_if(ground, [](const auto& shape) { return !IsPolygon(shape); });
+            for (const auto& shape : ground) SimplifyIfNeeded(shape, run.always_simplify);
+            if (ground.size() > 1) {
+                if (auto united = UnionOf(ground)) ground = {std::move(united)};
+            }
+            run.nearer_ground[place] = std::move(ground);
+        },
+        [&] { return quiet.NextItem(ring_count); }, 1);
 }
 
 void MakeBand(ComPtr<IGeometry>& ring, IGeometry* nearer, bool inward) {
@@ -114,21 +120,30 @@ HRESULT ClipRings(BufferRun& run) {
 HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
     if (place >= run.nearer_ground.size()) return S_OK;
     ShapeList ground = std::move(run.nearer_ground[place]);
-    if (ground.empty()) return S_OK;
-    // A merged band may hold most of the world's nearer ground. Each difference rebuilds the band and places all its
-    // holes again, so it is cut once, by all of that ground at once, not once by each of its disjoint groups.
-    const ComPtr<IGeometry> nearer = ground.size() == 1 ? ground.front() : UnionOf(ground);
-    if (!nearer) {
+    if (ground.size() != 1) {
         const ClipList clip_list(std::move(ground));
         for (auto& band : bands) {
             if (band) clip_list.Clip(band, ClipList::kNoOwner, run.always_simplify);
         }
         return S_OK;
     }
+    // A merged band may hold most of the world's nearer ground. Each difference rebuilds the band and places all its
+    // holes again, so it is cut once, by all of that ground at once, not once by each of its parts. The bands are
+    // cut side by side, and only a cut that fails repairs the shapes, which they share, on this thread.
+    IGeometry* const nearer = ground.front();
     const WKSEnvelope bounds = BoundsOf(nearer);
-    for (auto& band : bands) {
-        if (!band || !BoundsOf(band).Intersects(bounds)) continue;
-        if (auto rest = ClipAgainstShape(band, nearer, run.always_simplify)) band = std::move(rest);
+    const auto meets = [&](IGeometry* band) { return band && BoundsOf(band).Intersects(bounds); };
+    ShapeList cut(bands.size());
+    OXAR_RETURN_IF_FAILED(ForEachNumber(
+        bands.size(),
+        [&](size_t i) {
+            if (meets(bands[i])) cut[i] = ClipAgainstShape(bands[i], nearer, true);
+        },
+        [] { return S_OK; }, 1));
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (!meets(bands[i])) continue;
+        if (!cut[i]) cut[i] = ClipAgainstShape(bands[i], nearer, run.always_simplify);
+        if (cut[i]) bands[i] = std::move(cut[i]);
     }
     return S_OK;
 }
