@@ -21,18 +21,10 @@ HRESULT DissolveRings(BufferRun& run) {
         run.progress.BeginStep(LoadText(TextId::DissolvingRing) + String::Format(u"%d", place + 1));
         ShapeList rings = run.BuffersAt(place);
         if (place < run.whole_rings.size()) {
-            // The bands that meet are merged, but as the union of their whole rings, whose edges cross far less
-            // often. The nearer ground that is cut from it holds what the bands left out.
-            ShapeList bands = std::move(rings);
-            rings = std::move(run.whole_rings[place]);
-            OXAR_RETURN_IF_FAILED(UniteGroups(bands, rings, run.always_simplify, run.progress));
-            for (size_t shape = 0; shape < rings.size(); ++shape) {
-                if (!bands[shape]) rings[shape] = nullptr;
-            }
+            OXAR_RETURN_IF_FAILED(DissolveWholeRings(run, place, rings));
         } else {
             OXAR_RETURN_IF_FAILED(UnionShapes(rings, run.always_simplify, run.progress));
         }
-        OXAR_RETURN_IF_FAILED(CutNearerGround(run, place, rings));
         run.progress.AdvanceBufferProgress(run.merged_input_count);
         for (size_t shape = 0; shape < rings.size(); ++shape) run.BufferAt(shape, place) = std::move(rings[shape]);
     }

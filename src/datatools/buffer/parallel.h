@@ -6,7 +6,6 @@
 #include <exception>
 #include <thread>
 #include <vector>
-#include <cstdlib>
 
 #include "oxar/com/types.h"
 
@@ -14,7 +13,7 @@ namespace oxar::carto {
 
 /// Below this many shapes for each, more threads cost more than they save.
 inline constexpr size_t kShapesPerThread = 32;
-inline const unsigned kMostThreads = getenv("XT") ? atoi(getenv("XT")) : 8;
+inline constexpr unsigned kMostThreads = 8;
 
 /// Runs `work` once for each number below `count`, on this thread and on others when there are many, and `done` on
 /// this thread once for each that has ended. A failure of `done` stops the rest and is the answer. Each `work` must
