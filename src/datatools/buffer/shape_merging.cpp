@@ -57,23 +57,30 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
     return members;
 }
 
-/// Null when it fails. A large group is united half by half, and the halves side by side.
-ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified) {
+/// Null when it fails. A large group is united half by half, and with more than one `threads` the halves side by
+/// side, each with its share of them.
+ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified,
+                             size_t threads) {
     ShapeList pieces;
     if (members.size() <= kBatchSize) {
         for (const size_t member : members) pieces.push_back(shapes[member]);
+    } else if (threads < 2) {
+        pieces.push_back(UniteGroup(shapes, members.first(members.size() / 2), already_simplified, 1));
+        pieces.push_back(UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified, 1));
     } else {
         pieces.resize(2);
         std::exception_ptr failure;
         {
             const std::jthread first([&] {
                 try {
-                    pieces.front() = UniteGroup(shapes, members.first(members.size() / 2), already_simplified);
+                    pieces.front() =
+                        UniteGroup(shapes, members.first(members.size() / 2), already_simplified, threads / 2);
                 } catch (...) {
                     failure = std::current_exception();
                 }
             });
-            pieces.back() = UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified);
+            pieces.back() =
+                UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified, threads - threads / 2);
         }
         if (failure) std::rethrow_exception(failure);
     }
@@ -119,7 +126,8 @@ HRESULT UniteGroups(const ShapeList& grouped, ShapeList& shapes, bool always_sim
     OXAR_RETURN_IF_FAILED(ForEachNumber(
         lasts.size(),
         [&](size_t k) {
-            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify);
+            // The largest groups take the longest, and get threads of their own for their halves.
+            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify, std::max<size_t>(kMostThreads >> k, 1));
             items_united += groups[lasts[k]].size() - 1;
         },
         [&] {
