@@ -55,8 +55,10 @@ HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) 
     const ShapeList bands = run.BuffersAt(place);
     ShapeList& rings = run.whole_rings[place];
     OXAR_RETURN_IF_FAILED(UniteGroups(bands, rings, run.always_simplify, progress));
+    // The bands served only to group the rings, and the dissolve's result takes their places.
     for (size_t shape = 0; shape < rings.size(); ++shape) {
         if (!bands[shape]) rings[shape] = nullptr;
+        run.BufferAt(shape, place) = nullptr;
     }
     run.whole_rings_merged[place] = true;
     return S_OK;
