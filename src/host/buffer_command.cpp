@@ -61,7 +61,8 @@ double FinestDistance(IFeatureClass* features, ISpatialReference* reference) {
     return size * Get(unit, &ILinearUnit::GetMetersPerUnit) * kFinestShare;
 }
 
-/// Projected data is buffered as it is. Degrees are no length, so there each shape gets a projection of its own.
+/// Projected data is buffered as it is. Degrees are no length, so there each shape gets a projection of its own, whose
+/// distances are true from its centre only.
 void SetReferences(IFeatureCursorBuffer2* tool, ISpatialReference* reference) {
     tool->PutInputSpatialReference(reference);
     tool->PutProcessingSpatialReference(reference);
@@ -182,7 +183,9 @@ void AddBufferCommand(CLI::App& app) {
     const auto options = std::make_shared<BufferOptions>();
     CLI::App& buffer = *app.add_subcommand("buffer", "Make the areas within a distance of features");
     buffer.footer(
-        "Distances are true for longitude-latitude data; projected data is measured on its map.\n"
+        "Longitude-latitude data is measured on a map of each feature's own, centred on it: distances are true at\n"
+        "its middle and fall short further out, by up to 4 % at the far side of a large country (0.96 of 100 km\n"
+        "for Canada near Nova Scotia). Projected data is measured on its map.\n"
         "Example:\n  oxarmap buffer data/countries.gpkg -o zones.gpkg --distance 200000 --dissolve");
     buffer.callback([options] { Buffer(*options); });
 

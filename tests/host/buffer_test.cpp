@@ -86,6 +86,40 @@ TEST_F(HostBuffer, DissolvedRingsOfRealDataAgreeWithSql) {
     }
 }
 
+// A feature whose parts touch, as islands touch a coast at two points with water between them, or along an edge.
+// The band next to it was the ring with the parts as holes, and holes that touch twice cut off the water between
+// them from the rest of the band.
+TEST_F(HostBuffer, BandsAroundPartsThatTouchAreValid) {
+    const struct {
+        const char* name;
+        const char* parts;
+    } cases[] = {
+        {"two corners", "[[[0, 0], [1, 0], [1, 0.2], [1, 0.8], [1, 1], [0, 1], [0, 0]]], "
+                        "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
+        {"two points of an edge", "[[[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]]], "
+                                  "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
+        {"an edge", "[[[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]]], [[[1, 0], [2, 0], [2, 1], [1, 1], [1, 0]]]"},
+    };
+    for (const auto& [name, parts] : cases) {
+        WriteBytes(folder_ / "parts.geojson", std::string(R"({"type": "Feature", "properties": {},
+            "geometry": {"type": "MultiPolygon", "coordinates": [)") + parts + "]}}");
+        Succeeds("buffer parts.geojson -o out.gpkg --overwrite --distance 10000 --rings 2");
+        const auto found = Query("out.gpkg",
+                                 "SELECT ST_IsValid(Shape), ST_Area(ST_Transform(Shape, 32631)) FROM out "
+                                 "ORDER BY ToBufDist");
+        // Both tell the band within 10 km in a plane where distances are true to a thousandth.
+        const auto expected = Query(
+            "-dialect sqlite parts.geojson",
+            "SELECT ST_Area(ST_Buffer(g, 10000)) - ST_Area(g), ST_Area(ST_Buffer(g, 20000)) - ST_Area(ST_Buffer(g, "
+            "10000)) FROM (SELECT ST_Transform(geometry, 32631) AS g FROM parts)");
+        ASSERT_EQ(found.size(), 4U) << name;
+        ASSERT_EQ(expected.size(), 2U) << name;
+        EXPECT_THAT(found, testing::ElementsAre(1, testing::DoubleNear(expected[0], expected[0] * 2e-3), 1,
+                                                testing::DoubleNear(expected[1], expected[1] * 2e-3)))
+            << name;
+    }
+}
+
 TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
     WritePoint("north.geojson", "10, 60");
     WritePoint("off.geojson", "190, 60");

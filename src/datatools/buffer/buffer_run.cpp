@@ -20,8 +20,11 @@ HRESULT DissolveRings(BufferRun& run) {
     for (size_t place = 0; place < run.distances.ring_count; ++place) {
         run.progress.BeginStep(LoadText(TextId::DissolvingRing) + String::Format(u"%d", place + 1));
         ShapeList rings = run.BuffersAt(place);
-        OXAR_RETURN_IF_FAILED(UnionShapes(rings, run.always_simplify, run.progress));
-        OXAR_RETURN_IF_FAILED(CutNearerGround(run, place, rings));
+        if (place < run.whole_rings.size()) {
+            OXAR_RETURN_IF_FAILED(DissolveWholeRings(run, place, rings));
+        } else {
+            OXAR_RETURN_IF_FAILED(UnionShapes(rings, run.always_simplify, run.progress));
+        }
         run.progress.AdvanceBufferProgress(run.merged_input_count);
         for (size_t shape = 0; shape < rings.size(); ++shape) run.BufferAt(shape, place) = std::move(rings[shape]);
     }

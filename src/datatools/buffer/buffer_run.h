@@ -1,6 +1,8 @@
 /// One run of the buffer tool, and its steps in their order. A step that is cancelled answers E_ABORT.
 #pragma once
 
+#include <future>
+
 #include "datatools/buffer/buffer_progress.h"
 #include "datatools/buffer/buffer_settings.h"
 #include "datatools/buffer/shape_operations.h"
@@ -33,7 +35,11 @@ struct BufferRun : BufferSettings {
     /// How many shapes were lost by merging the input.
     size_t merged_input_count = 0;
     ShapeList buffers;
-    /// For each place, when dissolved bands are cut from dissolved rings: the merged ground nearer than its ring.
+    /// For each place, when dissolved bands are cut from merged rings: each shape's whole ring, of which its band is a
+    /// part, and once merged in the groups of the bands, whether that has been done; and the nearer ground.
+    std::vector<ShapeList> whole_rings;
+    std::vector<bool> whole_rings_merged;
+    std::future<ShapeList> merged_shapes;
     std::vector<ShapeList> nearer_ground;
 };
 
@@ -46,12 +52,18 @@ HRESULT BuildBuffers(BufferRun& run);
 HRESULT BufferEachShape(BufferRun& run);
 HRESULT BufferRings(BufferRun& run);
 /// Turns rings into bands. Before a dissolve it also cuts from a band what is nearer to another shape, or, where the
-/// bands are dissolved outward ones, keeps for each place the merged ground that is nearer.
+/// bands are dissolved outward ones, keeps each shape's whole rings, from which the dissolve cuts the nearer ground.
 HRESULT ClipRings(BufferRun& run);
-/// Cuts from each dissolved band the nearer ground that `ClipRings` kept.
+/// The dissolve of the bands at a place, where `ClipRings` kept the whole rings: the rings of the bands that meet are
+/// merged, and all nearer ground is cut from them at once. What the bands left out lies in that ground.
+HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings);
+/// Cuts from each dissolved band the nearer ground that is kept for its place.
 HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands);
 /// Merges the polygons of a list that meet. Each group ends up in the entry of its last member, and leaves null in
 /// the others; a group that cannot be merged stays as it is.
 HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& progress);
+/// Merges as `UnionShapes` does, but the groups are those of the polygons of `grouped` that meet, and each becomes the
+/// union of the entries of `shapes` at its members' positions.
+HRESULT UniteGroups(const ShapeList& grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress);
 
 }  // namespace oxar::carto

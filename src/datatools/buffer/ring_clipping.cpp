@@ -1,8 +1,10 @@
 /// Rings that exclude each other.
 #include <algorithm>
+#include <future>
 
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
+#include "datatools/buffer/parallel.h"
 
 namespace oxar::carto {
 namespace {
@@ -41,6 +43,27 @@ ShapeList NearerRings(const BufferRun& run, size_t place) {
     return run.BuffersAt(IsInward(run) ? place - 1 : place + 1);
 }
 
+/// A shape's ring that is one step nearer to it than the one at `place`, or the shape itself.
+IGeometry* NearerRing(BufferRun& run, size_t shape, size_t place) {
+    if (RingNumber(run.distances, place) == 1) return run.shapes[shape];
+    return run.BufferAt(shape, IsInward(run) ? place - 1 : place + 1);
+}
+
+/// Merges the whole rings at a place in the groups of their bands, once.
+HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) {
+    if (run.whole_rings_merged[place]) return S_OK;
+    const ShapeList bands = run.BuffersAt(place);
+    ShapeList& rings = run.whole_rings[place];
+    OXAR_RETURN_IF_FAILED(UniteGroups(bands, rings, run.always_simplify, progress));
+    // The bands served only to group the rings, and the dissolve's result takes their places.
+    for (size_t shape = 0; shape < rings.size(); ++shape) {
+        if (!bands[shape]) rings[shape] = nullptr;
+        run.BufferAt(shape, place) = nullptr;
+    }
+    run.whole_rings_merged[place] = true;
+    return S_OK;
+}
+
 ShapeList CollectRingClipShapes(const BufferRun& run, size_t place) {
     if (!run.dissolve) return {};
     if (RingNumber(run.distances, place) == 1 && run.side != BufferSide::Outside) return {};
@@ -61,22 +84,6 @@ bool CutsMergedRings(const BufferRun& run) {
     return run.side == BufferSide::Outside || std::none_of(run.shapes.begin(), run.shapes.end(), IsPolygon);
 }
 
-/// The union of the polygons nearer than the ring at each place. They are merged without a counter of their own;
-/// the steps that use them count.
-HRESULT MergeNearerGround(BufferRun& run) {
-    BufferProgress quiet(run.tracker, nullptr);
-    run.nearer_ground.resize(run.distances.ring_count);
-    for (size_t place = 0; place < run.distances.ring_count; ++place) {
-        ShapeList& ground = run.nearer_ground[place] = NearerRings(run, place);
-        for (auto& shape : ground) {
-            if (shape && !IsPolygon(shape)) shape = nullptr;
-        }
-        OXAR_RETURN_IF_FAILED(UnionShapes(ground, run.always_simplify, quiet));
-        std::erase_if(ground, [](const auto& shape) { return !shape; });
-    }
-    return S_OK;
-}
-
 void MakeBand(ComPtr<IGeometry>& ring, IGeometry* nearer, bool inward) {
     if (!IsPolygon(nearer)) return;
     if (auto band = inward ? SubtractInnerShape(nearer, ring) : SubtractInnerShape(ring, nearer))
@@ -89,30 +96,107 @@ HRESULT ClipRings(BufferRun& run) {
     run.progress.NameStep(LoadText(TextId::ClippingBuffers));
     const size_t ring_count = run.distances.ring_count, shape_count = run.shapes.size();
     const bool cut_merged = CutsMergedRings(run);
-    if (cut_merged) OXAR_RETURN_IF_FAILED(MergeNearerGround(run));
-    // The farthest rings go first, so that the nearer ones are still whole when they are subtracted.
+    if (cut_merged) {
+        for (size_t place = 0; place < ring_count; ++place) run.whole_rings.push_back(run.BuffersAt(place));
+        run.whole_rings_merged.assign(ring_count, false);
+        // The shapes are the nearer ground of the last place, and are merged meanwhile.
+        ShapeList polygons = run.shapes;
+        std::erase_if(polygons, [](const auto& shape) { return !IsPolygon(shape); });
+        for (const auto& shape : polygons) SimplifyIfNeeded(shape, run.always_simplify);
+        run.merged_shapes = std::async(std::launch::async, [polygons = std::move(polygons)]() mutable {
+            if (polygons.size() > 1) {
+                if (auto united = UnionOf(polygons)) return ShapeList{std::move(united)};
+            }
+            return std::move(polygons);
+        });
+    }
+    if (!run.dissolve || cut_merged) {
+        // Each band is then made from its own shape's rings alone, and so the shapes are worked on side by side; each
+        // is one item. Its farthest rings go first, so that the nearer ones are still whole when they are subtracted.
+        return ForEachNumber(
+            shape_count,
+            [&](size_t shape) {
+                for (size_t pass = 0; pass < ring_count; ++pass) {
+                    const size_t place = IsInward(run) ? ring_count - 1 - pass : pass;
+                    ComPtr<IGeometry>& ring = run.BufferAt(shape, place);
+                    if (ring) MakeBand(ring, NearerRing(run, shape, place), IsInward(run));
+                }
+            },
+            [&] { return run.progress.NextItem(shape_count); });
+    }
     for (size_t pass = 0; pass < ring_count; ++pass) {
         const size_t place = IsInward(run) ? ring_count - 1 - pass : pass;
-        const ShapeList nearer = NearerRings(run, place);
-        const ClipList clip_list(cut_merged ? ShapeList{} : CollectRingClipShapes(run, place));
+        const ClipList clip_list(CollectRingClipShapes(run, place));
         for (size_t shape = 0; shape < shape_count; ++shape) {
             // All passes together count one item for each shape.
             if ((pass * shape_count + shape) % ring_count == 0)
                 OXAR_RETURN_IF_FAILED(run.progress.NextItem(shape_count));
             ComPtr<IGeometry>& ring = run.BufferAt(shape, place);
             if (!ring) continue;
-            MakeBand(ring, nearer[shape], IsInward(run));
+            MakeBand(ring, NearerRing(run, shape, place), IsInward(run));
             clip_list.Clip(ring, shape, run.always_simplify);
         }
     }
     return S_OK;
 }
 
+HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
+    if (run.whole_rings_merged[place]) {
+        // They were merged as the nearer ground of the place before, and their items are counted now.
+        for (size_t item = 1; item < rings.size(); ++item) OXAR_RETURN_IF_FAILED(run.progress.NextItem(rings.size()));
+    } else {
+        OXAR_RETURN_IF_FAILED(MergeWholeRings(run, place, run.progress));
+    }
+    // Only the place before needed them as they are now.
+    rings = std::move(run.whole_rings[place]);
+
+    // The nearer ground is the merged rings of the next place, which are merged now without a counter of their own,
+    // or the merged shapes.
+    ShapeList ground;
+    if (place + 1 < run.whole_rings.size()) {
+        BufferProgress quiet(run.tracker, nullptr);
+        OXAR_RETURN_IF_FAILED(MergeWholeRings(run, place + 1, quiet));
+        ground = run.whole_rings[place + 1];
+        std::erase_if(ground, [](const auto& shape) { return !IsPolygon(shape); });
+        // Where the union fails, the pieces stay apart.
+        if (ground.size() > 1) {
+            if (auto united = UnionOf(ground)) ground = {std::move(united)};
+        }
+    } else {
+        ground = run.merged_shapes.get();
+    }
+    run.nearer_ground.resize(run.whole_rings.size());
+    run.nearer_ground[place] = std::move(ground);
+    return CutNearerGround(run, place, rings);
+}
+
 HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
     if (place >= run.nearer_ground.size()) return S_OK;
-    const ClipList clip_list(std::move(run.nearer_ground[place]));
-    for (auto& band : bands) {
-        if (band) clip_list.Clip(band, ClipList::kNoOwner, run.always_simplify);
+    ShapeList ground = std::move(run.nearer_ground[place]);
+    if (ground.size() != 1) {
+        const ClipList clip_list(std::move(ground));
+        for (auto& band : bands) {
+            if (band) clip_list.Clip(band, ClipList::kNoOwner, run.always_simplify);
+        }
+        return S_OK;
+    }
+    // A merged band may hold most of the world's nearer ground. Each difference rebuilds the band and places all its
+    // holes again, so it is cut once, by all of that ground at once, not once by each of its parts. The bands are
+    // cut side by side, and only a cut that fails repairs the shapes, which they share, on this thread.
+    IGeometry* const nearer = ground.front();
+    const WKSEnvelope bounds = BoundsOf(nearer);
+    const auto meets = [&](IGeometry* band) { return band && BoundsOf(band).Intersects(bounds); };
+    ShapeList cut(bands.size());
+    OXAR_RETURN_IF_FAILED(ForEachNumber(
+        bands.size(),
+        [&](size_t i) {
+            if (meets(bands[i])) cut[i] = ClipAgainstShape(bands[i], nearer, true);
+        },
+        [] { return S_OK; }, 1));
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (!meets(bands[i])) continue;
+        if (!cut[i]) cut[i] = ClipAgainstShape(bands[i], nearer, run.always_simplify);
+        if (cut[i]) bands[i] = std::move(cut[i]);
     }
     return S_OK;
 }

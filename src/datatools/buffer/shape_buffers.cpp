@@ -1,12 +1,9 @@
 /// The buffer, or the rings, of each shape.
-#include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <thread>
 #include <vector>
 
 #include "datatools/buffer/buffer_references.h"
+#include "datatools/buffer/parallel.h"
 #include "datatools/buffer/temporary_systems.h"
 #include "oxar/com/persistence.h"
 
@@ -73,61 +70,6 @@ void AddBuffer(BufferRun& run, const ComPtr<IGeometry>& buffer, double distance)
     ProjectToOutput(run, buffer);
 }
 
-/// Below this many shapes for each, more threads cost more than they save.
-constexpr size_t kShapesPerThread = 32;
-constexpr unsigned kMostThreads = 8;
-
-/// Runs `work` once for each number below `count`, on this thread and on others when there are many, and `done` on
-/// this thread once for each that has ended. A failure of `done` stops the rest and is the answer. Each `work` must
-/// touch only what belongs to its number.
-template <class Work, class Done>
-HRESULT ForEachNumber(size_t count, const Work& work, const Done& done) {
-    const size_t threads =
-        std::min<size_t>({count / kShapesPerThread, kMostThreads, std::thread::hardware_concurrency()});
-    if (threads < 2) {
-        for (size_t i = 0; i < count; ++i) {
-            work(i);
-            OXAR_RETURN_IF_FAILED(done());
-        }
-        return S_OK;
-    }
-    std::atomic<size_t> next = 0;
-    std::atomic<size_t> ended = 0;
-    std::atomic<bool> stop = false;
-    std::exception_ptr failure;
-    std::atomic_flag failed;
-    // Takes the next number, and answers false when there is none or the run stops.
-    const auto work_next = [&] {
-        const size_t i = stop ? count : next++;
-        if (i >= count) return false;
-        try {
-            work(i);
-        } catch (...) {
-            if (!failed.test_and_set()) failure = std::current_exception();
-            stop = true;
-        }
-        ++ended;
-        return true;
-    };
-    HRESULT result = S_OK;
-    size_t reported = 0;
-    {
-        std::vector<std::jthread> others;
-        for (size_t i = 1; i < threads; ++i)
-            others.emplace_back([&] {
-                while (work_next()) continue;
-            });
-        // This thread works too, and tells of what has ended after each of its own.
-        while (SUCCEEDED(result) && work_next()) {
-            for (const size_t now = ended; SUCCEEDED(result) && reported < now; ++reported) result = done();
-        }
-        if (FAILED(result)) stop = true;
-    }
-    if (failure) std::rethrow_exception(failure);
-    for (; SUCCEEDED(result) && reported < count; ++reported) result = done();
-    return result;
-}
-
 }  // namespace
 
 HRESULT BufferEachShape(BufferRun& run) {
@@ -153,15 +95,27 @@ HRESULT BufferEachShape(BufferRun& run) {
 
 HRESULT BufferRings(BufferRun& run) {
     run.progress.NameStep(LoadText(TextId::BufferingFeatures));
-    for (const auto& shape : run.shapes) {
-        OXAR_RETURN_IF_FAILED(run.progress.NextItem(run.shapes.size()));
-        const double distance = PrepareShape(run, shape, run.distances.ring_distance);
-        for (size_t place = 0; place < run.distances.ring_count; ++place) {
-            AddBuffer(run, BuildShapeRing(run, shape, distance, place), distance);
-        }
-        // Clipping cuts the shape out of its rings, so it goes where they go.
-        ProjectToOutput(run, shape);
-    }
+    const size_t count = run.shapes.size(), ring_count = run.distances.ring_count;
+    std::vector<double> distances(count);
+    for (size_t i = 0; i < count; ++i) distances[i] = PrepareShape(run, run.shapes[i], run.distances.ring_distance);
+    // Each shape's rings are made, densified and projected on their own, so many shapes are worked on side by side.
+    ShapeList rings(count * ring_count);
+    OXAR_RETURN_IF_FAILED(ForEachNumber(
+        count,
+        [&](size_t i) {
+            IGeometry* const shape = run.shapes[i];
+            for (size_t place = 0; place < ring_count; ++place) {
+                ComPtr<IGeometry>& ring = rings[i * ring_count + place] =
+                    BuildShapeRing(run, shape, distances[i], place);
+                if (!ring) continue;
+                if (run.densify || !run.skip_output_projection) DensifyBuffer(ring, distances[i]);
+                ProjectToOutput(run, ring);
+            }
+            // Clipping cuts the shape out of its rings, so it goes where they go.
+            ProjectToOutput(run, shape);
+        },
+        [&] { return run.progress.NextItem(count); }));
+    run.buffers.insert(run.buffers.end(), rings.begin(), rings.end());
     return S_OK;
 }
 

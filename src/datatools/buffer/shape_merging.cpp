@@ -1,9 +1,13 @@
 /// Dissolving: a tree finds the groups of polygons that meet, and each group is united half by half.
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <numeric>
+#include <thread>
 
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
+#include "datatools/buffer/parallel.h"
 
 namespace oxar::carto {
 namespace {
@@ -53,73 +57,93 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
     return members;
 }
 
-/// Null when it fails.
-ComPtr<IGeometry> UnionOf(const ShapeList& polygons) {
-    const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
-    const auto united = Create<ITopologicalOperator>(CLSID_Polygon);
-    if (!collector || !united) return nullptr;
-    for (const auto& polygon : polygons) {
-        if (FAILED(collector->AddGeometry(polygon, nullptr, nullptr))) return nullptr;
-    }
-    return SUCCEEDED(united->ConstructUnion(collector.As<IGeometrySource>())) ? united.As<IGeometry>() : nullptr;
-}
-
-class Merger {
-public:
-    Merger(const ShapeList& shapes, bool already_simplified, BufferProgress& progress)
-        : shapes_(shapes), already_simplified_(already_simplified), progress_(progress) {}
-
-    /// `united` is left null when the union fails. A group of n members counts n - 1 items, each just before the
-    /// union that takes it in, so that the largest unions, which come last, can be cancelled too.
-    HRESULT Unite(std::span<const size_t> members, ComPtr<IGeometry>& united) {
-        ShapeList pieces;
-        if (members.size() <= kBatchSize) {
-            OXAR_RETURN_IF_FAILED(CountItems(members.size() - 1));
-            for (const size_t member : members) pieces.push_back(shapes_[member]);
-        } else {
-            pieces.resize(2);
-            OXAR_RETURN_IF_FAILED(Unite(members.first(members.size() / 2), pieces.front()));
-            OXAR_RETURN_IF_FAILED(Unite(members.subspan(members.size() / 2), pieces.back()));
-            OXAR_RETURN_IF_FAILED(CountItems(1));
+/// Null when it fails. A large group is united half by half, and with more than one `threads` the halves side by
+/// side, each with its share of them.
+ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified,
+                             size_t threads) {
+    ShapeList pieces;
+    if (members.size() <= kBatchSize) {
+        for (const size_t member : members) pieces.push_back(shapes[member]);
+    } else if (threads < 2) {
+        pieces.push_back(UniteGroup(shapes, members.first(members.size() / 2), already_simplified, 1));
+        pieces.push_back(UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified, 1));
+    } else {
+        pieces.resize(2);
+        std::exception_ptr failure;
+        {
+            const std::jthread first([&] {
+                try {
+                    pieces.front() =
+                        UniteGroup(shapes, members.first(members.size() / 2), already_simplified, threads / 2);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+            pieces.back() =
+                UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified, threads - threads / 2);
         }
+        if (failure) std::rethrow_exception(failure);
+    }
+    auto united = UnionOf(pieces);
+    if (!united && !already_simplified) {
+        for (const auto& piece : pieces) ForceSimplify(piece);
         united = UnionOf(pieces);
-        if (!united && !already_simplified_) {
-            for (const auto& piece : pieces) ForceSimplify(piece);
-            united = UnionOf(pieces);
-        }
-        return S_OK;
     }
-
-    /// Every entry of the list is an item of the step, except the last, which has nothing to merge into.
-    HRESULT CountItems(size_t count) {
-        for (; count > 0 && progress_.ItemsCounted() + 1 < shapes_.size(); --count) {
-            OXAR_RETURN_IF_FAILED(progress_.NextItem(shapes_.size()));
-        }
-        return S_OK;
-    }
-
-private:
-    const ShapeList& shapes_;
-    bool already_simplified_;
-    BufferProgress& progress_;
-};
+    return united;
+}
 
 }  // namespace
 
 HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& progress) {
-    for (const auto& shape : shapes) SimplifyIfNeeded(shape, always_simplify);
-    const auto groups = FindOverlappingPolygons(shapes);
-    Merger merger(shapes, always_simplify, progress);
+    return UniteGroups(shapes, shapes, always_simplify, progress);
+}
+
+HRESULT UniteGroups(const ShapeList& grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress) {
+    for (const auto& shape : grouped) SimplifyIfNeeded(shape, always_simplify);
+    if (&grouped != &shapes) {
+        for (const auto& shape : shapes) SimplifyIfNeeded(shape, always_simplify);
+    }
+    const auto groups = FindOverlappingPolygons(grouped);
+    // The groups to unite, largest first, so that the longest unions start first.
+    std::vector<size_t> lasts;
     for (size_t last = 0; last < groups.size(); ++last) {
-        if (groups[last].size() < 2) continue;
-        ComPtr<IGeometry> united;
-        OXAR_RETURN_IF_FAILED(merger.Unite(groups[last], united));
-        if (!united) continue;
-        for (const size_t member : groups[last]) shapes[member] = nullptr;
-        shapes[last] = united;
+        if (groups[last].size() > 1) lasts.push_back(last);
+    }
+    std::ranges::stable_sort(lasts, std::greater{}, [&](size_t last) { return groups[last].size(); });
+
+    // A group of n members counts n - 1 items, and so every entry is an item but the last, which has nothing to
+    // merge into. The groups are united side by side, and counted on this thread as they end.
+    const size_t most_items = shapes.size() - std::min<size_t>(shapes.size(), 1);
+    const auto count_items = [&](size_t count) {
+        for (; count > 0 && progress.ItemsCounted() < most_items; --count) {
+            OXAR_RETURN_IF_FAILED(progress.NextItem(shapes.size()));
+        }
+        return S_OK;
+    };
+    ShapeList united(lasts.size());
+    std::atomic<size_t> items_united = 0;
+    size_t items_counted = 0;
+    OXAR_RETURN_IF_FAILED(ForEachNumber(
+        lasts.size(),
+        [&](size_t k) {
+            // The largest groups take the longest, and get threads of their own for their halves.
+            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify, std::max<size_t>(kMostThreads >> k, 1));
+            items_united += groups[lasts[k]].size() - 1;
+        },
+        [&] {
+            const size_t now = items_united;
+            const HRESULT result = count_items(now - items_counted);
+            items_counted = now;
+            return result;
+        },
+        1));
+    for (size_t k = 0; k < lasts.size(); ++k) {
+        if (!united[k]) continue;  // The group stays as it is.
+        for (const size_t member : groups[lasts[k]]) shapes[member] = nullptr;
+        shapes[lasts[k]] = united[k];
     }
     // What is left to count needed no merging.
-    return merger.CountItems(shapes.size());
+    return count_items(shapes.size());
 }
 
 }  // namespace oxar::carto

@@ -62,10 +62,14 @@ void DensifyBuffer(IGeometry* buffer, double distance) {
 
 ComPtr<IGeometry> SubtractInnerShape(IGeometry* outer, IGeometry* inner) {
     if (!outer || !inner) return nullptr;
-    // Shapes that were both cut at the date line or a pole share that edge, which a hole may not.
-    if (ShareASide(BoundsOf(outer), BoundsOf(inner))) return DifferenceOf(outer, inner);
+    // Shapes that were both cut at the date line or a pole share that edge, which a hole may not. The parts of a shape
+    // may touch each other, as an island touches a coast at two points, and holes that touch twice cut off what lies
+    // between them.
+    if (ShareASide(BoundsOf(outer), BoundsOf(inner)) ||
+        Get(As<IPartCollection>(inner), &IPartCollection::GetPartCount) > 1)
+        return DifferenceOf(outer, inner);
 
-    // Elsewhere the inner rings simply become holes, and no overlay is needed.
+    // A single ring simply becomes a hole, and no overlay is needed.
     const auto band = CloneOf(outer);
     const auto rings = band.As<IGeometryCollection>();
     const auto holes = CloneOf(inner).As<IPolygon>();
@@ -74,6 +78,16 @@ ComPtr<IGeometry> SubtractInnerShape(IGeometry* outer, IGeometry* inner) {
     if (FAILED(rings->AddGeometryCollection(holes.As<IGeometryCollection>()))) return nullptr;
     MarkSimple(band);
     return band;
+}
+
+ComPtr<IGeometry> UnionOf(const ShapeList& polygons) {
+    const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
+    const auto united = Create<ITopologicalOperator>(CLSID_Polygon);
+    if (!collector || !united) return nullptr;
+    for (const auto& polygon : polygons) {
+        if (FAILED(collector->AddGeometry(polygon, nullptr, nullptr))) return nullptr;
+    }
+    return SUCCEEDED(united->ConstructUnion(collector.As<IGeometrySource>())) ? united.As<IGeometry>() : nullptr;
 }
 
 ComPtr<IGeometry> ClipAgainstShape(IGeometry* piece, IGeometry* other, bool already_simplified) {

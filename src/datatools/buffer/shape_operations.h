@@ -35,6 +35,9 @@ void DensifyBuffer(IGeometry* buffer, double distance);
 /// `outer` with `inner`, which lies within it, cut out.
 ComPtr<IGeometry> SubtractInnerShape(IGeometry* outer, IGeometry* inner);
 
+/// The union of polygons.
+ComPtr<IGeometry> UnionOf(const ShapeList& polygons);
+
 /// `piece` less `other`. Unless the shapes are `already_simplified`, a failure is tried again with repaired ones.
 ComPtr<IGeometry> ClipAgainstShape(IGeometry* piece, IGeometry* other, bool already_simplified);
 

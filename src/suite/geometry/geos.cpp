@@ -148,6 +148,10 @@ GeosPtr ToGeos(const Shape& shape) {
 
 Shape FromGeos(const GEOSGeometry* geometry, ShapeKind kind) {
     Shape shape(TypeFor(kind));
+    // Growing the points of a large shape ring by ring copied them again and again, and left the heap full of holes.
+    // Rings are closed, so their count is at most that of GEOS's coordinates.
+    const int count = GEOSGetNumCoordinates_r(GeosContext(), geometry);
+    if (count > 0) shape.Reserve(static_cast<size_t>(count), 0);
     AddMembers(geometry, shape);
     return shape;
 }

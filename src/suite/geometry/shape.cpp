@@ -98,6 +98,7 @@ void Shape::AddPoint(WKSPoint point) {
 void Shape::AddPartsOf(const Shape& other) {
     if (&other == this) return AddPartsOf(Shape(other));
     if (Kind() == ShapeKind::Points) AddPart(other.Points());
+    Reserve(other.Points().size(), other.PartCount());
     for (size_t i = 0; i < other.PartCount(); ++i) AddPart(other.Part(i));
 }
 
