@@ -94,15 +94,18 @@ TEST_F(HostBuffer, BandsAroundPartsThatTouchAreValid) {
         const char* name;
         const char* parts;
     } cases[] = {
-        {"two corners", "[[[0, 0], [1, 0], [1, 0.2], [1, 0.8], [1, 1], [0, 1], [0, 0]]], "
-                        "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
-        {"two points of an edge", "[[[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]]], "
-                                  "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
+        {"two corners",
+         "[[[0, 0], [1, 0], [1, 0.2], [1, 0.8], [1, 1], [0, 1], [0, 0]]], "
+         "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
+        {"two points of an edge",
+         "[[[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]]], "
+         "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
         {"an edge", "[[[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]]], [[[1, 0], [2, 0], [2, 1], [1, 1], [1, 0]]]"},
     };
     for (const auto& [name, parts] : cases) {
         WriteBytes(folder_ / "parts.geojson", std::string(R"({"type": "Feature", "properties": {},
-            "geometry": {"type": "MultiPolygon", "coordinates": [)") + parts + "]}}");
+            "geometry": {"type": "MultiPolygon", "coordinates": [)") +
+                                                  parts + "]}}");
         Succeeds("buffer parts.geojson -o out.gpkg --overwrite --distance 10000 --rings 2");
         const auto found = Query("out.gpkg",
                                  "SELECT ST_IsValid(Shape), ST_Area(ST_Transform(Shape, 32631)) FROM out "
