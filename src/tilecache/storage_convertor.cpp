@@ -1,6 +1,7 @@
 #include "tilecache/storage_convertor.h"
 
 #include <filesystem>
+#include <set>
 
 #include "oxar/com/errors.h"
 
@@ -14,38 +15,55 @@ bool HasEnding(const fs::path& path, std::initializer_list<std::u16string_view> 
     return std::ranges::any_of(endings, [&](std::u16string_view ending) { return name.ends_with(ending); });
 }
 
-enum class Links { Deleted, Kept };
+enum class Entry { File, Link, Lock };
 
-/// Deletes what the other storage left in a level folder of a cache in place. Every tile was converted before the
-/// description changed, so these are copies. Links in the place of row folders go too, unless they are kept.
-void DeleteLeftoversIn(const String& level_folder, bool compact, Links links = Links::Deleted) {
+/// Visits what a level folder holds in one storage: bundles, their companions and the locks of bundles; or the tile
+/// files of each row folder and then the row folder, and links in the place of row folders.
+template <class Visit>
+void VisitFilesOf(bool compact, const String& level_folder, const Visit& visit) {
     std::error_code error;
     for (fs::directory_iterator entry(std::u16string_view(level_folder), error), end; !error && entry != end;
          entry.increment(error)) {
-        if (!compact) {
-            // The lock of a bundle that a writer killed meanwhile locks nothing.
-            const bool stale_lock =
-                HasEnding(entry->path(), {u".bundle.lock"}) && !CacheLock::IsHeld(entry->path().u16string());
-            std::error_code not_removed;
-            if (stale_lock || HasEnding(entry->path(), {u".bundle", u".bundlx"}))
-                fs::remove(entry->path(), not_removed);
+        if (compact) {
+            if (HasEnding(entry->path(), {u".bundle.lock"})) visit(entry->path(), Entry::Lock);
+            if (HasEnding(entry->path(), {u".bundle", u".bundlx"})) visit(entry->path(), Entry::File);
             continue;
         }
-        // The row folders of a compact cache keep only the tiles' attributes. A link in the place of one goes as a
-        // link.
         if (entry->is_symlink(error)) {
-            std::error_code not_removed;
-            if (links == Links::Deleted) fs::remove(entry->path(), not_removed);
+            visit(entry->path(), Entry::Link);
             continue;
         }
         if (!entry->is_directory(error)) continue;
         std::error_code row_error;
         for (fs::directory_iterator tile(entry->path(), row_error), last; !row_error && tile != last;
              tile.increment(row_error)) {
-            if (HasEnding(tile->path(), {u".png", u".jpg"})) fs::remove(tile->path(), row_error);
+            if (HasEnding(tile->path(), {u".png", u".jpg"})) visit(tile->path(), Entry::File);
         }
-        fs::remove(entry->path(), row_error);  // once it is empty
+        visit(entry->path(), Entry::File);
     }
+}
+
+using Paths = std::set<fs::path>;
+
+Paths FilesOf(bool compact, const std::vector<String>& level_folders) {
+    Paths files;
+    for (const String& folder : level_folders)
+        VisitFilesOf(compact, folder, [&](const fs::path& path, Entry) { files.insert(path); });
+    return files;
+}
+
+enum class Links { Deleted, Kept };
+
+/// Deletes what one storage holds in a level folder, but for what is `kept`. A row folder goes once it is empty, and a
+/// link in the place of one goes as a link, unless links are kept. The lock of a bundle goes when nobody holds it: a
+/// writer killed meanwhile left it, and it locks nothing.
+void DeleteFilesOf(bool compact, const String& level_folder, Links links, const Paths& kept = {}) {
+    VisitFilesOf(compact, level_folder, [&](const fs::path& path, Entry entry) {
+        if (kept.contains(path) || (entry == Entry::Link && links == Links::Kept)) return;
+        if (entry == Entry::Lock && CacheLock::IsHeld(path.u16string())) return;
+        std::error_code not_removed;
+        fs::remove(path, not_removed);
+    });
 }
 
 /// What killed writers left in a level folder and its row folders.
@@ -70,11 +88,13 @@ HRESULT MapCacheStorageFormatConvertor::Convert(CacheConversion direction, int32
         delete_pass_ = false;
         const HRESULT prepared = PrepareWalk();
         OXAR_RETURN_IF_FAILED(prepared);
+        const bool in_place = prepared == S_OK && EqualNoCase(SourceFolder(), TargetFolder());
+        // What the cache held in the target storage before, as a conversion cut short leaves it, is not undone.
+        const Paths there_before = in_place ? FilesOf(IsCompressing(), SourceLevelFolders()) : Paths();
         const HRESULT copied = RunJobs(source_.scheme, area_, run_value, run_object);
         // A cache in place that holds tiles in both storages would be read as one and served as the other. A stop
         // leaves what was done, which the next conversion takes up; it would take long to undo.
-        if (FAILED(copied) && copied != E_ABORT && prepared == S_OK && EqualNoCase(SourceFolder(), TargetFolder()))
-            UndoCopies();
+        if (FAILED(copied) && copied != E_ABORT && in_place) UndoCopies(there_before);
         OXAR_RETURN_IF_FAILED(copied);
         if (!delete_source) return S_OK;
 
@@ -119,7 +139,7 @@ HRESULT MapCacheStorageFormatConvertor::PrepareWalk() {
 void MapCacheStorageFormatConvertor::ClearLevelFolders(bool of_source_storage) {
     for (const String& folder : SourceLevelFolders()) {
         DeleteAbandonedDraftsIn(folder);
-        if (of_source_storage) DeleteLeftoversIn(folder, IsCompressing());
+        if (of_source_storage) DeleteFilesOf(!IsCompressing(), folder, Links::Deleted);
     }
 }
 
@@ -135,12 +155,12 @@ std::vector<String> MapCacheStorageFormatConvertor::SourceLevelFolders() const {
     return folders;
 }
 
-void MapCacheStorageFormatConvertor::UndoCopies() {
+void MapCacheStorageFormatConvertor::UndoCopies(const std::set<std::filesystem::path>& there_before) {
     // The jobs' failures are what the caller is told.
     ComPtr<IErrorInfo> failure;
     GetErrorInfo(0, failure.Put());
     // A link was there before: the jobs write through none.
-    for (const String& folder : SourceLevelFolders()) DeleteLeftoversIn(folder, !IsCompressing(), Links::Kept);
+    for (const String& folder : SourceLevelFolders()) DeleteFilesOf(IsCompressing(), folder, Links::Kept, there_before);
     SetErrorInfo(0, failure);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <set>
+
 #include "tilecache/cache_job.h"
 #include "tilecache/job_factory.h"
 
@@ -44,8 +47,9 @@ private:
     /// Deletes the drafts of writers that are gone from the source's level folders, and with `of_source_storage` what
     /// the storage that is converted from left there.
     void ClearLevelFolders(bool of_source_storage);
-    /// Deletes what a first pass in place that failed wrote in the target storage, so that the cache is as it was.
-    void UndoCopies();
+    /// Deletes what a first pass in place that failed wrote in the target storage, so that the cache is as it was: what
+    /// the target storage held `there_before` stays.
+    void UndoCopies(const std::set<std::filesystem::path>& there_before);
     std::vector<String> SourceLevelFolders() const;
     HRESULT PublishTarget();
     HRESULT MakeJob(const TileBlock& block, ComPtr<IThreadedJob>& job) override;

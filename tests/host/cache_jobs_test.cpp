@@ -63,6 +63,25 @@ TEST_F(CacheJobs, ConversionKeepsEveryByteOrDeletesNothing) {
     Succeeds("cache tile tiles 0 0 0 -o world.png");
 }
 
+// A conversion in place that fails deletes only what it wrote: what was in the cache before stays, such as the copies
+// in the other storage that a conversion cut short left, the attributes of tiles, and row folders that are links.
+TEST_F(CacheJobs, AFailedConversionInPlaceDeletesOnlyWhatItWrote) {
+    Build("-o bundles --levels 0-2 --storage compact --packet 8");
+    Build("-o tiles --levels 0-2");
+    Shell("cp bundles/_alllayers/1/0_0.bundle tiles/_alllayers/1/");
+    Shell("truncate -s 20 tiles/_alllayers/2/1/1.png && cp -r tiles original");
+    ExpectRefusal("cache convert tiles --to compact --packet 8", 1, "2/1/1.png");
+    ExpectSameFiles("tiles", "original");
+
+    Shell("mkdir -p elsewhere/3 && ln -s $PWD/elsewhere/3 bundles/_alllayers/2/3");
+    Shell(
+        "mkdir bundles/_alllayers/1/0 bundles/_alllayers/1/1 && cp tiles/_alllayers/1/0/0.png bundles/_alllayers/1/0/");
+    Shell("echo noted > bundles/_alllayers/1/1/1.attributes && truncate -s 20 bundles/_alllayers/2/0_0.bundle");
+    Shell("rm -rf original && cp -a bundles original");
+    ExpectRefusal("cache convert bundles --to exploded", 1, "2/0_0.bundle");
+    ExpectSameFiles("bundles", "original");
+}
+
 // Each tile is converted before the description changes, so what the source storage leaves after that is a copy.
 TEST_F(CacheJobs, TheRerunOfAConversionCutShortWhileItDeletedItsSourceDeletesTheRest) {
     Build("-o tiles --levels 0-1 --storage compact --packet 8");

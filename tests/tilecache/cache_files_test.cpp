@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -313,6 +314,91 @@ TEST_F(HeldBundle, AWriterKilledWhileItWritesHeldTilesLeavesWhatTheNextOneEndsAs
         ASSERT_TRUE(ReadBytes(file_) == calm) << found << " tiles were found";
     }
     EXPECT_GT(cut_short, 0) << "no writer was cut short";
+}
+
+TEST(BundleMend, ClearsNoEntryOfABundleThatItsWritersLeftWhole) {
+    // Empty tiles, tiles too large to be held, tiles written one by one and held by render blocks, replaced tiles,
+    // deleted tiles, a bundle that was written again without its gaps, and one that took over another's tiles.
+    for (const int32_t packet : {8, 16, 128}) {
+        SCOPED_TRACE(packet);
+        const TempFolder folder;
+        const String written = ToUtf16((folder / "written").string());
+        const String taken = ToUtf16((folder / "taken").string());
+        fs::create_directories(folder / "written");
+        fs::create_directories(folder / "taken");
+        const TileRange bounds{3 * packet, 2 * packet, 4 * packet - 1, 3 * packet - 1};
+        std::map<std::pair<int32_t, int32_t>, std::string> tiles;
+        const auto bytes_of = [](size_t place, char round) {
+            if (place % 7 == 0) return std::string();
+            return std::string(place % 97 == 0 ? 40000 : 1 + place % 300, static_cast<char>(round + place % 13));
+        };
+        CacheUtils::TilesTable writer;
+        ASSERT_OK(writer.Create(written, bounds));
+        for (const char round : {'a', 'n', 'A'}) {
+            size_t place = 0;
+            for (int32_t block_row = bounds.first_row; block_row <= bounds.last_row; block_row += 8) {
+                for (int32_t block_column = bounds.first_column; block_column <= bounds.last_column;
+                     block_column += 8) {
+                    if (round != 'n') writer.HoldWrites();
+                    for (int32_t row = block_row; row < block_row + 8; ++row) {
+                        for (int32_t column = block_column; column < block_column + 8; ++column, ++place) {
+                            if (round == 'A' && place % 5 == 1) {
+                                ASSERT_OK(writer.DeleteTile(row, column));
+                                tiles.erase({row, column});
+                                continue;
+                            }
+                            ASSERT_OK(writer.InsertTile(row, column, BlobOf(bytes_of(place, round))));
+                            tiles[{row, column}] = bytes_of(place, round);
+                        }
+                    }
+                    ASSERT_OK(writer.WriteHeld());
+                }
+            }
+            ASSERT_OK(writer.Flush());
+            if (round == 'n') {
+                writer.Close();
+                ASSERT_OK(writer.Open(written, bounds.first_row, bounds.first_column, false));
+            }
+        }
+        // The third round's flush wrote the bundle again without the gaps of the first two.
+        const auto records = [](const std::map<std::pair<int32_t, int32_t>, std::string>& kept) {
+            uint64_t size = 0;
+            for (const auto& [tile, bytes] : kept) size += 12 + bytes.size();
+            return size;
+        };
+        const fs::path written_file =
+            folder / "written" / ToUtf8(CacheUtils::GetBlocksFileName(bounds.first_row, bounds.first_column));
+        EXPECT_EQ(fs::file_size(written_file), 32 + 8 * uint64_t(bounds.Columns() * bounds.Columns()) + records(tiles));
+        CacheUtils::TilesTable taker;
+        ASSERT_OK(taker.Create(taken, bounds));
+        ASSERT_OK(taker.InsertTilesOf(writer));
+        ASSERT_TRUE(writer.MarkAsDone());
+        ASSERT_TRUE(taker.MarkAsDone());
+
+        for (const String& bundle_folder : {written, taken}) {
+            const fs::path file = fs::path(ToUtf8(bundle_folder)) / written_file.filename();
+            const std::string before = ReadBytes(file);
+            CacheUtils::TilesTable mender;
+            bool replaced = true;
+            ASSERT_OK(mender.OpenToMend(bundle_folder, bounds, replaced));
+            EXPECT_FALSE(replaced);
+            EXPECT_EQ(mender.CountCleared(), 0);
+            EXPECT_EQ(mender.GetTileCount(), static_cast<int32_t>(tiles.size()));
+            int32_t differing = 0;
+            for (int32_t row = bounds.first_row; row <= bounds.last_row; ++row) {
+                for (int32_t column = bounds.first_column; column <= bounds.last_column; ++column) {
+                    const auto blob = BlobOf("missing");
+                    const HRESULT read = mender.QueryTile(row, column, blob);
+                    const auto expected = tiles.find({row, column});
+                    const std::string found = SUCCEEDED(read) ? BytesIn(blob) : read == E_PENDING ? "absent" : "failed";
+                    if (found != (expected == tiles.end() ? "absent" : expected->second)) ++differing;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            mender.Close();
+            EXPECT_TRUE(ReadBytes(file) == before);
+        }
+    }
 }
 
 TEST(ByteSinks, AFileRewindsWhereAStreamMovesOn) {
