@@ -278,8 +278,9 @@ void Draw(const DrawOptions& options) {
         const int32_t code = Get(reference, &ISpatialReference::GetFactoryCode);
         const std::string system =
             code > 0 ? "EPSG:" + std::to_string(code) : ToUtf8(Get(reference, &ISpatialReference::GetName).View());
-        for (const std::string& data : DataWithoutCoordinateSystem(map, options.sources)) {
-            Note(data + " has no coordinate system: its coordinates are taken as those of " + system);
+        for (std::string data : DataWithoutCoordinateSystem(map, options.sources)) {
+            data += " has no coordinate system: its coordinates are taken as those of ";
+            Note(data += system);
         }
     }
 

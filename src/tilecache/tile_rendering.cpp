@@ -384,7 +384,8 @@ HRESULT MapCooker::CookClaimedTile(const Subject& subject, TileAddress tile, Til
     Fill(lone_bitmap_, background_);
     const WKSEnvelope bounds = layout_.Grid(tile.level).BoundsOf({tile.column, tile.row, tile.column, tile.row});
     HRESULT result = Draw(subject, lone_bitmap_, tile.level, bounds, layout_.dpi);
-    if (result == S_OK) {
+    // A drawing that answers S_FALSE stores nothing, but its pixels are still handed out.
+    if (SUCCEEDED(result)) {
         const auto drawn = lone_bitmap_.GetPixels();
         const auto tile_pixels = tile_bitmap_.GetPixels();
         const auto width = static_cast<size_t>(layout_.tile_width);

@@ -86,6 +86,85 @@ TEST_F(HostBuffer, DissolvedRingsOfRealDataAgreeWithSql) {
     }
 }
 
+// Row by row: each place's bands, in the order of the last shape of each group, with their distances. Squares 1 and 4
+// overlap and are merged first; 5 lies near them, so that the outer bands of all three meet but the inner ones not.
+// Square 3 lies apart. A band is its group's rings less all rings one step nearer; inward, less all other shapes'
+// nearer bands.
+TEST_F(HostBuffer, DissolvedRingsHoldOneRowForEachGroupOfBands) {
+    const auto square = [](int id, int x, int y, int size) {
+        const auto at = [](int px, int py) { return "[" + std::to_string(px) + ", " + std::to_string(py) + "]"; };
+        return R"({"type": "Feature", "properties": {"id": )" + std::to_string(id) +
+               R"(}, "geometry": {"type": "Polygon", "coordinates": [[)" + at(x, y) + ", " + at(x + size, y) + ", " +
+               at(x + size, y + size) + ", " + at(x, y + size) + ", " + at(x, y) + "]]}}";
+    };
+    WriteBytes(folder_ / "squares.geojson", R"({"type": "FeatureCollection", "features": [)" + square(1, 0, 0, 1000) +
+                                                ", " + square(2, 1500, 0, 1000) + ", " + square(3, 20000, 0, 1000) +
+                                                ", " + square(4, 800, 800, 400) + ", " + square(5, 0, 4000, 1000) +
+                                                "]}");
+    Shell("ogr2ogr squares.gpkg squares.geojson -a_srs EPSG:32631 -nln squares -lco GEOMETRY_NAME=geom");
+    const auto within = [](const std::string& ids, int reach) {
+        return "(SELECT ST_Union(" +
+               (reach == 0 ? std::string("geom") : "ST_Buffer(geom, " + std::to_string(reach) + ")") +
+               ") FROM squares WHERE id IN (" + ids + "))";
+    };
+    const std::string all = "1, 2, 3, 4, 5";
+    struct Band {
+        int from, to;
+        std::string shape;
+    };
+    const auto outward = [&](const std::string& ids, int reach) {
+        return Band{reach - 1000, reach,
+                    "ST_Difference(" + within(ids, reach) + ", " + within(all, reach - 1000) + ")"};
+    };
+    // Inward only 1 and 4 overlap, and 4 is too small for a ring of -200: its band is all of it but 1.
+    const auto others = [&](int id) {
+        return "(SELECT ST_Union(geom) FROM squares WHERE id <> " + std::to_string(id) + ")";
+    };
+    const auto outer_band = [&](int id) {
+        return "ST_Difference(ST_Difference(" + within(std::to_string(id), 0) + ", " +
+               within(std::to_string(id), -200) + "), " + others(id) + ")";
+    };
+    const auto inner_band = [&](int id) {
+        const std::string own = std::to_string(id);
+        return "ST_Difference(ST_Difference(" + within(own, -200) + ", " + within(own, -400) +
+               "), (SELECT ST_Union(ST_Difference(geom, ST_Buffer(geom, -200))) FROM squares WHERE id <> " + own + "))";
+    };
+    const struct {
+        const char* options;
+        std::vector<Band> bands;
+    } cases[] = {
+        {"--rings 3 --distance 1000",
+         {outward("3", 3000), outward("1, 2, 4, 5", 3000), outward("3", 2000), outward("1, 2, 4, 5", 2000),
+          outward("3", 1000), outward("1, 2, 4", 1000), outward("5", 1000)}},
+        {"--rings 2 --distance -200",
+         {{-200, 0, outer_band(2)},
+          {-200, 0, outer_band(3)},
+          {-200, 0, "ST_Union(" + outer_band(1) + ", ST_Difference(" + within("4", 0) + ", " + others(4) + "))"},
+          {-200, 0, outer_band(5)},
+          {-400, -200, inner_band(1)},
+          {-400, -200, inner_band(2)},
+          {-400, -200, inner_band(3)},
+          {-400, -200, inner_band(5)}}},
+    };
+    for (const auto& [options, bands] : cases) {
+        Succeeds(std::string("buffer squares.gpkg -o out.gpkg --overwrite --dissolve ") + options);
+        const auto found = Query("out.gpkg",
+                                 "SELECT FromBufDst, ToBufDist, ST_Area(geom), ST_NumGeometries(geom), "
+                                 "ST_IsValid(geom) FROM out ORDER BY ObjectID");
+        ASSERT_EQ(found.size(), 5 * bands.size()) << options;
+        for (size_t i = 0; i < bands.size(); ++i) {
+            const auto& [from, to, shape] = bands[i];
+            const auto expected = Query(
+                "squares.gpkg", "SELECT ST_Area(" + shape + "), ST_NumGeometries(" + shape + ") FROM squares LIMIT 1");
+            ASSERT_EQ(expected.size(), 2U) << options << ", row " << i;
+            EXPECT_THAT(
+                std::vector(found.begin() + 5 * i, found.begin() + 5 * i + 5),
+                testing::ElementsAre(from, to, testing::DoubleNear(expected[0], expected[0] * 1e-6), expected[1], 1))
+                << options << ", row " << i;
+        }
+    }
+}
+
 // A feature whose parts touch, as islands touch a coast at two points with water between them, or along an edge.
 // The band next to it was the ring with the parts as holes, and holes that touch twice cut off the water between
 // them from the rest of the band.
@@ -94,15 +173,18 @@ TEST_F(HostBuffer, BandsAroundPartsThatTouchAreValid) {
         const char* name;
         const char* parts;
     } cases[] = {
-        {"two corners", "[[[0, 0], [1, 0], [1, 0.2], [1, 0.8], [1, 1], [0, 1], [0, 0]]], "
-                        "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
-        {"two points of an edge", "[[[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]]], "
-                                  "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
+        {"two corners",
+         "[[[0, 0], [1, 0], [1, 0.2], [1, 0.8], [1, 1], [0, 1], [0, 0]]], "
+         "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
+        {"two points of an edge",
+         "[[[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]]], "
+         "[[[1, 0.2], [1.5, 0.2], [1.5, 0.8], [1, 0.8], [1.2, 0.5], [1, 0.2]]]"},
         {"an edge", "[[[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]]], [[[1, 0], [2, 0], [2, 1], [1, 1], [1, 0]]]"},
     };
     for (const auto& [name, parts] : cases) {
         WriteBytes(folder_ / "parts.geojson", std::string(R"({"type": "Feature", "properties": {},
-            "geometry": {"type": "MultiPolygon", "coordinates": [)") + parts + "]}}");
+            "geometry": {"type": "MultiPolygon", "coordinates": [)") +
+                                                  parts + "]}}");
         Succeeds("buffer parts.geojson -o out.gpkg --overwrite --distance 10000 --rings 2");
         const auto found = Query("out.gpkg",
                                  "SELECT ST_IsValid(Shape), ST_Area(ST_Transform(Shape, 32631)) FROM out "
@@ -229,7 +311,7 @@ TEST_F(HostBuffer, DistancesBeyondWhatCoordinatesHoldGiveTheirBuffersOrARefusal)
     const std::string input_area = "SELECT count(*), sum(ST_Area(geom)) FROM countries";
     const auto expected = Query("flat.gpkg", input_area);
     ASSERT_EQ(expected.size(), 2U);
-    for (const char* reach : {"1e-300", "-1e-300", "5e-324"}) {
+    for (const char* reach : {"1e-200", "-1e-200", "5e-324"}) {
         ASSERT_EQ(Shell("ogr2ogr -overwrite reach.gpkg flat.gpkg -dialect sqlite -nln countries -sql "
                         "\"SELECT geom, " +
                         std::string(reach) + " AS reach FROM countries\"")
@@ -240,7 +322,7 @@ TEST_F(HostBuffer, DistancesBeyondWhatCoordinatesHoldGiveTheirBuffersOrARefusal)
                     testing::ElementsAre(expected[0], testing::DoubleNear(expected[1], expected[1] * 1e-9)))
             << reach;
     }
-    ExpectRefusal("buffer flat.gpkg -o out.gpkg --distance 1e-300", 1, "--distance 1e-300 is finer than");
+    ExpectRefusal("buffer flat.gpkg -o out.gpkg --distance 1e-200", 1, "--distance 1e-200 is finer than");
     ExpectRefusal("buffer countries.gpkg -o out.gpkg --distance=-1e-9", 1, "--distance -1e-09 is finer than");
 
     for (const std::string distance : {"1e200", "1.7e308"}) {

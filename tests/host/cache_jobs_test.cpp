@@ -17,7 +17,8 @@ protected:
     }
 
     /// How the tiles of a cache differ from those of `model`, with both in exploded storage so that the order in which
-    /// bundles were written does not matter. The caches stay as they are; the model's copy is kept.
+    /// bundles were written does not matter. The folders of a copy's records and journals hold no tiles. The caches
+    /// stay as they are; the model's copy is kept.
     std::string TileDifferences(const std::string& model, const std::string& cache) const {
         for (const std::string& name : {model, cache}) {
             if (name == model && std::filesystem::exists(folder_ / (name + ".x"))) continue;
@@ -25,7 +26,7 @@ protected:
             const CommandResult converted = Oxarmap("cache convert " + name + ".x --to exploded");
             if (converted.exit_code != 0) return converted.output;
         }
-        return Shell("diff -r " + model + ".x " + cache + ".x").output;
+        return Shell("diff -r -x '.merge-*' " + model + ".x " + cache + ".x").output;
     }
 
     std::string FilesIn(const std::string& cache) const {
@@ -184,7 +185,8 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
                 return converts ? Shell("diff -r calm.cache killed.cache").exit_code != 0
                                 : !TileDifferences("calm.cache", "killed.cache").empty();
             };
-            // What a copy keeps while it has not ended.
+            // What a copy keeps while it has not ended. It ends when its records go; a kill while it deletes them or
+            // its journals after that leaves their emptied or renamed folders, and a rerun is a copy of its own.
             const auto begun = [&] {
                 return !Shell(
                             "find killed.cache -type f -path '*/.merge-records/*' -o -type f -path "

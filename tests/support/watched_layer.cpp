@@ -5,7 +5,8 @@ namespace oxar::test {
 HRESULT WatchedLayer::Draw(LayerPhase phase, IDisplay* display, ITrackCancel* tracker) {
     if (phase == LayerPhase::Geography) {
         ++draws;
-        if (before_drawing) OXAR_RETURN_IF_FAILED(before_drawing(display, tracker));
+        if (const HRESULT before = before_drawing ? before_drawing(display, tracker) : S_OK; before != S_OK)
+            return before;
     }
     return real_->Draw(phase, display, tracker);
 }

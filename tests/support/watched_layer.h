@@ -16,7 +16,7 @@ public:
 
     int32_t draws = 0;
     int32_t open_notices = 0;
-    /// Runs before the geography is drawn; a failure takes its place.
+    /// Runs before the geography is drawn; a result other than S_OK takes its place.
     std::function<HRESULT(IDisplay*, ITrackCancel*)> before_drawing;
     std::function<void()> on_notice;
 

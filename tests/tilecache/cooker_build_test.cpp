@@ -219,41 +219,58 @@ TEST_F(CookerTest, ALayersTilesAtACoarseLevelAreThoseItCooksAlone) {
     EXPECT_EQ(red_tiles, 6);  // rows 0 and 1, columns 0 to 2
 }
 
-// What a layer, or a map's layer, is given to draw on: the frame and the bounds of one tile, or of a render block.
+// What a layer, or a map's layer, is given to draw on: the frame, the bounds and the resolution of one tile, or of a
+// render block, also where the block reaches past the extent, and twice the size and resolution with antialiasing.
 TEST_F(CookerTest, ALayerSeesTheFrameAndBoundsOfTheTileOrTheBlockThatItDraws) {
     struct Seen {
         RECT frame;
         WKSEnvelope bounds;
+        double dpi;
     };
     std::vector<Seen> seen;
     red_->before_drawing = [&](IDisplay* display, ITrackCancel*) {
         const auto transformation = Get(display, &IDisplay::GetTransformation);
         seen.push_back({Get(transformation, &IDisplayTransformation::GetDeviceFrame),
-                        BoundsOf(Get(transformation, &IDisplayTransformation::GetVisibleBounds))});
+                        BoundsOf(Get(transformation, &IDisplayTransformation::GetVisibleBounds)),
+                        Get(transformation, &IDisplayTransformation::GetResolution)});
         return S_OK;
     };
-    const auto expect_seen = [&](const RECT& frame, const WKSEnvelope& bounds) {
+    const auto expect_seen = [&](const RECT& frame, const WKSEnvelope& bounds, double dpi) {
         ASSERT_EQ(seen.size(), 1U);
         EXPECT_EQ(seen[0].frame, frame);
         EXPECT_NEAR(seen[0].bounds.XMin, bounds.XMin, 1e-9);
         EXPECT_NEAR(seen[0].bounds.YMin, bounds.YMin, 1e-9);
         EXPECT_NEAR(seen[0].bounds.XMax, bounds.XMax, 1e-9);
         EXPECT_NEAR(seen[0].bounds.YMax, bounds.YMax, 1e-9);
+        EXPECT_EQ(seen[0].dpi, dpi);
         seen.clear();
     };
+    ASSERT_OK(scheme_->SetDpi(120));
+    ASSERT_OK(cooker_->putref_TileCacheInfo(scheme_));
     // The map first: a layer's own cooking gives it a cache of its own, and the map then has no whole cache alone.
     for (const bool alone : {false, true}) {
         SCOPED_TRACE(alone ? "the layer alone" : "the map");
         ILayer* const layer = alone ? red_.Get() : nullptr;
         IMap* const map = alone ? nullptr : map_.Get();
+        const auto build = [&](int32_t level, const WKSEnvelope& area) {
+            ASSERT_OK(cooker_->UpdateCacheEx(map, layer, Screen(), MakeEnvelope(area), MakeLevelList({level}),
+                                             oxarMapCacheRebuildTiles, nullptr));
+        };
         // Tile 8 of row 1 at level 1, one metre to the pixel.
         ASSERT_OK(cooker_.As<ITileCooker>()->CookTile(map, layer, Screen(), 1, 1, 8, oxarMapCacheRebuildTiles, nullptr,
                                                       nullptr));
-        expect_seen({0, 0, 16, 16}, {128, 224, 144, 240});
+        expect_seen({0, 0, 16, 16}, {128, 224, 144, 240}, 120);
         // The render block of 8 x 8 tiles that holds tile 9 of row 2.
-        ASSERT_OK(cooker_->UpdateCacheEx(map, layer, Screen(), MakeEnvelope({150, 220, 151, 221}), MakeLevelList({1}),
-                                         oxarMapCacheRebuildTiles, nullptr));
-        expect_seen({0, 0, 128, 128}, {128, 128, 256, 256});
+        build(1, {150, 220, 151, 221});
+        expect_seen({0, 0, 128, 128}, {128, 128, 256, 256}, 120);
+        // Level 0 has 4 x 4 tiles of 64 metres; its one block reaches 4 tiles past the extent to the right and down.
+        build(0, {10, 200, 11, 201});
+        expect_seen({0, 0, 128, 128}, {0, -256, 512, 256}, 120);
+        // With antialiasing the block is drawn at twice the size and resolution, over the same ground.
+        ASSERT_OK(cooker_->put_Antialiasing(VARIANT_TRUE));
+        build(1, {150, 220, 151, 221});
+        expect_seen({0, 0, 256, 256}, {128, 128, 256, 256}, 240);
+        ASSERT_OK(cooker_->put_Antialiasing(VARIANT_FALSE));
     }
 }
 

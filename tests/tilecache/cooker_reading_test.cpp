@@ -181,6 +181,17 @@ TEST_F(SingleTile, ANewTileGivesItsPixelsAndAnOldOneItsFile) {
     EXPECT_EQ(CountFiles(), 0) << "cooking a tile was taken for an interrupted build";
 }
 
+// A drawing that answers S_FALSE stores no tile, and hands out what it left on the background, not the last tile.
+TEST_F(SingleTile, ADrawingThatDrewNothingHandsOutTheBackground) {
+    ASSERT_OK(Cook(0, 0, oxarMapCacheFillMissingTiles, red_));
+    red_->before_drawing = [](IDisplay*, ITrackCancel*) { return S_FALSE; };
+    EXPECT_RESULT(S_FALSE, Cook(0, 1, oxarMapCacheFillMissingTiles, red_));
+    std::string background;
+    for (int32_t i = 0; i < 16 * 16; ++i) background += std::string("\xFF\xFF\xFF\0", 4);
+    EXPECT_TRUE(handed_out_ == background);
+    EXPECT_EQ(Tile(0, 1, 1, red_), "");
+}
+
 TEST_F(SingleTile, ADamagedTileIsCookedAgainAsThoughItWereMissing) {
     ASSERT_OK(Cook(0, 8));
     const std::string whole = ReadBytes(InLevel1("0/8.png"));

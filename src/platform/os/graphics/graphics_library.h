@@ -1,7 +1,7 @@
 /// Cairo and Pango, which the device contexts draw and write with, and with which the suite sets its text, are opened
-/// with the first device context and the first text rather than with the platform. A program that draws nothing, such as a data tool, then does not have
-/// every library that it opens later look for its symbols in them and in the GLib, Fontconfig and X libraries beneath
-/// them.
+/// with the first device context and the first text rather than with the platform. A program that draws nothing, such
+/// as a data tool, then does not have every library that it opens later look for its symbols in them and in the GLib,
+/// Fontconfig and X libraries beneath them.
 #pragma once
 
 #include <cairo-pdf.h>
