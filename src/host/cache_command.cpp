@@ -26,6 +26,7 @@
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/layers.h"
 #include "oxar/suite/tiling_helpers.h"
+#include "platform/os/heap.h"
 #include "platform/quire/cache_utils.h"
 
 namespace oxar::host {
@@ -391,6 +392,8 @@ void AddTileCommand(CLI::App& cache) {
 void AddCacheCommands(CLI::App& app) {
     CLI::App& cache = *app.add_subcommand("cache", "Build, read, convert, export and import tile caches");
     cache.require_subcommand(1);
+    // Threads that draw tile after tile free and take blocks of megabytes all the time.
+    cache.preparse_callback([](size_t) { KeepFreedMemory(); });
     AddBuildCommand(cache);
     AddTileCommand(cache);
     AddCacheJobCommands(cache);

@@ -26,6 +26,7 @@
 #include "oxar/suite/selection_environment.h"
 #include "oxar/suite/symbols.h"
 #include "oxar/suite/transformation.h"
+#include "platform/os/heap.h"
 
 namespace oxar::host {
 namespace {
@@ -351,6 +352,8 @@ void AddDrawCommand(CLI::App& app) {
     draw.footer(
         "Example:\n  oxarmap draw data/countries.gpkg -o world.png --crs EPSG:8857 --color-by map_color --label name");
     draw.callback([options] { Draw(*options); });
+    // Drawing threads free and take blocks of megabytes all the time.
+    draw.preparse_callback([](size_t) { KeepFreedMemory(); });
 
     draw.add_option("SOURCE", options->sources, "The layers, top first; the style options apply to the first")
         ->required();

@@ -8,7 +8,6 @@
 #include "host/failure.h"
 #include "host/interrupts.h"
 #include "host/usage.h"
-#include "platform/os/heap.h"
 
 namespace oxar::host {
 namespace {
@@ -82,7 +81,6 @@ CLI::App* CommandThatWantsOne(CLI::App& app, int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
-    KeepFreedMemory();
     CLI::App app("Draws maps, builds tile caches, and buffers, dissolves and overlays features.", "oxarmap");
     app.footer(
         "A SOURCE is FILE or FILE#LAYER in any format that GDAL reads, or a saved map (.oxm);\n"

@@ -25,6 +25,8 @@ void BufferProgress::NameStep(String text) {
 
 HRESULT BufferProgress::NextItem(size_t count) {
     ++item_;
+    if (items_) ++*items_;
+    if (stop_.stop_requested()) return E_ABORT;
     if (!tracker_) return S_OK;
     ShowBufferStep(count);
     return IsCancelled(tracker_) ? E_ABORT : S_OK;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <stop_token>
+
 #include "oxar/suite/cancel.h"
 #include "resources/texts.h"
 
@@ -10,6 +13,8 @@ class BufferProgress {
 public:
     /// Both may be null.
     BufferProgress(ITrackCancel* tracker, IProgressor* progressor) : tracker_(tracker), progressor_(progressor) {}
+    /// For work on another thread: shows nothing, counts each item in `items` as well, and says stop once `stop` asks.
+    BufferProgress(std::stop_token stop, std::atomic<size_t>& items) : stop_(std::move(stop)), items_(&items) {}
 
     /// Shows a new step at once.
     void BeginStep(String text);
@@ -30,6 +35,8 @@ private:
 
     ComPtr<ITrackCancel> tracker_;
     ComPtr<IProgressor> progressor_;
+    std::stop_token stop_;
+    std::atomic<size_t>* items_ = nullptr;
     String step_text_;
     size_t item_ = 0;
 };

@@ -1,6 +1,9 @@
 /// Rings that exclude each other.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
@@ -33,6 +36,9 @@ private:
     EnvelopeTree tree_;
 };
 
+/// How often a thread that waits for others looks whether the run is to stop.
+constexpr auto kWaitStep = std::chrono::milliseconds(5);
+
 bool IsInward(const BufferRun& run) {
     return run.distances.ring_distance < 0;
 }
@@ -49,9 +55,8 @@ IGeometry* NearerRing(BufferRun& run, size_t shape, size_t place) {
     return run.BufferAt(shape, IsInward(run) ? place - 1 : place + 1);
 }
 
-/// Merges the whole rings at a place in the groups of their bands, once.
+/// Merges the whole rings at a place in the groups of their bands. It touches only that place's rings and bands.
 HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) {
-    if (run.whole_rings_merged[place]) return S_OK;
     const ShapeList bands = run.BuffersAt(place);
     ShapeList& rings = run.whole_rings[place];
     OXAR_RETURN_IF_FAILED(UniteGroups(bands, rings, run.always_simplify, progress));
@@ -60,7 +65,6 @@ HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) 
         if (!bands[shape]) rings[shape] = nullptr;
         run.BufferAt(shape, place) = nullptr;
     }
-    run.whole_rings_merged[place] = true;
     return S_OK;
 }
 
@@ -141,21 +145,57 @@ HRESULT ClipRings(BufferRun& run) {
 }
 
 HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
-    if (run.whole_rings_merged[place]) {
-        // They were merged as the nearer ground of the place before, and their items are counted now.
-        for (size_t item = 1; item < rings.size(); ++item) OXAR_RETURN_IF_FAILED(run.progress.NextItem(rings.size()));
-    } else {
-        OXAR_RETURN_IF_FAILED(MergeWholeRings(run, place, run.progress));
+    const bool has_next = place + 1 < run.whole_rings.size();
+    HRESULT next_merged = S_OK;
+    std::exception_ptr next_failure;
+    {
+        // The nearer ground is the merged rings of the next place, which are merged meanwhile on threads of their
+        // own. Their items are told to the tracker on this thread, which may stop them.
+        std::atomic<size_t> next_items = 0;
+        std::atomic<bool> next_ended = false;
+        size_t told = 0;
+        const auto tell = [&] {
+            for (const size_t now = next_items; told < now; ++told) {
+                if (IsCancelled(run.tracker)) return E_ABORT;
+            }
+            return S_OK;
+        };
+        std::jthread next;
+        if (has_next) {
+            next = std::jthread([&](std::stop_token stop) {
+                try {
+                    BufferProgress quiet(std::move(stop), next_items);
+                    next_merged = MergeWholeRings(run, place + 1, quiet);
+                } catch (...) {
+                    next_failure = std::current_exception();
+                }
+                next_ended = true;
+            });
+        }
+        if (run.whole_rings_merged[place]) {
+            // They were merged as the nearer ground of the place before, and their items are counted now.
+            for (size_t item = 1; item < rings.size(); ++item)
+                OXAR_RETURN_IF_FAILED(run.progress.NextItem(rings.size()));
+        } else {
+            OXAR_RETURN_IF_FAILED(MergeWholeRings(run, place, run.progress));
+            run.whole_rings_merged[place] = true;
+        }
+        // Leaving early stops the other threads and waits for them.
+        while (has_next && !next_ended) {
+            OXAR_RETURN_IF_FAILED(tell());
+            std::this_thread::sleep_for(kWaitStep);
+        }
+        if (next.joinable()) next.join();
+        OXAR_RETURN_IF_FAILED(tell());
     }
+    if (next_failure) std::rethrow_exception(next_failure);
+    OXAR_RETURN_IF_FAILED(next_merged);
     // Only the place before needed them as they are now.
     rings = std::move(run.whole_rings[place]);
 
-    // The nearer ground is the merged rings of the next place, which are merged now without a counter of their own,
-    // or the merged shapes.
     ShapeList ground;
-    if (place + 1 < run.whole_rings.size()) {
-        BufferProgress quiet(run.tracker, nullptr);
-        OXAR_RETURN_IF_FAILED(MergeWholeRings(run, place + 1, quiet));
+    if (has_next) {
+        run.whole_rings_merged[place + 1] = true;
         ground = run.whole_rings[place + 1];
         std::erase_if(ground, [](const auto& shape) { return !IsPolygon(shape); });
         // Where the union fails, the pieces stay apart.
@@ -163,6 +203,7 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
             if (auto united = UnionOf(ground)) ground = {std::move(united)};
         }
     } else {
+        // Or the merged shapes.
         ground = run.merged_shapes.get();
     }
     run.nearer_ground.resize(run.whole_rings.size());

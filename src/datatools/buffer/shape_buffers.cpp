@@ -1,5 +1,8 @@
 /// The buffer, or the rings, of each shape.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "datatools/buffer/buffer_references.h"
@@ -98,23 +101,34 @@ HRESULT BufferRings(BufferRun& run) {
     const size_t count = run.shapes.size(), ring_count = run.distances.ring_count;
     std::vector<double> distances(count);
     for (size_t i = 0; i < count; ++i) distances[i] = PrepareShape(run, run.shapes[i], run.distances.ring_distance);
-    // Each shape's rings are made, densified and projected on their own, so many shapes are worked on side by side.
+    // Each ring is made, densified and projected on its own, so many are worked on side by side, those of the
+    // largest shapes first: the rings of the largest country took longer than those of all others.
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<int32_t> sizes(count);
+    for (size_t i = 0; i < count; ++i)
+        sizes[i] = Get(As<IPointCollection>(run.shapes[i]), &IPointCollection::GetPointCount);
+    std::ranges::stable_sort(order, std::greater{}, [&](size_t i) { return sizes[i]; });
+    // The last of a shape's rings to end takes the shape where its rings go, as clipping cuts it out of them.
+    std::vector<std::atomic<size_t>> rings_to_make(count);
+    for (auto& left : rings_to_make) left = ring_count;
     ShapeList rings(count * ring_count);
+    size_t rings_ended = 0;
     OXAR_RETURN_IF_FAILED(ForEachNumber(
-        count,
-        [&](size_t i) {
+        count * ring_count,
+        [&](size_t item) {
+            const size_t i = order[item / ring_count], place = item % ring_count;
             IGeometry* const shape = run.shapes[i];
-            for (size_t place = 0; place < ring_count; ++place) {
-                ComPtr<IGeometry>& ring = rings[i * ring_count + place] =
-                    BuildShapeRing(run, shape, distances[i], place);
-                if (!ring) continue;
+            ComPtr<IGeometry>& ring = rings[i * ring_count + place] = BuildShapeRing(run, shape, distances[i], place);
+            if (ring) {
                 if (run.densify || !run.skip_output_projection) DensifyBuffer(ring, distances[i]);
                 ProjectToOutput(run, ring);
             }
-            // Clipping cuts the shape out of its rings, so it goes where they go.
-            ProjectToOutput(run, shape);
+            if (--rings_to_make[i] == 0) ProjectToOutput(run, shape);
         },
-        [&] { return run.progress.NextItem(count); }));
+        // A shape is one item.
+        [&] { return ++rings_ended % ring_count == 0 ? run.progress.NextItem(count) : S_OK; },
+        kShapesPerThread * ring_count));
     run.buffers.insert(run.buffers.end(), rings.begin(), rings.end());
     return S_OK;
 }

@@ -45,6 +45,7 @@ std::vector<GEOSGeometry*> ReleaseAll(std::vector<GeosPtr>& owners) {
 
 GeosPtr MakePolygon(const Shape& shape, const RingGroup& group) {
     std::vector<GeosPtr> owners;
+    owners.reserve(group.size());
     for (const size_t part : group) owners.push_back(MakeRing(shape.Part(part)));
     std::vector<GEOSGeometry*> rings = ReleaseAll(owners);
     return OwnGeos(
@@ -144,6 +145,21 @@ GeosPtr ToGeos(const Shape& shape) {
             }
             return OneOrMany(GEOS_MULTIPOINT, std::move(members));
     }
+}
+
+GeosPtr ToGeos(const Shape& shape, const WKSEnvelope& box) {
+    const WKSEnvelope& bounds = shape.Bounds();
+    if (shape.Kind() != ShapeKind::Areas || box.Contains(bounds) || bounds.Width() == 0 || bounds.Height() == 0)
+        return ToGeos(shape);
+    const auto reaches = [&](size_t part) { return box.Intersects(BoundsOfPoints(shape.Part(part))); };
+    std::vector<GeosPtr> members;
+    for (RingGroup group : GroupRings(shape)) {
+        const size_t shell = group.front();
+        if (!reaches(shell)) continue;
+        std::erase_if(group, [&](size_t part) { return part != shell && !reaches(part); });
+        members.push_back(MakePolygon(shape, group));
+    }
+    return OneOrMany(GEOS_MULTIPOLYGON, std::move(members));
 }
 
 Shape FromGeos(const GEOSGeometry* geometry, ShapeKind kind) {

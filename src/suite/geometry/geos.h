@@ -33,6 +33,9 @@ bool GeosAnswer(char answer);
 
 /// A polygon without width or height, such as the envelope of a point, becomes the line or point that it is.
 GeosPtr ToGeos(const Shape& shape);
+/// The polygons of an area and their holes that reach into `box`, which cover the same places as the whole within
+/// it. Each ring lies within those around it, so a shell that is left out leaves out its holes and what they hold.
+GeosPtr ToGeos(const Shape& shape, const WKSEnvelope& box);
 GeosPtr CollectGeos(int collection_type, std::vector<GeosPtr> members);
 /// Those members of `geometry` that are of the given kind, as a multipoint, polyline or polygon.
 Shape FromGeos(const GEOSGeometry* geometry, ShapeKind kind);

@@ -15,9 +15,13 @@ namespace {
 
 using Overlay = GEOSGeometry* (*)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
 
-Shape Combine(Overlay overlay, const Shape& a, const Shape& b, ShapeKind kind) {
-    GeosPtr result(overlay(GeosContext(), ToGeos(a).get(), ToGeos(b).get()));
-    if (!result) result = OwnGeos(overlay(GeosContext(), ToGeos(Repaired(a)).get(), ToGeos(Repaired(b)).get()));
+/// With `within_a`, only what of `b` reaches into the bounds of `a` takes part, which is all that a difference needs.
+/// The overlay would cut the rest away itself, but it places the loose rings of `a` in the whole of `b`, and so
+/// indexed all of the world's coasts again for each small shape that was cut from them.
+Shape Combine(Overlay overlay, const Shape& a, const Shape& b, ShapeKind kind, bool within_a = false) {
+    const auto second = [&](const Shape& shape) { return within_a ? ToGeos(shape, a.Bounds()) : ToGeos(shape); };
+    GeosPtr result(overlay(GeosContext(), ToGeos(a).get(), second(b).get()));
+    if (!result) result = OwnGeos(overlay(GeosContext(), ToGeos(Repaired(a)).get(), second(Repaired(b)).get()));
     return FromGeos(result.get(), kind);
 }
 
@@ -303,7 +307,7 @@ Shape IntersectionOf(const Shape& a, const Shape& b) {
 }
 
 Shape DifferenceOf(const Shape& a, const Shape& b) {
-    return Combine(GEOSDifference_r, a, b, a.Kind());
+    return Combine(GEOSDifference_r, a, b, a.Kind(), true);
 }
 
 Shape UnionOf(const Shape& a, const Shape& b) {
@@ -313,7 +317,7 @@ Shape UnionOf(const Shape& a, const Shape& b) {
 Shape UnionOfAll(std::span<const Shape* const> all, ShapeKind kind) {
     const std::vector<const Shape*> shapes = WithoutRepeats(all);
     const bool coverage = kind == ShapeKind::Areas && SharesEdges(shapes);
-    GeosPtr united = Unite(shapes, kind, coverage, ToGeos);
+    GeosPtr united = Unite(shapes, kind, coverage, [](const Shape& shape) { return ToGeos(shape); });
     if (!united) united = Unite(shapes, kind, coverage, [](const Shape& shape) { return ToGeos(Repaired(shape)); });
     if (!united) throw GeosError();
     return FromGeos(united.get(), kind);

@@ -204,6 +204,36 @@ TEST(Topology, OverlaysRepairCrossingRings) {
     EXPECT_EQ(Area(bow_tie), 8);
 }
 
+// A difference takes from the shape cut away only those rings that reach its bounds; a hole that reaches them keeps
+// its shell, and an island in a hole its hole. Areas worked by hand.
+TEST(Topology, DifferencesTakeTheRingsThatReachTheShape) {
+    // A square of 10 with a hole of 6 that holds an island of 2, and a square far off.
+    const auto nested = [] {
+        const auto rings = NestedSquares({5, 3, 1});
+        EXPECT_OK(rings.As<IGeometryCollection>()->AddGeometryCollection(
+            MakeRectangle({20, 20, 30, 30}).As<IGeometryCollection>()));
+        return rings;
+    };
+    const auto known_roles = nested();
+    EXPECT_OK(Topology(known_roles)->SimplifyForStorage());
+    const struct {
+        WKSEnvelope shape;
+        double rest;
+    } cases[] = {
+        {{-4, -0.5, -2, 0.5}, 1},       // across the hole's edge
+        {{-2.5, -0.5, 0.5, 0.5}, 1.5},  // in the hole, across the island
+        {{4, -1, 6, 1}, 2},             // across the outer edge, far from the hole
+        {{10, 10, 12, 12}, 4},          // between the squares
+        {{-6, -6, 6, 6}, 144 - 68},     // around all but the far square
+    };
+    for (const ComPtr<IGeometry>& cut : {nested(), known_roles}) {
+        for (const auto& [shape, rest] : cases) {
+            const auto left = Get(Topology(MakeRectangle(shape)), &ITopologicalOperator::Difference, cut);
+            EXPECT_NEAR(Area(left), rest, 1e-12) << shape.XMin << " " << shape.YMin;
+        }
+    }
+}
+
 TEST(Collector, UnitesTheMembersOfOneKind) {
     const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
     const ComPtr<IGeometry> members[] = {MakePoint({9, 9}), NestedSquares({2, 1}), MakeRectangle({0, -2, 3, 2})};
