@@ -162,8 +162,10 @@ void MapCooker::FillRenderBlock() {
     std::fill(first_row.begin(), first_row.end(), background);
     const auto fill_rows = [&](size_t first, size_t end, std::span<const std::pair<size_t, size_t>> spans) {
         for (size_t row = std::max<size_t>(first, 1); row < end; ++row) {
+            // A span may be empty at the end of the last row, where no pixel follows it.
             for (const auto& [left, right] : spans)
-                std::memcpy(&pixels[row * row_length + left], &first_row[left], (right - left) * sizeof first_row[0]);
+                std::memcpy(pixels.data() + row * row_length + left, first_row.data() + left,
+                            (right - left) * sizeof first_row[0]);
         }
     };
     const std::pair<size_t, size_t> whole_row{0, width};
