@@ -1,9 +1,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -202,9 +204,12 @@ protected:
         return blocks;
     }
 
-    /// Writes the blocks' tiles that are missing, each block held or each tile on its own.
-    static HRESULT WriteMissing(CacheUtils::TilesTable& bundle, bool holds) {
+    /// Writes the blocks' tiles that are missing, each block held or each tile on its own, and tells `after_block`
+    /// how many blocks are written.
+    static HRESULT WriteMissing(CacheUtils::TilesTable& bundle, bool holds,
+                                const std::function<void(int)>& after_block = {}) {
         size_t place = 0;
+        int written = 0;
         for (const auto& block : Blocks()) {
             if (holds) bundle.HoldWrites();
             for (const auto& [row, column] : block) {
@@ -215,6 +220,7 @@ protected:
                 OXAR_RETURN_IF_FAILED(bundle.InsertTile(row, column, BlobOf(TileBytes(place++))));
             }
             OXAR_RETURN_IF_FAILED(bundle.WriteHeld());
+            if (after_block) after_block(++written);
         }
         return bundle.MarkAsDone() ? S_OK : E_FAIL;
     }
@@ -285,35 +291,55 @@ TEST_F(HeldBundle, HeldTilesReachReadersTogetherInTheBytesOfTilesWrittenOneByOne
 TEST_F(HeldBundle, AWriterKilledWhileItWritesHeldTilesLeavesWhatTheNextOneEndsAsThoughNoneHadBeenKilled) {
     table_->Close();
     const std::string calm = WholeBundle(false);
-    // How long a writer takes, to spread the kills over.
+    // How long a writer takes over a block, to spread the kills over.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WholeBundle(true) == calm);
-    const auto calm_time = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double block_time =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kBlocks * kBlocks);
 
     std::mt19937 random(15);
-    int cut_short = 0;
-    for (int round = 0; round < 40 && cut_short < 8; ++round) {
+    for (int round = 0; round < 12; ++round) {
         fs::remove(file_);
+        // The writer tells of each block it has written and stops two blocks after the one awaited, so the kill lands
+        // within its writing however slowly either process runs.
+        const int awaited = std::uniform_int_distribution(1, kBlocks * kBlocks - 3)(random);
+        const int last = awaited + 2;
+        std::array<int, 2> told_of{};
+        ASSERT_EQ(pipe(told_of.data()), 0);
         const pid_t child = fork();
         if (child == 0) {
+            close(told_of[0]);
+            const auto after_block = [&](int written) {
+                const char byte = 0;
+                if (write(told_of[1], &byte, 1) != 1) _exit(1);
+                while (written == last) pause();
+            };
             CacheUtils::TilesTable writer;
-            _exit(SUCCEEDED(writer.Create(name_, kBounds)) && SUCCEEDED(WriteMissing(writer, true)) ? 0 : 1);
+            _exit(SUCCEEDED(writer.Create(name_, kBounds)) && SUCCEEDED(WriteMissing(writer, true, after_block)) ? 0
+                                                                                                                 : 1);
         }
+        close(told_of[1]);
         ASSERT_GT(child, 0);
+        int told = 0;
+        for (char byte = 0; told < awaited && read(told_of[0], &byte, 1) == 1;) ++told;
         std::this_thread::sleep_for(
-            std::chrono::duration<double>(std::uniform_real_distribution(0.0, 1.5 * calm_time)(random)));
+            std::chrono::duration<double>(std::uniform_real_distribution(0.0, 3 * block_time)(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        if (!fs::exists(file_)) continue;
+        close(told_of[0]);
+        ASSERT_EQ(told, awaited);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
         CacheUtils::TilesTable next;
         ASSERT_OK(next.Open(name_, 256, 128, false));
+        // The blocks told of are whole, and none after the last was begun.
         const int32_t found = next.GetTileCount();
-        if (WIFSIGNALED(status) && found > 0 && found < kBlocks * kBlocks * 64) ++cut_short;
+        EXPECT_GE(found, awaited * 64);
+        EXPECT_LE(found, last * 64);
         ASSERT_OK(WriteMissing(next, true));
         ASSERT_TRUE(ReadBytes(file_) == calm) << found << " tiles were found";
     }
-    EXPECT_GT(cut_short, 0) << "no writer was cut short";
 }
 
 TEST(BundleMend, ClearsNoEntryOfABundleThatItsWritersLeftWhole) {

@@ -10,11 +10,15 @@
 namespace oxar {
 namespace {
 
-HRESULT OpenExclusively(File& file, DWORD sharing, DWORD flags) {
+/// `make_folder`, when given, makes the file's folder before each try.
+HRESULT OpenExclusively(File& file, DWORD sharing, DWORD flags, bool make_folder = false) {
     // Somebody who only looks at the file keeps us out for a moment too, and must not be taken for a holder.
     constexpr int kTries = 1000;
     for (int tries = 0; tries < kTries; ++tries) {
+        if (make_folder) File::CreateDirectoryW(FileSystemPath(file.GetPath()).GetParent());
         if (file.Open(GENERIC_READ | GENERIC_WRITE | DELETE, sharing, OPEN_ALWAYS, flags)) return S_OK;
+        // A deleter removes the folder while it is empty, until the file is in it.
+        if (make_folder && file.GetStatus() == File::Status::NotFound && tries + 1 < kTries) continue;
         if (file.GetStatus() != File::Status::InUse) {
             ReportFileError(u"create", file.GetPath(), GetLastError());
             return E_FAIL;
@@ -58,7 +62,8 @@ HRESULT TileClaim::Take() {
     if (CacheUtils::TileFileExists(tile_path_)) return S_FALSE;
     // Readers are let in because the file is still open for a moment when it has become the tile. A link in the place
     // of a draft that a killed writer left is not written through.
-    OXAR_RETURN_IF_FAILED(OpenExclusively(draft_, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_OPEN_REPARSE_POINT));
+    OXAR_RETURN_IF_FAILED(
+        OpenExclusively(draft_, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_OPEN_REPARSE_POINT, true));
     if (FileStat(tile_path_).Exists()) {
         if (CacheUtils::TileFileExists(tile_path_)) return S_FALSE;  // another writer finished it meanwhile
         if (!DeleteFileW(tile_path_.c_str()) && CacheLock::IsHeld(tile_path_)) return E_PENDING;

@@ -33,5 +33,16 @@ TEST(AbandonedCacheDrafts, GoWithTheLocksBesideThemWhileWhatAWriterHoldsStays) {
               (std::set<std::string>{"1.png.part", "3.png.lock", "5.png", "6.png.lock", "6.png.part", "notes.part"}));
 }
 
+// A deleter removes a row folder once it is empty, also between another writer's making it and claiming a tile there.
+TEST(TileClaim, TakesATileWhoseRowFolderIsGone) {
+    const TempFolder scratch;
+    const FileSystemPath tile = FileSystemPath(scratch.Path().u16string()) / u"7" / u"3.png";
+    TileClaim claim(tile);
+    ASSERT_EQ(claim.Take(), S_OK);
+    ASSERT_TRUE(claim.Draft().Write("tile", 4));
+    ASSERT_EQ(claim.Publish(tile), S_OK);
+    EXPECT_EQ(ReadBytes(scratch / "7/3.png"), "tile");
+}
+
 }  // namespace
 }  // namespace oxar::test
