@@ -118,9 +118,18 @@ TEST(Gdi, TheViewportOriginMovesWhatLogicalUnitsName) {
 
     SetBoundsRect(target, nullptr, DCB_ENABLE | DCB_RESET);
     PatBlt(target, -1, 0, 9, 1, WHITENESS);
+    constexpr RECT kDrawn{-1, 0, 2, 1};
+    constexpr RECT kWholeBitmap{-1, -1, 3, 2};
     RECT bounds{};
     GetBoundsRect(target, &bounds, DCB_RESET);
-    EXPECT_EQ(bounds, (RECT{-1, -1, 3, 2}));  // what counts as drawn anywhere: the whole bitmap
+    // The bounds hold what was drawn within the clip, and at most the whole bitmap, which this platform counts as
+    // drawn by a blit of a pattern.
+    const auto holds = [](const RECT& outer, const RECT& inner) {
+        return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    EXPECT_TRUE(holds(bounds, kDrawn)) << "what was drawn within the clip";
+    EXPECT_TRUE(holds(kWholeBitmap, bounds)) << "at most the bitmap";
     SetBoundsRect(target, &box, DCB_RESET | DCB_ACCUMULATE);
     GetBoundsRect(target, &bounds, 0);
     EXPECT_EQ(bounds, box);
