@@ -91,6 +91,14 @@ TEST_F(MixedShapes, StyleOptionsReachEveryKind) {
     ExpectAllKinds("a.png", "--color-by");
     const std::string legend = Succeeds("draw m.oxm --size 400x300 --legend -o a.svg && cat a.svg");
     for (const char* value : {"dot", "path", "field"}) EXPECT_THAT(legend, HasSubstr(value));
+
+    // The options are for the kinds of the top source alone, though the source below reads the same data.
+    Succeeds(std::string("draw mixed.geojson mixed.geojson") + kView + " -o a.png --where \"n < 3\"");
+    EXPECT_TRUE(PaintedAt("a.png", 25, 25)) << "the polygon of the source below";
+    // Of a saved map, they are for the layers of each kind of its top data.
+    Succeeds(std::string("draw mixed.geojson") + kView + " -o a.png --save plain.oxm");
+    Succeeds("draw plain.oxm --size 100x100 -o a.png --fill '#0000ff'");
+    EXPECT_EQ(Shell("gdallocationinfo -valonly -b 1 -b 2 -b 3 a.png 25 75 | tr '\\n' ' '").output, "0 0 255 ");
 }
 
 TEST_F(MixedShapes, LinesBesidePolygonsAndCachesOfMixedData) {
