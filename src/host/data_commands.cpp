@@ -106,10 +106,9 @@ std::vector<std::string> PartsFor(const std::vector<ShapeKind>& kinds) {
 void NoteLayersByKind(const DataOutput& output, const std::string& what, const std::vector<std::string>& parts) {
     if (parts.size() < 2) return;
     const std::string stem = std::filesystem::path(output.path).stem().string();
-    std::string list;
-    for (size_t i = 0; i < parts.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + stem + '_' + parts[i];
-    Note(output.path + ": " + what + " mixes kinds of shape, so each kind has a layer of its own: " + list);
+    std::vector<std::string> layers;
+    for (const std::string& part : parts) layers.push_back(stem + '_' + part);
+    Note(output.path + ": " + what + " mixes kinds of shape, so each kind has a layer of its own: " + Listed(layers));
 }
 
 std::string SummariesOf(ITable* input, const DissolveOptions& options) {

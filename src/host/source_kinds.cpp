@@ -90,9 +90,7 @@ std::string CountedShapes(const std::vector<std::pair<ShapeKind, int32_t>>& coun
     for (const auto& [kind, count] : counts) {
         items.push_back(std::to_string(count) + ' ' + std::string(count == 1 ? OneOf(kind) : WordFor(kind)));
     }
-    std::string list;
-    for (size_t i = 0; i < items.size(); ++i) list += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    return list;
+    return Listed(items);
 }
 
 SourceKinds::SourceKinds(const std::string& source, const std::filesystem::path& output)

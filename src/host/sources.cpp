@@ -117,13 +117,6 @@ ComPtr<IMap> LoadMap(const std::string& path) {
     return map;
 }
 
-/// "a, b and c"
-std::string Listed(const std::vector<std::string>& names) {
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return list;
-}
-
 /// "a, b or c" of "a,b,c"
 std::string Alternatives(std::string_view names) {
     std::string list;
@@ -296,6 +289,12 @@ std::string AsGiven(const std::string& file, const std::vector<std::string>& sou
 }
 
 }  // namespace
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return list;
+}
 
 ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source) {
     ComPtr<IFeatureLayer> layer;

@@ -36,6 +36,9 @@ bool RequireValidClause(ITable* table, const std::string& where);
 
 bool IsSavedMap(const std::string& source);
 
+/// "a, b and c"
+std::string Listed(const std::vector<std::string>& names);
+
 /// The type of the shapes that the layer shows: those of its kind, where it shows one, else its feature class's.
 GeometryType ShownShapeType(IFeatureLayer* layer);
 
