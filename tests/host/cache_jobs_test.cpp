@@ -204,12 +204,12 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
                 return converts ? Shell("diff -r calm.cache killed.cache").exit_code != 0
                                 : !TileDifferences("calm.cache", "killed.cache").empty();
             };
-            // What a copy keeps while it has not ended. It ends when its records go; a kill while it deletes them or
-            // its journals after that leaves their emptied or renamed folders, and a rerun is a copy of its own.
+            // What a copy keeps while it has not ended, and the mark of one that ended and was killed before it had
+            // cleared that away. A rerun of the latter only clears it away.
             const auto begun = [&] {
                 return !Shell(
                             "find killed.cache -type f -path '*/.merge-records/*' -o -type f -path "
-                            "'*/.merge-journal/*'")
+                            "'*/.merge-journal/*' -o -name .merge-ended")
                             .output.empty();
             };
             // Kills land anywhere up to past the end of a whole run, where a run may have done its work and be on its
