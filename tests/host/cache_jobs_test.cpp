@@ -247,7 +247,9 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
 // asks it to stop, it says that it has done its work; killed, it leaves a target whose rerun lays no tile over another
 // twice.
 TEST_F(CacheJobs, ACopyStoppedOnceItsWorkIsDoneHasEnded) {
-    const std::string stop = "LD_PRELOAD='" + BuiltFile("lib/libsignal_after_rename.so").string() +
+    // A program built with the address sanitizer wants its runtime first, before the library put there.
+    const std::string stop = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                             BuiltFile("lib/libsignal_after_rename.so").string() +
                              "' OXAR_TEST_RENAMED=/.merge-records OXAR_TEST_SIGNAL=";
     const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
     for (const std::string storage : {"exploded", "compact --packet 8"}) {
