@@ -74,7 +74,7 @@ EOF
 seq 1 1000000 | awk 'BEGIN { print "id,x,y,group" } { print $1 "," ($1 % 3600) / 10 - 180 "," (int($1 / 3600) % 1700) / 10 - 85 "," $1 % 1000 }' >points.csv
 
 # A cache of 51,200 tiles at level 9, all the same picture, for the commands that copy tiles.
-"$oxarmap" cache build "$countries" -o pristine/tiles --levels 0-1 >/dev/null &&
+mkdir pristine && "$oxarmap" cache build "$countries" -o pristine/tiles --levels 0-1 >/dev/null &&
     "$oxarmap" cache build "$countries" -o pristine/tiles --levels 9 --extent 0,0,1000,1000 >/dev/null || exit 1
 tile=$(find pristine/tiles/_alllayers/9 -name '*.png' | head -1)
 mkdir row && for column in $(seq 0 255); do cp "$tile" "row/$column.png"; done
