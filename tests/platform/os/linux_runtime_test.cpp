@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,8 @@
 
 namespace oxar::test {
 namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 TEST(LinuxRuntime, ClassesOfBothServersAreFoundWithoutRegistrationFromAnyThread) {
     std::vector<std::thread> threads(4);
@@ -141,6 +144,43 @@ TEST(LinuxRuntime, AFileRenamedThroughItsHandleLeavesAnotherThatTookItsNameAlone
     EXPECT_EQ(LastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(SizeOf(draft), 3U);
     EXPECT_EQ(SizeOf(tile), INVALID_FILE_SIZE);
+}
+
+// A program that must end before its threads have closed their files takes with it what closing them would have taken,
+// and the drafts that it writes alone; what others write, and a draft that has become its file, stay.
+TEST(LinuxRuntime, AnEndBeforeFilesAreClosedDeletesTheLocksAndTheDraftsBeingWrittenAndNothingElse) {
+    const TempFolder folder;
+    const auto path = [&](const char* name) { return ToUtf16((folder / name).string()); };
+    const auto there = [&](const char* name) { return std::filesystem::exists(folder / name); };
+    const auto open = [&](const char* name, DWORD access, DWORD sharing, DWORD disposition, DWORD flags = 0) {
+        return OpenFile(CreateFileW(path(name).c_str(), access, sharing, nullptr, disposition, flags, nullptr));
+    };
+    WriteBytes(folder / "other.png.part", "another writer's");
+    WriteBytes(folder / "read.png.part", "only read");
+    const pid_t ending = fork();
+    if (ending == 0) {
+        constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE | DELETE;
+        const OpenFile lock = open("0_0.block.lock", GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE);
+        const OpenFile claim = open("0.png.part", kWrite, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_ALWAYS);
+        const OpenFile own =
+            open("conf.xml.7-8.part", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS);
+        const OpenFile shared = open("other.png.part", GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_EXISTING);
+        const OpenFile read = open("read.png.part", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        const OpenFile plain = open("1.png", GENERIC_WRITE, 0, CREATE_ALWAYS);
+        const OpenFile published = open("2.png.part", kWrite, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_ALWAYS);
+        const OpenFile renamed = open("3.lock", kWrite, 0, OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE);
+        const bool opened = lock && claim && own && shared && read && plain && published && renamed;
+        const bool moved = RenameThrough(published.get(), path("2.png").c_str(), true) &&
+                           RenameThrough(renamed.get(), path("4.lock").c_str(), true);
+        DeleteDraftsAndLocksForEnd();
+        _exit(opened && moved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(ending, &status, 0), ending);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const char* gone : {"0_0.block.lock", "0.png.part", "conf.xml.7-8.part", "4.lock"})
+        EXPECT_FALSE(there(gone)) << gone;
+    for (const char* kept : {"other.png.part", "read.png.part", "1.png", "2.png"}) EXPECT_TRUE(there(kept)) << kept;
 }
 
 TEST(LinuxRuntime, ProcessesThatWriteTheRegistryTogetherLoseNothing) {
