@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +16,11 @@
 #include <thread>
 
 #include "oxar/com/ole.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/cancel.h"
+#include "platform/kernos/files.h"
 #include "platform/os/clock.h"
+#include "platform/os/draft_names.h"
 #include "platform/os/heap.h"
 #include "platform/os/large_pages.h"
 #include "platform/os/registry.h"
@@ -181,6 +186,52 @@ TEST(LinuxRuntime, AnEndBeforeFilesAreClosedDeletesTheLocksAndTheDraftsBeingWrit
     for (const char* gone : {"0_0.block.lock", "0.png.part", "conf.xml.7-8.part", "4.lock"})
         EXPECT_FALSE(there(gone)) << gone;
     for (const char* kept : {"other.png.part", "read.png.part", "1.png", "2.png"}) EXPECT_TRUE(there(kept)) << kept;
+}
+
+// Onto another file system a file is copied into a draft of the mover's own, which takes the file's name when it is
+// whole. A mover killed in the middle, here for writing more than it may, leaves that draft, which is known as one and
+// which the next cleanup of the folder removes.
+TEST(LinuxRuntime, AMoveOntoAnotherFileSystemThatIsCutShortLeavesADraftThatTheCleanupRemoves) {
+    const TempFolder source_folder;
+    std::string target_template = "/dev/shm/oxar-move-XXXXXX";
+    struct stat source_system {};
+    struct stat target_system {};
+    if (!mkdtemp(target_template.data()) || stat(source_folder.Path().c_str(), &source_system) != 0 ||
+        stat(target_template.c_str(), &target_system) != 0 || source_system.st_dev == target_system.st_dev) {
+        rmdir(target_template.c_str());
+        GTEST_SKIP() << "no second file system in /dev/shm";
+    }
+    const std::filesystem::path target_folder = target_template;
+    const ScopeExit remove_target([&] { std::filesystem::remove_all(target_folder); });
+    constexpr size_t kSize = 1 << 20;
+    WriteBytes(source_folder / "0.png", std::string(kSize, 'x'));
+    const std::u16string from = ToUtf16((source_folder / "0.png").string());
+    const std::u16string to = ToUtf16((target_folder / "0.png").string());
+
+    const pid_t mover = fork();
+    if (mover == 0) {
+        constexpr rlim_t kMostBytes = 64 << 10;
+        const rlimit most{kMostBytes, kMostBytes};
+        setrlimit(RLIMIT_FSIZE, &most);
+        signal(SIGXFSZ, SIG_DFL);
+        MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(mover, &status, 0), mover);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(std::filesystem::file_size(source_folder / "0.png"), kSize);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(target_folder))
+        left.push_back(entry.path().filename());
+    ASSERT_EQ(left.size(), 1U);
+    const auto draft = drafts::ParseDraftName<char>(left.front());
+    ASSERT_TRUE(draft) << left.front();
+    EXPECT_EQ(draft->of, "0.png");
+    EXPECT_EQ(drafts::ThreadWriterProcess(draft->writer), static_cast<uint32_t>(mover)) << left.front();
+
+    File::DeleteAbandonedDrafts(ToUtf16(target_folder.string()));
+    EXPECT_TRUE(std::filesystem::is_empty(target_folder));
 }
 
 TEST(LinuxRuntime, ProcessesThatWriteTheRegistryTogetherLoseNothing) {

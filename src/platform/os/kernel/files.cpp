@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,10 +16,12 @@
 #include <shared_mutex>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "oxar/com/text.h"
 #include "platform/os/draft_names.h"
 #include "platform/os/kernel/sharing.h"
+#include "platform/os/modules.h"
 
 using namespace oxar;
 using namespace oxar::os;
@@ -154,15 +157,41 @@ BOOL Rename(const std::string& source, const std::string& target, bool replace) 
     return renamed;
 }
 
-/// The copy gets its name only when it is whole.
+/// Copies the rest of one file into another.
+bool CopyBytes(int from, int to) {
+    constexpr size_t kChunk = 1 << 16;
+    std::vector<char> chunk(kChunk);
+    for (;;) {
+        const ssize_t got = read(from, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t step = write(to, chunk.data() + written, static_cast<size_t>(got - written));
+            if (step < 0 && errno != EINTR) return false;
+            written += std::max<ssize_t>(step, 0);
+        }
+    }
+}
+
+/// The copy is a draft of the mover's own, as `File::ReplaceAll` writes, held until it has its name, which it gets only
+/// when it is whole: so no cleanup takes it for one that a killed mover left, and every cleanup knows one that was.
 BOOL MoveAcrossDevices(const std::string& from, const std::string& to, DWORD flags) {
-    const std::string partial = to + ".part" + std::to_string(gettid());
-    std::error_code error;
-    const bool moved = fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error)
-                           ? MoveFileExW(ToUtf16(partial).c_str(), ToUtf16(to).c_str(), flags & ~MOVEFILE_COPY_ALLOWED)
-                           : Fail(ERROR_GEN_FAILURE);
-    unlink(moved ? from.c_str() : partial.c_str());
-    return moved;
+    const std::u16string draft =
+        ToUtf16(drafts::DraftNameOf<char>(to, drafts::ThreadWriter<char>(GetCurrentProcessId(), GetCurrentThreadId())));
+    const HANDLE opened = CreateFileW(draft.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return FALSE;
+    const UniqueHandle<HANDLE, CloseHandle> copy(opened);
+    const Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    const bool copied = source && CopyBytes(source.Get(), DescriptorOf(copy.get(), GENERIC_WRITE));
+    const LONG error = copied ? ERROR_SUCCESS : ErrorFromErrno();
+    if (copied && MoveFileExW(draft.c_str(), ToUtf16(to).c_str(), flags & ~MOVEFILE_COPY_ALLOWED)) {
+        unlink(from.c_str());
+        return TRUE;
+    }
+    const LONG failure = copied ? static_cast<LONG>(GetLastError()) : error;
+    unlink(NativePath(draft.c_str()).c_str());
+    return Fail(failure);
 }
 
 }  // namespace
