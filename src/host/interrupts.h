@@ -8,8 +8,8 @@ namespace oxar::host {
 
 /// From now on the first Ctrl-C, SIGTERM or SIGHUP asks the running operation to stop, and ends the program with
 /// `InterruptedExitCode()` within a second when the operation is slower to stop, having removed the drafts that live
-/// (see drafts.h) and those and the locks of the operation's own files; a second one ends the program so at once. A
-/// SIGHUP that the program was started to ignore, as by nohup, stays ignored.
+/// (see drafts.h) and the locks and drafts of the files that the operation holds open; a second one does the same at
+/// once. A SIGHUP that the program was started to ignore, as by nohup, stays ignored.
 void CatchInterrupts();
 bool WasInterrupted();
 /// 128 and the number of the signal that asked to stop, as shells report a program that a signal ended.
