@@ -30,6 +30,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 sem_t interrupt_caught;
 
 std::mutex placing_mutex;
+/// Set under `placing_mutex`, once the work is done.
+std::atomic<bool> work_done = false;
 
 std::mutex last_words_mutex;
 std::function<std::string()> last_words;  ///< Empty when there is nothing to say.
@@ -57,6 +59,10 @@ void EndWhenSlowToStop() {
     // Outputs that are being put in place are let finish; the program ends before it goes on. What the operation's
     // threads have not cleaned up yet goes too.
     placing_mutex.lock();
+    if (work_done) {
+        placing_mutex.unlock();
+        return;
+    }
     RemoveLiveDrafts();
     DeleteDraftsAndLocksForEnd();
     SayLastWords();
@@ -66,6 +72,7 @@ void EndWhenSlowToStop() {
 /// A second signal, as `timeout` sends one to the program and another to its group, ends the program at once, but
 /// never before its drafts are gone.
 void CatchStop(int signal) {
+    if (work_done) return;
     int none = 0;
     stop_signal.compare_exchange_strong(none, signal);
     sem_post(&interrupt_caught);
@@ -88,8 +95,14 @@ void CatchInterrupts() {
     }
 }
 
+void WorkIsDone() {
+    // Once the program has begun to end for a stop, it ends so.
+    const std::scoped_lock lock(placing_mutex);
+    work_done = true;
+}
+
 bool WasInterrupted() {
-    return stop_signal != 0;
+    return stop_signal != 0 && !work_done;
 }
 
 int InterruptedExitCode() {
