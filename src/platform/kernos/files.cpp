@@ -199,9 +199,9 @@ void File::DeleteAbandonedDrafts(const String& folder, std::u16string_view of) {
          entry.increment(error)) {
         const std::u16string name = entry->path().filename().u16string();
         if (!IsDraftName(name) || (!of.empty() && drafts::ParseDraftName<char16_t>(name)->of != of)) continue;
-        // Taken before it is deleted: a writer that still holds it keeps us out.
+        // Taken before it is deleted: a writer that still holds it keeps us out. A link is no draft of ours.
         File draft(FileSystemPath(folder) / name);
-        if (draft.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING))
+        if (draft.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT))
             DeleteFileW(draft.GetPath().c_str());
     }
 }
