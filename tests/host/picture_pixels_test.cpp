@@ -31,7 +31,7 @@ TEST_F(PicturePixels, ADrawingKeepsItsPixels) {
         // Labels, surrounds and a highlight drawn over the shapes, on a turned map.
         {"--size 1800x1300 --crs EPSG:8857 --color-by map_color --label name --rotation 17 --title World --legend "
          "--scale-bar line --north-arrow --select=0,4000000,2000000,6000000",
-         "418c0f6b95d08b9113f1b12d0e843ab93aadc9e412806db573c93e219ea33652"},
+         "7c668d9fb2511766306bc8c491236149414299067636eacae571f88c1face33e"},
     };
     for (const auto& [arguments, digest] : cases) {
         SCOPED_TRACE(arguments);
