@@ -405,6 +405,8 @@ HRESULT MergeBases::Forget(const FileSystemPath& layer) {
     OXAR_RETURN_IF_FAILED(Discard(layer / kJournalFolder, layer / kForgottenFolder));
     const FileSystemPath mark = layer / kEndedMark;
     if (FileStat(mark).Exists() && !DeleteFileW(mark.c_str())) return ReportFileError(u"delete", mark, GetLastError());
+    // The draft of a mark whose writer was killed.
+    File::DeleteAbandonedDrafts(layer);
     return S_OK;
 }
 
