@@ -389,10 +389,13 @@ std::optional<std::vector<GeosPtr>> CutOutAllInner(std::vector<GeosPolygon>& pol
 /// what is mostly a list of shapes that do not meet.
 GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
     const GEOSContextHandle_t geos = GeosContext();
+    // The indexes of the tests go before the overlays begin.
+    const auto groups = [&] {
+        Meetings meetings(polygons);
+        return MeetingGroups(polygons, meetings, [](size_t, size_t) { return true; });
+    }();
     std::vector<GeosPtr> united;
-    Meetings meetings(polygons);
-    const auto all_groups = MeetingGroups(polygons, meetings, [](size_t, size_t) { return true; });
-    for (const std::vector<size_t>& group : all_groups) {
+    for (const std::vector<size_t>& group : groups) {
         if (group.size() == 1) {
             united.push_back(std::move(polygons[group.front()].geometry));
             continue;
