@@ -10,10 +10,13 @@
 #include "host/data_output.h"
 #include "host/failure.h"
 #include "host/progress.h"
+#include "host/source_kinds.h"
 #include "host/sources.h"
 #include "oxar/carto/buffer_tool.h"
 #include "oxar/com/errors.h"
 #include "oxar/com/properties.h"
+#include "oxar/suite/data_helpers.h"
+#include "oxar/suite/filters.h"
 #include "oxar/suite/geodatabase.h"
 #include "oxar/suite/geometry.h"
 #include "oxar/suite/geometry_helpers.h"
@@ -86,7 +89,8 @@ void SetRings(IFeatureCursorBuffer2* tool, const BufferOptions& options, ISpatia
 /// The tool gives no buffer to a feature whose distance is empty, 0 or no number, nor to a point or a line whose
 /// distance is below 0, and says nothing of it; so such a feature is refused here. A source of mixed shapes is taken
 /// for the type of its first, so each shape is looked at.
-void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, const BufferOptions& options) {
+void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQueryFilter* taken,
+                         const BufferOptions& options) {
     const std::string field = options.field.value_or("");
     const int32_t index = options.field ? RequireField(features, "--field", field) : -1;
     if (const std::string_view contents = index < 0 ? "" : NonNumericContents(features, index); !contents.empty()) {
@@ -95,7 +99,7 @@ void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, const Bu
     }
     int32_t shapes = 0, without = 0, below = 0;
     ComPtr<IFeatureCursor> cursor;
-    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
+    Check(layer->Search(taken, VARIANT_TRUE, cursor.Put()), options.source);
     while (true) {
         ComPtr<IFeature> feature;
         Check(cursor->NextFeature(feature.Put()), options.source);
@@ -123,6 +127,62 @@ void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, const Bu
     }
 }
 
+/// Null for every feature; of data that mixes kinds, a filter of its polygons for an inward buffer, with a note of what
+/// it leaves.
+ComPtr<IQueryFilter> InwardKind(IFeatureLayer* layer, const BufferOptions& options) {
+    if (options.distance.value_or(0) >= 0) return nullptr;
+    const std::vector<ShapeKind> kinds = KindsOf(layer);
+    if (std::ranges::find(kinds, ShapeKind::Areas) == kinds.end()) {
+        throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");
+    }
+    if (kinds.size() < 2) return nullptr;
+    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+    std::vector<std::pair<ShapeKind, int32_t>> left;
+    for (const ShapeKind kind : kinds) {
+        if (kind == ShapeKind::Areas) continue;
+        const auto of_kind = MakeQueryFilter(u"");
+        Check(of_kind.As<IFilterShapeKind>()->SetShapeKind(kind), options.source);
+        left.emplace_back(kind, Get(features, &IFeatureClass::GetFeatureCount, of_kind));
+    }
+    Note("buffer left out the " + CountedShapes(left) + " of " + options.source +
+         ": only polygons can be buffered inward");
+    const auto polygons = MakeQueryFilter(u"");
+    Check(polygons.As<IFilterShapeKind>()->SetShapeKind(ShapeKind::Areas), options.source);
+    return polygons;
+}
+
+/// Names the first feature that has a longitude or latitude off the earth, with the value.
+std::string FeatureOffTheEarth(IFeatureLayer* layer, ISpatialReference* reference, const std::string& source) {
+    WKSEnvelope earth{-180, -90, 180, 90};
+    if (const auto longitudes = As<ILongitudeBounds>(reference)) {
+        longitudes->GetLeftLongitude(VARIANT_TRUE, &earth.XMin);
+        longitudes->GetRightLongitude(VARIANT_TRUE, &earth.XMax);
+    }
+    earth.Expand(kGeographicRounding, kGeographicRounding);
+    // The least or the most of a range that passes the limits.
+    const auto off = [](double least, double most, double low, double high) {
+        return least < low ? std::optional(least) : high < most ? std::optional(most) : std::nullopt;
+    };
+    ComPtr<IFeatureCursor> cursor;
+    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), source);
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), source);
+        if (!feature) return source + " has longitudes or latitudes that lie off the earth";
+        const auto shape = Get(feature, &IFeature::GetShape);
+        if (IsEmptyGeometry(shape)) continue;
+        const WKSEnvelope box = BoundsOf(shape);
+        const auto longitude = off(box.XMin, box.XMax, earth.XMin, earth.XMax);
+        const auto latitude = off(box.YMin, box.YMax, earth.YMin, earth.YMax);
+        if (!longitude && !latitude) continue;
+        char digits[32];
+        const double value = longitude ? *longitude : *latitude;
+        const std::string text(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+        return "feature " + FeatureIdOf(feature) + " of " + source + " has " +
+               (longitude ? "longitude " : "latitude ") + text + ", which lies off the earth";
+    }
+}
+
 void Buffer(const BufferOptions& options) {
     CheckUsage(options);
     const auto layer = OpenSourceLayer(options.source);
@@ -132,7 +192,7 @@ void Buffer(const BufferOptions& options) {
     RequireRows(features.As<ITable>(), options.source);
     // Without one, the distance would be taken in whatever units the coordinates happen to have.
     if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
-        throw Failure(options.source + " has no coordinate system, so " + (options.field ? "--field" : "--distance") +
+        throw Failure(WithoutCoordinateSystem(options.source) + ", so " + (options.field ? "--field" : "--distance") +
                       " cannot be in metres");
     }
     if (Supports<IGeographicSystem>(reference) && options.distance &&
@@ -145,12 +205,11 @@ void Buffer(const BufferOptions& options) {
         throw Failure("--distance " + Rounded(*options.distance) + " is finer than the coordinates of " +
                       options.source + " can show, which is about " + Rounded(finest) + " metres");
     }
-    if (options.distance.value_or(0) < 0 && Get(features, &IFeatureClass::GetShapeType) != GeometryType::Polygon) {
-        throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");
-    }
-    if (options.field || *options.distance < 0) RequireBuffersOfAll(layer, features, options);
+    // Of data that mixes kinds, an inward buffer takes the polygons, and the parts of collections that are polygons.
+    const ComPtr<IQueryFilter> taken = InwardKind(layer, options);
+    if (options.field || *options.distance < 0) RequireBuffersOfAll(layer, features, taken, options);
     ComPtr<IFeatureCursor> cursor;
-    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
+    Check(layer->Search(taken, VARIANT_TRUE, cursor.Put()), options.source);
 
     const auto tool = Require<IFeatureCursorBuffer2>(CLSID_FeatureCursorBuffer);
     tool->PutInputCursor(cursor);
@@ -171,7 +230,7 @@ void Buffer(const BufferOptions& options) {
         if (result == E_ABORT) Check(result, options.source);
         // The tool has then taken the degrees for metres.
         if (result == S_FALSE && Supports<IGeographicSystem>(reference)) {
-            throw Failure(options.source + " has longitudes or latitudes that lie off the earth");
+            throw Failure(FeatureOffTheEarth(layer, reference, options.source));
         }
         return result;
     });

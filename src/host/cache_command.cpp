@@ -261,7 +261,7 @@ void Build(const BuildOptions& options) {
     const double one_pixel = kPointsPerInch / Get(scheme, &ITileCacheInfo::GetDpi);
     const auto reference = Get(scheme, &ITileCacheInfo::GetSpatialReference);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
-    ApplyStyle(map, options.style, one_pixel);
+    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel);
     Check(map->SetSpatialReference(reference), options.sources.front());
     TransformationOf(map)->SetRotation(0);
     // Longitudes and latitudes taken as metres would all lie near the origin.

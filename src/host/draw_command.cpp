@@ -271,7 +271,7 @@ void Draw(const DrawOptions& options) {
     const OpenedSources opened = OpenSources(options.sources);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
     const auto view = map.As<IActiveView>();
-    ApplyStyle(map, options.style, one_pixel);
+    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel);
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
     if (const auto reference = Get(map, &IMap::GetSpatialReference);
         Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference)) {
@@ -300,7 +300,10 @@ void Draw(const DrawOptions& options) {
     }();
     const MapWindow window(map, sheet.MapPixels(), options.dpi);
     if (options.rotation) TransformationOf(map)->SetRotation(*options.rotation);
-    Check(view->SetExtent(MakeEnvelope(extent.In(sheet.MapPixels()), reference)), "--extent");
+    // The room at the data's edge lies within the frame that surrounds draw about the map.
+    ChosenExtent framed = extent;
+    if (options.surrounds.HasAny() && framed.room > 0) framed.room += sheet.FramePixels();
+    Check(view->SetExtent(MakeEnvelope(framed.In(sheet.MapPixels()), reference)), "--extent");
     if (!options.extent.empty()) RequireDataInView(map, options);
     if (!options.select.empty()) {
         const auto box = MakeEnvelope(ParseBox("--select", options.select), reference);
