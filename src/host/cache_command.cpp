@@ -14,6 +14,7 @@
 #include "host/map_window.h"
 #include "host/progress.h"
 #include "host/sources.h"
+#include "host/unshown_features.h"
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/tile_cache.h"
@@ -270,6 +271,8 @@ void Build(const BuildOptions& options) {
         Note(data + " has no coordinate system: its coordinates are taken as EPSG:" +
              std::to_string(Get(reference, &ISpatialReference::GetFactoryCode)) + " metres");
     }
+
+    NoteFeaturesNotShown(map, opened);
 
     // The description covers every build so far; this one stays within its own area.
     const WKSEnvelope area = ChooseArea(map, opened, options, unplaced);

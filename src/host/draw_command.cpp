@@ -13,6 +13,7 @@
 #include "host/progress.h"
 #include "host/sheet.h"
 #include "host/sources.h"
+#include "host/unshown_features.h"
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/print_and_export.h"
@@ -283,6 +284,8 @@ void Draw(const DrawOptions& options) {
             Note(data += system);
         }
     }
+
+    NoteFeaturesNotShown(map, opened);
 
     const ChosenExtent extent = ChooseExtent(map, options);
     const SIZE size = options.size.empty() ? NaturalSize(extent.In({kLongSide, kLongSide}), options)
