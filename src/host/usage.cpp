@@ -133,6 +133,9 @@ bool IsFlag(const CLI::App& command, const std::string& name) {
 std::string UnknownOption(const CLI::App& command, std::string word) {
     word = word.substr(0, word.find('='));
     const std::string path = PathOf(command);
+    // Only the program itself tells its version.
+    if (word == "--version" && command.get_parent())
+        return path + " has no option --version; 'oxarmap --version' prints the version";
     const std::string nearest = NearestName(word, OptionNamesOf(command));
     if (!nearest.empty()) return path + " has no option " + word + "; did you mean " + nearest + "?";
     return path + " has no option " + word + "; 'oxarmap " + (command.get_parent() ? path + " " : "") +
@@ -205,12 +208,13 @@ std::string TellValidation(const std::string& text, const CLI::App& command) {
 }
 
 std::string TellRequired(const std::string& text, const CLI::App& command, const std::vector<std::string>& words) {
+    // The parser asks for a command, an argument or an option that is required before it looks at an option that it
+    // does not know, which is the likelier mistake.
+    for (const std::string& word : words) {
+        if (IsOptionLike(word) && !command.get_option_no_throw(word.substr(0, word.find('='))))
+            return UnknownOption(command, word);
+    }
     if (text.starts_with("A subcommand")) {
-        // The parser asks for a command before it looks at an option that it does not know.
-        for (const std::string& word : words) {
-            if (word.starts_with('-') && !command.get_option_no_throw(word.substr(0, word.find('='))))
-                return UnknownOption(command, word);
-        }
         std::string names;
         for (const CLI::App* sub : command.get_subcommands({})) names += (names.empty() ? "" : ",") + sub->get_name();
         return PathOf(command) + " needs a command: " + Alternatives(names);
