@@ -8,6 +8,7 @@
 #include "host/data_output.h"
 #include "host/ellipsoid_distance.h"
 #include "host/failure.h"
+#include "host/numbers.h"
 #include "host/progress.h"
 #include "host/sources.h"
 #include "host/values.h"
@@ -234,6 +235,7 @@ void Nearest(const NearestOptions& options) {
     const auto layer = OpenSourceLayer(options.source);
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
     RequireRows(features.As<ITable>(), options.source);
+    RequireShapes(features, options.source);
     const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
     const WKSPoint given = ParsePoint("X,Y", options.place);
     const auto geographic = As<IGeographicSystem>(reference);
@@ -297,10 +299,9 @@ void Nearest(const NearestOptions& options) {
     std::cout << id;
     if (const std::string value = DisplayValue(layer, id); !value.empty()) std::cout << ' ' << value;
     if (plane.meters_per_unit > 0) {
-        std::cout << ' ' << std::fixed << std::setprecision(3) << distance * plane.meters_per_unit << " m\n";
+        std::cout << ' ' << GroupedDecimals(distance * plane.meters_per_unit, 3) << " m\n";
     } else {
-        std::cout << ' ' << std::setprecision(std::numeric_limits<double>::digits10) << distance
-                  << " (the data has no coordinate system)\n";
+        std::cout << ' ' << GroupedDecimals(distance, 3) << " (the data has no coordinate system)\n";
     }
     if (!std::cout.flush()) throw Failure("cannot write to standard output");
 }

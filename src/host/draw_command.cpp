@@ -271,7 +271,7 @@ void Draw(const DrawOptions& options) {
     const OpenedSources opened = OpenSources(options.sources);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
     const auto view = map.As<IActiveView>();
-    ApplyStyle(map, options.style, one_pixel);
+    ApplyStyle(map, options.style, one_pixel, options.sources.front());
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
     if (const auto reference = Get(map, &IMap::GetSpatialReference);
         Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference)) {

@@ -20,7 +20,7 @@ struct StyleOptions {
 /// One symbol for all features: a colour for each position in the map, and grey for the bottom one of several layers.
 void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, double line_points);
 
-/// Applies the options to the map's top layer.
-void ApplyStyle(IMap* map, const StyleOptions& style, double line_points);
+/// Applies the options to the map's top layer, which comes from `top_source` as the command line names it.
+void ApplyStyle(IMap* map, const StyleOptions& style, double line_points, const std::string& top_source);
 
 }  // namespace oxar::host
