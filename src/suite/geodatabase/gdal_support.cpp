@@ -6,30 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <optional>
-#include <vector>
 
+#include "oxar/com/text.h"
 #include "suite/geometry/proj_objects.h"
 
 namespace oxar::suite {
 namespace {
-
-/// The parts of `text` that stand between the pieces of `pattern`, which holds "{}" for each, when it has that form.
-std::optional<std::vector<std::string>> Match(std::string_view text, std::string_view pattern) {
-    std::vector<std::string> parts;
-    for (size_t hole; (hole = pattern.find("{}")) != std::string_view::npos;) {
-        if (!text.starts_with(pattern.substr(0, hole))) return std::nullopt;
-        text.remove_prefix(hole);
-        pattern.remove_prefix(hole + 2);
-        const std::string_view next = pattern.substr(0, pattern.find("{}"));
-        const size_t end = next.empty() ? text.size() : text.find(next);
-        if (end == std::string_view::npos) return std::nullopt;
-        parts.emplace_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
-    if (text != pattern) return std::nullopt;
-    return parts;
-}
 
 std::string WrongAt(std::string_view token) {
     return "the expression goes wrong at \"" + std::string(token) + '"';
@@ -64,16 +46,16 @@ std::string ExpressionFault(std::string_view message) {
     if (line == "Did not find end-of-string character") return "a text in quotes does not end";
     // A text that does not end takes the rest of the statement, and so does the token that SQLite shows of it.
     if (line.starts_with("unrecognized token: \"'")) return "a text in quotes does not end";
-    if (const auto parts = Match(line, "unrecognized token: \"{}\"")) return WrongAt(parts->front());
-    if (const auto parts = Match(line, "near \"{}\": syntax error")) return WrongAt(parts->front());
-    if (const auto parts = Match(line, "\"{}\" not recognised as an available field.")) {
+    if (const auto parts = MatchPattern(line, "unrecognized token: \"{}\"")) return WrongAt(parts->front());
+    if (const auto parts = MatchPattern(line, "near \"{}\": syntax error")) return WrongAt(parts->front());
+    if (const auto parts = MatchPattern(line, "\"{}\" not recognised as an available field.")) {
         return "there is no field " + parts->front();
     }
-    if (const auto parts = Match(line, "no such column: {}")) return "there is no field " + parts->front();
-    if (const auto parts = Match(line, "Undefined function '{}' used."))
+    if (const auto parts = MatchPattern(line, "no such column: {}")) return "there is no field " + parts->front();
+    if (const auto parts = MatchPattern(line, "Undefined function '{}' used."))
         return "there is no function " + parts->front();
-    if (const auto parts = Match(line, "no such function: {}")) return "there is no function " + parts->front();
-    if (const auto parts = Match(line, "Type mismatch or improper type of arguments to {} operator.")) {
+    if (const auto parts = MatchPattern(line, "no such function: {}")) return "there is no function " + parts->front();
+    if (const auto parts = MatchPattern(line, "Type mismatch or improper type of arguments to {} operator.")) {
         return parts->front() + " is given values of the wrong type";
     }
     return {};
