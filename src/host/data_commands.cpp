@@ -138,7 +138,9 @@ void Overlay(const OverlayOptions& options) {
                                                               : &IBasicGeoprocessor::OverlayBothFields;
     const auto open = [](const std::string& source) {
         const auto layer = OpenSourceLayer(source);
-        RequireRows(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
+        const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+        RequireRows(features.As<ITable>(), source);
+        RequireShapes(features, source);
         return layer.As<ITable>();
     };
     const auto input = open(options.input);

@@ -90,7 +90,8 @@ TEST_F(HostMessages, SaysInOneWayThatNoFeatureHasAShape) {
         for (const std::string& command :
              {"draw " + source + " -o a.png", "draw countries.gpkg " + source + " -o a.png",
               "cache build " + source + " -o tiles --levels 0-1", "nearest " + source + " 0,0",
-              "buffer " + source + " -o b.gpkg --distance 10"}) {
+              "buffer " + source + " -o b.gpkg --distance 10", "overlay clip countries.gpkg " + source + " -o b.gpkg",
+              "overlay union " + source + " countries.gpkg -o b.gpkg"}) {
             const CommandResult result = Oxarmap(command);
             EXPECT_EQ(result.exit_code, 1) << command;
             EXPECT_EQ(result.output, "oxarmap: " + source + " holds features, but none with a shape\n") << command;

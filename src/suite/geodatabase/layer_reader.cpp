@@ -183,8 +183,9 @@ DataError LayerReader::Diagnose(const GdalMessages& messages) const {
         const std::string select = "SELECT 1 FROM " + QuoteIdentifier(table_) + " WHERE ";
         std::string reason = connection_.ObjectionTo(select + Clause() + " LIMIT 0");
         // The parentheses around the clause, and what follows it, would be blamed for a clause that ends too soon.
-        // Without them, a clause that fails to parse still fails before any row is read.
-        if (reason.starts_with("the expression")) {
+        // Without them, a clause that fails to parse still fails before any row is read; one with a semicolon could
+        // end the statement early and start another.
+        if (reason.starts_with("the expression") && query_.where.find(';') == std::string::npos) {
             if (std::string own = connection_.ObjectionTo(select + WithStrictNames(query_.where) + '\n'); !own.empty())
                 reason = std::move(own);
         }
