@@ -16,6 +16,7 @@
 #include "host/progress.h"
 #include "host/sources.h"
 #include "host/style.h"
+#include "host/unshown_features.h"
 #include "host/values.h"
 #include "oxar/carto/tile_cache.h"
 #include "oxar/com/persistence.h"
@@ -257,7 +258,7 @@ void Build(const BuildOptions& options) {
     const double one_pixel = kPointsPerInch / Get(scheme, &ITileCacheInfo::GetDpi);
     const auto reference = Get(scheme, &ITileCacheInfo::GetSpatialReference);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
-    ApplyStyle(map, options.style, one_pixel, options.sources.front());
+    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel, options.sources.front());
     Check(map->SetSpatialReference(reference), options.sources.front());
     TransformationOf(map)->SetRotation(0);
     // Longitudes and latitudes taken as metres would all lie near the origin.
@@ -266,6 +267,8 @@ void Build(const BuildOptions& options) {
         Note(data + " has no coordinate system: its coordinates are taken as EPSG:" +
              std::to_string(Get(reference, &ISpatialReference::GetFactoryCode)) + " metres");
     }
+
+    NoteFeaturesNotShown(map, opened);
 
     // The description covers every build so far; this one stays within its own area.
     const WKSEnvelope area = ChooseArea(map, opened, options, unplaced);
@@ -282,7 +285,9 @@ void Build(const BuildOptions& options) {
     const int64_t most = TilesOfArea(scheme, levels, area);
     // A deep level may hold millions of tiles, which is better known before than after.
     // Every tile is whole once it is in place, and a build fills in only what is missing.
-    LastWordsOnStop stopped(options.folder + ": the build was stopped; the same command goes on from where it stopped");
+    LastWordsOnStop stopped([&options] {
+        return options.folder + ": the build was stopped; the same command goes on from where it stopped";
+    });
     std::cout << FormatBuildStart(most, levels.front(), levels.back()) << std::endl;
     try {
         const BuildProgressLine progress(most, [tiles] { return tiles->visited.load(); });
