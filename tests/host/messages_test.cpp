@@ -138,6 +138,8 @@ TEST_F(HostMessages, WritesGeoPackagesThatPassTheValidator) {
         "overlay intersect countries.gpkg groups.gpkg -o pieces.gpkg",
         "overlay union countries.gpkg groups.gpkg -o united.gpkg",
         "combine groups.gpkg countries.gpkg -o regrouped.gpkg",
+        // A layer for each kind of shape, each with aliases.
+        "dissolve places.geojson -o kinds.gpkg --by name --stat pop.Count",
     };
     for (const std::string& command : kCommands) {
         Succeeds(command);
