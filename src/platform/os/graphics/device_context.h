@@ -55,7 +55,9 @@ public:
 
     /// The bitmap that is drawn on; null for a surface without pixels.
     Bitmap* Target();
-    /// The context on the present target. It outlasts another bitmap's selection while nothing is drawn on that.
+    /// The context on the present target. It outlasts another bitmap's selection while nothing is drawn on that, and
+    /// every move of the viewport origin. A bitmap's context draws on a surface of its own over the bitmap's pixels,
+    /// whose device offset is the viewport origin.
     cairo_t* Cairo();
 
     int Save();
@@ -83,11 +85,7 @@ private:
         Context cairo;
     };
 
-    /// The target's pixels seen from the viewport origin.
-    cairo_surface_t* View(cairo_surface_t* image);
-
     Surface vector_surface_;
-    Surface view_;
     /// Stands in for the screen, and for the stock bitmap, which all threads share.
     std::shared_ptr<Bitmap> scratch_;
     Context cairo_;
