@@ -78,11 +78,11 @@ void PaintWhite(cairo_t* cairo, cairo_surface_t* surface) {
 
 cairo_surface_t* OutputDocument::CreateSurface() {
     // The image holds the device from its origin on, so that blits find the pixels where they are drawn, and a hidden
-    // margin around that, which the device context's viewport origin passes over; it is cropped in the end.
+    // margin around that, which the device context keeps; it is cropped in the end.
     if (!IsVector(format_)) {
-        margin_ = HiddenMargin(pixels_.right, pixels_.bottom);
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right + 2 * margin_.cx,
-                                                            pixels_.bottom + 2 * margin_.cy);
+        margin_ = HiddenMargin::Around(pixels_.right, pixels_.bottom);
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, margin_.HeldWidth(pixels_.right),
+                                                            margin_.HeldHeight(pixels_.bottom));
         PreferLargePages(cairo_image_surface_get_data(image),
                          size_t(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
         return image;
@@ -121,7 +121,10 @@ HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, Devi
     DeviceDescription device{kind, width, height, static_cast<int>(dots_per_inch_)};
     if (format_ == DocumentFormat::Svg) device.on_text = WriteSvgText;
     dc_.reset(CreateSurfaceDC(surface_.get(), std::move(device)));
-    if (!IsVector(format_) && dc_) SetViewportOrgEx(dc_.get(), margin_.cx, margin_.cy, nullptr);
+    if (!IsVector(format_) && dc_ && !HideMargin(dc_.get(), margin_)) {
+        dc_.reset();
+        return ReportError(E_FAIL, u"The picture cannot be drawn.");
+    }
     cairo_t* const cairo = CairoContext(dc_.get());
     if (!cairo) return E_OUTOFMEMORY;
 
@@ -154,9 +157,9 @@ HRESULT OutputDocument::SaveImage(const String& path) {
     cairo_surface_flush(surface);
     auto* const memory = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
     const int row_length = cairo_image_surface_get_stride(surface) / int{sizeof(uint32_t)};
-    const ImagePixels image{memory + ptrdiff_t{pixels_.top + margin_.cy} * row_length + pixels_.left + margin_.cx,
-                            pixels_.right - pixels_.left, pixels_.bottom - pixels_.top, row_length,
-                            PixelAlpha::Ignored};
+    const ImagePixels image{
+        memory + ptrdiff_t{pixels_.top + margin_.rows} * row_length + pixels_.left + margin_.columns,
+        pixels_.right - pixels_.left, pixels_.bottom - pixels_.top, row_length, PixelAlpha::Ignored};
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
                                  .dots_per_inch = dots_per_inch_};
     if (format_ == DocumentFormat::Png) {

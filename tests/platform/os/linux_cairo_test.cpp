@@ -78,6 +78,30 @@ TEST(LinuxCairo, AClipOfAnyShapeStaysOnItsPixelsWhileTheViewportOriginMoves) {
     EXPECT_EQ(target.Letters(), "KRRR/RRRR/RRRR/RRRR");
 }
 
+// What shows of a device context is all that it holds but the margin that its maker hid, wherever the origin lies.
+TEST(LinuxCairo, ADeviceShowsAllButTheMarginThatItsMakerHid) {
+    const LetterPicture plain("KKKK/KKKK/KKKK");
+    ASSERT_TRUE(SetViewportOrgEx(plain, 1, 1, nullptr));
+    EXPECT_EQ(AreaOf(plain).held, (RECT{-1, -1, 3, 2}));
+    EXPECT_EQ(AreaOf(plain).shown, AreaOf(plain).held) << "a moved origin hides nothing";
+
+    const LetterPicture margined("KKKKKK/KKKKKK/KKKKKK/KKKKKK");
+    EXPECT_FALSE(HideMargin(margined, {3, 1})) << "nothing would show";
+    ASSERT_TRUE(HideMargin(margined, {2, 1}));
+    POINT origin{};
+    GetViewportOrgEx(margined, &origin);
+    EXPECT_EQ(origin, (POINT{2, 1}));
+    EXPECT_EQ(AreaOf(margined).held, (RECT{-2, -1, 4, 3}));
+    EXPECT_EQ(AreaOf(margined).shown, (RECT{0, 0, 2, 2}));
+    ASSERT_TRUE(SetViewportOrgEx(margined, 0, 0, nullptr));
+    EXPECT_EQ(AreaOf(margined).shown, (RECT{2, 1, 4, 3}));
+
+    const UniqueBitmap other(CreateBitmap(6, 4, 1, 32, nullptr));
+    const HGDIOBJ own = SelectObject(margined, other.get());
+    EXPECT_EQ(AreaOf(margined).shown, AreaOf(margined).held) << "the margin was the other bitmap's";
+    SelectObject(margined, own);
+}
+
 TEST(LinuxCairo, ADeviceOverAPageCountsInItsOwnPixelsAndPassesCommentsOn) {
     const TempFolder folder;
     cairo_surface_t* page = cairo_svg_surface_create((folder / "page.svg").c_str(), 72, 72);

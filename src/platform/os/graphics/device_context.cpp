@@ -201,12 +201,20 @@ DeviceArea oxar::AreaOf(HDC dc) {
     const auto context = Find<DeviceContext>(dc);
     if (!context) return {};
     const RECT held = context->Extent();
-    const POINT origin = context->state.origin;
-    const bool inside = origin.x >= 0 && origin.y >= 0 && 2 * origin.x < held.right - held.left &&
-                        2 * origin.y < held.bottom - held.top;
-    return {held, inside
-                      ? RECT{held.left + origin.x, held.top + origin.y, held.right - origin.x, held.bottom - origin.y}
-                      : held};
+    const HiddenMargin& margin = context->state.margin;
+    return {
+        held,
+        {held.left + margin.columns, held.top + margin.rows, held.right - margin.columns, held.bottom - margin.rows}};
+}
+
+BOOL oxar::HideMargin(HDC dc, HiddenMargin margin) {
+    const auto context = Find<DeviceContext>(dc);
+    const Bitmap* const target = context ? context->Target() : nullptr;
+    if (!target || margin.columns < 0 || margin.rows < 0 || 2 * margin.columns >= target->Layout().width ||
+        2 * margin.rows >= target->Layout().height)
+        return FALSE;
+    context->state.margin = margin;
+    return SetViewportOrgEx(dc, margin.columns, margin.rows, nullptr);
 }
 
 HDC oxar::CreateSurfaceDC(cairo_surface_t* surface, DeviceDescription device) {
@@ -318,6 +326,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         if (context->device.kind != DeviceKind::Memory || !context->state.bitmap || !context->state.bitmap->handle)
             return nullptr;
         const auto previous = std::exchange(context->state.bitmap, std::move(bitmap));
+        context->state.margin = {};
         if (previous != Lasting<StockObjects>().bitmap) previous->EndLoan();
         return previous->handle;
     }

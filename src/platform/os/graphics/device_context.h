@@ -43,6 +43,8 @@ public:
         int stretch_mode = COLORONCOLOR;
         /// Where the logical origin lies on the device (SetViewportOrgEx).
         POINT origin{};
+        /// What the selected bitmap holds around what shows (HideMargin).
+        HiddenMargin margin{};
     };
 
     static DeviceDescription Screen(DeviceKind kind) { return {kind, kScreenSize.cx, kScreenSize.cy, kScreenDpi}; }
