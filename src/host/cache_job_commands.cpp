@@ -346,6 +346,8 @@ void Import(const JobOptions& options) {
     importer->SetFolder(BString(ToUtf16(OneNameOf(options.source))));
     CheckJobs(importer->ImportTiles(MakeLevelList(levels), area, options.jobs, TrackerSaying(u"Copying tiles")),
               options.target);
+    // The copy has ended: run again, it would lay its tiles over the target once more.
+    WorkIsDone();
 }
 
 void Export(const JobOptions& options) {
@@ -363,6 +365,7 @@ void Export(const JobOptions& options) {
     exporter->SetFolder(BString(ToUtf16(OneNameOf(options.target))));
     CheckJobs(exporter->ExportTiles(levels, area, options.jobs, TrackerSaying(u"Copying tiles"), source.storage),
               options.target);
+    WorkIsDone();
 }
 
 CLI::App& AddCommand(CLI::App& cache, const std::string& name, const std::string& purpose, const std::string& example,

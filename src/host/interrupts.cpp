@@ -27,6 +27,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 sem_t interrupt_caught;
 
 std::mutex placing_mutex;
+/// Set under `placing_mutex`, once the work is done.
+std::atomic<bool> work_done = false;
 
 std::mutex last_words_mutex;
 std::string last_words;  ///< Empty when there is nothing to say.
@@ -45,12 +47,17 @@ void EndWhenSlowToStop() {
     std::this_thread::sleep_for(kTimeToStop);
     // Outputs that are being put in place are let finish; the program ends before it goes on.
     placing_mutex.lock();
+    if (work_done) {
+        placing_mutex.unlock();
+        return;
+    }
     RemoveLiveDrafts();
     SayLastWords();
     _exit(InterruptedExitCode());
 }
 
 void CatchStop(int signal) {
+    if (work_done) return;
     int none = 0;
     if (!stop_signal.compare_exchange_strong(none, signal)) {
         // Asked again: the default ends the program at once.
@@ -78,8 +85,14 @@ void CatchInterrupts() {
     }
 }
 
+void WorkIsDone() {
+    // Once the program has begun to end for a stop, it ends so.
+    const std::scoped_lock lock(placing_mutex);
+    work_done = true;
+}
+
 bool WasInterrupted() {
-    return stop_signal != 0;
+    return stop_signal != 0 && !work_done;
 }
 
 int InterruptedExitCode() {

@@ -26,6 +26,11 @@ public:
     void Dismiss();
 };
 
+/// The command's work is done, and stays done whatever follows: from now on a stop neither ends the program nor makes
+/// its end a failure. One that came while the work ended is taken back, so the program tells of its success; unless the
+/// program had begun to end for it already, when this waits for that end.
+void WorkIsDone();
+
 /// While it lives, a stop does not end the program: the outputs that it puts in place are placed whole, all or none.
 /// Held only for that moment, after a last look at `WasInterrupted()`.
 class PlacingOutputs {

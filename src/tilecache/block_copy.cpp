@@ -101,8 +101,8 @@ public:
             OXAR_RETURN_IF_FAILED(Check(Checking::Redo, now, changes));
             if (changes) {
                 return ReportError(E_FAIL, MergeBases::RecordFile(order_.target.folder, order_.block) +
-                                               u" is damaged, and its tiles may have been copied already; delete it "
-                                               u"to copy them again");
+                                               u" is damaged, and its tiles may have been copied already" +
+                                               OnlyRemedy());
             }
         }
         if (begun) OXAR_RETURN_IF_FAILED(OpenBases(true));
@@ -137,6 +137,13 @@ private:
 
     BlockRecord Record() const { return {order_digest_, source_digest_.Value(), target_digest_.Value()}; }
 
+    /// Once what the target had is lost, copying the tiles again may lay some over the target twice, and without the
+    /// journal or the record nothing tells those apart.
+    String OnlyRemedy() const {
+        const String cache = FileSystemPath(order_.target.folder).GetParent().GetParent();
+        return u": to lay them over " + cache + u" once, put it back as it was before the copy and copy again";
+    }
+
     /// A damaged journal no longer says what the target had where this copy may have written already: the block is
     /// copied on only where laying the source over the target again changes no tile, which `check` lets it find out
     /// before the walk.
@@ -154,8 +161,8 @@ private:
             if (check) OXAR_RETURN_IF_FAILED(Check(Checking::Redo, now, changes));
             if (changes) {
                 return ReportError(E_FAIL, MergeBases::JournalFile(order_.target.folder, order_.block) +
-                                               u" is damaged, and some of its tiles may have been copied already; "
-                                               u"delete it to copy them over the target as it is");
+                                               u" is damaged, and some of its tiles may have been copied already" +
+                                               OnlyRemedy());
             }
         }
         return bases_.Resume();

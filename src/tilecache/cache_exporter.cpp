@@ -1,5 +1,7 @@
 #include "tilecache/cache_exporter.h"
 
+#include <bit>
+
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/geometry_operators.h"
 #include "tilecache/merge_bases.h"
@@ -116,9 +118,33 @@ HRESULT MapCacheExporter::PrepareExport(IUnknown* area, ICacheStorageInfo* stora
                                                    folder_cache_);
 }
 
+uint64_t MapCacheExporter::CopyDigest(ILevelList* levels, const String& source) const {
+    Digest digest;
+    digest.Add(static_cast<uint64_t>(mode_));
+    digest.Add({reinterpret_cast<const BYTE*>(source.data()), source.size() * sizeof(char16_t)});
+    const int32_t count = Get(levels, &ILevelList::GetCount);
+    digest.Add(static_cast<uint64_t>(count));
+    for (int32_t index = 0; index < count; ++index)
+        digest.Add(static_cast<uint64_t>(Get(levels, &ILevelList::GetItem, index)));
+    const WKSEnvelope bounds = BoundsOf(area_envelope_);
+    for (const double value : {bounds.XMin, bounds.YMin, bounds.XMax, bounds.YMax})
+        digest.Add(std::bit_cast<uint64_t>(value));
+    if (area_geometry_) {
+        const std::vector<WKSPoint> points = VerticesOf(area_geometry_);
+        digest.Add({reinterpret_cast<const BYTE*>(points.data()), points.size() * sizeof(WKSPoint)});
+    }
+    return digest.Value();
+}
+
 HRESULT MapCacheExporter::CopyBlocks(ILevelList* levels, int32_t run_value, IUnknown* run_object) {
     const Cache& source = mode_ == oxarCacheExport ? server_cache_ : folder_cache_;
     const Cache& target = mode_ == oxarCacheExport ? folder_cache_ : server_cache_;
+    // A copy that ended, and was killed before it had cleared away its records, is not laid over the target again.
+    const String layer = FileSystemPath(target.path) / CacheUtils::GetLayerFolderName({});
+    const uint64_t copy = CopyDigest(levels, source.path);
+    bool ended = false;
+    OXAR_RETURN_IF_FAILED(MergeBases::BeginCopy(layer, copy, ended));
+    if (ended) return S_OK;
     walk_ =
         BlockWalk(folder_cache_.scheme, levels, area_envelope_, ChooseBlockSize(source.storage, target.storage, mode_));
 
@@ -128,7 +154,7 @@ HRESULT MapCacheExporter::CopyBlocks(ILevelList* levels, int32_t run_value, IUnk
     }
     IGeometry* const area = area_geometry_ ? area_geometry_.Get() : area_envelope_.Get();
     OXAR_RETURN_IF_FAILED(RunJobs(source.scheme, area, run_value, run_object));
-    return MergeBases::Forget(FileSystemPath(target.path) / CacheUtils::GetLayerFolderName({}));
+    return MergeBases::EndCopy(layer, copy);
 }
 
 HRESULT MapCacheExporter::MakeJob(const TileBlock& block, ComPtr<IThreadedJob>& job) {

@@ -34,6 +34,8 @@ private:
     HRESULT TakeArea(IUnknown* area, ITileCacheInfo* scheme, const ServerSession& server);
     HRESULT PrepareImport(IUnknown* area);
     HRESULT PrepareExport(IUnknown* area, ICacheStorageInfo* storage);
+    /// Tells a copy from another: by what it copies, and how.
+    uint64_t CopyDigest(ILevelList* levels, const String& source) const;
     HRESULT CopyBlocks(ILevelList* levels, int32_t run_value, IUnknown* run_object);
     HRESULT MakeJob(const TileBlock& block, ComPtr<IThreadedJob>& job) override;
 

@@ -21,6 +21,11 @@ constexpr std::u16string_view kEndedRecordFolder = u".merge-records.ended";
 constexpr std::array<char, 8> kRecordSignature = {'o', 'x', 'a', 'r', 'r', 'e', 'c', '2'};
 /// The signature, the record and its check.
 constexpr size_t kRecordSize = kRecordSignature.size() + sizeof(BlockRecord) + sizeof(uint64_t);
+/// A record file holds its record twice, so that a damage to one leaves the other to be read.
+constexpr size_t kRecordCopies = 2;
+/// That a copy ended, and which: the signature, the copy's digest and a check of both.
+constexpr std::u16string_view kEndedMark = u".merge-ended";
+constexpr std::array<char, 8> kEndedSignature = {'o', 'x', 'a', 'r', 'e', 'n', 'd', '1'};
 
 /// Stands before the tile's bytes. Its place and size have a check of their own, so that a damaged size is not taken
 /// for a record that a kill cut short.
@@ -128,12 +133,17 @@ HRESULT MergeBases::FindRecord(const String& target_level_folder, const TileRang
     std::vector<BYTE> bytes;
     OXAR_RETURN_IF_FAILED(File::ReadAll(path, bytes));
     found = Found::Damaged;
-    if (bytes.size() != kRecordSize || !std::equal(kRecordSignature.begin(), kRecordSignature.end(), bytes.begin()))
+    for (size_t at = 0; at + kRecordSize <= std::min(bytes.size(), kRecordCopies * kRecordSize); at += kRecordSize) {
+        if (!std::equal(kRecordSignature.begin(), kRecordSignature.end(), bytes.begin() + at)) continue;
+        BlockRecord read;
+        uint64_t check = 0;
+        std::memcpy(&read, bytes.data() + at + kRecordSignature.size(), sizeof read);
+        std::memcpy(&check, bytes.data() + at + kRecordSignature.size() + sizeof read, sizeof check);
+        if (check != CheckOf(read)) continue;
+        record = read;
+        found = Found::Whole;
         return S_OK;
-    uint64_t check = 0;
-    std::memcpy(&record, bytes.data() + kRecordSignature.size(), sizeof record);
-    std::memcpy(&check, bytes.data() + kRecordSignature.size() + sizeof record, sizeof check);
-    if (check == CheckOf(record)) found = Found::Whole;
+    }
     return S_OK;
 }
 
@@ -194,12 +204,17 @@ bool IsWholeHeader(std::span<const BYTE> bytes) {
 
 HRESULT MergeBases::Open(const String& target_level_folder, const TileRange& block, std::u16string_view source) {
     const FileSystemPath path = BlockFile(target_level_folder, kJournalFolder, block);
-    if (!File::CreateDirectoryW(path.GetParent())) return ReportError(E_FAIL, u"cannot create " + path.GetParent());
+    journal_folder_ = path.GetParent();
     record_ = BlockFile(target_level_folder, kRecordFolder, block);
     File& journal = journal_.emplace(path);
-    // A link put in the journal's place is not written through.
-    if (!journal.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT))
-        return ReportFileError(u"open", journal.GetPath(), GetLastError());
+    // A job that runs on its own deletes the folder that its journal emptied, which another may have just made.
+    for (int attempt = 0;; ++attempt) {
+        if (!File::CreateDirectoryW(journal_folder_)) return ReportError(E_FAIL, u"cannot create " + journal_folder_);
+        // A link put in the journal's place is not written through.
+        if (journal.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT)) break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_PATH_NOT_FOUND || attempt == 100) return ReportFileError(u"open", journal.GetPath(), error);
+    }
 
     header_ = JournalHeader(source);
     places_.clear();
@@ -306,28 +321,79 @@ HRESULT MergeBases::Keep(int32_t row, int32_t column, IMemoryBlobStream* tile) {
 
 HRESULT MergeBases::Finish(const BlockRecord& record) {
     if (!journal_) return E_UNEXPECTED;
-    if (!File::CreateDirectoryW(record_.GetParent()))
-        return ReportError(E_FAIL, u"cannot create " + record_.GetParent());
-    std::array<BYTE, kRecordSize> bytes{};
-    const uint64_t check = CheckOf(record);
-    std::memcpy(bytes.data(), kRecordSignature.data(), kRecordSignature.size());
-    std::memcpy(bytes.data() + kRecordSignature.size(), &record, sizeof record);
-    std::memcpy(bytes.data() + kRecordSignature.size() + sizeof record, &check, sizeof check);
-    OXAR_RETURN_IF_FAILED(File::ReplaceAll(record_, bytes));
+    // A whole copy made the folder of records before its jobs began.
+    const FileSystemPath records = record_.GetParent().GetParent();
+    const bool keeps_record = FileStat(records).IsDirectory();
+    if (keeps_record) {
+        if (!File::CreateDirectoryW(record_.GetParent()))
+            return ReportError(E_FAIL, u"cannot create " + record_.GetParent());
+        std::array<BYTE, kRecordCopies * kRecordSize> bytes{};
+        const uint64_t check = CheckOf(record);
+        for (size_t at = 0; at < bytes.size(); at += kRecordSize) {
+            std::memcpy(bytes.data() + at, kRecordSignature.data(), kRecordSignature.size());
+            std::memcpy(bytes.data() + at + kRecordSignature.size(), &record, sizeof record);
+            std::memcpy(bytes.data() + at + kRecordSignature.size() + sizeof record, &check, sizeof check);
+        }
+        OXAR_RETURN_IF_FAILED(File::ReplaceAll(record_, bytes));
+    }
 
     const String journal = journal_->GetPath();
     journal_.reset();
     places_.clear();
     if (!DeleteFileW(journal.c_str())) return ReportFileError(u"delete", journal, GetLastError());
+    if (!keeps_record) {
+        // Each stays while it holds the journal of another job.
+        std::error_code in_use;
+        fs::remove(fs::path(std::u16string_view(journal_folder_)), in_use);
+        fs::remove(fs::path(std::u16string_view(journal_folder_.GetParent())), in_use);
+    }
     return S_OK;
 }
 
-HRESULT MergeBases::Forget(const String& layer_folder) {
-    // The records go first: a copy killed before they went is finished by its rerun, which finds them all; one killed
-    // after has ended, and its rerun is a copy of its own.
+namespace {
+
+std::array<BYTE, kEndedSignature.size() + 2 * sizeof(uint64_t)> EndedMarkOf(uint64_t copy) {
+    std::array<BYTE, kEndedSignature.size() + 2 * sizeof(uint64_t)> mark{};
+    Digest check;
+    check.Add(copy);
+    const uint64_t check_value = check.Value();
+    std::memcpy(mark.data(), kEndedSignature.data(), kEndedSignature.size());
+    std::memcpy(mark.data() + kEndedSignature.size(), &copy, sizeof copy);
+    std::memcpy(mark.data() + kEndedSignature.size() + sizeof copy, &check_value, sizeof check_value);
+    return mark;
+}
+
+}  // namespace
+
+HRESULT MergeBases::BeginCopy(const String& layer_folder, uint64_t copy, bool& ended) {
     const FileSystemPath layer(layer_folder);
+    const FileSystemPath mark = layer / kEndedMark;
+    ended = false;
+    if (FileStat(mark).Exists()) {
+        std::vector<BYTE> bytes;
+        OXAR_RETURN_IF_FAILED(File::ReadAll(mark, bytes));
+        const auto own = EndedMarkOf(copy);
+        ended = std::ranges::equal(bytes, own);
+        OXAR_RETURN_IF_FAILED(Forget(layer));
+        if (ended) return S_OK;
+    }
+    const FileSystemPath records = layer / kRecordFolder;
+    return File::CreateDirectoryW(records) ? S_OK : ReportError(E_FAIL, u"cannot create " + records);
+}
+
+HRESULT MergeBases::EndCopy(const String& layer_folder, uint64_t copy) {
+    const FileSystemPath layer(layer_folder);
+    OXAR_RETURN_IF_FAILED(File::ReplaceAll(layer / kEndedMark, EndedMarkOf(copy)));
+    return Forget(layer);
+}
+
+HRESULT MergeBases::Forget(const FileSystemPath& layer) {
+    // The records go first: a rerun of a copy that was killed before it ended finds them all.
     OXAR_RETURN_IF_FAILED(Discard(layer / kRecordFolder, layer / kEndedRecordFolder));
-    return Discard(layer / kJournalFolder, layer / kForgottenFolder);
+    OXAR_RETURN_IF_FAILED(Discard(layer / kJournalFolder, layer / kForgottenFolder));
+    const FileSystemPath mark = layer / kEndedMark;
+    if (FileStat(mark).Exists() && !DeleteFileW(mark.c_str())) return ReportFileError(u"delete", mark, GetLastError());
+    return S_OK;
 }
 
 }  // namespace oxar::carto

@@ -82,13 +82,20 @@ public:
     /// Keeps the base of a tile before the tile is written; null when the target had none.
     HRESULT Keep(int32_t row, int32_t column, IMemoryBlobStream* tile);
 
-    /// Once every tile of the block is written and its bundles are closed: the record replaces the block's record, and
-    /// then the journal goes. A kill in between leaves both, and the journal leads the next attempt.
+    /// Once every tile of the block is written and its bundles are closed: within a whole copy, the record replaces the
+    /// block's record; then the journal goes. A kill in between leaves both, and the journal leads the next attempt. A
+    /// job that runs on its own keeps no record, and leaves no folder of journals that it emptied.
     HRESULT Finish(const BlockRecord& record);
 
-    /// Once a copy into a target's layer has ended: deletes its records, then the journals that are left there, of
-    /// copies into other blocks that were cut short, each folder at once.
-    static HRESULT Forget(const String& layer_folder);
+    /// Before the jobs of a whole copy into a target's layer run, so that they keep the records of the blocks that they
+    /// finish. `copy` names the copy by what it copies. A copy that ended and was killed before it had cleared away
+    /// what it kept has left its mark: when that was this copy, its work is done and `ended` says so; what it left is
+    /// cleared away either way.
+    static HRESULT BeginCopy(const String& layer_folder, uint64_t copy, bool& ended);
+    /// Once all jobs of a whole copy have succeeded, the copy has ended: that is marked first, and then its records go,
+    /// then the journals that are left there, of copies into other blocks that were cut short, each folder at once, and
+    /// last the mark. A kill before the mark goes leaves a copy whose rerun does nothing.
+    static HRESULT EndCopy(const String& layer_folder, uint64_t copy);
 
 private:
     struct Place {
@@ -96,6 +103,7 @@ private:
         std::optional<uint32_t> size;  ///< None when the target had no tile.
     };
 
+    static HRESULT Forget(const FileSystemPath& layer);
     HRESULT Restart();
     HRESULT ReadEntries(const TileRange& block, uint64_t size);
 
@@ -105,6 +113,7 @@ private:
     std::optional<Unfinished> unfinished_;
     uint64_t size_ = 0;
     FileSystemPath record_;
+    FileSystemPath journal_folder_;
     std::vector<BYTE> header_;
     std::map<std::pair<int32_t, int32_t>, Place> places_;
     uint64_t end_ = 0;

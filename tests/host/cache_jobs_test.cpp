@@ -204,12 +204,12 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
                 return converts ? Shell("diff -r calm.cache killed.cache").exit_code != 0
                                 : !TileDifferences("calm.cache", "killed.cache").empty();
             };
-            // What a copy keeps while it has not ended. It ends when its records go; a kill while it deletes them or
-            // its journals after that leaves their emptied or renamed folders, and a rerun is a copy of its own.
+            // What a copy keeps while it has not ended, and the mark of one that ended and was killed before it had
+            // cleared that away. A rerun of the latter only clears it away.
             const auto begun = [&] {
                 return !Shell(
                             "find killed.cache -type f -path '*/.merge-records/*' -o -type f -path "
-                            "'*/.merge-journal/*'")
+                            "'*/.merge-journal/*' -o -name .merge-ended")
                             .output.empty();
             };
             // Kills land anywhere up to past the end of a whole run, where a run may have done its work and be on its
@@ -239,6 +239,45 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
                 EXPECT_EQ(Shell("find killed.cache -name '*.part' -o -name '.merge-*'").output, "");
             }
             EXPECT_EQ(TileDifferences("calm.cache", "killed.cache"), "");
+        }
+    }
+}
+
+// A copy is stopped at the moment at which it clears away its records, having done its work. Stopped by a signal that
+// asks it to stop, it says that it has done its work; killed, it leaves a target whose rerun lays no tile over another
+// twice.
+TEST_F(CacheJobs, ACopyStoppedOnceItsWorkIsDoneHasEnded) {
+    // A program built with the address sanitizer wants its runtime first, before the library put there.
+    const std::string stop = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                             BuiltFile("lib/libsignal_after_rename.so").string() +
+                             "' OXAR_TEST_RENAMED=/.merge-records OXAR_TEST_SIGNAL=";
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    for (const std::string storage : {"exploded", "compact --packet 8"}) {
+        SCOPED_TRACE(storage);
+        Shell("rm -rf source base calm* stopped*");
+        Build("-o source --levels 0-3 --storage " + storage);
+        Build("-o base --levels 0-3 --fill '#a0c0e0' --stroke '#3060a0' --storage " + storage);
+        Shell("cp -r base calm");
+        Succeeds("cache import source --into calm --jobs 2");
+        Succeeds("cache export source -o calm.exported --levels 1-3");
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+            SCOPED_TRACE(signal);
+            for (const std::string command :
+                 {"import source --into stopped --jobs 2", "export source -o stopped --levels 1-3"}) {
+                SCOPED_TRACE(command);
+                const bool imports = command.starts_with("import");
+                Shell("rm -rf stopped stopped.x" + std::string(imports ? " && cp -r base stopped" : ""));
+                const CommandResult stopped = Shell(stop + std::to_string(signal) + " " + program + "cache " + command);
+                if (signal == SIGKILL) {
+                    EXPECT_EQ(stopped.exit_code, 128 + SIGKILL) << stopped.output;
+                    Succeeds("cache " + command);
+                } else {
+                    EXPECT_EQ(stopped.exit_code, 0) << stopped.output;
+                    EXPECT_EQ(stopped.output, "");
+                }
+                EXPECT_EQ(TileDifferences(imports ? "calm" : "calm.exported", "stopped"), "");
+                EXPECT_EQ(Shell("find stopped -name '.merge-*' -o -name '*.part'").output, "");
+            }
         }
     }
 }
@@ -275,9 +314,9 @@ TEST_F(CacheJobs, TheRerunOfACopyOrConversionThatFailedPartWayGivesTheBytesOfOne
     }
 }
 
-// A copy that failed part way keeps the record of each block that it finished. When one is damaged, the rerun cannot
-// tell whether the block's tiles were laid over the target already: it copies them again only where that changes no
-// tile, and otherwise names the record.
+// A copy that failed part way keeps the record of each block that it finished, twice over in one file. Damage to one
+// leaves the other to be read. Damage to both leaves a record that may have said either: the rerun names it, with the
+// remedy that ends in the tiles of one copy.
 TEST_F(CacheJobs, ADamagedRecordNeverLetsARerunLayTheSourceOverItsTilesTwice) {
     Build("-o source --levels 0-4 --storage compact --packet 8");
     Build("-o base --levels 0-4 --fill '#a0c0e0' --stroke '#3060a0' --storage compact --packet 8");
@@ -289,21 +328,31 @@ TEST_F(CacheJobs, ADamagedRecordNeverLetsARerunLayTheSourceOverItsTilesTwice) {
     std::string record = Shell("cd failed && find _alllayers/.merge-records -type f | sort | tail -1").output;
     ASSERT_NE(record, "");
     record.pop_back();
-    for (const size_t flip : {0, 8, 15, 20, 31, 39}) {
-        SCOPED_TRACE(flip);
+    const std::vector<std::vector<size_t>> kFlips = {{0}, {8}, {15}, {20}, {31}, {39}, {47}, {0, 40}, {20, 75}};
+    for (const std::vector<size_t>& flips : kFlips) {
+        SCOPED_TRACE(testing::PrintToString(flips));
         Shell("rm -rf damaged damaged.x && cp -r failed damaged");
         std::string bytes = ReadBytes(folder_ / "damaged" / record);
-        bytes[std::min(flip, bytes.size() - 1)] ^= 0x04;
+        ASSERT_EQ(bytes.size(), 80u);
+        for (const size_t flip : flips) bytes[flip] ^= 0x04;
         WriteBytes(folder_ / "damaged" / record, bytes);
         const CommandResult rerun = Oxarmap("cache import source --into damaged");
-        EXPECT_THAT(rerun.output, testing::MatchesRegex(
-                                      "oxarmap: job [0-9]+: " + (folder_ / "damaged" / record).string() +
-                                      " is damaged, and its tiles may have been copied already; delete it to copy them "
-                                      "again\n"));
-        EXPECT_EQ(rerun.exit_code, 1);
-        // Every other block is done.
-        Shell("rm -rf damaged/_alllayers/.merge-*");
+        if (flips.size() > 1) {
+            EXPECT_THAT(rerun.output,
+                        testing::MatchesRegex("oxarmap: job [0-9]+: " + (folder_ / "damaged" / record).string() +
+                                              " is damaged, and its tiles may have been copied already: "
+                                              "to lay them over " +
+                                              (folder_ / "damaged").string() +
+                                              " once, put it back as it was before the copy and copy "
+                                              "again\n"));
+            EXPECT_EQ(rerun.exit_code, 1);
+            Shell("rm -rf damaged && cp -r base damaged");
+            Succeeds("cache import source --into damaged");
+        } else {
+            EXPECT_EQ(rerun.exit_code, 0) << rerun.output;
+        }
         EXPECT_EQ(TileDifferences("calm", "damaged"), "");
+        EXPECT_EQ(Shell("find damaged -name '.merge-*'").output, "");
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "oxar/suite/image_codec.h"
@@ -238,8 +239,8 @@ TEST_F(Export, AStopKeepsWhatWasWrittenAndMissingTilesShowInTheAnswer) {
     fs::remove_all(server_.File("1"));
     job->SetMode(oxarCacheImport);
     EXPECT_RESULT(S_FALSE, job->Execute(nullptr));
-    // A job that wrote its block's last tile keeps a record of what it copied in place of what the target had.
-    EXPECT_THAT(server_.AllFileNames(), ElementsAre(".merge-records/1/0_0", "1/0/0.png"));
+    // A job that runs on its own keeps no record of what it copied, nor the journal of what the target had.
+    EXPECT_THAT(server_.AllFileNames(), ElementsAre("1/0/0.png"));
 }
 
 // A copy that was cut short is run again: laying its half transparent tiles over the target a second time would show.
@@ -340,6 +341,7 @@ TEST_F(Export, ADamagedJournalNeverLetsARerunLayTheSourceOverItsTilesTwice) {
                 GetErrorInfo(0, error.Put());
                 const std::string text = error ? ToUtf8(Get(error, &IErrorInfo::GetDescription).View()) : "";
                 EXPECT_THAT(text, testing::HasSubstr(journal.string() + " is damaged"));
+                EXPECT_THAT(text, testing::Not(testing::HasSubstr("delete")));
                 EXPECT_TRUE(copy_.Files() == stopped);
                 EXPECT_TRUE(ReadBytes(journal) == damaged);
             }
@@ -437,25 +439,38 @@ TEST_F(Export, AStoppedCopyRunAgainGivesTheTilesOfOneThatWasNotWhateverByteOfARe
         };
         return Import(server_, stopped, {6}, tracker, 1);
     };
-    // Byte 0 lies in the signature, the others in the three digests and the record's check.
+    // A record file holds its record twice. In each, byte 0 lies in the signature, the others in the three digests and
+    // the record's check. Damage to one of them leaves the other to be read; damage to both leaves a record that may
+    // have said either.
+    const struct {
+        std::vector<size_t> flips;
+        size_t size;  ///< The size that the file is cut to.
+        bool readable;
+    } cases[] = {
+        {{0}, 80, true},      {{8}, 80, true},   {{15}, 80, true},    {{16}, 80, true}, {{27}, 80, true},
+        {{31}, 80, true},     {{39}, 80, true},  {{48}, 80, true},    {{}, 79, true},   {{0, 40}, 80, false},
+        {{8, 71}, 80, false}, {{20}, 60, false}, {{}, 40 - 1, false}, {{}, 0, false},
+    };
     for (const bool opaque : {false, true}) {
         fill(opaque ? EncodedTile(kRed, kRed) : EncodedTile(kHalfRed, kClear));
         start(calm);
         ASSERT_OK(Import(server_, calm, {6}));
-        for (const size_t flip : {0, 8, 15, 16, 27, 31, 32, 39, 40}) {
-            SCOPED_TRACE(testing::Message() << (opaque ? "opaque, " : "half clear, ") << "byte " << flip);
+        for (const auto& [flips, size, readable] : cases) {
+            SCOPED_TRACE(testing::Message() << (opaque ? "opaque, " : "half clear, ") << "bytes "
+                                            << testing::PrintToString(flips) << " of " << size);
             start(stopped);
             EXPECT_RESULT(E_ABORT, stop_after_first_block());
             ASSERT_TRUE(fs::exists(records / "0_0"));
             EXPECT_TRUE(stopped.Files() != calm.Files());
             std::string record = ReadBytes(records / "0_0");
-            if (flip < record.size()) record[flip] ^= 0x10;
-            if (flip >= record.size()) record.pop_back();  // cut short
+            ASSERT_EQ(record.size(), 80u);
+            for (const size_t flip : flips) record[flip] ^= 0x10;
+            record.resize(size);
             WriteBytes(records / "0_0", record);
 
             const HRESULT rerun = Import(server_, stopped, {6});
             EXPECT_TRUE(stopped.Files() == calm.Files());
-            if (opaque) {
+            if (readable || opaque) {
                 // Copying an opaque tile again changes nothing.
                 EXPECT_OK(rerun);
                 EXPECT_EQ(stopped.AllFileNames(), stopped.FileNames());
@@ -465,6 +480,7 @@ TEST_F(Export, AStoppedCopyRunAgainGivesTheTilesOfOneThatWasNotWhateverByteOfARe
                 GetErrorInfo(0, error.Put());
                 const std::string text = error ? ToUtf8(Get(error, &IErrorInfo::GetDescription).View()) : "";
                 EXPECT_THAT(text, testing::HasSubstr((records / "0_0").string() + " is damaged"));
+                EXPECT_THAT(text, testing::Not(testing::HasSubstr("delete")));
                 // The other blocks are done.
                 EXPECT_THAT(stopped.AllFileNames(), testing::Contains(testing::HasSubstr(".merge-records/6/0_0")));
             }
@@ -480,6 +496,76 @@ TEST_F(Export, AStoppedCopyRunAgainGivesTheTilesOfOneThatWasNotWhateverByteOfARe
     ASSERT_OK(Import(server_, stopped, {6}));
     EXPECT_TRUE(stopped.Files() == calm.Files());
     EXPECT_EQ(stopped.AllFileNames(), stopped.FileNames());
+}
+
+// A job that its caller executes, as a runner does, writes tiles or bundles and nothing of its own, whatever the
+// target held and whichever storage the source has.
+TEST_F(Export, AJobExecutedByItsCallerLeavesOnlyTilesInTheTarget) {
+    server_.Describe().Put({"1/0/0.png", "1/0/1.png", "1/1/1.png"}, EncodedTile(kHalfRed, kClear));
+    StoredCache bundles(folder_ / "bundles/world");
+    ASSERT_OK(Import(server_, bundles.Describe(16), {1}));
+    ASSERT_THAT(bundles.AllFileNames(), ElementsAre("1/0_0.bundle"));
+    StoredCache two(folder_ / "two/world");
+    two.Describe().Put({"1/0/0.png", "1/0/1.png"}, EncodedTile(kBlue, kBlue));
+    const struct {
+        const char* name;
+        const StoredCache& source;
+        bool tiles_there;
+        int32_t packet_size;
+    } cases[] = {
+        {"a plain export", server_, false, 0},
+        {"an export over two tiles", server_, true, 0},
+        {"an export from bundles", bundles, false, 0},
+        {"an export into bundles over two tiles", server_, true, 16},
+    };
+    for (const auto& [name, source, tiles_there, packet_size] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(copy_.Path());
+        copy_.Describe(packet_size);
+        if (tiles_there) {
+            ASSERT_OK(Import(two, copy_, {1}));
+        }
+        const auto before = copy_.Files();
+        const auto job = Job(1);
+        job->SetServerLevelPath(TextOf(source.File("1")));
+        job->SetServerStorageInfo(source.Description().storage);
+        // A tile that a bundle lacks is told apart from one that is there.
+        const HRESULT executed = job->Execute(nullptr);
+        EXPECT_EQ(executed, &source == &bundles ? S_FALSE : S_OK);
+        EXPECT_TRUE(copy_.Files() != before);
+        if (!tiles_there && packet_size == 0) {
+            EXPECT_EQ(copy_.Files(), server_.Files());
+        }
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(copy_.Path() / "_alllayers"))
+            entries.push_back(entry.path().lexically_relative(copy_.Path() / "_alllayers").string());
+        std::ranges::sort(entries);
+        const std::vector<std::string> tiles =
+            packet_size > 0 ? std::vector<std::string>{"1", "1/0_0.bundle"}
+                            : std::vector<std::string>{"1", "1/0", "1/0/0.png", "1/0/1.png", "1/1", "1/1/1.png"};
+        EXPECT_EQ(entries, tiles);
+    }
+}
+
+// A stop that comes once every block is copied finds the work done: the copy ends, as one that was not stopped.
+TEST_F(Export, AStopAfterTheLastBlockEndsTheCopyAsOneThatWasNotStopped) {
+    StoredCache base(folder_ / "base/world");
+    base.Describe().Put({"1/0/0.png", "1/1/1.png"}, EncodedTile(kBlue, kBlue));
+    server_.Describe().Put({"1/0/0.png", "1/0/1.png", "1/1/1.png"}, EncodedTile(kHalfRed, kClear));
+    StoredCache calm(folder_ / "calm/world");
+    StoredCache stopped(folder_ / "stopped/world");
+    for (StoredCache* target : {&calm, &stopped}) ASSERT_OK(Import(base, target->Describe(16), {1}));
+    ASSERT_OK(Import(server_, calm, {1}));
+
+    // The one block's record is written after its last tile, when the job asks no more.
+    const auto tracker = Make<StoppingTracker>();
+    tracker->on_question = [&tracker = *tracker, record = stopped.File(".merge-records/1/0_0")] {
+        if (fs::exists(record)) tracker.SetCancelled();
+    };
+    EXPECT_OK(Import(server_, stopped, {1}, tracker, 1));
+    EXPECT_TRUE(stopped.Files() == calm.Files());
+    EXPECT_EQ(stopped.AllFileNames(), stopped.FileNames());
+    EXPECT_FALSE(fs::exists(stopped.File(".merge-records")));
 }
 
 TEST_F(Export, StatusClassesRecordBlocksSupertilesAndTiles) {

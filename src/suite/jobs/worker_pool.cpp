@@ -109,9 +109,16 @@ HRESULT WorkerPool::Run(const Client& client, std::u16string_view noun) {
     HRESULT supply = S_OK;
     int32_t submitted = 0;
     size_t unfinished = 0;
+    // A stop that comes once the last task has ended, with none to follow, finds all the work done. Tasks that run
+    // when it comes may end early without saying so.
+    bool left_undone = false;
     for (;;) {
         const bool stopping = must_stop();
-        if (stopping) unfinished -= DropWaitingTasks();
+        if (stopping) {
+            const size_t dropped = DropWaitingTasks();
+            unfinished -= dropped;
+            if (dropped > 0 || supply == S_OK || unfinished > 0) left_undone = true;
+        }
         if (!stopping && supply == S_OK && unfinished < worker_count_ * kTasksPerWorker) {
             Task task;
             supply = client.next_task(task);
@@ -132,7 +139,7 @@ HRESULT WorkerPool::Run(const Client& client, std::u16string_view noun) {
 
     ReportFailures(std::move(failures), noun);
     OXAR_RETURN_IF_FAILED(supply);
-    return cancelled_ ? S_FALSE : S_OK;
+    return left_undone ? S_FALSE : S_OK;
 }
 
 void WorkerPool::Submit(NumberedTask task) {

@@ -51,8 +51,9 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
     ~WorkerPool();
 
-    /// Returns when no task is running any more: with a failure of `next_task`, or S_FALSE when the tracker said stop.
-    /// Every task that failed is described in the thread's error information, as "<noun> <number>".
+    /// Returns when no task is running any more: with a failure of `next_task`, or S_FALSE when the tracker said stop
+    /// before all tasks had ended. Every task that failed is described in the thread's error information, as "<noun>
+    /// <number>".
     HRESULT Run(const Client& client, std::u16string_view noun);
 
 private:

@@ -1,0 +1,39 @@
+/// Put before the C library of a program, signals the program itself at a chosen moment of its work: right after it
+/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, with the signal numbered OXAR_TEST_SIGNAL. So a
+/// test can stop a program at that exact moment, whatever the speed of the machine.
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void SignalWhenNamed(const char* from) {
+    const char* name = std::getenv("OXAR_TEST_RENAMED");
+    const char* number = std::getenv("OXAR_TEST_SIGNAL");
+    if (!name || !number || !from) return;
+    const size_t length = std::strlen(from);
+    const size_t name_length = std::strlen(name);
+    if (length < name_length || std::strcmp(from + length - name_length, name) != 0) return;
+    kill(getpid(), std::atoi(number));
+}
+
+}  // namespace
+
+extern "C" int renameat2(int from_folder, const char* from, int to_folder, const char* to, unsigned int flags) {
+    using Rename = int (*)(int, const char*, int, const char*, unsigned int);
+    static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
+    const int result = next(from_folder, from, to_folder, to, flags);
+    if (result == 0) SignalWhenNamed(from);
+    return result;
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    const int result = next(from, to);
+    if (result == 0) SignalWhenNamed(from);
+    return result;
+}
