@@ -251,7 +251,14 @@ struct HiddenMargin {
 /// the top left of what shows. The device context keeps the margin, also as its origin moves, until another bitmap is
 /// selected into it or a state saved before is restored. FALSE for a device context without pixels, or for a margin
 /// that leaves nothing to show.
+#ifdef _WIN32
+// The system's drawing has no edges to hide, and nothing asks it what shows.
+inline BOOL HideMargin(HDC dc, HiddenMargin margin) {
+    return SetViewportOrgEx(dc, margin.columns, margin.rows, nullptr);
+}
+#else
 BOOL HideMargin(HDC dc, HiddenMargin margin);
+#endif
 
 /// Describes a DIB whose top row comes first.
 constexpr BITMAPINFO TopDownDib(int width, int height, WORD bits_per_pixel = 32) {
