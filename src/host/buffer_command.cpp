@@ -123,6 +123,38 @@ void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, const Bu
     }
 }
 
+/// Names the first feature that has a longitude or latitude off the earth, with the value.
+std::string FeatureOffTheEarth(IFeatureLayer* layer, ISpatialReference* reference, const std::string& source) {
+    WKSEnvelope earth{-180, -90, 180, 90};
+    if (const auto longitudes = As<ILongitudeBounds>(reference)) {
+        longitudes->GetLeftLongitude(VARIANT_TRUE, &earth.XMin);
+        longitudes->GetRightLongitude(VARIANT_TRUE, &earth.XMax);
+    }
+    earth.Expand(kGeographicRounding, kGeographicRounding);
+    // The least or the most of a range that passes the limits.
+    const auto off = [](double least, double most, double low, double high) {
+        return least < low ? std::optional(least) : high < most ? std::optional(most) : std::nullopt;
+    };
+    ComPtr<IFeatureCursor> cursor;
+    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), source);
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), source);
+        if (!feature) return source + " has longitudes or latitudes that lie off the earth";
+        const auto shape = Get(feature, &IFeature::GetShape);
+        if (IsEmptyGeometry(shape)) continue;
+        const WKSEnvelope box = BoundsOf(shape);
+        const auto longitude = off(box.XMin, box.XMax, earth.XMin, earth.XMax);
+        const auto latitude = off(box.YMin, box.YMax, earth.YMin, earth.YMax);
+        if (!longitude && !latitude) continue;
+        char digits[32];
+        const double value = longitude ? *longitude : *latitude;
+        const std::string text(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+        return "feature " + FeatureIdOf(feature) + " of " + source + " has " +
+               (longitude ? "longitude " : "latitude ") + text + ", which lies off the earth";
+    }
+}
+
 void Buffer(const BufferOptions& options) {
     CheckUsage(options);
     const auto layer = OpenSourceLayer(options.source);
@@ -132,7 +164,7 @@ void Buffer(const BufferOptions& options) {
     RequireRows(features.As<ITable>(), options.source);
     // Without one, the distance would be taken in whatever units the coordinates happen to have.
     if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
-        throw Failure(options.source + " has no coordinate system, so " + (options.field ? "--field" : "--distance") +
+        throw Failure(WithoutCoordinateSystem(options.source) + ", so " + (options.field ? "--field" : "--distance") +
                       " cannot be in metres");
     }
     if (Supports<IGeographicSystem>(reference) && options.distance &&
@@ -171,7 +203,7 @@ void Buffer(const BufferOptions& options) {
         if (result == E_ABORT) Check(result, options.source);
         // The tool has then taken the degrees for metres.
         if (result == S_FALSE && Supports<IGeographicSystem>(reference)) {
-            throw Failure(options.source + " has longitudes or latitudes that lie off the earth");
+            throw Failure(FeatureOffTheEarth(layer, reference, options.source));
         }
         return result;
     });

@@ -294,7 +294,9 @@ void Nearest(const NearestOptions& options) {
     }
     if (id < 0) throw Failure(options.source + " has no shapes");
 
-    std::cout << id;
+    ComPtr<IFeature> feature;
+    Check(features->GetFeature(id, feature.Put()), options.source);
+    std::cout << FeatureIdOf(feature);
     if (const std::string value = DisplayValue(layer, id); !value.empty()) std::cout << ' ' << value;
     if (plane.meters_per_unit > 0) {
         std::cout << ' ' << std::fixed << std::setprecision(3) << distance * plane.meters_per_unit << " m\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "host/drafts.h"
 #include "host/failure.h"
@@ -317,6 +318,7 @@ ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source) {
         if (!layer) throw Failure(source + " holds no features");
     } else {
         Check(OpenFeatureLayer(source, layer), source);
+        NoteSourceSystem(layer, source);
     }
     return layer;
 }
@@ -450,8 +452,10 @@ OpenedSources OpenSources(const std::vector<std::string>& sources) {
             continue;
         }
         const auto opened_layer = OpenFeaturesOrRaster(source);
-        if (const auto features = opened_layer.As<IFeatureLayer>())
+        if (const auto features = opened_layer.As<IFeatureLayer>()) {
             RequireRows(Get(features, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
+            NoteSourceSystem(features, source);
+        }
         const size_t first = opened.layers.size();
         for (const auto& layer : SplitByKind(opened_layer))
             opened.layers.push_back({layer, true, &source == &sources.back(), first, source});
@@ -517,6 +521,59 @@ void SaveMap(IMap* map, const std::string& path) {
     const auto file = MemoryStream(FrameMapStream(ContentsOf(stream), CountLayers(map)));
     RemoveLeftWriterDrafts(path);
     Check(file->SaveToFile(ToUtf16(path).c_str()), path);
+}
+
+std::string FeatureIdOf(IFeature* feature) {
+    const auto row = As<IRow>(feature);
+    const int32_t id = Get(row, &IRow::GetObjectId);
+    const auto fields = Get(row, &IRow::GetFields);
+    int32_t index = -1;
+    Variant value;
+    // The id field holds the data's own id.
+    if (FAILED(fields->FindField(Get(As<IClass>(Get(row, &IRow::GetTable)), &IClass::GetObjectIdFieldName), &index)) ||
+        index < 0 || FAILED(row->GetValue(index, &value)) || !value.HasValue()) {
+        return std::to_string(id);
+    }
+    return ToUtf8(value.ToText());
+}
+
+namespace {
+
+/// The .prj file beside a source's file, which holds its coordinate system; empty when there is none.
+std::string ProjectionFileOf(const std::string& data) {
+    std::error_code ignored;
+    const fs::path file = IsSavedMap(data) ? fs::path() : fs::path(Split(data).path);
+    if (file.empty() || !fs::is_regular_file(file, ignored)) return "";
+    for (const char* extension : {".prj", ".PRJ"}) {
+        if (fs::path beside = fs::path(file).replace_extension(extension); fs::is_regular_file(beside, ignored)) {
+            return beside.string();
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string WithoutCoordinateSystem(const std::string& data) {
+    const std::string file = ProjectionFileOf(data);
+    return data + " has no coordinate system" + (file.empty() ? "" : " (" + file + " cannot be read)");
+}
+
+void NoteSourceSystem(IFeatureLayer* layer, const std::string& source) {
+    static std::set<std::string> noted;
+    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass).As<IGeoDataset>();
+    if (IsSavedMap(source) || !features || noted.contains(source)) return;
+    const auto reference = Get(features, &IGeoDataset::GetSpatialReference);
+    const std::string file = ProjectionFileOf(source);
+    if (!file.empty() && !Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
+        Note(file + " cannot be read, so " + source + " has no coordinate system");
+    } else if (file.empty() && ExtensionOf(ToUtf8(Split(source).path)) == ".csv" &&
+               Supports<IGeographicSystem>(reference)) {
+        Note(source + " has no .prj file: its longitudes and latitudes are taken as WGS 84 (EPSG:4326)");
+    } else {
+        return;
+    }
+    noted.insert(source);
 }
 
 }  // namespace oxar::host

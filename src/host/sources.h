@@ -83,4 +83,14 @@ WKSEnvelope DataExtent(IMap* map);
 
 void SaveMap(IMap* map, const std::string& path);
 
+/// The id that the data gives the feature, which may be too large for its row id.
+std::string FeatureIdOf(IFeature* feature);
+
+/// "DATA has no coordinate system", with the cause when a .prj file beside its file cannot be read.
+std::string WithoutCoordinateSystem(const std::string& data);
+
+/// Notes once when a source's .prj file cannot be read, or when a CSV file's longitudes and latitudes are taken as
+/// WGS 84 for want of one.
+void NoteSourceSystem(IFeatureLayer* layer, const std::string& source);
+
 }  // namespace oxar::host

@@ -82,4 +82,8 @@ private:
     static constexpr double Most(double a, double b) { return a < b ? b : a; }
 };
 
+/// Longitudes and latitudes that pass the earth's limits by no more than this many degrees lie on them: data cut at
+/// 180 degrees often passes them by a few units of the last digit.
+inline constexpr double kGeographicRounding = 1e-9;
+
 }  // namespace oxar

@@ -12,13 +12,15 @@ namespace {
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 constexpr WKSEnvelope kWholeEarth{-180, -90, 180, 90};
 
-/// False only for a geographic system whose longitudes and latitudes the extent exceeds.
+/// False only for a geographic system whose longitudes and latitudes the extent exceeds by more than rounding, as
+/// data cut at 180 degrees often does by a few units of the last digit.
 bool CanHoldExtent(ISpatialReference* reference, const WKSEnvelope& extent) {
     const auto longitudes = As<ILongitudeBounds>(reference);
     if (!longitudes) return true;
     WKSEnvelope earth = kWholeEarth;
     longitudes->GetLeftLongitude(VARIANT_TRUE, &earth.XMin);
     longitudes->GetRightLongitude(VARIANT_TRUE, &earth.XMax);
+    earth.Expand(kGeographicRounding, kGeographicRounding);
     return earth.Contains(extent);
 }
 

@@ -34,6 +34,7 @@ public:
     /// Makes an empty GeoPackage.
     static void CreateStore(const std::string& path, const std::string& label);
 
+    const std::string& Path() const { return path_; }
     const std::string& Label() const { return label_; }
     bool IsGeoPackage() const { return is_geopackage_; }
     bool IsCsv() const { return EQUAL(dataset_->GetDriverName(), "CSV"); }

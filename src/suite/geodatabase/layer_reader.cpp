@@ -38,12 +38,14 @@ std::string WithStrictNames(std::string_view where) {
 
 }  // namespace
 
-LayerReader::LayerReader(Connection& connection, std::string table, SchemaPtr schema, Query query, std::string rtree)
+LayerReader::LayerReader(Connection& connection, std::string table, SchemaPtr schema, Query query, std::string rtree,
+                         RowIds& ids)
     : connection_(connection),
       table_(std::move(table)),
       schema_(std::move(schema)),
       query_(std::move(query)),
-      rtree_(std::move(rtree)) {
+      rtree_(std::move(rtree)),
+      ids_(ids) {
     if (query_.area && query_.area->Box().IsEmpty()) {
         state_ = State::Finished;
         return;
@@ -146,7 +148,8 @@ bool LayerReader::Fetch(Record& record) {
     if (state_ != State::Reading) return false;
     const GdalMessages messages;
     while (const OGRFeatureUniquePtr feature = NextFeature()) {
-        if (query_.ids && !std::binary_search(query_.ids->begin(), query_.ids->end(), feature->GetFID())) continue;
+        if (query_.ids && !std::binary_search(query_.ids->begin(), query_.ids->end(), ids_.RowOf(feature->GetFID())))
+            continue;
         const bool wants_shape = schema_->geometry && query_.Fetches(kShapeColumn);
         const bool by_kind = query_.kind != ShapeKind::None;
         ReadShape(wants_shape || query_.area || by_kind ? feature->GetGeometryRef() : nullptr, record.shape,
@@ -167,7 +170,8 @@ OGRFeatureUniquePtr LayerReader::NextFeature() {
     if (next_id_) {
         // An id that has no row is no failure, although some drivers report one.
         while (*next_id_ < query_.ids->size()) {
-            if (OGRFeatureUniquePtr feature(layer_->GetFeature((*query_.ids)[(*next_id_)++])); feature) return feature;
+            const int64_t id = ids_.FeatureOf((*query_.ids)[(*next_id_)++]);
+            if (OGRFeatureUniquePtr feature(layer_->GetFeature(id)); feature) return feature;
         }
         return nullptr;
     }
@@ -189,7 +193,7 @@ DataError LayerReader::Diagnose(const GdalMessages& messages) const {
 
 void LayerReader::Fill(Record& record, const OGRFeature& feature) const {
     const int64_t id = feature.GetFID();
-    record.id = std::in_range<int32_t>(id) ? static_cast<int32_t>(id) : kNoId;
+    record.id = ids_.RowOf(id);
     record.values.resize(schema_->columns.size());
     record.values[kIdColumn] = id;
     const int32_t first = schema_->FirstAttribute();

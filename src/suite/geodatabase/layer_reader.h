@@ -6,14 +6,17 @@
 #include "suite/geodatabase/data_error.h"
 #include "suite/geodatabase/gdal_support.h"
 #include "suite/geodatabase/query.h"
+#include "suite/geodatabase/row_ids.h"
 
 namespace oxar::suite::data {
 
 /// Runs a query on an OGR layer. It must not outlive the connection.
 class LayerReader final : public RecordReader, private LayerUser {
 public:
-    /// Fails at once for a bad where clause. `rtree` names the GeoPackage's index of the shapes, if it has one.
-    LayerReader(Connection& connection, std::string table, SchemaPtr schema, Query query, std::string rtree);
+    /// Fails at once for a bad where clause. `rtree` names the GeoPackage's index of the shapes, if it has one; `ids`
+    /// are the table's, which must outlive the reader.
+    LayerReader(Connection& connection, std::string table, SchemaPtr schema, Query query, std::string rtree,
+                RowIds& ids);
     ~LayerReader() override;
 
     bool Next(Record& record) override;
@@ -39,6 +42,7 @@ private:
     const SchemaPtr schema_;
     const Query query_;
     const std::string rtree_;
+    RowIds& ids_;
 
     State state_ = State::NotStarted;
     OGRLayer* layer_ = nullptr;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "oxar/suite/csv_columns.h"
 #include "suite/geodatabase/field_checker.h"
 #include "suite/geodatabase/gdal_support.h"
 #include "suite/geodatabase/shape_conversion.h"
+#include "suite/geometry/reference_access.h"
 
 namespace oxar::suite::data {
 namespace {
@@ -146,6 +148,48 @@ std::string DateText(const OGRField& raw, bool with_time) {
     return text;
 }
 
+/// Whether a CSV file's points come from columns of longitudes and latitudes alone, not from shapes nor from columns
+/// that may be other coordinates.
+bool HasOnlyLongitudesAndLatitudes(const OGRFeatureDefn& definition) {
+    const CPLStringList x(CSLTokenizeString2(kCsvXColumns, ",", 0)), y(CSLTokenizeString2(kCsvYColumns, ",", 0));
+    const CPLStringList shapes(CSLTokenizeString2(kCsvShapeColumns, ",", 0));
+    const CPLStringList longitudes(CSLTokenizeString2(kCsvLongitudeColumns, ",", 0));
+    const CPLStringList latitudes(CSLTokenizeString2(kCsvLatitudeColumns, ",", 0));
+    bool longitude = false, latitude = false;
+    for (int i = 0; i < definition.GetFieldCount(); ++i) {
+        const char* name = definition.GetFieldDefn(i)->GetNameRef();
+        const bool is_longitude = longitudes.FindString(name) >= 0, is_latitude = latitudes.FindString(name) >= 0;
+        if (shapes.FindString(name) >= 0 || (x.FindString(name) >= 0 && !is_longitude) ||
+            (y.FindString(name) >= 0 && !is_latitude)) {
+            return false;
+        }
+        longitude |= is_longitude;
+        latitude |= is_latitude;
+    }
+    return longitude && latitude;
+}
+
+/// GDAL reads the coordinate system of a CSV file from a .prj file beside it.
+bool HasProjectionFile(const Connection& connection, OGRLayer& layer) {
+    VSIStatBufL status;
+    const std::string& path = connection.Path();
+    const bool folder = VSIStatL(path.c_str(), &status) == 0 && VSI_ISDIR(status.st_mode);
+    const std::string file =
+        folder ? CPLFormFilename(path.c_str(), layer.GetName(), "prj") : CPLResetExtension(path.c_str(), "prj");
+    return VSIStatL(file.c_str(), &status) == 0;
+}
+
+/// GIS takes a CSV file's longitudes and latitudes to be on WGS 84 unless a .prj file says otherwise. One that
+/// cannot be read says nothing, but the user meant another system.
+ComPtr<ISpatialReference> ReferenceOf(const Connection& connection, OGRLayer& layer) {
+    const OGRSpatialReference* stored = layer.GetSpatialRef();
+    if (!stored && connection.IsCsv() && HasOnlyLongitudesAndLatitudes(*layer.GetLayerDefn()) &&
+        !HasProjectionFile(connection, layer)) {
+        return ReferenceFromText("EPSG:4326");
+    }
+    return FromOgr(stored);
+}
+
 }  // namespace
 
 SchemaPtr ReadSchema(Connection& connection, const std::string& table) {
@@ -164,7 +208,7 @@ SchemaPtr ReadSchema(Connection& connection, const std::string& table) {
     auto schema = std::make_shared<Schema>();
     if (const OGRwkbGeometryType type = layer.GetGeomType(); type != wkbNone) {
         schema->geometry = Make<GeometryDef>(GeometryDefState{
-            FindShapeType(connection, layer), FromOgr(layer.GetSpatialRef()), wkbHasZ(type), wkbHasM(type)});
+            FindShapeType(connection, layer), ReferenceOf(connection, layer), wkbHasZ(type), wkbHasM(type)});
         prepend(FieldType::Geometry, layer.GetGeometryColumn(), "Shape");
         fields.front().geometry = schema->geometry;
     }

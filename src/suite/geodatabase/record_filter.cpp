@@ -51,7 +51,9 @@ void RecordFilter::AddUsedColumns(std::vector<bool>& columns) const {
 
 bool RecordFilter::Accepts(const Record& record) {
     const GdalMessages quiet;
-    feature_->SetFID(record.id);
+    // The row id of a feature whose own id is too large for it is not the one the clause may name.
+    const auto* id = record.values.empty() ? nullptr : std::get_if<int64_t>(&record.values[kIdColumn]);
+    feature_->SetFID(id ? *id : record.id);
     for (const Use& use : uses_) WriteValue(*feature_, use.field, record.values[use.column]);
     return query_.Evaluate(feature_.get()) != 0;
 }

@@ -1,5 +1,8 @@
 #include "suite/geodatabase/stored_table.h"
 
+#include <cmath>
+#include <limits>
+
 #include "oxar/suite/geometry_helpers.h"
 #include "suite/geodatabase/layer_reader.h"
 #include "suite/geodatabase/names.h"
@@ -21,6 +24,15 @@ public:
 private:
     double height_;
 };
+
+/// Some drivers answer without an error, but with what their memory happened to hold (the map exports that give no
+/// bounds): numbers out of order, or so small that no coordinates are.
+bool IsRealExtent(const WKSEnvelope& box) {
+    const auto real = [](double bound) {
+        return std::isfinite(bound) && (bound == 0 || std::abs(bound) >= std::numeric_limits<double>::min());
+    };
+    return real(box.XMin) && real(box.YMin) && real(box.XMax) && real(box.YMax) && !box.IsEmpty();
+}
 
 }  // namespace
 
@@ -49,7 +61,7 @@ std::string StoredTable::FindRtree() const {
 
 std::unique_ptr<RecordReader> StoredTable::Read(Query query) {
     if (auto cached = workspace_->Cache().Read(name_, query)) return cached;
-    return std::make_unique<LayerReader>(Store(), name_, schema_, std::move(query), rtree_);
+    return std::make_unique<LayerReader>(Store(), name_, schema_, std::move(query), rtree_, ids_);
 }
 
 int64_t StoredTable::Count(Query query) {
@@ -70,10 +82,22 @@ HRESULT StoredTable::GetExtent(IEnvelope** extent) {
             const GdalMessages quiet;
             OGREnvelope box;
             const bool known = Store().TakeLayer(name_).GetExtent(&box) == OGRERR_NONE && box.IsInit();
-            extent_ = known ? WKSEnvelope{box.MinX, box.MinY, box.MaxX, box.MaxY} : WKSEnvelope::Empty();
+            extent_ = WKSEnvelope{box.MinX, box.MinY, box.MaxX, box.MaxY};
+            if (!known || !IsRealExtent(*extent_)) extent_ = ExtentOfShapes();
         }
         return MakeEnvelope(*extent_, schema_->Reference());
     });
+}
+
+WKSEnvelope StoredTable::ExtentOfShapes() {
+    if (!schema_->geometry) return WKSEnvelope::Empty();
+    Query query;
+    query.FetchIdsOnly(*schema_);
+    query.columns[kShapeColumn] = true;
+    WKSEnvelope extent = WKSEnvelope::Empty();
+    const auto reader = Read(std::move(query));
+    for (Record record; reader->Next(record);) extent.Union(record.shape.Bounds());
+    return extent;
 }
 
 HRESULT StoredTable::GetShapeKinds(int32_t* kinds) {
@@ -155,13 +179,13 @@ int32_t StoredTable::InsertRecord(IRow* row) {
     OGRFeature feature(layer.GetLayerDefn());
     Transfer(row, {}, feature);
     RequireWritten(layer.CreateFeature(&feature), messages);
-    return static_cast<int32_t>(feature.GetFID());
+    return ids_.RowOf(feature.GetFID());
 }
 
 void StoredTable::UpdateRecord(int32_t id, IRow* row, const Query& query) {
     const GdalMessages messages;
     OGRLayer& layer = BeginChange();
-    const OGRFeatureUniquePtr feature(layer.GetFeature(id));
+    const OGRFeatureUniquePtr feature(layer.GetFeature(ids_.FeatureOf(id)));
     if (!feature) Fail(Quoted(name_) + " has no row " + std::to_string(id), E_INVALIDARG);
     Transfer(row, query, *feature);
     RequireWritten(layer.SetFeature(feature.get()), messages);
@@ -169,7 +193,7 @@ void StoredTable::UpdateRecord(int32_t id, IRow* row, const Query& query) {
 
 void StoredTable::DeleteRecord(int32_t id) {
     const GdalMessages messages;
-    RequireWritten(BeginChange().DeleteFeature(id), messages);
+    RequireWritten(BeginChange().DeleteFeature(ids_.FeatureOf(id)), messages);
 }
 
 void StoredTable::Flush() {

@@ -2,6 +2,7 @@
 
 #include "suite/geodatabase/gdal_support.h"
 #include "suite/geodatabase/layer_schema.h"
+#include "suite/geodatabase/row_ids.h"
 #include "suite/geodatabase/table.h"
 #include "suite/geodatabase/workspace.h"
 
@@ -52,12 +53,15 @@ private:
     void LoadSchema();
     void SaveAliases();
     std::string FindRtree() const;
+    /// Read from the features, where the driver's is none.
+    WKSEnvelope ExtentOfShapes();
 
     ComPtr<Workspace> workspace_;
     std::string name_;
     SchemaPtr schema_;
     Aliases stored_aliases_;
     std::string rtree_;
+    RowIds ids_;
     std::optional<WKSEnvelope> extent_;
     std::optional<int32_t> shape_kinds_;
     uint64_t revision_ = 0;

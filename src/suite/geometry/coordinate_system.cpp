@@ -142,6 +142,12 @@ std::string Option(const std::string& key, double value) {
     return " +" + key + "=" + std::string(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
 }
 
+/// PROJ refuses a latitude past a pole, which a shape at the pole may pass by rounding.
+double Latitude(double degrees) {
+    const bool rounded = std::abs(degrees) > kPoleLatitude && std::abs(degrees) <= kPoleLatitude + kGeographicRounding;
+    return rounded ? std::copysign(kPoleLatitude, degrees) : degrees;
+}
+
 /// PROJ refuses the two-point form for points that are close together or at one latitude, so the same central line
 /// is given by its middle and its azimuth there.
 std::string ObliqueMercator(const ProjectionParameters& given, const DatumDescription& datum) {
@@ -152,7 +158,7 @@ std::string ObliqueMercator(const ProjectionParameters& given, const DatumDescri
                      given.second_longitude, 0);
     double longitude = 0, azimuth = 0;
     geod_position(&line, line.s13 / 2, nullptr, &longitude, &azimuth);
-    return "+proj=omerc" + Option("lat_0", given.latitude_of_center) + Option("lonc", longitude) +
+    return "+proj=omerc" + Option("lat_0", Latitude(given.latitude_of_center)) + Option("lonc", longitude) +
            Option("alpha", std::remainder(azimuth, kHalfTurn)) + Option("k_0", given.scale_factor);
 }
 
@@ -163,7 +169,7 @@ std::string ProjectionOf(const ProjectionParameters& given, const DatumDescripti
     } else if (given.method == kMercatorCode) {
         text = "+proj=merc" + Option("lon_0", given.central_meridian) + Option("k_0", given.scale_factor);
     } else {
-        text = "+proj=aeqd" + Option("lon_0", given.central_meridian) + Option("lat_0", given.latitude_of_origin);
+        text = "+proj=aeqd" + Option("lon_0", given.central_meridian) + Option("lat_0", Latitude(given.latitude_of_origin));
     }
     return text + Option("x_0", given.false_easting) + Option("y_0", given.false_northing) +
            Option("a", datum.semi_major_axis) + Option("f", datum.flattening);
