@@ -10,10 +10,13 @@
 #include "host/data_output.h"
 #include "host/failure.h"
 #include "host/progress.h"
+#include "host/source_kinds.h"
 #include "host/sources.h"
 #include "oxar/carto/buffer_tool.h"
 #include "oxar/com/errors.h"
 #include "oxar/com/properties.h"
+#include "oxar/suite/data_helpers.h"
+#include "oxar/suite/filters.h"
 #include "oxar/suite/geodatabase.h"
 #include "oxar/suite/geometry.h"
 #include "oxar/suite/geometry_helpers.h"
@@ -86,7 +89,8 @@ void SetRings(IFeatureCursorBuffer2* tool, const BufferOptions& options, ISpatia
 /// The tool gives no buffer to a feature whose distance is empty, 0 or no number, nor to a point or a line whose
 /// distance is below 0, and says nothing of it; so such a feature is refused here. A source of mixed shapes is taken
 /// for the type of its first, so each shape is looked at.
-void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, const BufferOptions& options) {
+void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQueryFilter* taken,
+                         const BufferOptions& options) {
     const std::string field = options.field.value_or("");
     const int32_t index = options.field ? RequireField(features, "--field", field) : -1;
     if (const std::string_view contents = index < 0 ? "" : NonNumericContents(features, index); !contents.empty()) {
@@ -95,7 +99,7 @@ void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, const Bu
     }
     int32_t shapes = 0, without = 0, below = 0;
     ComPtr<IFeatureCursor> cursor;
-    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
+    Check(layer->Search(taken, VARIANT_TRUE, cursor.Put()), options.source);
     while (true) {
         ComPtr<IFeature> feature;
         Check(cursor->NextFeature(feature.Put()), options.source);
@@ -121,6 +125,30 @@ void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, const Bu
         throw Failure("--distance: only polygons can be buffered inward, and " + std::to_string(below) + share +
                       " are points or lines");
     }
+}
+
+/// Null for every feature; of data that mixes kinds, a filter of its polygons for an inward buffer, with a note of what
+/// it leaves.
+ComPtr<IQueryFilter> InwardKind(IFeatureLayer* layer, const BufferOptions& options) {
+    if (options.distance.value_or(0) >= 0) return nullptr;
+    const std::vector<ShapeKind> kinds = KindsOf(layer);
+    if (std::ranges::find(kinds, ShapeKind::Areas) == kinds.end()) {
+        throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");
+    }
+    if (kinds.size() < 2) return nullptr;
+    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
+    std::vector<std::pair<ShapeKind, int32_t>> left;
+    for (const ShapeKind kind : kinds) {
+        if (kind == ShapeKind::Areas) continue;
+        const auto of_kind = MakeQueryFilter(u"");
+        Check(of_kind.As<IFilterShapeKind>()->SetShapeKind(kind), options.source);
+        left.emplace_back(kind, Get(features, &IFeatureClass::GetFeatureCount, of_kind));
+    }
+    Note("buffer left out the " + CountedShapes(left) + " of " + options.source +
+         ": only polygons can be buffered inward");
+    const auto polygons = MakeQueryFilter(u"");
+    Check(polygons.As<IFilterShapeKind>()->SetShapeKind(ShapeKind::Areas), options.source);
+    return polygons;
 }
 
 /// Names the first feature that has a longitude or latitude off the earth, with the value.
@@ -177,12 +205,11 @@ void Buffer(const BufferOptions& options) {
         throw Failure("--distance " + Rounded(*options.distance) + " is finer than the coordinates of " +
                       options.source + " can show, which is about " + Rounded(finest) + " metres");
     }
-    if (options.distance.value_or(0) < 0 && Get(features, &IFeatureClass::GetShapeType) != GeometryType::Polygon) {
-        throw Failure("--distance: only polygons can be buffered inward, and " + options.source + " holds none");
-    }
-    if (options.field || *options.distance < 0) RequireBuffersOfAll(layer, features, options);
+    // Of data that mixes kinds, an inward buffer takes the polygons, and the parts of collections that are polygons.
+    const ComPtr<IQueryFilter> taken = InwardKind(layer, options);
+    if (options.field || *options.distance < 0) RequireBuffersOfAll(layer, features, taken, options);
     ComPtr<IFeatureCursor> cursor;
-    Check(layer->Search(nullptr, VARIANT_TRUE, cursor.Put()), options.source);
+    Check(layer->Search(taken, VARIANT_TRUE, cursor.Put()), options.source);
 
     const auto tool = Require<IFeatureCursorBuffer2>(CLSID_FeatureCursorBuffer);
     tool->PutInputCursor(cursor);

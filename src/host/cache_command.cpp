@@ -14,6 +14,7 @@
 #include "host/map_window.h"
 #include "host/progress.h"
 #include "host/sources.h"
+#include "host/unshown_features.h"
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/tile_cache.h"
@@ -261,7 +262,7 @@ void Build(const BuildOptions& options) {
     const double one_pixel = kPointsPerInch / Get(scheme, &ITileCacheInfo::GetDpi);
     const auto reference = Get(scheme, &ITileCacheInfo::GetSpatialReference);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
-    ApplyStyle(map, options.style, one_pixel);
+    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel);
     Check(map->SetSpatialReference(reference), options.sources.front());
     TransformationOf(map)->SetRotation(0);
     // Longitudes and latitudes taken as metres would all lie near the origin.
@@ -270,6 +271,8 @@ void Build(const BuildOptions& options) {
         Note(data + " has no coordinate system: its coordinates are taken as EPSG:" +
              std::to_string(Get(reference, &ISpatialReference::GetFactoryCode)) + " metres");
     }
+
+    NoteFeaturesNotShown(map, opened);
 
     // The description covers every build so far; this one stays within its own area.
     const WKSEnvelope area = ChooseArea(map, opened, options, unplaced);

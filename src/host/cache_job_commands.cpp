@@ -116,6 +116,50 @@ ComPtr<ITrackCancel> TrackerSaying(const WCHAR* message) {
     return tracker;
 }
 
+/// Which storages the tiles in a cache's folder are in now, as files in the rows of a level or as its bundles.
+struct Storages {
+    bool exploded = false;
+    bool compact = false;
+};
+
+Storages StoragesOnDisk(const std::string& folder) {
+    namespace fs = std::filesystem;
+    Storages found;
+    const auto is_tile = [](const fs::path& file) { return file.extension() == ".png" || file.extension() == ".jpg"; };
+    std::error_code error;
+    for (fs::directory_iterator level(fs::path(folder) / "_alllayers", error), end; !error && level != end;
+         level.increment(error)) {
+        std::error_code in_level;
+        for (fs::directory_iterator entry(level->path(), in_level), last; !in_level && entry != last;
+             entry.increment(in_level)) {
+            std::error_code unknown;
+            if (entry->path().extension() == ".bundle") {
+                found.compact = true;
+            } else if (!found.exploded && entry->is_directory(unknown)) {
+                std::error_code in_row;
+                for (fs::directory_iterator tile(entry->path(), in_row), row_end; !in_row && tile != row_end;
+                     tile.increment(in_row)) {
+                    if (is_tile(tile->path())) found.exploded = true;
+                }
+            }
+            if (found.exploded && found.compact) return found;
+        }
+    }
+    return found;
+}
+
+/// What a conversion that was stopped left, as the folder shows it.
+std::string StateAfterStop(const std::string& folder, bool compress) {
+    const Storages found = StoragesOnDisk(folder);
+    const bool former = compress ? found.exploded : found.compact;
+    const bool latter = compress ? found.compact : found.exploded;
+    const std::string before = compress ? "exploded" : "compact";
+    const std::string after = compress ? "compact" : "exploded";
+    if (former && latter) return folder + " is half converted: the same command finishes it";
+    if (latter) return folder + " is converted: all its tiles are " + after;
+    return folder + " is as it was: its tiles are " + before;
+}
+
 void Convert(const JobOptions& options) {
     const Cache cache = RequireCache(options.source);
     const bool compress = options.storage == "compact";
@@ -135,7 +179,7 @@ void Convert(const JobOptions& options) {
     // A conversion that fails before the description changes undoes its copies. One that is stopped, or that fails
     // after, leaves tiles in both storages, which the next conversion clears away.
     const std::string unfinished = options.source + " is half converted: the same command finishes it";
-    LastWordsOnStop stopped(unfinished);
+    LastWordsOnStop stopped([folder = options.source, compress] { return StateAfterStop(folder, compress); });
     try {
         CheckJobs((*convertor.*convert)(options.jobs, nullptr, TrackerSaying(u"Converting tiles"), VARIANT_TRUE),
                   options.source);

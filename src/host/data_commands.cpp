@@ -1,5 +1,6 @@
 /// oxarmap dissolve, combine, overlay and nearest
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "host/ellipsoid_distance.h"
 #include "host/failure.h"
 #include "host/progress.h"
+#include "host/source_kinds.h"
 #include "host/sources.h"
 #include "host/values.h"
 #include "oxar/carto/feature_index.h"
@@ -92,42 +94,111 @@ std::string SummaryOfStatOption(ITable* input, const std::string& text) {
     return summary;
 }
 
-void Dissolve(const DissolveOptions& options) {
-    auto input = OpenSourceTable(options.source);
+/// The parts of an output that holds a layer for each kind, or one part for a layer of its own name.
+std::vector<std::string> PartsFor(const std::vector<ShapeKind>& kinds) {
+    if (kinds.size() < 2) return {""};
+    std::vector<std::string> parts;
+    for (const ShapeKind kind : kinds) parts.emplace_back(WordFor(kind));
+    return parts;
+}
+
+/// Says which layer of the output holds which kind.
+void NoteLayersByKind(const DataOutput& output, const std::string& what, const std::vector<std::string>& parts) {
+    if (parts.size() < 2) return;
+    const std::string stem = std::filesystem::path(output.path).stem().string();
+    std::vector<std::string> layers;
+    for (const std::string& part : parts) layers.push_back(stem + '_' + part);
+    Note(output.path + ": " + what + " mixes kinds of shape, so each kind has a layer of its own: " + Listed(layers));
+}
+
+std::string SummariesOf(ITable* input, const DissolveOptions& options) {
     std::string summaries;
-    const auto features = input.As<IFeatureClass>();
-    if (features) {
-        input = OpenSourceLayer(options.source).As<ITable>();
+    const auto layer = As<IFeatureLayer>(input);
+    if (const auto features = layer ? Get(layer, &IFeatureLayer::GetFeatureClass) : As<IFeatureClass>(input)) {
         const auto shape = Get(Get(input, &IClass::GetFields), &IFields::GetField,
                                IndexOfField(features, Get(features, &IFeatureClass::GetShapeFieldName).View()));
         summaries = "Dissolve." + ToUtf8(Get(shape, &IField::GetName).View()) + ',';
     }
-    RequireRows(features ? features.As<ITable>() : input, options.source);
     RequireValueField(input, "--by", options.key);
     summaries += Summary(input, "--by", "Minimum", options.key);
     for (const std::string& text : options.statistics) summaries += ',' + SummaryOfStatOption(input, text);
+    return summaries;
+}
 
-    WriteDataOutput(options.output, {options.source}, features ? CLSID_FeatureClassName : CLSID_TableName,
-                    [&](IDatasetName* name) {
-                        return MakeGeoprocessor(u"Dissolving...")
-                            ->Dissolve(input, VARIANT_FALSE, BString(ToUtf16(options.key)), BString(ToUtf16(summaries)),
-                                       name, nullptr);
-                    });
+void Dissolve(const DissolveOptions& options) {
+    const auto table = OpenSourceTable(options.source);
+    const bool of_features = Supports<IFeatureClass>(table);
+    RequireRows(table, options.source);
+    // Each kind of shape is dissolved on its own, into a layer of its kind.
+    std::optional<SourceKinds> kinds;
+    std::vector<ComPtr<ITable>> inputs;
+    std::vector<ShapeKind> taken;
+    if (of_features) {
+        kinds.emplace(options.source, options.output.path);
+        for (const auto& kind : kinds->Kinds()) {
+            inputs.push_back(kind.layer.As<ITable>());
+            taken.push_back(kind.kind);
+        }
+    } else {
+        inputs.push_back(table);
+    }
+    std::vector<std::string> summaries;
+    for (const auto& input : inputs) summaries.push_back(SummariesOf(input, options));
+
+    const std::vector<std::string> parts = PartsFor(taken);
+    WriteDataOutputs(options.output, {options.source}, of_features ? CLSID_FeatureClassName : CLSID_TableName, parts,
+                     [&](IDatasetName* name, size_t position) {
+                         return MakeGeoprocessor(u"Dissolving...")
+                             ->Dissolve(inputs[position], VARIANT_FALSE, BString(ToUtf16(options.key)),
+                                        BString(ToUtf16(summaries[position])), name, nullptr);
+                     });
+    NoteLayersByKind(options.output, options.source, parts);
 }
 
 void Combine(const CombineOptions& options) {
-    const auto layers = Require<IObjectArray>(CLSID_ObjectArray);
+    std::vector<std::unique_ptr<SourceKinds>> sources;
     for (const std::string& source : options.sources) {
-        const auto layer = OpenSourceLayer(source);
+        sources.push_back(std::make_unique<SourceKinds>(source, options.output.path));
         // The first source gives the output its fields and kind of shape; a later one without features adds none.
         if (&source == &options.sources.front())
-            RequireRows(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
-        layers->Add(layer);
+            RequireRows(Get(sources.back()->Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
     }
-    const auto schema = Get(layers, &IObjectArray::GetItem, 0).As<ITable>();
-    WriteDataOutput(options.output, options.sources, CLSID_FeatureClassName, [&](IDatasetName* name) {
-        return MakeGeoprocessor(u"Combining...")->CombineTables(layers, schema, As<IFeatureClassName>(name), nullptr);
-    });
+    // Where a source mixes kinds, each kind of every source goes to a layer of its kind, with the first's fields.
+    std::vector<ShapeKind> kinds;
+    const bool mixed = std::ranges::any_of(sources, [](const auto& source) { return source->IsMixed(); });
+    for (const ShapeKind kind : {ShapeKind::Points, ShapeKind::Lines, ShapeKind::Areas}) {
+        if (mixed && std::ranges::any_of(sources, [&](const auto& source) { return source->Find(kind); }))
+            kinds.push_back(kind);
+    }
+    const std::vector<std::string> parts = PartsFor(kinds);
+    WriteDataOutputs(options.output, options.sources, CLSID_FeatureClassName, parts,
+                     [&](IDatasetName* name, size_t position) {
+                         const auto layers = Require<IObjectArray>(CLSID_ObjectArray);
+                         ComPtr<ITable> schema;
+                         if (kinds.empty()) {
+                             for (const auto& source : sources) layers->Add(source->Whole());
+                             schema = sources.front()->Whole().As<ITable>();
+                         } else {
+                             const ShapeKind kind = kinds[position];
+                             for (const auto& source : sources) {
+                                 if (const SourceKinds::Kind* own = source->Find(kind)) layers->Add(own->layer);
+                             }
+                             schema = sources.front()->EmptyOf(kind).As<ITable>();
+                         }
+                         return MakeGeoprocessor(u"Combining...")
+                             ->CombineTables(layers, schema, As<IFeatureClassName>(name), nullptr);
+                     });
+    NoteLayersByKind(options.output, mixed && sources.size() > 1 ? "the data" : options.sources.front(), parts);
+}
+
+/// The kinds of shape of the overlay that can cut those of the input: a union takes its own kind only, and the others
+/// cut what is of their kind or fewer dimensions.
+std::vector<const SourceKinds::Kind*> CuttingKinds(ShapeKind input, const SourceKinds& overlay, bool unites) {
+    std::vector<const SourceKinds::Kind*> cutting;
+    for (const auto& kind : overlay.Kinds()) {
+        if (unites ? kind.kind == input : kind.kind >= input) cutting.push_back(&kind);
+    }
+    return cutting;
 }
 
 void Overlay(const OverlayOptions& options) {
@@ -135,18 +206,85 @@ void Overlay(const OverlayOptions& options) {
     const auto operation = options.operation == "clip"        ? &IBasicGeoprocessor::OverlayInputFields
                            : options.operation == "intersect" ? &IBasicGeoprocessor::OverlayBothFieldsByShapeType
                                                               : &IBasicGeoprocessor::OverlayBothFields;
-    const auto open = [](const std::string& source) {
-        const auto layer = OpenSourceLayer(source);
-        RequireRows(Get(layer, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
-        return layer.As<ITable>();
-    };
-    const auto input = open(options.input);
-    const auto overlay = open(options.overlay);
-    WriteDataOutput(options.output, {options.input, options.overlay}, CLSID_FeatureClassName, [&](IDatasetName* name) {
+    const bool unites = options.operation == "union";
+    const SourceKinds input(options.input, options.output.path);
+    RequireRows(Get(input.Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), options.input);
+    const SourceKinds overlay(options.overlay, options.output.path);
+    RequireRows(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), options.overlay);
+    const auto run = [&](IFeatureLayer* cut, IFeatureLayer* by, IDatasetName* name, ComPtr<IFeatureClass>* made) {
         ComPtr<IFeatureClass> output;
-        return std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), input, VARIANT_FALSE, overlay, VARIANT_FALSE,
-                           kNoSnapping, As<IFeatureClassName>(name), output.Put());
-    });
+        const HRESULT result =
+            std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), As<ITable>(cut), VARIANT_FALSE, As<ITable>(by),
+                        VARIANT_FALSE, kNoSnapping, As<IFeatureClassName>(name), output.Put());
+        if (made) *made = output;
+        return result;
+    };
+    if (!input.IsMixed() && !overlay.IsMixed()) {
+        WriteDataOutput(options.output, {options.input, options.overlay}, CLSID_FeatureClassName,
+                        [&](IDatasetName* name) { return run(input.Whole(), overlay.Whole(), name, nullptr); });
+        return;
+    }
+
+    // Each kind of the input is cut by the kinds of the overlay that can cut it, into a layer of its kind.
+    std::vector<std::pair<ShapeKind, std::vector<const SourceKinds::Kind*>>> runs;
+    std::vector<std::pair<ShapeKind, int32_t>> left_of_input, left_of_overlay;
+    for (const auto& kind : input.Kinds()) {
+        auto cutting = CuttingKinds(kind.kind, overlay, unites);
+        if (cutting.empty()) {
+            left_of_input.emplace_back(kind.kind, kind.count);
+        } else {
+            runs.emplace_back(kind.kind, std::move(cutting));
+        }
+    }
+    if (unites) {
+        for (const auto& kind : overlay.Kinds()) {
+            if (!input.Find(kind.kind)) left_of_overlay.emplace_back(kind.kind, kind.count);
+        }
+    }
+    const std::string reason = unites ? "a union unites shapes of one kind, which the other source does not hold"
+                                      : "polygons cut shapes of every kind, lines cut lines and points, and points "
+                                        "only points, and " +
+                                            options.overlay + " holds none that cut them";
+    if (runs.empty()) {
+        throw Failure("overlay " + options.operation + ": no shape of " + options.input + " can be " +
+                      (unites ? "united with " : "cut by ") + options.overlay + ": " + reason);
+    }
+    std::vector<ShapeKind> kinds;
+    for (const auto& [kind, cutting] : runs) kinds.push_back(kind);
+    const std::vector<std::string> parts = PartsFor(kinds);
+    WriteDataOutputs(options.output, {options.input, options.overlay}, CLSID_FeatureClassName, parts,
+                     [&](IDatasetName* name, size_t position) -> HRESULT {
+                         const auto& [kind, cutting] = runs[position];
+                         IFeatureLayer* cut = input.Find(kind)->layer;
+                         if (cutting.size() == 1) return run(cut, cutting.front()->layer, name, nullptr);
+                         // The pieces that each kind of the overlay cuts are gathered into the one layer.
+                         const BString path = Get(Get(name, &IDatasetName::GetWorkspaceName), &IWorkspaceName::GetPath);
+                         const std::u16string stem = Get(name, &IDatasetName::GetName).Text();
+                         const auto pieces = Require<IObjectArray>(CLSID_ObjectArray);
+                         std::vector<ComPtr<IFeatureClass>> made(cutting.size());
+                         for (size_t i = 0; i < cutting.size(); ++i) {
+                             const auto piece = MakeDatasetName(CLSID_FeatureClassName, path.View(),
+                                                                stem + u"_by_" + ToUtf16(std::to_string(i)));
+                             OXAR_RETURN_IF_FAILED(run(cut, cutting[i]->layer, piece, &made[i]));
+                             const auto layer = Require<IFeatureLayer>(CLSID_FeatureLayer);
+                             Check(layer->SetFeatureClass(made[i]), options.output.path);
+                             pieces->Add(layer);
+                         }
+                         const HRESULT combined =
+                             MakeGeoprocessor(u"Overlaying...")
+                                 ->CombineTables(pieces, Get(pieces, &IObjectArray::GetItem, 0).As<ITable>(),
+                                                 As<IFeatureClassName>(name), nullptr);
+                         for (const auto& piece : made) Check(piece.As<IDataset>()->Delete(), options.output.path);
+                         return combined;
+                     });
+    if (!left_of_input.empty() || !left_of_overlay.empty()) {
+        std::string left;
+        if (!left_of_input.empty()) left = CountedShapes(left_of_input) + " of " + options.input;
+        if (!left_of_overlay.empty())
+            left += (left.empty() ? "" : ", and the ") + CountedShapes(left_of_overlay) + " of " + options.overlay;
+        Note("overlay " + options.operation + " left out the " + left + ": " + reason);
+    }
+    NoteLayersByKind(options.output, options.input, parts);
 }
 
 /// Where the distances from a place are measured. For longitudes and latitudes that is an azimuthal equidistant plane
@@ -273,8 +411,9 @@ void Nearest(const NearestOptions& options) {
     if (!along) Check(found, options.source);
 
     // The plane keeps the distance to each point, but its straight edges are only near the bent ones.
-    const GeometryType type = Get(features, &IFeatureClass::GetShapeType);
-    const bool has_edges = type == GeometryType::Polyline || type == GeometryType::Polygon;
+    // Of data that mixes kinds, the type of its first shape is not that of the others.
+    const std::vector<ShapeKind> kinds = KindsOf(layer);
+    const bool has_edges = std::ranges::any_of(kinds, [](ShapeKind kind) { return kind != ShapeKind::Points; });
     if (along && has_edges && found == S_OK && distance > 0) {
         // A feature nearer along the ellipsoid has points as near in the plane, and its edges there bend between
         // vertices at most some 2 degrees apart.

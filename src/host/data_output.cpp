@@ -22,6 +22,12 @@ void AddDataOutputOptions(CLI::App& command, DataOutput& output) {
 
 void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
                      const std::function<HRESULT(IDatasetName*)>& write) {
+    WriteDataOutputs(output, sources, kind, {""}, [&](IDatasetName* name, size_t) { return write(name); });
+}
+
+void WriteDataOutputs(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
+                      const std::vector<std::string>& parts,
+                      const std::function<HRESULT(IDatasetName*, size_t)>& write) {
     if (ExtensionOf(output.path) != ".gpkg") throw UsageError("-o takes a .gpkg file, not '" + output.path + "'");
     const fs::path target = output.path;
     std::error_code error;
@@ -53,7 +59,11 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
         ComPtr<IWorkspace> workspace;
         try {
             Check(CreateWorkspace(path, workspace), output.path);
-            Check(write(MakeDatasetName(kind, path, ToUtf16(target.stem().string()))), output.path);
+            for (size_t position = 0; position < parts.size(); ++position) {
+                const std::string& part = parts[position];
+                const std::string name = target.stem().string() + (part.empty() ? "" : "_" + part);
+                Check(write(MakeDatasetName(kind, path, ToUtf16(name)), position), output.path);
+            }
         } catch (const Failure& failure) {
             throw Failure(TellOf(failure.what(), staged.string(), output.path));
         }

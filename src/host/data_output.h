@@ -28,4 +28,10 @@ void AddDataOutputOptions(CLI::App& command, DataOutput& output);
 void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
                      const std::function<HRESULT(IDatasetName*)>& write);
 
+/// As `WriteDataOutput`, with a dataset for each of `parts`, "STEM_PART" after the file's stem "STEM" (the stem alone
+/// for an empty part). `write` is given each name in turn, with its position among `parts`.
+void WriteDataOutputs(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
+                      const std::vector<std::string>& parts,
+                      const std::function<HRESULT(IDatasetName*, size_t)>& write);
+
 }  // namespace oxar::host

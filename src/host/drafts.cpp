@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "oxar/com/text.h"
+#include "platform/kernos/files.h"
 #include "platform/os/draft_names.h"
-#include "platform/os/files.h"
 
 namespace oxar::host {
 namespace {
@@ -140,13 +140,6 @@ void RemoveLeftDrafts(const fs::path& folder, std::string_view numbering) {
     for (const fs::path& draft : left) fs::remove_all(draft, ignored);
 }
 
-/// The process of a writer's draft "NAME.PID-TID.part" of the file `name`; 0 for any other name.
-pid_t WriterOf(std::string_view draft, std::string_view name) {
-    const auto parsed = drafts::ParseDraftName(draft);
-    if (!parsed || parsed->of != name) return 0;
-    return static_cast<pid_t>(drafts::ThreadWriterProcess(parsed->writer).value_or(0));
-}
-
 /// Also the drafts that the writer of a draft keeps beside it until it is whole, whose names go on after a dot.
 void RemoveDraft(const fs::path& draft) {
     std::error_code ignored;
@@ -169,16 +162,6 @@ std::string ProgramWriterBeside(const fs::path& output) {
     const fs::path folder = output.parent_path();
     RemoveLeftDrafts(folder.empty() ? fs::path(".") : folder, Numbering());
     return std::string(kProgramWriter) + std::to_string(getpid()) + '-' + Numbering();
-}
-
-/// Removes the draft unless somebody holds it, as its writer does from its making until it takes its name.
-void RemoveUnlessHeld(const fs::path& draft) {
-    const std::u16string path = ToUtf16(draft.string());
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DeleteFileW(path.c_str());
-    CloseHandle(file);
 }
 
 }  // namespace
@@ -222,16 +205,7 @@ std::filesystem::path MakeDraftFolderBeside(const std::filesystem::path& output,
 
 void RemoveLeftWriterDrafts(const std::filesystem::path& output) {
     const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    const std::string name = output.filename().string();
-    std::error_code error;
-    std::error_code unknown;
-    std::vector<fs::path> left;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const pid_t writer = WriterOf(entry->path().filename().string(), name);
-        if (writer != 0 && entry->is_regular_file(unknown) && HasEnded(writer, entry->path()))
-            left.push_back(entry->path());
-    }
-    for (const fs::path& draft : left) RemoveUnlessHeld(draft);
+    File::DeleteAbandonedDrafts(ToUtf16(folder.string()), ToUtf16(output.filename().string()));
 }
 
 }  // namespace oxar::host

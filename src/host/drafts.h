@@ -40,8 +40,8 @@ std::filesystem::path DraftBeside(const std::filesystem::path& output);
 std::filesystem::path MakeDraftFolderBeside(const std::filesystem::path& output, std::error_code& error);
 
 /// Removes the drafts "NAME.PROCESS-THREAD.part" that a writer of `output` left beside it when its program was killed
-/// outright: those that nobody holds, as their writer does until they take their name, and whose program has ended.
-/// Their numbers may count elsewhere, so the hold is what tells.
+/// outright: those that nobody holds, as their writer does until they take their name. Their numbers may count
+/// elsewhere, so the hold is what tells, as it does for every writer's draft of the platform.
 void RemoveLeftWriterDrafts(const std::filesystem::path& output);
 
 }  // namespace oxar::host

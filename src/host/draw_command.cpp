@@ -13,6 +13,7 @@
 #include "host/progress.h"
 #include "host/sheet.h"
 #include "host/sources.h"
+#include "host/unshown_features.h"
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/print_and_export.h"
@@ -271,7 +272,7 @@ void Draw(const DrawOptions& options) {
     const OpenedSources opened = OpenSources(options.sources);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
     const auto view = map.As<IActiveView>();
-    ApplyStyle(map, options.style, one_pixel);
+    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel);
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
     if (const auto reference = Get(map, &IMap::GetSpatialReference);
         Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference)) {
@@ -283,6 +284,8 @@ void Draw(const DrawOptions& options) {
             Note(data += system);
         }
     }
+
+    NoteFeaturesNotShown(map, opened);
 
     const ChosenExtent extent = ChooseExtent(map, options);
     const SIZE size = options.size.empty() ? NaturalSize(extent.In({kLongSide, kLongSide}), options)
@@ -300,7 +303,10 @@ void Draw(const DrawOptions& options) {
     }();
     const MapWindow window(map, sheet.MapPixels(), options.dpi);
     if (options.rotation) TransformationOf(map)->SetRotation(*options.rotation);
-    Check(view->SetExtent(MakeEnvelope(extent.In(sheet.MapPixels()), reference)), "--extent");
+    // The room at the data's edge lies within the frame that surrounds draw about the map.
+    ChosenExtent framed = extent;
+    if (options.surrounds.HasAny() && framed.room > 0) framed.room += sheet.FramePixels();
+    Check(view->SetExtent(MakeEnvelope(framed.In(sheet.MapPixels()), reference)), "--extent");
     if (!options.extent.empty()) RequireDataInView(map, options);
     if (!options.select.empty()) {
         const auto box = MakeEnvelope(ParseBox("--select", options.select), reference);

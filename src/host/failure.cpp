@@ -53,7 +53,7 @@ std::string TellOf(std::string message, const std::string& draft, const std::str
     return message;
 }
 
-void RequireWritable(const std::string& path, Folders folders) {
+void RequireWritable(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path place = fs::absolute(path, error);
@@ -62,11 +62,8 @@ void RequireWritable(const std::string& path, Folders folders) {
         if (access(place.c_str(), W_OK) != 0) refuse(errno);
         return;
     }
-    // The first folder on the way that is there has to let the rest in.
-    fs::path folder = place.parent_path();
-    while (folders == Folders::Made && !fs::exists(folder, error) && folder != folder.parent_path()) {
-        folder = folder.parent_path();
-    }
+    // Folders on the way are never made: a missing one is more often a mistyped path than a wish.
+    const fs::path folder = place.parent_path();
     if (!fs::is_directory(folder, error)) refuse(ENOENT);
     if (access(folder.c_str(), W_OK | X_OK) != 0) refuse(errno);
 }
@@ -76,7 +73,7 @@ void RequireWritableFolder(const std::string& path) {
     if (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error)) {
         throw Failure("cannot write " + path + ": it is a file, not a folder");
     }
-    RequireWritable(path, Folders::Made);
+    RequireWritable(path);
 }
 
 void Check(HRESULT result, const std::string& subject) {

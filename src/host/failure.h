@@ -36,13 +36,12 @@ std::string WithoutSubject(std::string_view message, const std::string& subject)
 /// A message about a draft, told of the output that the draft stands in for.
 std::string TellOf(std::string message, const std::string& draft, const std::string& path);
 
-/// Whether folders on the way to an output may be made, or must be there.
-enum class Folders { Existing, Made };
+/// Throws a `Failure` that says why, before any work is done, when the file or folder at `path` could not be written,
+/// as when a folder on the way to it is missing.
+void RequireWritable(const std::string& path);
 
-/// Throws a `Failure` that says why, before any work is done, when the file or folder at `path` could not be written.
-void RequireWritable(const std::string& path, Folders folders = Folders::Existing);
-
-/// The same for a folder that a command makes or adds to, and a file of its name is refused as such.
+/// The same for a folder that a command makes or adds to, and a file of its name is refused as such. The folder itself
+/// may be missing, but not the folders on the way to it.
 void RequireWritableFolder(const std::string& path);
 
 /// Creates an object that a command cannot do without.

@@ -5,13 +5,16 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "host/drafts.h"
+#include "platform/os/files.h"
 
 namespace oxar::host {
 namespace {
@@ -31,40 +34,47 @@ std::mutex placing_mutex;
 std::atomic<bool> work_done = false;
 
 std::mutex last_words_mutex;
-std::string last_words;  ///< Empty when there is nothing to say.
+std::function<std::string()> last_words;  ///< Empty when there is nothing to say.
 
 void SayLastWords() {
     const std::scoped_lock lock(last_words_mutex);
-    if (last_words.empty()) return;
-    const std::string line = "oxarmap: " + std::exchange(last_words, {}) + '\n';
+    if (!last_words) return;
+    const std::string line = "oxarmap: " + std::exchange(last_words, {})() + '\n';
     static_cast<void>(write(STDERR_FILENO, line.data(), line.size()));
 }
 
-/// Waits for a signal to stop, gives the operation its time, and ends the program when it is still running.
+/// Waits for a signal to stop, gives the operation its time unless a second signal comes first, and ends the program
+/// when it is still running.
 void EndWhenSlowToStop() {
     while (sem_wait(&interrupt_caught) != 0) {
     }
-    std::this_thread::sleep_for(kTimeToStop);
-    // Outputs that are being put in place are let finish; the program ends before it goes on.
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const auto nanoseconds = std::chrono::nanoseconds(kTimeToStop).count() + deadline.tv_nsec;
+    constexpr long kPerSecond = 1'000'000'000;
+    deadline.tv_sec += static_cast<time_t>(nanoseconds / kPerSecond);
+    deadline.tv_nsec = static_cast<long>(nanoseconds % kPerSecond);
+    while (sem_clockwait(&interrupt_caught, CLOCK_MONOTONIC, &deadline) != 0 && errno == EINTR) {
+    }
+    // Outputs that are being put in place are let finish; the program ends before it goes on. What the operation's
+    // threads have not cleaned up yet goes too.
     placing_mutex.lock();
     if (work_done) {
         placing_mutex.unlock();
         return;
     }
     RemoveLiveDrafts();
+    DeleteDraftsAndLocksForEnd();
     SayLastWords();
     _exit(InterruptedExitCode());
 }
 
+/// A second signal, as `timeout` sends one to the program and another to its group, ends the program at once, but
+/// never before its drafts are gone.
 void CatchStop(int signal) {
     if (work_done) return;
     int none = 0;
-    if (!stop_signal.compare_exchange_strong(none, signal)) {
-        // Asked again: the default ends the program at once.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return;
-    }
+    stop_signal.compare_exchange_strong(none, signal);
     sem_post(&interrupt_caught);
 }
 
@@ -107,9 +117,9 @@ PlacingOutputs::~PlacingOutputs() {
     placing_mutex.unlock();
 }
 
-LastWordsOnStop::LastWordsOnStop(std::string line) {
+LastWordsOnStop::LastWordsOnStop(std::function<std::string()> tell) {
     const std::scoped_lock lock(last_words_mutex);
-    last_words = std::move(line);
+    last_words = std::move(tell);
 }
 
 LastWordsOnStop::~LastWordsOnStop() {
@@ -119,7 +129,7 @@ LastWordsOnStop::~LastWordsOnStop() {
 
 void LastWordsOnStop::Dismiss() {
     const std::scoped_lock lock(last_words_mutex);
-    last_words.clear();
+    last_words = nullptr;
 }
 
 }  // namespace oxar::host

@@ -1,24 +1,26 @@
 /// Ctrl-C and the other signals that ask a program to stop.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace oxar::host {
 
 /// From now on the first Ctrl-C, SIGTERM or SIGHUP asks the running operation to stop, and ends the program with
 /// `InterruptedExitCode()` within a second when the operation is slower to stop, having removed the drafts that live
-/// (see drafts.h); a second one ends the program at once. A SIGHUP that the program was started to ignore, as by
-/// nohup, stays ignored.
+/// (see drafts.h) and the locks and drafts of the files that the operation holds open; a second one does the same at
+/// once. A SIGHUP that the program was started to ignore, as by nohup, stays ignored.
 void CatchInterrupts();
 bool WasInterrupted();
 /// 128 and the number of the signal that asked to stop, as shells report a program that a signal ended.
 int InterruptedExitCode();
 
-/// While it lives and is not dismissed, a stop ends the program with this line on standard error, last, whether the
-/// operation stops by itself or is ended for being slow. It tells what the stop left unfinished.
+/// While it lives and is not dismissed, a stop ends the program with a line on standard error, last, whether the
+/// operation stops by itself or is ended for being slow. It tells what the stop left, as `tell` finds it then: on the
+/// thread that ends the program, after the drafts are gone, so `tell` looks and never waits for the operation.
 class LastWordsOnStop {
 public:
-    explicit LastWordsOnStop(std::string line);
+    explicit LastWordsOnStop(std::function<std::string()> tell);
     ~LastWordsOnStop();
     LastWordsOnStop(const LastWordsOnStop&) = delete;
     LastWordsOnStop& operator=(const LastWordsOnStop&) = delete;

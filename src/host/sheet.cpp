@@ -301,6 +301,10 @@ RECT Sheet::ToPixels(const WKSEnvelope& box) const {
     return {pixels(box.XMin), pixels_.cy - pixels(box.YMax), pixels(box.XMax), pixels_.cy - pixels(box.YMin)};
 }
 
+int Sheet::FramePixels() const {
+    return static_cast<int>(std::ceil(kFramePoints * dpi_ / kPointsPerInch)) + 1;
+}
+
 SIZE Sheet::MapPixels() const {
     return SizeOf(ToPixels(layout_.map));
 }

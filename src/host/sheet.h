@@ -21,6 +21,9 @@ public:
     /// The size that the map's window must have, for the surrounds to tell its true scale.
     SIZE MapPixels() const;
 
+    /// The pixels at the map's edge that its frame covers, its line's blur among them.
+    int FramePixels() const;
+
     /// Draws the map and its surrounds. A failure or a cancel leaves no file.
     HRESULT Export(IMap* map, IExporter* exporter, ITrackCancel* tracker) const;
 

@@ -7,6 +7,7 @@
 #include "host/drafts.h"
 #include "host/failure.h"
 #include "host/map_file.h"
+#include "host/source_kinds.h"
 #include "host/style.h"
 #include "host/values.h"
 #include "oxar/carto/map_cache.h"
@@ -117,13 +118,6 @@ ComPtr<IMap> LoadMap(const std::string& path) {
     return map;
 }
 
-/// "a, b and c"
-std::string Listed(const std::vector<std::string>& names) {
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return list;
-}
-
 /// "a, b or c" of "a,b,c"
 std::string Alternatives(std::string_view names) {
     std::string list;
@@ -203,36 +197,23 @@ ComPtr<ILayer> OpenFeaturesOrRaster(const std::string& source) {
     return raster;
 }
 
-/// The feature layers that show each kind of shape of the data, as its one layer would draw only the kind of its first.
+/// The layers that show each kind of the data, as its one layer would draw only the kind of its first shape.
 std::vector<ComPtr<ILayer>> SplitByKind(const ComPtr<ILayer>& layer) {
     const auto features = layer.As<IFeatureLayer>();
-    const auto data = Get(features, &IFeatureLayer::GetFeatureClass);
-    const int32_t kinds = Get(data.As<IShapeKinds>(), &IShapeKinds::GetShapeKinds);
-    constexpr std::pair<ShapeKind, std::u16string_view> kTopFirst[] = {
-        {ShapeKind::Points, u"points"}, {ShapeKind::Lines, u"lines"}, {ShapeKind::Areas, u"polygons"}};
-    std::vector<std::pair<ShapeKind, std::u16string_view>> present;
-    for (const auto& kind : kTopFirst) {
-        if (kinds & static_cast<int32_t>(kind.first)) present.push_back(kind);
-    }
-    if (present.size() < 2) return {layer};
-    const std::u16string name = Get(layer, &ILayer::GetName).Text();
+    if (!features) return {layer};
     std::vector<ComPtr<ILayer>> split;
-    for (const auto& [kind, word] : present) {
-        const auto one = Require<IFeatureLayer>(CLSID_FeatureLayer);
-        one->SetName(BString(name + u" (" + std::u16string(word) + u")"));
-        Check(one.As<IShapeKindFilter>()->SetShownKind(kind), ToUtf8(name));
-        Check(one->SetFeatureClass(data), ToUtf8(name));
-        split.push_back(one);
-    }
+    for (const auto& kind : LayersByKind(features)) split.push_back(kind.As<ILayer>());
     return split;
 }
 
-/// The data that a feature layer shows, as its workspace and its name there.
-std::u16string DataNameOf(IFeatureLayer* layer) {
-    const auto data = Get(layer, &IFeatureLayer::GetFeatureClass).As<IDataset>();
-    if (!data) return {};
-    return Get(Get(data, &IDataset::GetWorkspace), &IWorkspace::GetPath).Text() + u'\n' +
-           Get(data, &IDataset::GetName).Text();
+/// Whether a layer of a saved map shows another kind of the data that the layer above it shows: the split that
+/// `SplitByKind` made of one source, as the map keeps it.
+bool ShowsAnotherKindOf(ILayer* layer, ILayer* above) {
+    const auto shown = [](ILayer* each) { return Get(As<IShapeKindFilter>(each), &IShapeKindFilter::GetShownKind); };
+    if (!above || shown(layer) == ShapeKind::None || shown(above) == ShapeKind::None || shown(layer) == shown(above))
+        return false;
+    const auto data = Get(As<IFeatureLayer>(layer), &IFeatureLayer::GetFeatureClass);
+    return data && SameObject(data, Get(As<IFeatureLayer>(above), &IFeatureLayer::GetFeatureClass));
 }
 
 /// The label engine finds no text for a field that the data does not have, and the map goes on without a word. The
@@ -309,6 +290,12 @@ std::string AsGiven(const std::string& file, const std::vector<std::string>& sou
 }
 
 }  // namespace
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return list;
+}
 
 ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source) {
     ComPtr<IFeatureLayer> layer;
@@ -404,20 +391,12 @@ GeometryType ShownShapeType(IFeatureLayer* layer) {
     }
 }
 
-std::vector<ComPtr<ILabelledLayer>> TopSourceLayers(IMap* map) {
+std::vector<ComPtr<ILabelledLayer>> TopSourceLayers(const OpenedSources& opened) {
     std::vector<ComPtr<ILabelledLayer>> layers;
-    const auto top = Get(map, &IMap::GetLayer, 0).As<ILabelledLayer>();
-    if (!top) return layers;
-    layers.push_back(top);
-    const auto shows_a_kind = [](ILabelledLayer* layer) {
-        return Get(As<IShapeKindFilter>(layer), &IShapeKindFilter::GetShownKind) != ShapeKind::None;
-    };
-    if (!shows_a_kind(top)) return layers;
-    const std::u16string data = DataNameOf(top);
-    for (int32_t index = 1; index < Get(map, &IMap::GetLayerCount); ++index) {
-        const auto below = Get(map, &IMap::GetLayer, index).As<ILabelledLayer>();
-        if (!below || !shows_a_kind(below) || DataNameOf(below) != data) break;
-        layers.push_back(below);
+    for (const OpenedSources::Layer& layer : opened.layers) {
+        const auto labelled = layer.layer.As<ILabelledLayer>();
+        if (layer.source_position != 0 || !labelled) break;
+        layers.push_back(labelled);
     }
     return layers;
 }
@@ -447,7 +426,14 @@ OpenedSources OpenSources(const std::vector<std::string>& sources) {
                 RequireSymbolsForPoints(layer, source);
                 RequireShownFeatures(layer, source);
             }
-            for (const auto& layer : TopLevelLayers(saved)) opened.layers.push_back({layer, false, false, 0, source});
+            ILayer* above = nullptr;
+            for (const auto& layer : TopLevelLayers(saved)) {
+                const size_t position = opened.layers.size();
+                const size_t shared =
+                    ShowsAnotherKindOf(layer, above) ? opened.layers.back().source_position : position;
+                opened.layers.push_back({layer, false, false, shared, source});
+                above = layer;
+            }
             if (!opened.saved_map) opened.saved_map = saved;
             continue;
         }

@@ -36,11 +36,11 @@ bool RequireValidClause(ITable* table, const std::string& where);
 
 bool IsSavedMap(const std::string& source);
 
+/// "a, b and c"
+std::string Listed(const std::vector<std::string>& names);
+
 /// The type of the shapes that the layer shows: those of its kind, where it shows one, else its feature class's.
 GeometryType ShownShapeType(IFeatureLayer* layer);
-
-/// The top layer, with the layers right below it that show the other kinds of the same data.
-std::vector<ComPtr<ILabelledLayer>> TopSourceLayers(IMap* map);
 
 /// The files that a source reads: the file itself, or a saved map and the data of its layers.
 std::vector<std::string> DataFilesOf(const std::string& source);
@@ -58,7 +58,9 @@ struct OpenedSources {
         bool from_data = false;
         /// Opened from the last source.
         bool is_bottom = false;
-        /// The position of the first layer of its source, which the layers of each kind share for their colour.
+        /// The position of the first layer of its source. The layers that show the kinds of one source's data share
+        /// it, for their colour and for the options that style the top source; of a saved map, each layer is a source
+        /// of its own but for those.
         size_t source_position = 0;
         /// As the command line names it.
         std::string source;
@@ -67,6 +69,8 @@ struct OpenedSources {
     std::vector<Layer> layers;
 };
 OpenedSources OpenSources(const std::vector<std::string>& sources);
+/// The layers of the top source: its layer, or a layer for each kind of its data; empty unless they are of features.
+std::vector<ComPtr<ILabelledLayer>> TopSourceLayers(const OpenedSources& opened);
 /// The map that `OpenMap` gives, from what `OpenSources` opened of the same sources.
 ComPtr<IMap> AssembleMap(const OpenedSources& opened, const std::vector<std::string>& sources, double line_points);
 

@@ -137,10 +137,8 @@ void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, d
     DrawAllAlike(layer, SymbolMaker(layer, line_points).Make(backdrop ? kBackdrop : Tint(position), {}));
 }
 
-void ApplyStyle(IMap* map, const StyleOptions& style, double line_points) {
+void ApplyStyle(const std::vector<ComPtr<ILabelledLayer>>& layers, const StyleOptions& style, double line_points) {
     if ((style.fill + style.stroke + style.color_by + style.label + style.where).empty()) return;
-    // Data that mixes kinds of shape is a layer for each kind, and the options are for all of them.
-    const auto layers = TopSourceLayers(map);
     if (layers.empty()) throw UsageError("the style options need features as the top layer");
 
     if (!style.where.empty()) {

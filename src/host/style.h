@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "oxar/carto/map.h"
+#include "oxar/com/com_ptr.h"
 #include "oxar/suite/layers.h"
 
 namespace oxar::host {
@@ -20,7 +22,7 @@ struct StyleOptions {
 /// One symbol for all features: a colour for each position in the map, and grey for the bottom one of several layers.
 void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, double line_points);
 
-/// Applies the options to the map's top layer.
-void ApplyStyle(IMap* map, const StyleOptions& style, double line_points);
+/// Applies the options to the layers of the top source, those of each kind of its data alike.
+void ApplyStyle(const std::vector<ComPtr<ILabelledLayer>>& layers, const StyleOptions& style, double line_points);
 
 }  // namespace oxar::host

@@ -255,16 +255,13 @@ TEST_F(HostBuffer, RefusesADistanceFieldThatWouldLeaveFeaturesOut) {
     ExpectRefusal("buffer inward.geojson -o out.gpkg --overwrite --field reach", 1,
                   "--field: reach is below 0 in 1 of 1 features of inward.geojson, and only polygons can be buffered "
                   "inward");
-    // A source of mixed shapes is taken for the type of its first, but each shape is buffered as what it is.
+    // Each shape of a source of mixed shapes is buffered as what it is, and its own distance below 0 is for a polygon.
     WriteBytes(folder_ / "mixed.geojson", R"({"type": "FeatureCollection", "features": [
         {"type": "Feature", "properties": {"reach": -1000}, "geometry": {"type": "Polygon",
             "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}},
         {"type": "Feature", "properties": {"reach": -1000}, "geometry": {"type": "Point", "coordinates": [8, 46.7]}}]})");
     ExpectRefusal("buffer mixed.geojson -o out.gpkg --overwrite --field reach", 1,
                   "--field: reach is below 0 in 1 of 2 features of mixed.geojson, and only polygons");
-    ExpectRefusal("buffer mixed.geojson -o out.gpkg --overwrite --distance=-1000", 1,
-                  "--distance: only polygons can be buffered inward, and 1 of 2 features of mixed.geojson are points "
-                  "or lines");
     EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), "earlier");
 }
 

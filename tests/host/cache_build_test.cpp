@@ -307,6 +307,20 @@ TEST_F(CacheBuild, AFileWhereTheCacheGoesIsNamedAsAFile) {
     EXPECT_EQ(ReadBytes(folder_ / "notes.txt"), "x\n");
 }
 
+// A cache's folder is made, but not the folders on the way to it: every output to a missing folder is refused alike.
+TEST_F(CacheBuild, AMissingFolderOnTheWayToTheCacheIsRefusedAsEveryOutputRefusesIt) {
+    Succeeds(kBuild + "-o tiles --levels 0");
+    const std::pair<std::string, std::string> cases[] = {
+        {kBuild + "-o nowhere/deeper/tiles --levels 0", "nowhere/deeper/tiles"},
+        {"cache export tiles -o nowhere/deeper/tiles", "nowhere/deeper/tiles"},
+        {"draw countries.gpkg --size 20x10 -o nowhere/deeper/map.png", "nowhere/deeper/map.png"},
+        {"buffer countries.gpkg -o nowhere/deeper/zones.gpkg --distance 1", "nowhere/deeper/zones.gpkg"},
+    };
+    for (const auto& [command, output] : cases)
+        ExpectRefusal(command, 1, "cannot write " + output + ": no such folder");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "nowhere"));
+}
+
 TEST_F(CacheBuild, HelpSaysHowToStyleACacheAndWhereItsTilesLie) {
     const std::string help = Succeeds("cache build --help");
     EXPECT_THAT(help, HasSubstr("--save FILE.oxm"));

@@ -153,5 +153,25 @@ TEST_F(DataLimits, SaysThatAPrjFileCannotBeRead) {
     EXPECT_THAT(Succeeds("buffer plane.csv -o out.gpkg --distance 1000"), testing::Not(HasSubstr("prj")));
 }
 
+// Web mercator ends at 85.0511 degrees north and south.
+TEST_F(DataLimits, SaysHowManyFeaturesLieBeyondWebMercator) {
+    WriteBytes(folder_ / "polar.geojson", R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [10, 88]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [20, 90]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [30, 50]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates":
+            [[[0, -89], [40, -89], [40, -86], [0, -86], [0, -89]]]}},
+        {"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates":
+            [[[0, 80], [40, 80], [40, 89], [0, 89], [0, 80]]]}}]})");
+    const std::string note =
+        "3 features of polar.geojson lie beyond 85.0511 degrees north or south, which web mercator does not reach, "
+        "and are left out";
+    EXPECT_THAT(Succeeds("draw polar.geojson --crs EPSG:3857 -o polar.png"), HasSubstr(note));
+    EXPECT_THAT(Succeeds("cache build polar.geojson -o tiles --levels 0-1"), HasSubstr(note));
+    // In longitudes and latitudes all are shown; the countries reach the pole only in part.
+    EXPECT_THAT(Succeeds("draw polar.geojson -o polar.png"), testing::Not(HasSubstr("left out")));
+    EXPECT_THAT(Succeeds("draw countries.gpkg --crs EPSG:3857 -o countries.png"), testing::Not(HasSubstr("left out")));
+}
+
 }  // namespace
 }  // namespace oxar::test

@@ -220,16 +220,6 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
         "geometry": {"type": "Polygon", "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [7, 46.6]]]}})");
     ExpectRefusal("combine countries.gpkg coded.geojson -o out.gpkg --overwrite", 1,
                   "feature 0 of coded: the value does not suit the field \"code\"");
-    // A source of mixed shapes is taken for the type of its first; the others do not fit it.
-    WriteBytes(folder_ / "mixed.geojson", R"({"type": "FeatureCollection", "features": [
-        {"type": "Feature", "properties": {"name": "Bern"}, "geometry": {"type": "Point", "coordinates": [7.4, 46.9]}},
-        {"type": "Feature", "properties": {"name": "Alps"}, "geometry": {"type": "Polygon",
-            "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
-    for (const char* operation : {"clip", "intersect", "union"}) {
-        const std::string other = operation == std::string("union") ? "mixed.geojson" : "countries.gpkg";
-        ExpectRefusal("overlay " + std::string(operation) + " mixed.geojson " + other + " -o out.gpkg --overwrite", 1,
-                      "feature 1 of mixed holds a polygon, but mixed is a class of points");
-    }
     // A class that says it holds polygons, whose first feature is a point.
     WriteBytes(folder_ / "declared.csv",
                "WKT,name\n\"POINT (7.4 46.9)\",Bern\n"

@@ -137,6 +137,45 @@ TEST_F(Draw, LeavesRoomForTheSymbolsAtTheDatasEdges) {
     EXPECT_NEAR(PictureOf("square.png").Ink(0, 100, 100, 101), 255.0 / 2, 20);
 }
 
+// A square with a point at two of its corners, the square first in the file: the room is the points', and a frame
+// drawn about the map has room of its own, so the points are whole and touch neither the picture's edge nor the frame.
+TEST_F(Draw, LeavesRoomForTheLargestSymbolOfEveryKindAndTheFrame) {
+    WriteBytes(folder_ / "mixed.csv",
+               "wkt,n\n\"POLYGON ((0 0,10 0,10 10,0 10,0 0))\",1\n\"POINT (0 0)\",2\n\"POINT (10 10)\",3\n");
+    for (const std::string surrounds : {"", " --title Square", " --legend"}) {
+        for (const std::string size : {"600x400", "400x600", "500x500"}) {
+            Succeeds("draw mixed.csv -o mixed.png --size " + size + surrounds);
+            const Picture picture = PictureOf("mixed.png");
+            const auto white = [&](int x, int y) {
+                const auto* pixel =
+                    reinterpret_cast<const unsigned char*>(&picture.samples[3 * (size_t(y) * picture.width + x)]);
+                return pixel[0] >= 250 && pixel[1] >= 250 && pixel[2] >= 250;
+            };
+            // The pixels that are not white, one after another from (x, y) on.
+            const auto run = [&](int x, int y, int dx, int dy) {
+                int count = 0;
+                for (; x >= 0 && y >= 0 && x < picture.width && y < picture.height && !white(x, y); x += dx, y += dy)
+                    ++count;
+                return count;
+            };
+            // The frame's lower and left lines, or the picture's edges; from them inward only the frame may be ink
+            // before a white pixel, as it is where the square's outline alone is near.
+            int bottom = picture.height - 1;
+            int left = 0;
+            if (!surrounds.empty()) {
+                while (bottom > 0 && white(picture.width / 2 - 40, bottom)) --bottom;
+                while (left < picture.width - 1 && white(left, bottom - picture.height / 4)) ++left;
+            }
+            const int frame_below = surrounds.empty() ? 0 : run(picture.width / 2 - 40, bottom, 0, -1);
+            const int frame_beside = surrounds.empty() ? 0 : run(left, bottom - picture.height / 4, 1, 0);
+            for (int along = 3; along < 60; ++along) {
+                EXPECT_EQ(run(left + along, bottom, 0, -1), frame_below) << size << surrounds << ": below, " << along;
+                EXPECT_EQ(run(left, bottom - along, 1, 0), frame_beside) << size << surrounds << ": beside, " << along;
+            }
+        }
+    }
+}
+
 // In SVG the title and the north arrow's letter are text, which a reader finds and a viewer draws where the PNG of
 // the same map has them.
 TEST_F(Draw, WritesTheTitleAndTheArrowsLetterAsText) {

@@ -74,7 +74,7 @@ EOF
 seq 1 1000000 | awk 'BEGIN { print "id,x,y,group" } { print $1 "," ($1 % 3600) / 10 - 180 "," (int($1 / 3600) % 1700) / 10 - 85 "," $1 % 1000 }' >points.csv
 
 # A cache of 51,200 tiles at level 9, all the same picture, for the commands that copy tiles.
-"$oxarmap" cache build "$countries" -o pristine/tiles --levels 0-1 >/dev/null &&
+mkdir pristine && "$oxarmap" cache build "$countries" -o pristine/tiles --levels 0-1 >/dev/null &&
     "$oxarmap" cache build "$countries" -o pristine/tiles --levels 9 --extent 0,0,1000,1000 >/dev/null || exit 1
 tile=$(find pristine/tiles/_alllayers/9 -name '*.png' | head -1)
 mkdir row && for column in $(seq 0 255); do cp "$tile" "row/$column.png"; done
@@ -123,13 +123,18 @@ check_leftovers() {
         -exec python3 whole.py {} + || fail "$name left a damaged output"
 }
 
-# A cache holds one storage, as its description says, unless the last line of the command that left it says that it is
-# half converted, and the same command then leaves one.
+# A cache holds one storage, as its description says, and the last line of the command that left it says so, unless
+# that line says that it is half converted, and the same command then leaves one.
 check_one_storage() {
     local cache=$1 name=$2 command=$3
     local others='*.bundle'
-    grep -q '<Storage>compact<' "$cache/conf.xml" && others='*.png'
-    [ -z "$(find "$cache/_alllayers" -name "$others" | head -1)" ] && return
+    local storage=exploded
+    grep -q '<Storage>compact<' "$cache/conf.xml" && others='*.png' && storage=compact
+    if [ -z "$(find "$cache/_alllayers" -name "$others" | head -1)" ]; then
+        tail -1 stderr | grep -Eq "$cache is (as it was|converted): (all )?its tiles are $storage\$" ||
+            fail "$name left $cache $storage, and said: $(tail -1 stderr | head -c 300)"
+        return
+    fi
     tail -1 stderr | grep -q "$cache is half converted: the same command finishes it" ||
         fail "$name left tiles in both storages of $cache, and said: $(tail -1 stderr | head -c 300)"
     # shellcheck disable=SC2086
@@ -189,6 +194,68 @@ for signal in INT TERM HUP; do
         [[ $command != *"convert tiles"* ]] || restore tiles
     done
 done
+# A conversion stopped as soon as it can catch the signal has copied nothing, and says that the cache is as it was.
+for row in "into compact" "compact exploded"; do
+    read -r cache storage <<<"$row"
+    restore "$cache"
+    "$oxarmap" cache convert "$cache" --to "$storage" >/dev/null 2>stderr &
+    converter=$!
+    for _ in $(seq 100000); do
+        caught=0
+        while read -r field value; do [ "$field" = SigCgt: ] && caught=$((16#$value >> 1 & 1)); done <"/proc/$converter/status"
+        [ "$caught" = 1 ] && break
+    done 2>/dev/null
+    kill -INT "$converter"
+    wait "$converter"
+    code=$?
+    name="cache convert $cache --to $storage (SIGINT as soon as it is caught)"
+    [ "$code" = 130 ] || fail "$name ended with exit code $code: $(head -c 300 stderr)"
+    check_leftovers "$name"
+    check_one_storage "$cache" "$name" "cache convert $cache --to $storage"
+done
+restore into compact
+
+# Two signals back to back, as timeout sends one to the program and one to its group, to a build held while it holds
+# locks or drafts of tiles: the second ends the program at once, with the first one's code, and nothing of the build is
+# left. Signals of two kinds both wait while the program is held, and either of its threads may take either first; a
+# signal of one kind would wait only once, so the second is sent as soon as the program has taken the first.
+for pair in "TERM TERM" "INT TERM" "HUP INT"; do
+    read -r first second <<<"$pair"
+    touch started
+    "$oxarmap" cache build "$countries" -o built --levels 0-8 --jobs 4 >/dev/null 2>stderr &
+    builder=$!
+    held=
+    for _ in $(seq 12000); do
+        if [ -n "$(find built \( -name '*.lock' -o -name '*.part' \) 2>/dev/null | head -1)" ]; then
+            kill -STOP "$builder"
+            held=$(find built \( -name '*.lock' -o -name '*.part' \) 2>/dev/null | head -1)
+            [ -n "$held" ] && break
+            kill -CONT "$builder"
+        fi
+        sleep 0.01
+    done
+    [ -n "$held" ] || fail "the build of built was never seen holding a lock or a draft"
+    if [ "$first" = "$second" ]; then
+        kill -"$first" "$builder" && kill -CONT "$builder"
+        for _ in $(seq 100000); do
+            waiting=1
+            while read -r field value; do [ "$field" = ShdPnd: ] && waiting=$((16#$value)); done <"/proc/$builder/status"
+            [ "$waiting" = 0 ] && break
+        done 2>/dev/null
+        # It may have stopped by itself already.
+        kill -"$second" "$builder" 2>/dev/null
+    else
+        kill -"$first" "$builder" && kill -"$second" "$builder" && kill -CONT "$builder"
+    fi
+    wait "$builder"
+    code=$?
+    expected=$((128 + $(kill -l "$first")))
+    [ "$code" = "$expected" ] || [ "$code" = $((128 + $(kill -l "$second"))) ] ||
+        fail "cache build that held $held, sent SIG$first and SIG$second, ended with exit code $code: $(head -c 300 stderr)"
+    check_leftovers "cache build that held $held, sent SIG$first and SIG$second"
+    rm -rf built
+done
+
 # The draft that the picture's writer keeps beside the picture's own, as when the program has to end while the
 # picture is being written. The shell's number is the program's once it has made way for it.
 touch started

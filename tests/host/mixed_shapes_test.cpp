@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <sstream>
 #include "host/host_test.h"
@@ -90,6 +91,14 @@ TEST_F(MixedShapes, StyleOptionsReachEveryKind) {
     ExpectAllKinds("a.png", "--color-by");
     const std::string legend = Succeeds("draw m.oxm --size 400x300 --legend -o a.svg && cat a.svg");
     for (const char* value : {"dot", "path", "field"}) EXPECT_THAT(legend, HasSubstr(value));
+
+    // The options are for the kinds of the top source alone, though the source below reads the same data.
+    Succeeds(std::string("draw mixed.geojson mixed.geojson") + kView + " -o a.png --where \"n < 3\"");
+    EXPECT_TRUE(PaintedAt("a.png", 25, 25)) << "the polygon of the source below";
+    // Of a saved map, they are for the layers of each kind of its top data.
+    Succeeds(std::string("draw mixed.geojson") + kView + " -o a.png --save plain.oxm");
+    Succeeds("draw plain.oxm --size 100x100 -o a.png --fill '#0000ff'");
+    EXPECT_EQ(Shell("gdallocationinfo -valonly -b 1 -b 2 -b 3 a.png 25 75 | tr '\\n' ' '").output, "0 0 255 ");
 }
 
 TEST_F(MixedShapes, LinesBesidePolygonsAndCachesOfMixedData) {
@@ -159,6 +168,138 @@ TEST_F(MixedShapes, EachKindDrawsItsPartsOfCollections) {
                 .output;
         };
         EXPECT_EQ(pixel(80, 60), pixel(20, 80)) << step;
+    }
+}
+
+// Two points, two lines and two polygons, the second polygon overlapping the first, in groups "a" and "b".
+constexpr const char* kSixShapes = R"({"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {"g": "a", "n": 1}, "geometry": {"type": "Point", "coordinates": [80, 60]}},
+    {"type": "Feature", "properties": {"g": "a", "n": 2},
+     "geometry": {"type": "LineString", "coordinates": [[60, 10], [60, 70]]}},
+    {"type": "Feature", "properties": {"g": "a", "n": 3}, "geometry": {"type": "Polygon",
+     "coordinates": [[[10, 10], [40, 10], [40, 40], [10, 40], [10, 10]]]}},
+    {"type": "Feature", "properties": {"g": "a", "n": 4}, "geometry": {"type": "Point", "coordinates": [82, 62]}},
+    {"type": "Feature", "properties": {"g": "b", "n": 5},
+     "geometry": {"type": "LineString", "coordinates": [[62, 10], [62, 70]]}},
+    {"type": "Feature", "properties": {"g": "a", "n": 6}, "geometry": {"type": "Polygon",
+     "coordinates": [[[30, 30], [50, 30], [50, 50], [30, 50], [30, 30]]]}}]})";
+
+// Covers the polygons, the lines up to y = 61 and the point at (80, 60).
+constexpr const char* kZone = R"({"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {"z": 7}, "geometry": {"type": "Polygon",
+     "coordinates": [[[0, 0], [81, 0], [81, 61], [0, 61], [0, 0]]]}}]})";
+
+class MixedData : public HostTest {
+protected:
+    MixedData() {
+        WriteBytes(folder_ / "mixed.geojson", kSixShapes);
+        WriteBytes(folder_ / "zone.geojson", kZone);
+    }
+
+    /// The layers of a GeoPackage as GDAL reads them: "name type count" for each, sorted by name.
+    std::string Layers(const std::string& file) const {
+        return Shell("ogrinfo -ro -so -al " + file +
+                     " | sed -n 's/^Layer name: //p; s/^Geometry: //p; s/^Feature Count: //p' | paste -d' ' - - - | "
+                     "sort | tr '\\n' ';'")
+            .output;
+    }
+
+    /// One number that SQL gives of a GeoPackage.
+    double Sql(const std::string& file, const std::string& query) const {
+        const CommandResult result =
+            Shell("ogrinfo -ro -q -dialect sqlite -sql \"" + query + "\" " + file + " | sed -n 's/.*(.*) = //p'");
+        EXPECT_EQ(result.exit_code, 0) << query << '\n' << result.output;
+        return std::atof(result.output.c_str());
+    }
+};
+
+TEST_F(MixedData, DissolveGroupsEachKindInALayerOfItsOwn) {
+    const std::string said = Succeeds("dissolve mixed.geojson --by g --stat n.Sum -o dis.gpkg");
+    EXPECT_THAT(said, HasSubstr("dis_points, dis_lines and dis_polygons")) << said;
+    EXPECT_EQ(Layers("dis.gpkg"),
+              "dis_lines Multi Line String 2;dis_points Multi Point 1;dis_polygons Multi Polygon 1;");
+    // Each group's sum is of its own kind's features only.
+    EXPECT_EQ(Sql("dis.gpkg", "SELECT Sum_n FROM dis_points"), 5);
+    EXPECT_EQ(Sql("dis.gpkg", "SELECT Sum_n FROM dis_polygons"), 9);
+    // The squares overlap in 10 by 10.
+    EXPECT_NEAR(Sql("dis.gpkg", "SELECT ST_Area(Shape) FROM dis_polygons"), 900 + 400 - 100, 1e-6);
+    EXPECT_NEAR(Sql("dis.gpkg", "SELECT ST_NPoints(Shape) FROM dis_points"), 2, 0);
+}
+
+TEST_F(MixedData, OverlaysTakeEachKindThatTheOverlayCanCut) {
+    for (const std::string operation : {"intersect", "clip"}) {
+        Succeeds("overlay " + operation + " mixed.geojson zone.geojson -o o.gpkg --overwrite");
+        EXPECT_EQ(Layers("o.gpkg"), "o_lines Multi Line String 2;o_points Multi Point 1;o_polygons Multi Polygon 2;")
+            << operation;
+        EXPECT_NEAR(Sql("o.gpkg", "SELECT SUM(ST_Length(Shape)) FROM o_lines"), 51 + 51, 1e-6) << operation;
+        EXPECT_NEAR(Sql("o.gpkg", "SELECT SUM(ST_Area(Shape)) FROM o_polygons"), 900 + 400, 1e-6) << operation;
+    }
+    EXPECT_EQ(Sql("o.gpkg", "SELECT COUNT(*) FROM o_points WHERE n = 1"), 1);
+
+    // A union unites the polygons, and says what it left.
+    const CommandResult united = Oxarmap("overlay union mixed.geojson zone.geojson -o u.gpkg");
+    EXPECT_EQ(united.exit_code, 0) << united.output;
+    EXPECT_THAT(united.output, HasSubstr("2 points and 2 lines of mixed.geojson"));
+    EXPECT_EQ(united.output.find('\n'), united.output.size() - 1) << united.output;
+    EXPECT_THAT(Layers("u.gpkg"), testing::StartsWith("u Multi Polygon "));
+    EXPECT_NEAR(Sql("u.gpkg", "SELECT SUM(ST_Area(Shape)) FROM u"), 81 * 61 + 100, 1e-6);
+
+    // Against lines, the polygons are what cannot be cut; against data of its kinds, each kind meets its own.
+    WriteBytes(folder_ / "line.geojson", R"({"type": "FeatureCollection", "features": [{"type": "Feature",
+        "properties": {"z": 1}, "geometry": {"type": "LineString", "coordinates": [[60, 0], [60, 80]]}}]})");
+    const CommandResult cut = Oxarmap("overlay intersect mixed.geojson line.geojson -o l.gpkg");
+    EXPECT_EQ(cut.exit_code, 0) << cut.output;
+    EXPECT_THAT(cut.output, HasSubstr("2 polygons of mixed.geojson"));
+    EXPECT_EQ(Layers("l.gpkg"), "l_lines Multi Line String 1;l_points Multi Point 0;");
+    // Points meet only themselves here, lines themselves, and each polygon both polygons.
+    Succeeds("overlay intersect mixed.geojson mixed.geojson -o both.gpkg");
+    EXPECT_EQ(Layers("both.gpkg"),
+              "both_lines Multi Line String 2;both_points Multi Point 2;both_polygons Multi Polygon 4;");
+    Succeeds("overlay union mixed.geojson mixed.geojson -o same.gpkg");
+    EXPECT_THAT(Layers("same.gpkg"), HasSubstr("same_points Multi Point"));
+    EXPECT_THAT(Layers("same.gpkg"), HasSubstr("same_polygons Multi Polygon"));
+
+    // Sources of one kind each keep to the rule of their kinds.
+    ExpectRefusal("overlay union line.geojson zone.geojson -o bad.gpkg", 1, "of one kind");
+}
+
+TEST_F(MixedData, CombineWritesEachKindOfEverySource) {
+    const std::string said = Succeeds("combine mixed.geojson zone.geojson -o c.gpkg");
+    EXPECT_EQ(Layers("c.gpkg"), "c_lines Multi Line String 2;c_points Multi Point 2;c_polygons Multi Polygon 3;");
+    EXPECT_EQ(Sql("c.gpkg", "SELECT SUM(n) FROM c_lines"), 2 + 5);
+    // The first source gives the fields.
+    EXPECT_EQ(Sql("c.gpkg", "SELECT COUNT(*) FROM c_polygons WHERE n IS NULL"), 1);
+}
+
+TEST_F(MixedData, InwardBuffersTakeThePolygonsAndSayWhatTheyLeft) {
+    const CommandResult result = Oxarmap("buffer mixed.geojson --distance -20000 -o b.gpkg");
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("2 points and 2 lines of mixed.geojson"));
+    EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << result.output;
+    EXPECT_THAT(Layers("b.gpkg"), testing::EndsWith(" 2;"));
+    // Outward, every kind has a buffer.
+    Succeeds("buffer mixed.geojson --distance 20000 -o out.gpkg");
+    EXPECT_THAT(Layers("out.gpkg"), testing::EndsWith(" 6;"));
+
+    WriteBytes(folder_ / "dots.geojson", R"({"type": "FeatureCollection", "features": [{"type": "Feature",
+        "properties": {}, "geometry": {"type": "Point", "coordinates": [1, 1]}}]})");
+    ExpectRefusal("buffer dots.geojson --distance -20000 -o d.gpkg", 1, "holds none");
+}
+
+// The nearest point of the equator to 20,10 is 20,0, ten degrees of a meridian away: 1,105,854.833 m on WGS 84.
+TEST_F(MixedData, NearestMeasuresEachShapeAsItsOwnKind) {
+    const std::string line = R"({"type": "Feature", "properties": {"name": "line"},
+        "geometry": {"type": "LineString", "coordinates": [[0, 0], [40, 0]]}})";
+    const std::string point = R"({"type": "Feature", "properties": {"name": "dot"},
+        "geometry": {"type": "Point", "coordinates": [100, 50]}})";
+    WriteBytes(folder_ / "point_first.geojson",
+               R"({"type": "FeatureCollection", "features": [)" + point + ", " + line + "]}");
+    WriteBytes(folder_ / "line_first.geojson",
+               R"({"type": "FeatureCollection", "features": [)" + line + ", " + point + "]}");
+    for (const std::string file : {"point_first.geojson", "line_first.geojson"}) {
+        std::string said = Succeeds("nearest " + file + " 20,10");
+        std::erase(said, ',');
+        EXPECT_THAT(said, HasSubstr("line 1105854.833 m")) << file;
     }
 }
 

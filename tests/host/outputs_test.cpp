@@ -252,8 +252,9 @@ TEST_F(HostOutputs, RemovesTheDraftsThatRunsKilledOutrightLeft) {
 }
 
 // A saved map and a copied tile are written whole beside their names, in drafts that a run killed outright leaves
-// there. The next run that writes that file removes them, but not a draft of a run that may still be going, nor one of
-// another file, nor anything else whose name is like a draft's.
+// there, and that their writers hold until then. The next run that writes that file removes those that nobody holds,
+// also when a process that may be a run has their number now, but not one of another file, nor anything else whose
+// name is like a draft's.
 TEST_F(HostOutputs, RemovesTheDraftsThatWritersOfItsOutputsLeft) {
     Succeeds("cache build countries.gpkg -o tiles --levels 0-1");
     const std::string processes =
@@ -273,7 +274,7 @@ TEST_F(HostOutputs, RemovesTheDraftsThatWritersOfItsOutputsLeft) {
     ASSERT_EQ(result.exit_code, 0) << result.output;
     const auto kept = [](const std::string& name) {
         return name + " " + name + ".DEAD-1.partx " + name + ".DEAD-2.part " + name + ".DEAD.part " + name +
-               ".NAMESAKE-1.part " + name + ".xDEAD-1.part " + name + "x.DEAD-1.part ";
+               ".xDEAD-1.part " + name + "x.DEAD-1.part ";
     };
     EXPECT_EQ(result.output, kept("map.oxm") + "map.png \n" + kept("t.png"));
 }

@@ -181,7 +181,7 @@ HRESULT File::ReplaceAll(const String& path, std::span<const BYTE> bytes) {
     // The draft is held until it has its name, so that nobody takes it for one that a killed writer left. It is whole
     // when it takes the name, so readers may open it from then on. Its name is foreseeable, so a link that somebody put
     // there is not written through.
-    const String writer = String::Format(u"%d-%d", GetCurrentProcessId(), GetCurrentThreadId());
+    const auto writer = drafts::ThreadWriter<char16_t>(GetCurrentProcessId(), GetCurrentThreadId());
     File partial(drafts::DraftNameOf<char16_t>(path, writer));
     if (partial.Open(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT) &&
         partial.Write(bytes.data(), bytes.size()) &&
@@ -193,15 +193,15 @@ HRESULT File::ReplaceAll(const String& path, std::span<const BYTE> bytes) {
     return ReportFileError(u"write", path, error);
 }
 
-void File::DeleteAbandonedDrafts(const String& folder) {
+void File::DeleteAbandonedDrafts(const String& folder, std::u16string_view of) {
     std::error_code error;
     for (std::filesystem::directory_iterator entry(std::u16string_view(folder), error), end; !error && entry != end;
          entry.increment(error)) {
         const std::u16string name = entry->path().filename().u16string();
-        if (!IsDraftName(name)) continue;
-        // Taken before it is deleted: a writer that still holds it keeps us out.
+        if (!IsDraftName(name) || (!of.empty() && drafts::ParseDraftName<char16_t>(name)->of != of)) continue;
+        // Taken before it is deleted: a writer that still holds it keeps us out. A link is no draft of ours.
         File draft(FileSystemPath(folder) / name);
-        if (draft.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING))
+        if (draft.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT))
             DeleteFileW(draft.GetPath().c_str());
     }
 }

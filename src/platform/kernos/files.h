@@ -86,8 +86,9 @@ public:
     /// A reader sees the old contents or the new ones, never a part. The new ones are written into a draft beside the
     /// file, named for the writer.
     static HRESULT ReplaceAll(const String& path, std::span<const BYTE> bytes);
-    /// Deletes the drafts of `ReplaceAll` in a folder whose writers were killed; those of live writers stay.
-    static void DeleteAbandonedDrafts(const String& folder);
+    /// Deletes the drafts of `ReplaceAll` in a folder whose writers were killed, or only those of the file named `of`;
+    /// those of live writers, which hold them, stay.
+    static void DeleteAbandonedDrafts(const String& folder, std::u16string_view of = {});
 
 private:
     String path_;

@@ -61,6 +61,20 @@ std::optional<DraftName<Char>> ParseDraftName(std::basic_string_view<Char> draft
     return DraftName<Char>{draft, {}};
 }
 
+/// The writer "PROCESS-THREAD" of a draft that a thread holds open until it has its name.
+template <class Char>
+std::basic_string<Char> ThreadWriter(uint32_t process, uint32_t thread) {
+    const auto digits = [](uint32_t number) {
+        std::basic_string<Char> text;
+        do {
+            text.insert(text.begin(), Char('0' + number % 10));
+            number /= 10;
+        } while (number != 0);
+        return text;
+    };
+    return digits(process) + Char('-') + digits(thread);
+}
+
 /// The process of a writer "PROCESS-THREAD", two numbers in decimals without a leading 0; nothing for another writer.
 template <class Char>
 std::optional<uint32_t> ThreadWriterProcess(std::basic_string_view<Char> writer) {

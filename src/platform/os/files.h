@@ -105,3 +105,13 @@ BOOL SetCurrentDirectoryW(const WCHAR* path);
 UINT GetTempFileNameW(const WCHAR* folder, const WCHAR* prefix, UINT unique, WCHAR* path);
 
 }  // extern "C"
+
+namespace oxar {
+
+/// For a program that has to end before its threads could close their files: deletes what closing them would have
+/// deleted, such as locks, and the drafts that they write and that nobody else writes (named as draft_names.h says),
+/// whose writers would have deleted them or given them their names. From then on no such file is opened, renamed or
+/// closed, so that none is made behind; the program ends right after. Not on Windows.
+void DeleteDraftsAndLocksForEnd();
+
+}  // namespace oxar

@@ -154,6 +154,12 @@ TEST(Files, OnlyTheDraftsOfWritersThatAreGoneAreDeleted) {
     File writer(folder / u"1.png.77-78.part");
     ASSERT_TRUE(writer.Open(GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING));
 
+    // Those of another file stay when only the drafts of one are asked for.
+    File::DeleteAbandonedDrafts(folder, u"1.pn");
+    EXPECT_TRUE(std::filesystem::exists(scratch / "1.png.123-456.part"));
+    File::DeleteAbandonedDrafts(folder, u"1.png");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "1.png.123-456.part"));
+    WriteBytes(scratch / "1.png.123-456.part", "bytes");
     File::DeleteAbandonedDrafts(folder);
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) left.insert(entry.path().filename());

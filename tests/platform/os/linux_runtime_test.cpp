@@ -2,19 +2,25 @@
 
 #include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "oxar/com/ole.h"
+#include "oxar/com/scope.h"
 #include "oxar/suite/cancel.h"
+#include "platform/kernos/files.h"
 #include "platform/os/clock.h"
+#include "platform/os/draft_names.h"
 #include "platform/os/heap.h"
 #include "platform/os/large_pages.h"
 #include "platform/os/registry.h"
@@ -25,6 +31,8 @@
 
 namespace oxar::test {
 namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 TEST(LinuxRuntime, ClassesOfBothServersAreFoundWithoutRegistrationFromAnyThread) {
     std::vector<std::thread> threads(4);
@@ -141,6 +149,89 @@ TEST(LinuxRuntime, AFileRenamedThroughItsHandleLeavesAnotherThatTookItsNameAlone
     EXPECT_EQ(LastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(SizeOf(draft), 3U);
     EXPECT_EQ(SizeOf(tile), INVALID_FILE_SIZE);
+}
+
+// A program that must end before its threads have closed their files takes with it what closing them would have taken,
+// and the drafts that it writes alone; what others write, and a draft that has become its file, stay.
+TEST(LinuxRuntime, AnEndBeforeFilesAreClosedDeletesTheLocksAndTheDraftsBeingWrittenAndNothingElse) {
+    const TempFolder folder;
+    const auto path = [&](const char* name) { return ToUtf16((folder / name).string()); };
+    const auto there = [&](const char* name) { return std::filesystem::exists(folder / name); };
+    const auto open = [&](const char* name, DWORD access, DWORD sharing, DWORD disposition, DWORD flags = 0) {
+        return OpenFile(CreateFileW(path(name).c_str(), access, sharing, nullptr, disposition, flags, nullptr));
+    };
+    WriteBytes(folder / "other.png.part", "another writer's");
+    WriteBytes(folder / "read.png.part", "only read");
+    const pid_t ending = fork();
+    if (ending == 0) {
+        constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE | DELETE;
+        const OpenFile lock = open("0_0.block.lock", GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE);
+        const OpenFile claim = open("0.png.part", kWrite, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_ALWAYS);
+        const OpenFile own =
+            open("conf.xml.7-8.part", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS);
+        const OpenFile shared = open("other.png.part", GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_EXISTING);
+        const OpenFile read = open("read.png.part", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        const OpenFile plain = open("1.png", GENERIC_WRITE, 0, CREATE_ALWAYS);
+        const OpenFile published = open("2.png.part", kWrite, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_ALWAYS);
+        const OpenFile renamed = open("3.lock", kWrite, 0, OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE);
+        const bool opened = lock && claim && own && shared && read && plain && published && renamed;
+        const bool moved = RenameThrough(published.get(), path("2.png").c_str(), true) &&
+                           RenameThrough(renamed.get(), path("4.lock").c_str(), true);
+        DeleteDraftsAndLocksForEnd();
+        _exit(opened && moved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(ending, &status, 0), ending);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const char* gone : {"0_0.block.lock", "0.png.part", "conf.xml.7-8.part", "4.lock"})
+        EXPECT_FALSE(there(gone)) << gone;
+    for (const char* kept : {"other.png.part", "read.png.part", "1.png", "2.png"}) EXPECT_TRUE(there(kept)) << kept;
+}
+
+// Onto another file system a file is copied into a draft of the mover's own, which takes the file's name when it is
+// whole. A mover killed in the middle, here for writing more than it may, leaves that draft, which is known as one and
+// which the next cleanup of the folder removes.
+TEST(LinuxRuntime, AMoveOntoAnotherFileSystemThatIsCutShortLeavesADraftThatTheCleanupRemoves) {
+    const TempFolder source_folder;
+    std::string target_template = "/dev/shm/oxar-move-XXXXXX";
+    struct stat source_system {};
+    struct stat target_system {};
+    if (!mkdtemp(target_template.data()) || stat(source_folder.Path().c_str(), &source_system) != 0 ||
+        stat(target_template.c_str(), &target_system) != 0 || source_system.st_dev == target_system.st_dev) {
+        rmdir(target_template.c_str());
+        GTEST_SKIP() << "no second file system in /dev/shm";
+    }
+    const std::filesystem::path target_folder = target_template;
+    const ScopeExit remove_target([&] { std::filesystem::remove_all(target_folder); });
+    constexpr size_t kSize = 1 << 20;
+    WriteBytes(source_folder / "0.png", std::string(kSize, 'x'));
+    const std::u16string from = ToUtf16((source_folder / "0.png").string());
+    const std::u16string to = ToUtf16((target_folder / "0.png").string());
+
+    const pid_t mover = fork();
+    if (mover == 0) {
+        constexpr rlim_t kMostBytes = 64 << 10;
+        const rlimit most{kMostBytes, kMostBytes};
+        setrlimit(RLIMIT_FSIZE, &most);
+        signal(SIGXFSZ, SIG_DFL);
+        MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(mover, &status, 0), mover);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(std::filesystem::file_size(source_folder / "0.png"), kSize);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(target_folder))
+        left.push_back(entry.path().filename());
+    ASSERT_EQ(left.size(), 1U);
+    const auto draft = drafts::ParseDraftName<char>(left.front());
+    ASSERT_TRUE(draft) << left.front();
+    EXPECT_EQ(draft->of, "0.png");
+    EXPECT_EQ(drafts::ThreadWriterProcess(draft->writer), static_cast<uint32_t>(mover)) << left.front();
+
+    File::DeleteAbandonedDrafts(ToUtf16(target_folder.string()));
+    EXPECT_TRUE(std::filesystem::is_empty(target_folder));
 }
 
 TEST(LinuxRuntime, ProcessesThatWriteTheRegistryTogetherLoseNothing) {

@@ -4,14 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <shared_mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "oxar/com/text.h"
+#include "platform/os/draft_names.h"
 #include "platform/os/kernel/sharing.h"
+#include "platform/os/modules.h"
 
 using namespace oxar;
 using namespace oxar::os;
@@ -27,7 +37,42 @@ struct OpenFile {
     DWORD access = 0;
     fs::path delete_on_close;
     std::string path;  ///< As it was opened or renamed, for a handle with DELETE access.
+    /// What an end of the process before the handle is closed would leave behind: the file to be deleted on close, or
+    /// the draft that the handle writes. Empty for any other file.
+    fs::path left_behind;
 };
+
+/// The handles whose files an end of the process would leave behind. Opening, renaming and closing one holds
+/// `changing` shared; the end holds it alone, and so finds each file either before or after such a step.
+struct Leftovers {
+    /// Set when the end begins, so that no step starts that it would have to wait for.
+    std::atomic<bool> ending = false;
+    std::shared_mutex changing;
+    std::mutex listing;
+    std::unordered_set<OpenFile*> files;
+};
+
+/// Never destroyed: threads may still close their handles while the process ends.
+Leftovers& TheLeftovers() {
+    static auto* const leftovers = new Leftovers();
+    return *leftovers;
+}
+
+/// A file to be deleted on close, or a draft that the handle writes and that nobody else may write meanwhile.
+fs::path LeftBehind(const std::string& path, DWORD access, DWORD sharing, bool temporary) {
+    const bool writes_alone = (access & GENERIC_WRITE) != 0 && (sharing & FILE_SHARE_WRITE) == 0;
+    if (!temporary && !(writes_alone && drafts::ParseDraftName<char>(fs::path(path).filename().native()))) return {};
+    std::error_code ignored;
+    return fs::absolute(path, ignored);
+}
+
+/// Shared while a handle whose file would be left behind changes, nothing for any other handle.
+std::shared_lock<std::shared_mutex> WhileChanging(bool leaves_behind) {
+    if (!leaves_behind) return {};
+    // The process is about to end.
+    while (TheLeftovers().ending) std::this_thread::sleep_for(std::chrono::seconds(1));
+    return std::shared_lock(TheLeftovers().changing);
+}
 
 /// -1, which every system call refuses, for a bad handle or one that lacks the access.
 int DescriptorOf(HANDLE handle, DWORD access = 0) {
@@ -112,15 +157,41 @@ BOOL Rename(const std::string& source, const std::string& target, bool replace) 
     return renamed;
 }
 
-/// The copy gets its name only when it is whole.
+/// Copies the rest of one file into another.
+bool CopyBytes(int from, int to) {
+    constexpr size_t kChunk = 1 << 16;
+    std::vector<char> chunk(kChunk);
+    for (;;) {
+        const ssize_t got = read(from, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t step = write(to, chunk.data() + written, static_cast<size_t>(got - written));
+            if (step < 0 && errno != EINTR) return false;
+            written += std::max<ssize_t>(step, 0);
+        }
+    }
+}
+
+/// The copy is a draft of the mover's own, as `File::ReplaceAll` writes, held until it has its name, which it gets only
+/// when it is whole: so no cleanup takes it for one that a killed mover left, and every cleanup knows one that was.
 BOOL MoveAcrossDevices(const std::string& from, const std::string& to, DWORD flags) {
-    const std::string partial = to + ".part" + std::to_string(gettid());
-    std::error_code error;
-    const bool moved = fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error)
-                           ? MoveFileExW(ToUtf16(partial).c_str(), ToUtf16(to).c_str(), flags & ~MOVEFILE_COPY_ALLOWED)
-                           : Fail(ERROR_GEN_FAILURE);
-    unlink(moved ? from.c_str() : partial.c_str());
-    return moved;
+    const std::u16string draft =
+        ToUtf16(drafts::DraftNameOf<char>(to, drafts::ThreadWriter<char>(GetCurrentProcessId(), GetCurrentThreadId())));
+    const HANDLE opened = CreateFileW(draft.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return FALSE;
+    const UniqueHandle<HANDLE, CloseHandle> copy(opened);
+    const Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    const bool copied = source && CopyBytes(source.Get(), DescriptorOf(copy.get(), GENERIC_WRITE));
+    const LONG error = copied ? ERROR_SUCCESS : ErrorFromErrno();
+    if (copied && MoveFileExW(draft.c_str(), ToUtf16(to).c_str(), flags & ~MOVEFILE_COPY_ALLOWED)) {
+        unlink(from.c_str());
+        return TRUE;
+    }
+    const LONG failure = copied ? static_cast<LONG>(GetLastError()) : error;
+    unlink(NativePath(draft.c_str()).c_str());
+    return Fail(failure);
 }
 
 }  // namespace
@@ -135,6 +206,8 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
                              sharing};
     // A new file is never made through a link, but an existing one is opened through it unless the caller says not to.
     const int options = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0;
+    fs::path left_behind = LeftBehind(native, access, sharing, temporary);
+    const auto changing = WhileChanging(!left_behind.empty());
     Descriptor file;
     bool existed = false;
     LONG error = disposition < CREATE_NEW || disposition > OPEN_ALWAYS
@@ -147,13 +220,24 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
     }
     SetLastError(existed && disposition != OPEN_EXISTING ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     std::error_code ignored;
-    return new OpenFile{std::move(file), access, temporary ? fs::absolute(native, ignored) : fs::path(),
-                        (access & DELETE) != 0 ? native : std::string()};
+    auto* opened = new OpenFile{std::move(file), access, temporary ? fs::absolute(native, ignored) : fs::path(),
+                                (access & DELETE) != 0 ? native : std::string(), std::move(left_behind)};
+    if (!opened->left_behind.empty()) {
+        const std::scoped_lock listing(TheLeftovers().listing);
+        TheLeftovers().files.insert(opened);
+    }
+    return opened;
 }
 
 BOOL CloseHandle(HANDLE file) {
     if (DescriptorOf(file) < 0) return Fail(ERROR_INVALID_HANDLE);
     const std::unique_ptr<OpenFile> closing(static_cast<OpenFile*>(file));
+    const bool listed = !closing->left_behind.empty();
+    const auto changing = WhileChanging(listed);
+    if (listed) {
+        const std::scoped_lock listing(TheLeftovers().listing);
+        TheLeftovers().files.erase(closing.get());
+    }
     if (!closing->delete_on_close.empty()) unlink(closing->delete_on_close.c_str());
     return TRUE;
 }
@@ -235,9 +319,16 @@ BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, voi
         return Fail(ERROR_FILE_NOT_FOUND);
     Descriptor target_claim;
     if (replace && ClaimForRemoval(target, target_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_ACCESS_DENIED);
+    const auto changing = WhileChanging(!open->left_behind.empty());
     if (!Rename(open->path, target, replace)) return FALSE;
     std::error_code ignored;
     if (!open->delete_on_close.empty()) open->delete_on_close = fs::absolute(target, ignored);
+    // A draft that takes its name is the file that it was for.
+    if (!open->left_behind.empty())
+        open->left_behind =
+            open->delete_on_close.empty() && !drafts::ParseDraftName<char>(fs::path(target).filename().native())
+                ? fs::path()
+                : fs::absolute(target, ignored);
     open->path = target;
     return TRUE;
 }
@@ -333,3 +424,18 @@ UINT GetTempFileNameW(const WCHAR* folder, const WCHAR* prefix, UINT unique, WCH
     }
     return Fail(ErrorFromErrno());
 }
+
+namespace oxar {
+
+void DeleteDraftsAndLocksForEnd() {
+    Leftovers& leftovers = TheLeftovers();
+    leftovers.ending = true;
+    // Held until the process has ended.
+    leftovers.changing.lock();
+    const std::scoped_lock listing(leftovers.listing);
+    for (const OpenFile* file : leftovers.files) {
+        if (!file->left_behind.empty()) unlink(file->left_behind.c_str());
+    }
+}
+
+}  // namespace oxar
