@@ -16,6 +16,7 @@
 #include "platform/kernos/files.h"
 #include "platform/os/gdi.h"
 #include "platform/os/large_pages.h"
+#include "suite/display/parallel_painter.h"
 #include "suite/display/svg_text.h"
 #include "suite/output/image_codec.h"
 #include "suite/output/png_file.h"
@@ -85,6 +86,8 @@ cairo_surface_t* OutputDocument::CreateSurface() {
                                                             margin_.HeldHeight(pixels_.bottom));
         PreferLargePages(cairo_image_surface_get_data(image),
                          size_t(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
+        // Nothing reads the picture before it is saved.
+        AllowParallelPainting(image);
         return image;
     }
 
