@@ -166,9 +166,8 @@ HRESULT OutputDocument::SaveImage(const String& path) {
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
                                  .dots_per_inch = dots_per_inch_};
     if (format_ == DocumentFormat::Png) {
-        // The page is not needed again, so its rows become the file's.
         PngWriter writer;
-        const auto file = writer.WriteOver(memory, image, encoding);
+        const auto file = writer.WriteLarge(image, encoding);
         surface_.reset();
         if (file.size() > std::numeric_limits<int32_t>::max())
             return ReportError(E_FAIL, u"The image is too large for its format.");
