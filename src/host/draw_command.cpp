@@ -295,7 +295,7 @@ void Draw(const DrawOptions& options) {
     const OpenedSources opened = OpenSources(options.sources);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
     const auto view = map.As<IActiveView>();
-    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel);
+    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel, options.sources.front());
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
     if (const auto reference = Get(map, &IMap::GetSpatialReference);
         Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference)) {
