@@ -355,6 +355,12 @@ GeosPtr CutOutInner(const GEOSGeometry* outer, std::span<const GEOSGeometry* con
     return CollectGeos(GEOS_MULTIPOLYGON, std::move(polygons));
 }
 
+/// Throws `GeosError` for a polygon whose rings cross, which only an overlay, or a repair, makes whole. The shortcuts
+/// that take polygons as they are call it for each that no overlay sees.
+void RequireValid(const GEOSGeometry* polygon) {
+    if (!GeosAnswer(GEOSisValid_r(GeosContext(), polygon))) throw GeosError();
+}
+
 /// Of a group of polygons to cut and polygons to cut them by, the latter where each lies well within one of the
 /// former; null when one does not.
 std::optional<std::vector<GeosPtr>> CutOutAllInner(std::vector<GeosPolygon>& polygons, Meetings& meetings,
@@ -369,6 +375,8 @@ std::optional<std::vector<GeosPtr>> CutOutAllInner(std::vector<GeosPolygon>& pol
         }
         inner[holder - cut.begin()].push_back(cutter);
     }
+    for (const size_t position : cut) RequireValid(polygons[position].geometry.get());
+    for (const size_t position : cutters) RequireValid(polygons[position].geometry.get());
     std::vector<GeosPtr> pieces;
     for (size_t k = 0; k < cut.size(); ++k) {
         GeosPtr& outer = polygons[cut[k]].geometry;
@@ -397,6 +405,7 @@ GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
     std::vector<GeosPtr> united;
     for (const std::vector<size_t>& group : groups) {
         if (group.size() == 1) {
+            RequireValid(polygons[group.front()].geometry.get());
             united.push_back(std::move(polygons[group.front()].geometry));
             continue;
         }

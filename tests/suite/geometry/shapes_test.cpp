@@ -189,6 +189,13 @@ TEST(Topology, BuffersOfAnyFiniteDistanceAreMade) {
     }
 }
 
+/// The rings of the shapes, as parts of one polygon.
+ComPtr<IGeometry> Together(std::initializer_list<ComPtr<IGeometry>> shapes) {
+    const auto polygon = Create<IGeometryCollection>(CLSID_Polygon);
+    for (const auto& shape : shapes) EXPECT_OK(polygon->AddGeometryCollection(shape.As<IGeometryCollection>()));
+    return polygon.As<IGeometry>();
+}
+
 TEST(Topology, OverlaysRepairCrossingRings) {
     const auto bow_tie = MakePolygon({{0, 0}, {4, 4}, {4, 0}, {0, 4}});
     const auto left = MakeRectangle({0, 0, 2, 4});
@@ -202,6 +209,22 @@ TEST(Topology, OverlaysRepairCrossingRings) {
     EXPECT_OK(Topology(bow_tie)->SimplifyForStorage());
     EXPECT_EQ(PartCount(bow_tie), 2);
     EXPECT_EQ(Area(bow_tie), 8);
+}
+
+// Where only some of the polygons meet, the crossing rings of one that meets none are repaired too. Areas of GDAL's
+// MakeValid.
+TEST(Topology, OverlaysRepairCrossingRingsThatMeetNothing) {
+    const auto shapes = Together({MakePolygon({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), MakeRectangle({20, 20, 24, 24})});
+    const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
+    for (const auto& member :
+         {shapes, MakePolygon({{0, 10}, {4, 14}, {4, 10}, {0, 14}}), MakeRectangle({40, 40, 41, 41})})
+        ASSERT_OK(collector->AddGeometry(member, nullptr, nullptr));
+    const auto united = Create<ITopologicalOperator>(CLSID_Polygon);
+    ASSERT_OK(united->ConstructUnion(collector.As<IGeometrySource>()));
+    EXPECT_NEAR(Area(united), 8 + 16 + 8 + 1, 1e-12);
+
+    const auto cut = Together({MakeRectangle({21, 21, 22, 22}), MakeRectangle({30, 30, 31, 31})});
+    EXPECT_NEAR(Area(Get(Topology(shapes), &ITopologicalOperator::Difference, cut)), 8 + 16 - 1, 1e-12);
 }
 
 // A difference takes from the shape cut away only those rings that reach its bounds; a hole that reaches them keeps
@@ -232,13 +255,6 @@ TEST(Topology, DifferencesTakeTheRingsThatReachTheShape) {
             EXPECT_NEAR(Area(left), rest, 1e-12) << shape.XMin << " " << shape.YMin;
         }
     }
-}
-
-/// The rings of the shapes, as parts of one polygon.
-ComPtr<IGeometry> Together(std::initializer_list<ComPtr<IGeometry>> shapes) {
-    const auto polygon = Create<IGeometryCollection>(CLSID_Polygon);
-    for (const auto& shape : shapes) EXPECT_OK(polygon->AddGeometryCollection(shape.As<IGeometryCollection>()));
-    return polygon.As<IGeometry>();
 }
 
 // A shape of many polygons is cut only where the other reaches it. What lies well within a polygon becomes its holes,
