@@ -260,25 +260,9 @@ void Overlay(const OverlayOptions& options) {
                          const auto& [kind, cutting] = runs[position];
                          IFeatureLayer* cut = input.Find(kind)->layer;
                          if (cutting.size() == 1) return run(cut, cutting.front()->layer, name, nullptr);
-                         // The pieces that each kind of the overlay cuts are gathered into the one layer.
-                         const BString path = Get(Get(name, &IDatasetName::GetWorkspaceName), &IWorkspaceName::GetPath);
-                         const std::u16string stem = Get(name, &IDatasetName::GetName).Text();
-                         const auto pieces = Require<IObjectArray>(CLSID_ObjectArray);
-                         std::vector<ComPtr<IFeatureClass>> made(cutting.size());
-                         for (size_t i = 0; i < cutting.size(); ++i) {
-                             const auto piece = MakeDatasetName(CLSID_FeatureClassName, path.View(),
-                                                                stem + u"_by_" + ToUtf16(std::to_string(i)));
-                             OXAR_RETURN_IF_FAILED(run(cut, cutting[i]->layer, piece, &made[i]));
-                             const auto layer = Require<IFeatureLayer>(CLSID_FeatureLayer);
-                             Check(layer->SetFeatureClass(made[i]), options.output.path);
-                             pieces->Add(layer);
-                         }
-                         const HRESULT combined =
-                             MakeGeoprocessor(u"Overlaying...")
-                                 ->CombineTables(pieces, Get(pieces, &IObjectArray::GetItem, 0).As<ITable>(),
-                                                 As<IFeatureClassName>(name), nullptr);
-                         for (const auto& piece : made) Check(piece.As<IDataset>()->Delete(), options.output.path);
-                         return combined;
+                         // The overlay's kinds that can cut it are read together, so that a clip keeps each feature
+                         // once, with what any of them covers.
+                         return run(cut, overlay.Whole(), name, nullptr);
                      });
     if (!left_of_input.empty() || !left_of_overlay.empty()) {
         std::string left;
