@@ -42,5 +42,29 @@ TEST_F(MixedOverlay, ClipKeepsEachFeatureOnceWhateverKindsCoverIt) {
     EXPECT_EQ(Summed("pieces.gpkg", "pieces_lines", "ST_Length(Shape)"), "2 70 ");
 }
 
+// Sources that each hold one kind, but together several, are taken as data that mixes them; what cannot be done is
+// told of the sources, not of the output.
+TEST_F(MixedOverlay, SourcesOfOneKindEachAreTakenKindByKind) {
+    WriteBytes(folder_ / "line.geojson", R"({"type": "FeatureCollection", "features": [{"type": "Feature",
+        "properties": {"z": 1}, "geometry": {"type": "LineString", "coordinates": [[0, 20], [50, 20]]}}]})");
+    WriteBytes(folder_ / "square.geojson", R"({"type": "FeatureCollection", "features": [{"type": "Feature",
+        "properties": {"z": 2}, "geometry": {"type": "Polygon",
+        "coordinates": [[[0, 0], [30, 0], [30, 30], [0, 30], [0, 0]]]}}]})");
+    const std::string said = Succeeds("combine line.geojson square.geojson -o c.gpkg");
+    EXPECT_THAT(said, testing::HasSubstr("c_lines and c_polygons")) << said;
+    EXPECT_EQ(Summed("c.gpkg", "c_lines", "ST_Length(Shape)"), "1 50 ");
+    EXPECT_EQ(Summed("c.gpkg", "c_polygons", "ST_Area(Shape)"), "1 900 ");
+
+    for (const std::string operation : {"union line.geojson square.geojson", "clip square.geojson line.geojson",
+                                        "intersect square.geojson line.geojson"}) {
+        const CommandResult result = Oxarmap("overlay " + operation + " -o bad.gpkg");
+        EXPECT_EQ(result.exit_code, 1) << operation;
+        EXPECT_THAT(result.output, testing::HasSubstr("line.geojson")) << operation;
+        EXPECT_THAT(result.output, testing::HasSubstr("square.geojson")) << operation;
+        EXPECT_THAT(result.output, testing::Not(testing::HasSubstr("bad.gpkg"))) << operation;
+        EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << result.output;
+    }
+}
+
 }  // namespace
 }  // namespace oxar::test
