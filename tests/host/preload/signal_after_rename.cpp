@@ -1,6 +1,7 @@
 /// Put before the C library of a program, signals the program itself at a chosen moment of its work: right after it
-/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, with the signal numbered OXAR_TEST_SIGNAL. So a
-/// test can stop a program at that exact moment, whatever the speed of the machine.
+/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, or deleted a file whose name ends in
+/// OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL. So a test can stop a program at that exact moment,
+/// whatever the speed of the machine.
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,8 +11,8 @@
 
 namespace {
 
-void SignalWhenNamed(const char* from) {
-    const char* name = std::getenv("OXAR_TEST_RENAMED");
+void SignalWhenNamed(const char* from, const char* setting = "OXAR_TEST_RENAMED") {
+    const char* name = std::getenv(setting);
     const char* number = std::getenv("OXAR_TEST_SIGNAL");
     if (!name || !number || !from) return;
     const size_t length = std::strlen(from);
@@ -35,5 +36,13 @@ extern "C" int rename(const char* from, const char* to) {
     static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     const int result = next(from, to);
     if (result == 0) SignalWhenNamed(from);
+    return result;
+}
+
+extern "C" int unlink(const char* path) {
+    using Unlink = int (*)(const char*);
+    static const auto next = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
+    const int result = next(path);
+    if (result == 0) SignalWhenNamed(path, "OXAR_TEST_DELETED");
     return result;
 }
