@@ -74,6 +74,24 @@ std::shared_lock<std::shared_mutex> WhileChanging(bool leaves_behind) {
     return std::shared_lock(TheLeftovers().changing);
 }
 
+bool IsDraft(const std::string& path) {
+    return drafts::ParseDraftName<char>(fs::path(path).filename().native()).has_value();
+}
+
+/// After the file at `from` was given the name `to` by its name, or deleted by it (`to` empty): the handles open on it
+/// would no longer leave behind what is at `from`, which may soon be another's file, but what is at `to`.
+void Relist(const std::string& from, const std::string& to) {
+    std::error_code ignored;
+    const fs::path was = fs::absolute(from, ignored);
+    const fs::path is = to.empty() ? fs::path() : fs::absolute(to, ignored);
+    const std::scoped_lock listing(TheLeftovers().listing);
+    for (OpenFile* file : TheLeftovers().files) {
+        if (file->delete_on_close == was) file->delete_on_close = is;
+        if (file->left_behind == was)
+            file->left_behind = file->delete_on_close.empty() && !IsDraft(to) ? fs::path() : is;
+    }
+}
+
 /// -1, which every system call refuses, for a bad handle or one that lacks the access.
 int DescriptorOf(HANDLE handle, DWORD access = 0) {
     if (!handle || handle == INVALID_HANDLE_VALUE) return -1;
@@ -339,7 +357,10 @@ BOOL DeleteFileW(const WCHAR* path) {
     const LONG error = ClaimForRemoval(native, claim);
     // A file that cannot be read cannot be claimed, but its folder may still allow deleting it.
     if (error != ERROR_SUCCESS && error != ERROR_ACCESS_DENIED) return Fail(RefineNotFound(error, native));
-    return Succeeded(unlink(native.c_str()));
+    const auto changing = WhileChanging(IsDraft(native));
+    if (!Succeeded(unlink(native.c_str()))) return FALSE;
+    Relist(native, {});
+    return TRUE;
 }
 
 BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
@@ -351,8 +372,16 @@ BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
     if (ClaimForRemoval(source, source_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_SHARING_VIOLATION);
     if (replace && ClaimForRemoval(target, target_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_ACCESS_DENIED);
 
-    if (Rename(source, target, replace)) return TRUE;
-    if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0) return MoveAcrossDevices(source, target, flags);
+    int error = 0;
+    {
+        const auto changing = WhileChanging(IsDraft(source));
+        if (Rename(source, target, replace)) {
+            Relist(source, target);
+            return TRUE;
+        }
+        error = errno;
+    }
+    if (error == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0) return MoveAcrossDevices(source, target, flags);
     return FALSE;
 }
 
