@@ -178,8 +178,10 @@ std::string FeatureOffTheEarth(IFeatureLayer* layer, ISpatialReference* referenc
         char digits[32];
         const double value = longitude ? *longitude : *latitude;
         const std::string text(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
-        return "feature " + FeatureIdOf(feature) + " of " + source + " has " +
-               (longitude ? "longitude " : "latitude ") + text + ", which lies off the earth";
+        std::string failure = "feature " + FeatureIdOf(feature) + " of " + source;
+        failure += longitude ? " has longitude " : " has latitude ";
+        failure += text;
+        return failure += ", which lies off the earth";
     }
 }
 

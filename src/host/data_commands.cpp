@@ -107,7 +107,7 @@ void NoteLayersByKind(const DataOutput& output, const std::string& what, const s
     if (parts.size() < 2) return;
     const std::string stem = std::filesystem::path(output.path).stem().string();
     std::vector<std::string> layers;
-    for (const std::string& part : parts) layers.push_back(stem + '_' + part);
+    for (const std::string& part : parts) (layers.emplace_back(stem) += '_') += part;
     Note(output.path + ": " + what + " mixes kinds of shape, so each kind has a layer of its own: " + Listed(layers));
 }
 

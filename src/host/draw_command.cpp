@@ -13,8 +13,8 @@
 #include "host/progress.h"
 #include "host/sheet.h"
 #include "host/sources.h"
-#include "host/unshown_features.h"
 #include "host/style.h"
+#include "host/unshown_features.h"
 #include "host/values.h"
 #include "oxar/carto/print_and_export.h"
 #include "oxar/com/scope.h"
@@ -359,7 +359,10 @@ void AddDrawCommand(CLI::App& app) {
         "Example:\n  oxarmap draw data/countries.gpkg -o world.png --crs EPSG:8857 --color-by map_color --label name");
     draw.callback([options] { Draw(*options); });
     // Drawing threads free and take blocks of megabytes all the time.
-    draw.preparse_callback([](size_t) { KeepFreedMemory(); });
+    draw.preparse_callback([](size_t) {
+        KeepFreedMemory();
+        ShareOneHeap();
+    });
 
     draw.add_option("SOURCE", options->sources, "The layers, top first; the style options apply to the first")
         ->required();

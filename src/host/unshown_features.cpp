@@ -143,8 +143,10 @@ void NoteFeaturesNotShown(IMap* map, const OpenedSources& opened) {
         }
         if (const size_t left_out = ids.size(); left_out > 0) {
             const bool one = left_out == 1;
-            Note(std::to_string(left_out) + (one ? " feature of " : " features of ") + source +
-                 (one ? " lies " : " lie ") + where + (one ? ", and is left out" : ", and are left out"));
+            std::string note = std::to_string(left_out) + (one ? " feature of " : " features of ") + source;
+            note += one ? " lies " : " lie ";
+            note += where;
+            Note(note += one ? ", and is left out" : ", and are left out");
         }
         first = next;
     }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "oxar/com/errors.h"
 
@@ -12,6 +13,10 @@ namespace oxar::carto {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// Held while a job makes the folder of its journal and opens it there, and while one deletes the folders that it left
+/// empty.
+std::mutex journal_folders_mutex;
 
 constexpr std::array<char, 8> kSignature = {'o', 'x', 'a', 'r', 'b', 'a', 's', '2'};
 constexpr std::u16string_view kJournalFolder = u".merge-journal";
@@ -207,13 +212,19 @@ HRESULT MergeBases::Open(const String& target_level_folder, const TileRange& blo
     journal_folder_ = path.GetParent();
     record_ = BlockFile(target_level_folder, kRecordFolder, block);
     File& journal = journal_.emplace(path);
-    // A job that runs on its own deletes the folder that its journal emptied, which another may have just made.
-    for (int attempt = 0;; ++attempt) {
-        if (!File::CreateDirectoryW(journal_folder_)) return ReportError(E_FAIL, u"cannot create " + journal_folder_);
-        // A link put in the journal's place is not written through.
-        if (journal.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT)) break;
-        const DWORD error = GetLastError();
-        if (error != ERROR_PATH_NOT_FOUND || attempt == 100) return ReportFileError(u"open", journal.GetPath(), error);
+    {
+        // A job that runs on its own deletes the folders that its journal emptied, which another may have just made:
+        // in this process not in between, and when another process did, they are made again.
+        const std::scoped_lock lock(journal_folders_mutex);
+        for (int attempt = 0;; ++attempt) {
+            const bool made = File::CreateDirectoryW(journal_folder_);
+            // A link put in the journal's place is not written through.
+            if (made && journal.Open(GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT)) break;
+            const DWORD error = made ? GetLastError() : ERROR_PATH_NOT_FOUND;
+            if ((error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) && attempt < 100) continue;
+            if (!made) return ReportError(E_FAIL, u"cannot create " + journal_folder_);
+            return ReportFileError(u"open", journal.GetPath(), error);
+        }
     }
 
     header_ = JournalHeader(source);
@@ -343,6 +354,7 @@ HRESULT MergeBases::Finish(const BlockRecord& record) {
     if (!DeleteFileW(journal.c_str())) return ReportFileError(u"delete", journal, GetLastError());
     if (!keeps_record) {
         // Each stays while it holds the journal of another job.
+        const std::scoped_lock lock(journal_folders_mutex);
         std::error_code in_use;
         fs::remove(fs::path(std::u16string_view(journal_folder_)), in_use);
         fs::remove(fs::path(std::u16string_view(journal_folder_.GetParent())), in_use);
@@ -393,6 +405,8 @@ HRESULT MergeBases::Forget(const FileSystemPath& layer) {
     OXAR_RETURN_IF_FAILED(Discard(layer / kJournalFolder, layer / kForgottenFolder));
     const FileSystemPath mark = layer / kEndedMark;
     if (FileStat(mark).Exists() && !DeleteFileW(mark.c_str())) return ReportFileError(u"delete", mark, GetLastError());
+    // The draft of a mark whose writer was killed.
+    File::DeleteAbandonedDrafts(layer);
     return S_OK;
 }
 

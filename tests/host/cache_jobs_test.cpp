@@ -243,14 +243,13 @@ TEST_F(CacheJobs, KilledAtRandomMomentsAndRunAgainTheyGiveTheTilesOfARunThatWasN
     }
 }
 
-// A copy is stopped at the moment at which it clears away its records, having done its work. Stopped by a signal that
-// asks it to stop, it says that it has done its work; killed, it leaves a target whose rerun lays no tile over another
-// twice.
+// A copy is stopped at the moment at which it marks that it has ended, or clears away its records, having done its
+// work. Stopped by a signal that asks it to stop, it says that it has done its work; killed, it leaves a target whose
+// rerun lays no tile over another twice, and leaves nothing but tiles.
 TEST_F(CacheJobs, ACopyStoppedOnceItsWorkIsDoneHasEnded) {
     // A program built with the address sanitizer wants its runtime first, before the library put there.
-    const std::string stop = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
-                             BuiltFile("lib/libsignal_after_rename.so").string() +
-                             "' OXAR_TEST_RENAMED=/.merge-records OXAR_TEST_SIGNAL=";
+    const std::string preload = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                                BuiltFile("lib/libsignal_after_rename.so").string() + "' ";
     const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
     for (const std::string storage : {"exploded", "compact --packet 8"}) {
         SCOPED_TRACE(storage);
@@ -260,23 +259,27 @@ TEST_F(CacheJobs, ACopyStoppedOnceItsWorkIsDoneHasEnded) {
         Shell("cp -r base calm");
         Succeeds("cache import source --into calm --jobs 2");
         Succeeds("cache export source -o calm.exported --levels 1-3");
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
-            SCOPED_TRACE(signal);
-            for (const std::string command :
-                 {"import source --into stopped --jobs 2", "export source -o stopped --levels 1-3"}) {
-                SCOPED_TRACE(command);
-                const bool imports = command.starts_with("import");
-                Shell("rm -rf stopped stopped.x" + std::string(imports ? " && cp -r base stopped" : ""));
-                const CommandResult stopped = Shell(stop + std::to_string(signal) + " " + program + "cache " + command);
-                if (signal == SIGKILL) {
-                    EXPECT_EQ(stopped.exit_code, 128 + SIGKILL) << stopped.output;
-                    Succeeds("cache " + command);
-                } else {
-                    EXPECT_EQ(stopped.exit_code, 0) << stopped.output;
-                    EXPECT_EQ(stopped.output, "");
+        for (const std::string moment : {"OXAR_TEST_OPENED=/.merge-ended.", "OXAR_TEST_RENAMED=/.merge-records"}) {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+                SCOPED_TRACE(moment + ", signal " + std::to_string(signal));
+                for (const std::string command :
+                     {"import source --into stopped --jobs 2", "export source -o stopped --levels 1-3"}) {
+                    SCOPED_TRACE(command);
+                    const bool imports = command.starts_with("import");
+                    Shell("rm -rf stopped stopped.x" + std::string(imports ? " && cp -r base stopped" : ""));
+                    const CommandResult stopped =
+                        Shell(preload + moment + " OXAR_TEST_SIGNAL=" + std::to_string(signal) + " " + program +
+                              "cache " + command);
+                    if (signal == SIGKILL) {
+                        EXPECT_EQ(stopped.exit_code, 128 + SIGKILL) << stopped.output;
+                        Succeeds("cache " + command);
+                    } else {
+                        EXPECT_EQ(stopped.exit_code, 0) << stopped.output;
+                        EXPECT_EQ(stopped.output, "");
+                    }
+                    EXPECT_EQ(TileDifferences(imports ? "calm" : "calm.exported", "stopped"), "");
+                    EXPECT_EQ(Shell("find stopped -name '.merge-*' -o -name '*.part'").output, "");
                 }
-                EXPECT_EQ(TileDifferences(imports ? "calm" : "calm.exported", "stopped"), "");
-                EXPECT_EQ(Shell("find stopped -name '.merge-*' -o -name '*.part'").output, "");
             }
         }
     }

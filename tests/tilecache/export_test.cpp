@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "oxar/suite/image_codec.h"
 #include "platform/kernos/settings.h"
@@ -545,6 +546,38 @@ TEST_F(Export, AJobExecutedByItsCallerLeavesOnlyTilesInTheTarget) {
                             : std::vector<std::string>{"1", "1/0", "1/0/0.png", "1/0/1.png", "1/1", "1/1/1.png"};
         EXPECT_EQ(entries, tiles);
     }
+}
+
+// Jobs that their caller executes side by side, each on its own block, as a runner does: each makes the folder of
+// its journal as another, done, deletes the folders that it left empty.
+TEST_F(Export, JobsExecutedSideBySideEachCopyTheirBlock) {
+    const std::string red = EncodedTile(kRed, kRed);
+    server_.Describe();
+    copy_.Describe();
+    constexpr int kJobs = 8;
+    for (int job = 0; job < kJobs; ++job) {
+        const int level = 2 + job % 2;
+        server_.Put({std::to_string(level) + "/" + std::to_string(job / 2) + "/0.png"}, red);
+    }
+    std::vector<std::string> failures(kJobs);
+    std::vector<std::thread> threads;
+    for (int job = 0; job < kJobs; ++job) {
+        threads.emplace_back([&, job] {
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            const int level = 2 + job % 2;
+            for (int round = 0; round < 300 && failures[job].empty(); ++round) {
+                const auto one = Job(level);
+                one->SetRowRange(job / 2, job / 2);
+                one->SetColumnRange(0, 0);
+                if (const HRESULT executed = one->Execute(nullptr); executed != S_OK)
+                    failures[job] = ToUtf8(ErrorText()) + " in round " + std::to_string(round);
+            }
+            CoUninitialize();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+    EXPECT_EQ(copy_.AllFileNames(), copy_.FileNames());
 }
 
 // A stop that comes once every block is copied finds the work done: the copy ends, as one that was not stopped.

@@ -39,6 +39,11 @@ using UniqueGlobal = UniqueHandle<HGLOBAL, GlobalFree>;
 /// program to call before it starts threads; not on Windows.
 void KeepFreedMemory();
 
+/// Lets all threads take their blocks from one heap. Threads that draw a shape each, one after another, would each
+/// grow a heap of their own to the largest that they met, and hold tens of megabytes more in all. For a program to
+/// call before it starts threads; not on Windows.
+void ShareOneHeap();
+
 /// Puts a size in the place of the machine's physical memory in `GlobalMemoryStatus` (0 puts the real one back) and
 /// answers the one before. Not on Windows.
 uint64_t ReplacePhysicalMemory(uint64_t bytes);

@@ -6,6 +6,7 @@
 
 #include "platform/os/cairo_access.h"
 #include "platform/os/windows.h"
+#include "suite/display/parallel_painter.h"
 #include "suite/display/transformation.h"
 #include "suite/geometry/geometry_access.h"
 
@@ -60,10 +61,12 @@ Canvas::Canvas(OLE_HANDLE dc, const Viewport& viewport)
     cairo_set_fill_rule(cairo_, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_antialias(cairo_, is_vector_ ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_FAST);
     cairo_set_line_join(cairo_, is_vector_ ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_BEVEL);
+    if (!is_vector_) painter_ = ParallelPainter::For(cairo_);
 }
 
 Canvas::~Canvas() {
     if (!cairo_) return;
+    painter_.reset();
     if (!drawn_anywhere_ && !IsRectEmpty(&drawn_)) SetBoundsRect(FromOleHandle<HDC>(dc_), &drawn_, DCB_ACCUMULATE);
     cairo_restore(cairo_);
     cairo_destroy(cairo_);
@@ -109,6 +112,7 @@ bool Canvas::AddShape(IGeometry* shape, double reach) {
 }
 
 cairo_t* Canvas::Cairo() const {
+    if (painter_) painter_->Finish();
     if (gathers_bounds_ && !std::exchange(drawn_anywhere_, true))
         CairoContext(FromOleHandle<HDC>(dc_), DrawnBounds::Anywhere);
     return cairo_;
@@ -147,12 +151,16 @@ void Canvas::Stroke(double width) {
         cairo_get_line_join(cairo_) == CAIRO_LINE_JOIN_MITER ? std::fmax(1, cairo_get_miter_limit(cairo_)) : 1;
     if (cairo_get_line_cap(cairo_) == CAIRO_LINE_CAP_SQUARE) reach = std::fmax(reach, std::numbers::sqrt2);
     NoteDrawn(reach * std::fabs(width) / 2);
+    if (painter_ && painter_->Stroke()) return;
+    if (painter_) painter_->Finish();
     cairo_stroke_preserve(cairo_);
 }
 
 void Canvas::Fill() {
     if (!cairo_) return;
     NoteDrawn(0);
+    if (painter_ && painter_->Fill()) return;
+    if (painter_) painter_->Finish();
     cairo_fill_preserve(cairo_);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <span>
 
 #include "oxar/suite/display.h"
@@ -11,6 +12,7 @@
 
 namespace oxar::suite {
 
+class ParallelPainter;
 class Shape;
 
 /// The present mapping, for measuring; the display need not be drawing. Null gives a default viewport.
@@ -80,6 +82,7 @@ private:
     mutable bool drawn_anywhere_ = false;             ///< Whether that already spans the whole target.
     WKSEnvelope path_bounds_ = WKSEnvelope::Empty();  ///< Of the path that AddPath built, in device units.
     RECT drawn_{};                                    ///< The bounds of what was stroked and filled, in device pixels.
+    std::unique_ptr<ParallelPainter> painter_;        ///< Draws the fills and strokes of a large picture, if any.
 };
 
 /// What is drawn on the canvas during its life shows with this opacity, from 0 to 1, as one picture.

@@ -36,7 +36,8 @@ bool IsRealExtent(const WKSEnvelope& box) {
 
 }  // namespace
 
-StoredTable::StoredTable(Workspace& workspace, std::string name) : workspace_(&workspace), name_(std::move(name)) {
+StoredTable::StoredTable(Workspace& workspace, std::string name)
+    : workspace_(&workspace), name_(std::move(name)), ids_(RowIds::Of(workspace.Path(), name_)) {
     AddConnectionPoint(IObjectClassSchemaEvents::kIid);
     LoadSchema();
 }
@@ -61,7 +62,7 @@ std::string StoredTable::FindRtree() const {
 
 std::unique_ptr<RecordReader> StoredTable::Read(Query query) {
     if (auto cached = workspace_->Cache().Read(name_, query)) return cached;
-    return std::make_unique<LayerReader>(Store(), name_, schema_, std::move(query), rtree_, ids_);
+    return std::make_unique<LayerReader>(Store(), name_, schema_, std::move(query), rtree_, *ids_);
 }
 
 int64_t StoredTable::Count(Query query) {
@@ -179,13 +180,13 @@ int32_t StoredTable::InsertRecord(IRow* row) {
     OGRFeature feature(layer.GetLayerDefn());
     Transfer(row, {}, feature);
     RequireWritten(layer.CreateFeature(&feature), messages);
-    return ids_.RowOf(feature.GetFID());
+    return ids_->RowOf(feature.GetFID());
 }
 
 void StoredTable::UpdateRecord(int32_t id, IRow* row, const Query& query) {
     const GdalMessages messages;
     OGRLayer& layer = BeginChange();
-    const OGRFeatureUniquePtr feature(layer.GetFeature(ids_.FeatureOf(id)));
+    const OGRFeatureUniquePtr feature(layer.GetFeature(ids_->FeatureOf(id)));
     if (!feature) Fail(Quoted(name_) + " has no row " + std::to_string(id), E_INVALIDARG);
     Transfer(row, query, *feature);
     RequireWritten(layer.SetFeature(feature.get()), messages);
@@ -193,7 +194,7 @@ void StoredTable::UpdateRecord(int32_t id, IRow* row, const Query& query) {
 
 void StoredTable::DeleteRecord(int32_t id) {
     const GdalMessages messages;
-    RequireWritten(BeginChange().DeleteFeature(ids_.FeatureOf(id)), messages);
+    RequireWritten(BeginChange().DeleteFeature(ids_->FeatureOf(id)), messages);
 }
 
 void StoredTable::Flush() {
@@ -286,6 +287,7 @@ HRESULT StoredTable::Delete() {
         while (position < dataset.GetLayerCount() && name_ != dataset.GetLayer(position)->GetName()) ++position;
         const GdalMessages messages;
         RequireWritten(dataset.DeleteLayer(position), messages);
+        RowIds::Forget(workspace_->Path(), name_);
         deleted_ = true;
         unsynced_ = false;
         NoteChange();

@@ -61,7 +61,7 @@ private:
     SchemaPtr schema_;
     Aliases stored_aliases_;
     std::string rtree_;
-    RowIds ids_;
+    std::shared_ptr<RowIds> ids_;
     std::optional<WKSEnvelope> extent_;
     std::optional<int32_t> shape_kinds_;
     uint64_t revision_ = 0;

@@ -169,7 +169,8 @@ std::string ProjectionOf(const ProjectionParameters& given, const DatumDescripti
     } else if (given.method == kMercatorCode) {
         text = "+proj=merc" + Option("lon_0", given.central_meridian) + Option("k_0", given.scale_factor);
     } else {
-        text = "+proj=aeqd" + Option("lon_0", given.central_meridian) + Option("lat_0", Latitude(given.latitude_of_origin));
+        text = "+proj=aeqd" + Option("lon_0", given.central_meridian) +
+               Option("lat_0", Latitude(given.latitude_of_origin));
     }
     return text + Option("x_0", given.false_easting) + Option("y_0", given.false_northing) +
            Option("a", datum.semi_major_axis) + Option("f", datum.flattening);

@@ -76,16 +76,26 @@ private:
         if (progressor) progressor->SetExpectedCount(tile_count_);
         int64_t tiles_done = 0;
         HRESULT first_failure = S_OK;
+        // A job that a stop cut short answers E_ABORT; one that succeeded did all its work, whenever the stop came.
+        bool all_handed_out = false;
+        int64_t unended = 0;
 
-        const auto next_task = [&](WorkerPool::Task& task) { return NextTask(jobs, task); };
+        const auto next_task = [&](WorkerPool::Task& task) {
+            const HRESULT next = NextTask(jobs, task);
+            if (next == S_OK) ++unended;
+            if (next == S_FALSE) all_handed_out = true;
+            return next;
+        };
         const auto task_ended = [&](const TaskOutcome& outcome) {
+            --unended;
             if (SUCCEEDED(first_failure) && FAILED(outcome.code)) first_failure = outcome.code;
             tiles_done = std::min<int64_t>(tiles_done + outcome.tile_count, tile_count_);
             if (progressor) progressor->SetPosition(static_cast<int32_t>(tiles_done));
         };
         const HRESULT ended = WorkerPool(worker_count).Run({next_task, task_ended, tracker, failure_limit_}, u"job");
         OXAR_RETURN_IF_FAILED(first_failure);
-        return ended == S_FALSE ? E_ABORT : ended;
+        if (ended == S_FALSE) return all_handed_out && unended == 0 ? S_OK : E_ABORT;
+        return ended;
     }
 
     int32_t tile_count_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/kernos/files.h"
 #include "platform/os/gdi.h"
 #include "platform/os/large_pages.h"
+#include "suite/display/parallel_painter.h"
 #include "suite/display/svg_text.h"
 #include "suite/output/image_codec.h"
 #include "suite/output/png_file.h"
@@ -85,6 +86,8 @@ cairo_surface_t* OutputDocument::CreateSurface() {
                                                             pixels_.bottom + 2 * margin_.cy);
         PreferLargePages(cairo_image_surface_get_data(image),
                          size_t(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
+        // Nothing reads the picture before it is saved.
+        AllowParallelPainting(image);
         return image;
     }
 
@@ -160,9 +163,8 @@ HRESULT OutputDocument::SaveImage(const String& path) {
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
                                  .dots_per_inch = dots_per_inch_};
     if (format_ == DocumentFormat::Png) {
-        // The page is not needed again, so its rows become the file's.
         PngWriter writer;
-        const auto file = writer.WriteOver(memory, image, encoding);
+        const auto file = writer.WriteLarge(image, encoding);
         surface_.reset();
         if (file.size() > std::numeric_limits<int32_t>::max())
             return ReportError(E_FAIL, u"The image is too large for its format.");

@@ -128,7 +128,7 @@ std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageE
         WritePaletteImage(image);
     } else if (!exact_palette) {
         if (encoding.format == ImageFormat::Png24) {
-            WriteTrueColorImage(image, encoding.background, nullptr);
+            FillRows<3>(image, StartTrueColorImage(image, encoding.background));
         } else {
             WriteAlphaImage(image);
         }
@@ -139,17 +139,6 @@ std::span<const uint8_t> PngWriter::Write(const ImagePixels& image, const ImageE
     } else {
         AddRows(rows_, encoding.fast_deflate ? kFastCompressionLevel : kCompressionLevel);
     }
-    AddChunk("IEND", {});
-    return file_;
-}
-
-std::span<const uint8_t> PngWriter::WriteOver(uint32_t* memory, const ImagePixels& image,
-                                              const ImageEncoding& encoding) {
-    file_.assign(kSignature.begin(), kSignature.end());
-    auto* const rows = reinterpret_cast<uint8_t*>(memory);
-    WriteTrueColorImage(image, encoding.background, rows);
-    if (encoding.dots_per_inch > 0) AddResolution(encoding.dots_per_inch);
-    AddRowsOnThreads({rows, RowBytes<3>(image)});
     AddChunk("IEND", {});
     return file_;
 }
@@ -200,7 +189,7 @@ bool PngWriter::WriteExactPalette(const ImagePixels& image, const ImageEncoding&
     return true;
 }
 
-void PngWriter::WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background, uint8_t* rows) {
+PngWriter::TrueColorSample PngWriter::StartTrueColorImage(const ImagePixels& image, OLE_COLOR background) {
     const uint32_t below = SwapRedAndBlue(background) | kSolid;
     AddHeader(image, PNG_COLOR_TYPE_RGB);
     uint32_t key = below;
@@ -208,8 +197,11 @@ void PngWriter::WriteTrueColorImage(const ImagePixels& image, OLE_COLOR backgrou
         key = FindUnusedColor(image, below);
         AddChunk("tRNS", std::array<uint8_t, 6>{0, Red(key), 0, Green(key), 0, Blue(key)});
     }
-    FillRows<3>(
-        image, [&](uint32_t color) { return SwapRedAndBlue(Alpha(color) == 0 ? key : Flatten(color, below)); }, rows);
+    return {below, key};
+}
+
+uint32_t PngWriter::TrueColorSample::operator()(uint32_t color) const {
+    return SwapRedAndBlue(Alpha(color) == 0 ? key : Flatten(color, below));
 }
 
 void PngWriter::WriteAlphaImage(const ImagePixels& image) {
@@ -248,10 +240,6 @@ uint8_t* PngWriter::OwnRows(size_t size) {
 
 namespace {
 
-/// Rows over the pixels are built on several threads from this many bytes of pixels.
-constexpr size_t kBuildOnThreadsFrom = size_t{16} << 20;
-constexpr unsigned kMostBuilders = 8;
-
 /// Builds the rows from `first` to `end` at `rows`, where row `first` goes.
 template <size_t kBytesPerPixel, class Convert>
 void BuildRows(const ImagePixels& image, const Convert& convert, uint8_t* rows, int32_t first, int32_t end) {
@@ -273,51 +261,11 @@ void BuildRows(const ImagePixels& image, const Convert& convert, uint8_t* rows, 
     }
 }
 
-/// Builds rows over the pixels in waves, each on several threads. A wave's rows land only on pixels that earlier
-/// waves have read, and since a row is shorter than its pixels, each wave can be a third longer than all before it.
-template <size_t kBytesPerPixel, class Convert>
-void BuildRowsOver(const ImagePixels& image, const Convert& convert, uint8_t* rows) {
-    const size_t row_bytes = 1 + kBytesPerPixel * static_cast<size_t>(image.width);
-    const size_t pixel_bytes = sizeof(uint32_t) * static_cast<size_t>(image.row_length) * image.height;
-    const size_t builders =
-        std::min<size_t>({pixel_bytes / kBuildOnThreadsFrom, kMostBuilders, std::thread::hardware_concurrency()});
-    const auto row_at = [&](int32_t y) { return rows + static_cast<size_t>(y) * row_bytes; };
-    for (int32_t first = 0; first < image.height;) {
-        // The wave ends where its rows would reach the first pixel that it reads; it always holds its first row.
-        const auto* const unread = reinterpret_cast<const uint8_t*>(Row(image, first).data());
-        const auto reach = static_cast<int64_t>(static_cast<size_t>(unread - rows) / row_bytes);
-        const int32_t end = static_cast<int32_t>(std::clamp<int64_t>(reach, first + 1, image.height));
-        const int32_t share = (end - first) / static_cast<int32_t>(std::max<size_t>(builders, 1));
-        if (builders < 2 || share < 16) {
-            BuildRows<kBytesPerPixel>(image, convert, row_at(first), first, end);
-        } else {
-            std::vector<std::jthread> others;
-            for (int32_t start = first + share; start < end; start += share) {
-                const int32_t stop = end - start < 2 * share ? end : start + share;
-                const auto build = [&, start, stop] {
-                    BuildRows<kBytesPerPixel>(image, convert, row_at(start), start, stop);
-                };
-                try {
-                    others.emplace_back(build);
-                } catch (const std::system_error&) {
-                    build();
-                }
-                if (stop == end) break;
-            }
-            BuildRows<kBytesPerPixel>(image, convert, row_at(first), first, first + share);
-        }
-        first = end;
-    }
-}
-
 }  // namespace
 
-/// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels. The rows
-/// go to `rows`, else to the writer's own buffer. A row over the pixels never overtakes them: each pixel is read
-/// before its sample is written, and a row's filter byte is written after its last pixel has been read.
+/// `convert` turns a colour with straight alpha into the bytes of a sample, once for each run of equal pixels.
 template <size_t kBytesPerPixel, class Convert>
-void PngWriter::FillRows(const ImagePixels& image, Convert convert, uint8_t* rows) {
-    if (rows) return BuildRowsOver<kBytesPerPixel>(image, convert, rows);
+void PngWriter::FillRows(const ImagePixels& image, Convert convert) {
     BuildRows<kBytesPerPixel>(image, convert, OwnRows(RowBytes<kBytesPerPixel>(image)), 0, image.height);
 }
 
@@ -437,9 +385,9 @@ void PngWriter::AddRunRows(std::span<const uint8_t> rows) {
 
 namespace {
 
-/// Rows of at least this many bytes are deflated on several threads, in pieces of this many bytes: small enough that
-/// the rows of a picture of a few million pixels keep every thread busy, and large enough that each piece's start,
-/// which has only the window before it, costs next to nothing.
+/// Pictures whose rows take at least this many bytes are deflated on several threads, in pieces of whole rows of about
+/// this many bytes: small enough that the rows of a picture of a few million pixels keep every thread busy, and large
+/// enough that each piece's start, which has only the window before it, costs next to nothing.
 constexpr size_t kCompressOnThreadsFrom = size_t{4} << 20;
 constexpr size_t kPieceBytes = size_t{1} << 20;
 constexpr unsigned kMostCompressors = 8;
@@ -450,6 +398,7 @@ constexpr size_t kWindowBytes = size_t{32} << 10;
 struct DeflatedPiece {
     std::vector<uint8_t> bytes;
     uint32_t adler = 0;
+    size_t length = 0;  ///< Of the rows that it holds.
 };
 
 /// Deflates pieces of one stream on their own. Each piece knows the window before it, so it loses no match, and all
@@ -479,16 +428,18 @@ public:
         }
         out.bytes.assign(room_.get(), room_.get() + produced);
         out.adler = libdeflate_adler32(1, piece.data(), piece.size());
+        out.length = piece.size();
     }
 };
 
-}  // namespace
-
-void PngWriter::AddRowsOnThreads(std::span<const uint8_t> rows) {
-    const size_t count = (rows.size() + kPieceBytes - 1) / kPieceBytes;
-    const size_t compressors = std::min<size_t>({count, kMostCompressors, std::thread::hardware_concurrency()});
-    if (rows.size() < kCompressOnThreadsFrom || compressors < 2) return AddRows(rows, kCompressionLevel);
-
+/// Builds the rows of `image` piece by piece on `compressors` threads, each piece with the rows before it that its
+/// window needs, and deflates each as soon as it is built, while it is still in the cache.
+template <class Convert>
+std::vector<DeflatedPiece> DeflatePieces(const ImagePixels& image, const Convert& convert, size_t compressors) {
+    const size_t row_bytes = 1 + 3 * static_cast<size_t>(image.width);
+    const auto rows_per_piece = static_cast<int32_t>(std::max<size_t>(1, kPieceBytes / row_bytes));
+    const auto rows_of_window = static_cast<int32_t>((kWindowBytes + row_bytes - 1) / row_bytes);
+    const size_t count = (static_cast<size_t>(image.height) + rows_per_piece - 1) / rows_per_piece;
     std::vector<DeflatedPiece> pieces(count);
     std::atomic<size_t> next{0};
     std::mutex failing;
@@ -496,11 +447,17 @@ void PngWriter::AddRowsOnThreads(std::span<const uint8_t> rows) {
     const auto compress = [&] {
         try {
             PieceCompressor compressor;
+            std::vector<uint8_t> rows;
             for (size_t index = next++; index < count; index = next++) {
-                const size_t start = index * kPieceBytes;
-                const size_t window = std::min(start, kWindowBytes);
-                compressor.Compress(rows.subspan(start - window, window),
-                                    rows.subspan(start, std::min(kPieceBytes, rows.size() - start)), index + 1 == count,
+                const auto first = static_cast<int32_t>(index) * rows_per_piece;
+                const int32_t end = std::min(image.height, first + rows_per_piece);
+                const int32_t from = std::max(0, first - rows_of_window);
+                rows.resize(static_cast<size_t>(end - from) * row_bytes);
+                BuildRows<3>(image, convert, rows.data(), from, end);
+                const std::span<const uint8_t> built(rows);
+                const size_t before = static_cast<size_t>(first - from) * row_bytes;
+                const size_t window = std::min(before, kWindowBytes);
+                compressor.Compress(built.subspan(before - window, window), built.subspan(before), index + 1 == count,
                                     pieces[index]);
             }
         } catch (...) {
@@ -511,7 +468,7 @@ void PngWriter::AddRowsOnThreads(std::span<const uint8_t> rows) {
     };
     {
         std::vector<std::jthread> others;
-        for (size_t helper = 1; helper < compressors; ++helper) {
+        for (size_t helper = 1; helper < std::min(compressors, count); ++helper) {
             try {
                 others.emplace_back(compress);
             } catch (const std::system_error&) {
@@ -521,7 +478,22 @@ void PngWriter::AddRowsOnThreads(std::span<const uint8_t> rows) {
         compress();
     }
     if (failure) std::rethrow_exception(failure);
+    return pieces;
+}
 
+}  // namespace
+
+std::span<const uint8_t> PngWriter::WriteLarge(const ImagePixels& image, const ImageEncoding& encoding) {
+    const size_t compressors = std::min<size_t>(kMostCompressors, std::thread::hardware_concurrency());
+    if (RowBytes<3>(image) < kCompressOnThreadsFrom || compressors < 2)
+        return Write(
+            image,
+            {.format = ImageFormat::Png24, .background = encoding.background, .dots_per_inch = encoding.dots_per_inch});
+    file_.assign(kSignature.begin(), kSignature.end());
+    const TrueColorSample sample = StartTrueColorImage(image, encoding.background);
+    if (encoding.dots_per_inch > 0) AddResolution(encoding.dots_per_inch);
+
+    const std::vector<DeflatedPiece> pieces = DeflatePieces(image, sample, compressors);
     // The chunk's length, type and check, and the stream's header and Adler-32.
     size_t total = kStreamHeader.size() + kFieldBytes * 4;
     for (const DeflatedPiece& piece : pieces) total += piece.bytes.size();
@@ -529,14 +501,14 @@ void PngWriter::AddRowsOnThreads(std::span<const uint8_t> rows) {
     const size_t start = StartChunk("IDAT");
     file_.insert(file_.end(), kStreamHeader.begin(), kStreamHeader.end());
     uint32_t adler = 1;
-    for (size_t index = 0; index < count; ++index) {
-        const std::vector<uint8_t>& bytes = pieces[index].bytes;
-        file_.insert(file_.end(), bytes.begin(), bytes.end());
-        const size_t length = std::min(kPieceBytes, rows.size() - index * kPieceBytes);
-        adler = static_cast<uint32_t>(adler32_combine(adler, pieces[index].adler, static_cast<z_off_t>(length)));
+    for (const DeflatedPiece& piece : pieces) {
+        file_.insert(file_.end(), piece.bytes.begin(), piece.bytes.end());
+        adler = static_cast<uint32_t>(adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length)));
     }
     AppendNumber(file_, adler);
     EndChunk(start);
+    AddChunk("IEND", {});
+    return file_;
 }
 
 void PngWriter::AddChunk(std::string_view type, std::span<const uint8_t> data) {

@@ -18,9 +18,9 @@ public:
     /// The file's bytes, valid until the next call.
     std::span<const uint8_t> Write(const ImagePixels& image, const ImageEncoding& encoding);
 
-    /// A `Png24` file whose rows are built over the pixels, which are lost: a large picture then needs no second
-    /// buffer as large as itself. `memory` holds the image and starts at or before its first pixel.
-    std::span<const uint8_t> WriteOver(uint32_t* memory, const ImagePixels& image, const ImageEncoding& encoding);
+    /// A `Png24` file of a picture that may be large: its rows are built and deflated piece by piece on several
+    /// threads, so that they need no second buffer as large as the picture.
+    std::span<const uint8_t> WriteLarge(const ImagePixels& image, const ImageEncoding& encoding);
 
 private:
     struct FreeCompressor {
@@ -34,13 +34,20 @@ private:
     void WritePaletteImage(const ImagePixels& image);
     /// False, having written nothing, when the image has more colours than a palette holds.
     bool WriteExactPalette(const ImagePixels& image, const ImageEncoding& encoding);
-    void WriteTrueColorImage(const ImagePixels& image, OLE_COLOR background, uint8_t* rows);
+    /// Turns a colour with straight alpha into its sample in a true-colour file, the invisible into the key colour.
+    struct TrueColorSample {
+        uint32_t below = 0;
+        uint32_t key = 0;
+        uint32_t operator()(uint32_t color) const;
+    };
+    /// Adds the header of a true-colour file and the key colour of its invisible pixels, if any.
+    TrueColorSample StartTrueColorImage(const ImagePixels& image, OLE_COLOR background);
     void WriteAlphaImage(const ImagePixels& image);
 
     /// The writer's own buffer for rows, of `size` bytes.
     uint8_t* OwnRows(size_t size);
     template <size_t kBytesPerPixel, class Convert>
-    void FillRows(const ImagePixels& image, Convert convert, uint8_t* rows = nullptr);
+    void FillRows(const ImagePixels& image, Convert convert);
     void AddHeader(const ImagePixels& image, uint8_t color_type);
     /// The header of a palette image, its palette and the opacities of its entries.
     void AddPaletteHeader(const ImagePixels& image, std::span<const uint32_t> colors);
@@ -48,8 +55,6 @@ private:
     void AddRows(std::span<const uint8_t> rows, int level);
     /// Deflates rows whose repeats lie in runs, such as those of a palette image of a map, looking for runs alone.
     void AddRunRows(std::span<const uint8_t> rows);
-    /// Deflates large rows in pieces on several threads, as one stream, and others as `AddRows` does.
-    void AddRowsOnThreads(std::span<const uint8_t> rows);
     void AddChunk(std::string_view type, std::span<const uint8_t> data);
     /// Starts a chunk, whose data the caller then appends to the file; returns where its type begins.
     size_t StartChunk(std::string_view type);

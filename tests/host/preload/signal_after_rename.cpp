@@ -1,11 +1,13 @@
 /// Put before the C library of a program, signals the program itself at a chosen moment of its work: right after it
-/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, or deleted a file whose name ends in
-/// OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL. So a test can stop a program at that exact moment,
-/// whatever the speed of the machine.
+/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, opened a file whose name holds OXAR_TEST_OPENED,
+/// or deleted a file whose name ends in OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL. So a test can
+/// stop a program at that exact moment, whatever the speed of the machine.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +21,22 @@ void SignalWhenNamed(const char* from, const char* setting = "OXAR_TEST_RENAMED"
     const size_t name_length = std::strlen(name);
     if (length < name_length || std::strcmp(from + length - name_length, name) != 0) return;
     kill(getpid(), std::atoi(number));
+}
+
+void SignalWhenOpened(const char* path) {
+    const char* part = std::getenv("OXAR_TEST_OPENED");
+    const char* number = std::getenv("OXAR_TEST_SIGNAL");
+    if (!part || !number || !path || !std::strstr(path, part)) return;
+    kill(getpid(), std::atoi(number));
+}
+
+template <class Open>
+int OpenThenSignal(const char* symbol, const char* path, int flags, va_list rest) {
+    static const auto next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, symbol));
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(rest, mode_t) : 0;
+    const int result = next(path, flags, mode);
+    if (result >= 0) SignalWhenOpened(path);
+    return result;
 }
 
 }  // namespace
@@ -36,6 +54,22 @@ extern "C" int rename(const char* from, const char* to) {
     static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     const int result = next(from, to);
     if (result == 0) SignalWhenNamed(from);
+    return result;
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int result = OpenThenSignal<int (*)(const char*, int, ...)>("open", path, flags, rest);
+    va_end(rest);
+    return result;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int result = OpenThenSignal<int (*)(const char*, int, ...)>("open64", path, flags, rest);
+    va_end(rest);
     return result;
 }
 

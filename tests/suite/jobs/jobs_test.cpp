@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <functional>
 #include <latch>
 #include <thread>
@@ -39,8 +40,12 @@ public:
 
     HRESULT NextJob(IThreadedJob** job) override {
         EXPECT_EQ(std::this_thread::get_id(), owner_);
-        return left_-- > 0 ? Make<Job>(work_).CopyTo(job) : end_;
+        if (left_-- > 0) return Make<Job>(work_).CopyTo(job);
+        if (on_end) on_end();
+        return end_;
     }
+    /// Runs when the last job has been handed out and the runner asks for another.
+    std::function<void()> on_end;
     HRESULT ResetJobs() override { return E_NOTIMPL; }
 
 private:
@@ -96,6 +101,33 @@ TEST_F(JobRunner, AStopReachesRunningJobsAndCannotBeClearedByThem) {
         return IsCancelled(tracker) ? E_ABORT : E_UNEXPECTED;
     };
     EXPECT_RESULT(E_ABORT, runner_->Run(Make<Jobs>(1000, until_stopped), 2, Make<StoppingTracker>(8).As<IUnknown>()));
+    EXPECT_EQ(ErrorText(), u"");
+}
+
+// A job that answers S_OK did all its work, though the stop came while it ran: when every job has, the run did too.
+TEST_F(JobRunner, AStopWhileTheLastJobEndsItsWorkLeavesTheRunDone) {
+    auto tracker = Make<StoppingTracker>();
+    std::atomic<bool> all_handed_out = false;
+    const auto finishing = [&](int32_t, ITrackCancel* own) {
+        while (!all_handed_out) std::this_thread::yield();
+        tracker->SetCancelled();
+        while (!IsCancelled(own)) std::this_thread::yield();
+        return S_OK;
+    };
+    const auto jobs = Make<Jobs>(1, finishing);
+    jobs->on_end = [&] { all_handed_out = true; };
+    EXPECT_OK(runner_->Run(jobs, 1, tracker.As<IUnknown>()));
+
+    // A job that stopped, or one that never began, leaves the run undone.
+    const auto stopping = [&](int32_t, ITrackCancel* own) {
+        tracker->SetCancelled();
+        while (!IsCancelled(own)) std::this_thread::yield();
+        return E_ABORT;
+    };
+    tracker = Make<StoppingTracker>();
+    EXPECT_RESULT(E_ABORT, runner_->Run(Make<Jobs>(1, stopping), 1, tracker.As<IUnknown>()));
+    tracker = Make<StoppingTracker>();
+    EXPECT_RESULT(E_ABORT, runner_->Run(Make<Jobs>(50, finishing), 1, tracker.As<IUnknown>()));
     EXPECT_EQ(ErrorText(), u"");
 }
 

@@ -73,10 +73,10 @@ TEST_F(ExportTest, WritesImages) {
     ExpectPicture("map.jpg");
 }
 
-/// Every pixel of a picture whose rows are built in its own memory: an odd size, away from the origin, where one row
-/// written too far would shift all below it. The larger picture is painted, turned into rows and deflated on several
-/// threads, in pieces that end inside rows and pixels; stripes of many colours give every row pixels that would show a
-/// sample written over them too early. A strict reader checks that each file holds one sound stream.
+/// Every pixel of a picture: an odd size, away from the origin, where one row written too far would shift all below it.
+/// The larger picture is painted, turned into rows and deflated on several threads, in pieces; stripes of many colours
+/// give every row pixels that would show a sample written in the wrong place. A strict reader checks that each file
+/// holds one sound stream.
 TEST_F(ExportTest, APngHasEveryPixelInPlace) {
     for (const int scale : {1, 11}) {
         SCOPED_TRACE(scale);
@@ -132,6 +132,52 @@ TEST_F(ExportTest, APngHasEveryPixelInPlace) {
                                       (folder_ / "boxes.png").string() + "' 2>&1");
         EXPECT_EQ(check.output, std::to_string((3 * size_t(width) + 1) * height) + "\n");
         EXPECT_EQ(check.exit_code, 0);
+    }
+}
+
+/// The rows of pictures about the smallest that is deflated in pieces, 4 MiB of rows, and of pictures whose last piece
+/// of about 1 MiB of whole rows is full, one row short, or one row long: a strict reader inflates each stream with
+/// zlib, and every row shows its own stripe.
+TEST_F(ExportTest, APngInPiecesInflatesToItsRows) {
+    constexpr int kStripe = 7;
+    for (const auto& [width, height] :
+         {std::pair{1000, 1397}, {1000, 1398}, {1000, 1745}, {1000, 1744}, {1000, 1746}, {2731, 1290}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        const auto color_of_row = [&](int row) {
+            const int stripe = row / kStripe;
+            return MakeRgb(stripe % 251, (stripe / 251) * 40 % 256, 255 - stripe % 199);
+        };
+        const RECT frame{0, 0, width, height};
+        const auto exporter = MakeExporter(CLSID_PngExporter, "stripes.png", {0, 0, double(width), double(height)});
+        const auto display = Create<IDisplay>(CLSID_PlainDisplay);
+        const auto transformation = Get(display, &IDisplay::GetTransformation);
+        transformation->SetVisibleBounds(MakeEnvelope({0, 0, double(width), double(height)}));
+        transformation->SetDeviceFrame(&frame);
+        ASSERT_OK(display->StartDrawing(Get(exporter, &IExporter::StartExporting), kNoCache));
+        for (int row = 0; row < height; row += kStripe) {
+            display->SetSymbol(MakeFillSymbol(color_of_row(row)).As<ISymbol>());
+            const double bottom = std::max(0, height - row - kStripe);
+            EXPECT_OK(display->DrawShape(MakeEnvelope({0, bottom, double(width), double(height - row)})));
+        }
+        ASSERT_OK(display->FinishDrawing());
+        ASSERT_OK(exporter->FinishExporting());
+
+        const auto check = RunCommand("python3 '" + SourceFile("tests/suite/output/check_png.py").string() + "' '" +
+                                      (folder_ / "stripes.png").string() + "' 2>&1");
+        EXPECT_EQ(check.output, std::to_string((3 * size_t(width) + 1) * height) + "\n");
+        EXPECT_EQ(check.exit_code, 0);
+        Shell("gdal_translate -q -of PNM stripes.png stripes.ppm");
+        const std::string ppm = ReadBytes(folder_ / "stripes.ppm");
+        ASSERT_GE(ppm.size(), size_t{3} * width * height);
+        const std::string_view samples = std::string_view(ppm).substr(ppm.size() - size_t{3} * width * height);
+        int wrong = 0;
+        for (int row = 0; row < height; ++row) {
+            for (const int column : {0, width / 3, width - 1}) {
+                const auto* pixel = reinterpret_cast<const BYTE*>(&samples[3 * (size_t(row) * width + column)]);
+                wrong += MakeRgb(pixel[0], pixel[1], pixel[2]) != color_of_row(row);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -76,3 +76,7 @@ void oxar::KeepFreedMemory() {
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, kFreeKept);
 }
+
+void oxar::ShareOneHeap() {
+    mallopt(M_ARENA_MAX, 1);
+}

@@ -1,0 +1,377 @@
+#include "suite/display/parallel_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <numbers>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace oxar::suite {
+namespace {
+
+/// Smaller pictures are drawn on one thread: others would save less than they cost.
+constexpr int kLeastRows = 1024;
+constexpr size_t kMostThreads = 8;
+/// Pixels beyond a path's box that antialiasing can touch, and one more for safety.
+constexpr double kAntialiasing = 2;
+/// Operations waiting to be drawn, and the parts of their paths, at most: beyond that the shapes are read no sooner
+/// than drawn, and their copies would take memory.
+constexpr size_t kMostWaiting = 64;
+constexpr size_t kMostWaitingData = size_t{1} << 17;
+
+using Clip = std::vector<cairo_rectangle_t>;
+
+struct Image {
+    unsigned char* data = nullptr;
+    cairo_format_t format = CAIRO_FORMAT_INVALID;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+
+    bool operator==(const Image&) const = default;
+};
+
+Image ImageOf(cairo_surface_t* surface) {
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_status(surface)) return {};
+    return {cairo_image_surface_get_data(surface), cairo_image_surface_get_format(surface),
+            cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+            cairo_image_surface_get_stride(surface)};
+}
+
+std::mutex allowed_lock;
+std::vector<Image> allowed;
+const cairo_user_data_key_t kAllowed{};
+
+void Forbid(void* data) {
+    const std::lock_guard lock(allowed_lock);
+    std::erase_if(allowed, [&](const Image& image) { return image.data == data; });
+}
+
+bool IsAllowed(const Image& image) {
+    const std::lock_guard lock(allowed_lock);
+    return std::ranges::find(allowed, image) != allowed.end();
+}
+
+thread_local ParallelPainter* active = nullptr;
+
+struct FreePath {
+    void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
+};
+struct FreePattern {
+    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
+};
+struct FreeContext {
+    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
+};
+using Context = std::unique_ptr<cairo_t, FreeContext>;
+
+/// In the user's units, which are the device's less its offset.
+struct Box {
+    double left = std::numeric_limits<double>::infinity();
+    double top = std::numeric_limits<double>::infinity();
+    double right = -std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+
+    bool Meets(const Box& other) const {
+        return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
+    }
+};
+
+Box BoxOf(const cairo_path_t& path, double reach) {
+    Box box;
+    for (int at = 0; at < path.num_data; at += path.data[at].header.length) {
+        for (int point = 1; point < path.data[at].header.length; ++point) {
+            const auto& [x, y] = path.data[at + point].point;
+            box = {std::fmin(box.left, x), std::fmin(box.top, y), std::fmax(box.right, x), std::fmax(box.bottom, y)};
+        }
+    }
+    return {box.left - reach, box.top - reach, box.right + reach, box.bottom + reach};
+}
+
+/// A context of its own over all of `target`'s pixels, with the same mapping.
+Context ContextOver(const Image& image, cairo_surface_t* target) {
+    double x = 0, y = 0;
+    cairo_surface_get_device_offset(target, &x, &y);
+    cairo_surface_t* const surface =
+        cairo_image_surface_create_for_data(image.data, image.format, image.width, image.height, image.stride);
+    cairo_surface_set_device_offset(surface, x, y);
+    Context cairo(cairo_create(surface));
+    cairo_surface_destroy(surface);
+    return cairo;
+}
+
+}  // namespace
+
+void AllowParallelPainting(cairo_surface_t* image) {
+    const Image allowing = ImageOf(image);
+    if (!allowing.data) return;
+    {
+        const std::lock_guard lock(allowed_lock);
+        allowed.push_back(allowing);
+    }
+    if (cairo_surface_set_user_data(image, &kAllowed, allowing.data, Forbid) != CAIRO_STATUS_SUCCESS)
+        Forbid(allowing.data);
+}
+
+/// A fill or a stroke with all that it takes from its context.
+struct ParallelPainter::Operation {
+    std::unique_ptr<cairo_path_t, FreePath> path;
+    std::unique_ptr<cairo_pattern_t, FreePattern> source;
+    std::shared_ptr<const Clip> clip;  ///< Null for none.
+    bool stroke = false;
+    cairo_operator_t mode = CAIRO_OPERATOR_OVER;
+    cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+    double tolerance = 0;
+    cairo_fill_rule_t fill_rule = CAIRO_FILL_RULE_WINDING;
+    double line_width = 0;
+    cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+    cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+    double miter_limit = 0;
+    std::vector<double> dashes;
+    double dash_offset = 0;
+    Box box;  ///< What it can touch.
+};
+
+namespace {
+
+/// Draws an operation on a context over the image, which keeps the clip of the one before.
+void Draw(cairo_t* cairo, std::shared_ptr<const Clip>& clipped, const ParallelPainter::Operation& operation) {
+    if (clipped != operation.clip) {
+        cairo_reset_clip(cairo);
+        if (operation.clip) {
+            cairo_new_path(cairo);
+            for (const cairo_rectangle_t& box : *operation.clip)
+                cairo_rectangle(cairo, box.x, box.y, box.width, box.height);
+            cairo_clip(cairo);
+        }
+        clipped = operation.clip;
+    }
+    cairo_new_path(cairo);
+    cairo_append_path(cairo, operation.path.get());
+    cairo_set_source(cairo, operation.source.get());
+    cairo_set_operator(cairo, operation.mode);
+    cairo_set_antialias(cairo, operation.antialias);
+    cairo_set_tolerance(cairo, operation.tolerance);
+    if (operation.stroke) {
+        cairo_set_line_width(cairo, operation.line_width);
+        cairo_set_line_cap(cairo, operation.cap);
+        cairo_set_line_join(cairo, operation.join);
+        cairo_set_miter_limit(cairo, operation.miter_limit);
+        cairo_set_dash(cairo, operation.dashes.data(), static_cast<int>(operation.dashes.size()),
+                       operation.dash_offset);
+        cairo_stroke(cairo);
+    } else {
+        cairo_set_fill_rule(cairo, operation.fill_rule);
+        cairo_fill(cairo);
+    }
+}
+
+}  // namespace
+
+/// What the painter and its threads share: the operations handed over and not yet drawn, in order.
+struct ParallelPainter::Shared {
+    struct Entry {
+        std::shared_ptr<const Operation> operation;
+        bool taken = false;
+        bool drawn = false;
+    };
+
+    std::mutex lock;
+    std::condition_variable more;   ///< Another operation may be drawn, or the end has come.
+    std::condition_variable drawn;  ///< An operation was drawn.
+    std::deque<Entry> queue;
+    size_t waiting_data = 0;  ///< The parts of the paths in the queue.
+    bool ending = false;
+    bool started = false;
+    std::shared_ptr<const Clip> last_clip;
+    std::vector<Context> contexts;  ///< One for each thread.
+    std::vector<std::jthread> threads;
+
+    /// The first operation that nobody draws and that meets no earlier one still to be drawn, if any.
+    Entry* Next() {
+        for (auto entry = queue.begin(); entry != queue.end(); ++entry) {
+            if (entry->taken) continue;
+            const Box& box = entry->operation->box;
+            if (std::none_of(queue.begin(), entry,
+                             [&](const Entry& earlier) { return !earlier.drawn && earlier.operation->box.Meets(box); }))
+                return &*entry;
+        }
+        return nullptr;
+    }
+
+    void Work(size_t thread) {
+        cairo_t* const cairo = contexts[thread].get();
+        std::shared_ptr<const Clip> clipped;
+        std::unique_lock hold(lock);
+        for (;;) {
+            Entry* entry = nullptr;
+            more.wait(hold, [&] { return (entry = Next()) || (ending && queue.empty()); });
+            if (!entry) return;
+            entry->taken = true;
+            const std::shared_ptr<const Operation> operation = entry->operation;
+            hold.unlock();
+            Draw(cairo, clipped, *operation);
+            hold.lock();
+            // The queue holds its entries where they are while others are added or removed at its ends.
+            entry->drawn = true;
+            for (; !queue.empty() && queue.front().drawn; queue.pop_front())
+                waiting_data -= static_cast<size_t>(queue.front().operation->path->num_data);
+            drawn.notify_all();
+            more.notify_all();
+        }
+    }
+};
+
+std::unique_ptr<ParallelPainter> ParallelPainter::For(cairo_t* cairo) {
+    if (active) {
+        active->Finish();
+        return nullptr;
+    }
+    cairo_surface_t* const target = cairo_get_target(cairo);
+    const Image image = ImageOf(target);
+    if (!image.data || cairo_status(cairo) || cairo_get_group_target(cairo) != target || image.height < kLeastRows ||
+        !IsAllowed(image))
+        return nullptr;
+    // Paths go over in the user's units, which only whole pixels of offset turn back into the same device units.
+    double x = 0, y = 0, scale_x = 0, scale_y = 0;
+    cairo_surface_get_device_offset(target, &x, &y);
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    if (x != std::floor(x) || y != std::floor(y) || scale_x != 1 || scale_y != 1) return nullptr;
+    const size_t threads = std::min<size_t>(kMostThreads, std::thread::hardware_concurrency());
+    if (threads < 2) return nullptr;
+
+    std::unique_ptr<ParallelPainter> painter(new ParallelPainter(cairo, target));
+    Shared& shared = *painter->shared_;
+    for (size_t thread = 0; thread < threads; ++thread) {
+        shared.contexts.push_back(ContextOver(image, target));
+        if (cairo_status(shared.contexts.back().get())) return nullptr;
+    }
+    try {
+        for (size_t thread = 0; thread < threads; ++thread)
+            shared.threads.emplace_back([&shared, thread] { shared.Work(thread); });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    active = painter.get();
+    return painter;
+}
+
+ParallelPainter::ParallelPainter(cairo_t* cairo, cairo_surface_t* target)
+    : cairo_(cairo), target_(target), shared_(std::make_unique<Shared>()) {}
+
+ParallelPainter::~ParallelPainter() {
+    Finish();
+    {
+        const std::lock_guard hold(shared_->lock);
+        shared_->ending = true;
+    }
+    shared_->more.notify_all();
+    shared_->threads.clear();
+    if (active == this) active = nullptr;
+}
+
+bool ParallelPainter::Fill() {
+    return Hand(false);
+}
+
+bool ParallelPainter::Stroke() {
+    return Hand(true);
+}
+
+bool ParallelPainter::Hand(bool stroke) {
+    cairo_t* const cairo = cairo_;
+    if (cairo_status(cairo) || cairo_get_group_target(cairo) != target_) return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || matrix.x0 != 0 || matrix.y0 != 0)
+        return false;
+    cairo_pattern_t* const source = cairo_get_source(cairo);
+    if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID) return false;
+
+    // A clip of whole pixels comes as rectangles, the whole image when there is none; any other cannot be carried
+    // over.
+    cairo_rectangle_list_t* const boxes = cairo_copy_clip_rectangle_list(cairo);
+    const bool whole_pixels = boxes->status == CAIRO_STATUS_SUCCESS;
+    const std::span<const cairo_rectangle_t> clip(boxes->rectangles, whole_pixels ? boxes->num_rectangles : 0);
+    Shared& shared = *shared_;
+    double x = 0, y = 0;
+    cairo_surface_get_device_offset(target_, &x, &y);
+    const bool everywhere = clip.size() == 1 && clip[0].x <= -x && clip[0].y <= -y &&
+                            clip[0].x + clip[0].width >= cairo_image_surface_get_width(target_) - x &&
+                            clip[0].y + clip[0].height >= cairo_image_surface_get_height(target_) - y;
+    const auto same = [](const cairo_rectangle_t& a, const cairo_rectangle_t& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    if (everywhere) {
+        shared.last_clip = nullptr;
+    } else if (whole_pixels && (!shared.last_clip || !std::ranges::equal(*shared.last_clip, clip, same))) {
+        shared.last_clip = std::make_shared<const Clip>(clip.begin(), clip.end());
+    }
+    cairo_rectangle_list_destroy(boxes);
+    if (!whole_pixels) return false;
+
+    auto operation = std::make_shared<Operation>();
+    operation->path.reset(cairo_copy_path(cairo));
+    if (operation->path->status != CAIRO_STATUS_SUCCESS) return false;
+    operation->source.reset(cairo_pattern_reference(source));
+    operation->clip = shared.last_clip;
+    operation->stroke = stroke;
+    operation->mode = cairo_get_operator(cairo);
+    operation->antialias = cairo_get_antialias(cairo);
+    operation->tolerance = cairo_get_tolerance(cairo);
+    operation->fill_rule = cairo_get_fill_rule(cairo);
+    double reach = 0;
+    if (stroke) {
+        operation->line_width = cairo_get_line_width(cairo);
+        operation->cap = cairo_get_line_cap(cairo);
+        operation->join = cairo_get_line_join(cairo);
+        operation->miter_limit = cairo_get_miter_limit(cairo);
+        operation->dashes.resize(static_cast<size_t>(cairo_get_dash_count(cairo)));
+        cairo_get_dash(cairo, operation->dashes.data(), &operation->dash_offset);
+        // A join reaches half the width from its vertex, a miter up to the miter limit times that, a square cap the
+        // corner of a half-width square.
+        reach = operation->join == CAIRO_LINE_JOIN_MITER ? std::max(1.0, operation->miter_limit) : 1;
+        if (operation->cap == CAIRO_LINE_CAP_SQUARE) reach = std::max(reach, std::numbers::sqrt2);
+        reach *= std::abs(operation->line_width) / 2;
+    }
+    operation->box = BoxOf(*operation->path, reach + kAntialiasing);
+
+    if (!shared.started) {
+        cairo_surface_flush(target_);
+        shared.started = true;
+    }
+    {
+        std::unique_lock hold(shared.lock);
+        shared.drawn.wait(hold, [&] {
+            return shared.queue.empty() ||
+                   (shared.queue.size() < kMostWaiting && shared.waiting_data < kMostWaitingData);
+        });
+        shared.waiting_data += static_cast<size_t>(operation->path->num_data);
+        shared.queue.push_back({std::move(operation)});
+    }
+    shared.more.notify_one();
+    return true;
+}
+
+void ParallelPainter::Finish() {
+    Shared& shared = *shared_;
+    if (!shared.started) return;
+    {
+        std::unique_lock hold(shared.lock);
+        shared.drawn.wait(hold, [&] { return shared.queue.empty(); });
+    }
+    shared.started = false;
+    cairo_surface_mark_dirty(target_);
+    // Cairo lets nobody give a context an error of their choosing; a mapping that cannot be inverted stands for one, so
+    // that whoever finishes the picture learns that it is short of something.
+    if (std::ranges::any_of(shared.contexts, [](const Context& context) { return cairo_status(context.get()); }))
+        cairo_scale(cairo_, 0, 0);
+}
+
+}  // namespace oxar::suite

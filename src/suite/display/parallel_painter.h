@@ -1,0 +1,51 @@
+/// Fills and strokes over a large picture, drawn on several threads while the next shapes are read.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+
+namespace oxar::suite {
+
+/// Lets the contexts that draw straight onto this image hand their fills and strokes to a ParallelPainter, for as long
+/// as it lives. For pictures whose pixels nobody reads while they are drawn.
+void AllowParallelPainting(cairo_surface_t* image);
+
+/// Takes over the fills and strokes of one context over an image that allows it, and draws them on several threads.
+///
+/// Each operation is drawn whole, over the whole image, as the context would have drawn it: Cairo rasterises a shape
+/// cut into pieces a little apart from the shape in one piece, so the pixels are only those of the context when no
+/// piece is cut. Operations whose boxes meet keep their order, and others are drawn side by side, which can be in any
+/// order since they touch no pixel in common.
+class ParallelPainter {
+public:
+    /// Null unless `cairo` draws straight onto an image that allows parallel painting, in device units, and no other
+    /// painter is at work on this thread, which is then finished.
+    static std::unique_ptr<ParallelPainter> For(cairo_t* cairo);
+
+    ParallelPainter(const ParallelPainter&) = delete;
+    ParallelPainter& operator=(const ParallelPainter&) = delete;
+    ~ParallelPainter();
+
+    /// Hands over the fill or the stroke of the context's path with its present state, and keeps the path. False,
+    /// having taken nothing, when that state does not carry over: a source other than a colour, a clip of other than
+    /// whole pixels, another mapping or a group. The caller then finishes and draws it itself.
+    bool Fill();
+    bool Stroke();
+
+    /// Waits until all that was handed over is drawn, after which the image may be drawn on directly.
+    void Finish();
+
+    struct Operation;
+    struct Shared;
+
+private:
+    ParallelPainter(cairo_t* cairo, cairo_surface_t* target);
+    bool Hand(bool stroke);
+
+    cairo_t* cairo_;
+    cairo_surface_t* target_;
+    std::unique_ptr<Shared> shared_;
+};
+
+}  // namespace oxar::suite
