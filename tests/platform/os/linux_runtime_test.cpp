@@ -190,7 +190,7 @@ TEST(LinuxRuntime, AnEndBeforeFilesAreClosedDeletesTheLocksAndTheDraftsBeingWrit
 
 // A claim that its writer has moved to its place by its name, or deleted by its name, while it still held it is no
 // longer the writer's: another writer that has made the claim anew and holds it keeps it when the first one's program
-// ends before it closed its file.
+// ends before it closed its file. A claim that became its tile through its handle and was closed is nothing to the end.
 TEST(LinuxRuntime, AnEndLeavesAClaimThatAnotherMadeAnewAfterItsWriterMovedOrDeletedItsOwn) {
     const TempFolder folder;
     const auto path = [&](const char* name) { return ToUtf16((folder / name).string()); };
@@ -204,9 +204,13 @@ TEST(LinuxRuntime, AnEndLeavesAClaimThatAnotherMadeAnewAfterItsWriterMovedOrDele
     ASSERT_EQ(pipe(made), 0);
     const pid_t ending = fork();
     if (ending == 0) {
+        OpenFile published(CreateFileW(path("1.png.part").c_str(), GENERIC_WRITE | DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr));
+        const bool renamed = published && RenameThrough(published.get(), path("1.png").c_str(), true);
+        published.reset();
         const OpenFile bundle = open("0_0.bundle.part");
         const OpenFile tile = open("0.png.part");
-        const bool done = bundle && tile &&
+        const bool done = renamed && bundle && tile &&
                           MoveFileExW(path("0_0.bundle.part").c_str(), path("0_0.bundle").c_str(), 0) &&
                           DeleteFileW(path("0.png.part").c_str());
         char step = done ? 1 : 0;
@@ -226,7 +230,7 @@ TEST(LinuxRuntime, AnEndLeavesAClaimThatAnotherMadeAnewAfterItsWriterMovedOrDele
     ASSERT_EQ(waitpid(ending, &status, 0), ending);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (const int end : {moved[0], moved[1], made[0], made[1]}) close(end);
-    for (const char* kept : {"0_0.bundle.part", "0.png.part", "0_0.bundle"})
+    for (const char* kept : {"0_0.bundle.part", "0.png.part", "0_0.bundle", "1.png"})
         EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
 }
 

@@ -40,6 +40,8 @@ struct OpenFile {
     /// What an end of the process before the handle is closed would leave behind: the file to be deleted on close, or
     /// the draft that the handle writes. Empty for any other file.
     fs::path left_behind;
+    /// Among the leftovers until it is closed, even once it leaves nothing behind.
+    bool listed = false;
 };
 
 /// The handles whose files an end of the process would leave behind. Opening, renaming and closing one holds
@@ -243,6 +245,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
     if (!opened->left_behind.empty()) {
         const std::scoped_lock listing(TheLeftovers().listing);
         TheLeftovers().files.insert(opened);
+        opened->listed = true;
     }
     return opened;
 }
@@ -250,7 +253,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
 BOOL CloseHandle(HANDLE file) {
     if (DescriptorOf(file) < 0) return Fail(ERROR_INVALID_HANDLE);
     const std::unique_ptr<OpenFile> closing(static_cast<OpenFile*>(file));
-    const bool listed = !closing->left_behind.empty();
+    const bool listed = closing->listed;
     const auto changing = WhileChanging(listed);
     if (listed) {
         const std::scoped_lock listing(TheLeftovers().listing);
@@ -337,7 +340,7 @@ BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, voi
         return Fail(ERROR_FILE_NOT_FOUND);
     Descriptor target_claim;
     if (replace && ClaimForRemoval(target, target_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_ACCESS_DENIED);
-    const auto changing = WhileChanging(!open->left_behind.empty());
+    const auto changing = WhileChanging(open->listed);
     if (!Rename(open->path, target, replace)) return FALSE;
     std::error_code ignored;
     if (!open->delete_on_close.empty()) open->delete_on_close = fs::absolute(target, ignored);
