@@ -9,6 +9,7 @@
 #include "host/commands.h"
 #include "host/data_output.h"
 #include "host/failure.h"
+#include "host/numbers.h"
 #include "host/progress.h"
 #include "host/source_kinds.h"
 #include "host/sources.h"
@@ -112,17 +113,17 @@ void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQueryFi
         if (distance == 0 || std::isnan(distance)) ++without;
         if (distance < 0 && Get(shape, &IGeometry::GetGeometryType) != GeometryType::Polygon) ++below;
     }
-    const std::string share = " of " + std::to_string(shapes) + " features of " + options.source;
+    const std::string share = " of " + Grouped(shapes) + " features of " + options.source;
     if (without > 0) {
-        throw Failure("--field: " + field + " is empty or 0 in " + std::to_string(without) + share +
+        throw Failure("--field: " + field + " is empty or 0 in " + Grouped(without) + share +
                       ", which would get no buffer");
     }
     if (below > 0 && index >= 0) {
-        throw Failure("--field: " + field + " is below 0 in " + std::to_string(below) + share +
+        throw Failure("--field: " + field + " is below 0 in " + Grouped(below) + share +
                       ", and only polygons can be buffered inward");
     }
     if (below > 0) {
-        throw Failure("--distance: only polygons can be buffered inward, and " + std::to_string(below) + share +
+        throw Failure("--distance: only polygons can be buffered inward, and " + Grouped(below) + share +
                       " are points or lines");
     }
 }
@@ -192,6 +193,7 @@ void Buffer(const BufferOptions& options) {
     const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
     if (!features) throw Failure(options.source + " holds no features");
     RequireRows(features.As<ITable>(), options.source);
+    RequireShapes(features, options.source);
     // Without one, the distance would be taken in whatever units the coordinates happen to have.
     if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
         throw Failure(WithoutCoordinateSystem(options.source) + ", so " + (options.field ? "--field" : "--distance") +

@@ -7,18 +7,13 @@
 #include <cstdio>
 #include <iostream>
 
+#include "host/numbers.h"
+
 namespace oxar::host {
 namespace {
 
 constexpr auto kTimeBetweenUpdates = std::chrono::milliseconds(250);
 constexpr const char* kClearLine = "\r\033[K";
-
-/// With a comma between thousands.
-std::string Grouped(int64_t number) {
-    std::string digits = std::to_string(number);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-    return digits;
-}
 
 std::string Duration(double seconds) {
     const auto whole = static_cast<int64_t>(std::ceil(std::clamp(seconds, 0.0, 1e9)));

@@ -12,6 +12,7 @@
 #include "host/failure.h"
 #include "host/interrupts.h"
 #include "host/map_window.h"
+#include "host/numbers.h"
 #include "host/progress.h"
 #include "host/sources.h"
 #include "host/style.h"
@@ -140,13 +141,6 @@ std::string WithoutJobNumber(std::string text) {
     return text;
 }
 
-/// "12,345,678"
-std::string Grouped(double number) {
-    std::string digits = std::to_string(std::llround(std::abs(number)));
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-    return (number < 0 ? "-" : "") + digits;
-}
-
 /// "87.5°N"
 std::string Latitude(double degrees) {
     char text[32];
@@ -186,9 +180,11 @@ WKSEnvelope GeographicExtent(const OpenedSources& opened) {
                       ", beyond 85.0511 degrees north and south, " + ending);
     }
     const bool beside = data.XMin > kWorld.XMax || data.XMax < kWorld.XMin;
-    throw Failure(name + " lies between " + (beside ? "x = " : "y = ") + Grouped(beside ? data.XMin : data.YMin) +
-                  " and " + Grouped(beside ? data.XMax : data.YMax) + " metres, beyond " + Grouped(kWebMercatorReach) +
-                  " metres " + (beside ? "east and west, " : "north and south, ") + ending + "; it has no coordinate " +
+    throw Failure(name + " lies between " + (beside ? "x = " : "y = ") +
+                  GroupedDecimals(beside ? data.XMin : data.YMin, 0) + " and " +
+                  GroupedDecimals(beside ? data.XMax : data.YMax, 0) + " metres, beyond " +
+                  GroupedDecimals(kWebMercatorReach, 0) + " metres " +
+                  (beside ? "east and west, " : "north and south, ") + ending + "; it has no coordinate " +
                   "system, so its coordinates are taken as EPSG:" + std::to_string(kWebMercatorCode) + " metres");
 }
 
@@ -219,9 +215,9 @@ int64_t TilesOfArea(ITileCacheInfo* scheme, const std::vector<int32_t>& levels, 
 /// nothing are told only when there are any.
 void ReportTiles(const TileCounts& tiles) {
     const int64_t present = tiles.visited - tiles.drawn - tiles.redrawn;
-    std::cout << "tiles drawn: " << tiles.drawn << ", damaged and redrawn: " << tiles.redrawn
-              << ", already present: " << present;
-    if (tiles.removed > 0) std::cout << ", damaged and removed: " << tiles.removed;
+    std::cout << "tiles drawn: " << Grouped(tiles.drawn) << ", damaged and redrawn: " << Grouped(tiles.redrawn)
+              << ", already present: " << Grouped(present);
+    if (tiles.removed > 0) std::cout << ", damaged and removed: " << Grouped(tiles.removed);
     std::cout << '\n';
 }
 
@@ -262,7 +258,7 @@ void Build(const BuildOptions& options) {
     const double one_pixel = kPointsPerInch / Get(scheme, &ITileCacheInfo::GetDpi);
     const auto reference = Get(scheme, &ITileCacheInfo::GetSpatialReference);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
-    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel);
+    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel, options.sources.front());
     Check(map->SetSpatialReference(reference), options.sources.front());
     TransformationOf(map)->SetRotation(0);
     // Longitudes and latitudes taken as metres would all lie near the origin.
@@ -288,6 +284,10 @@ void Build(const BuildOptions& options) {
     const auto tiles = std::make_shared<TileCounts>();
     const int64_t most = TilesOfArea(scheme, levels, area);
     // A deep level may hold millions of tiles, which is better known before than after.
+    // Every tile is whole once it is in place, and a build fills in only what is missing.
+    LastWordsOnStop stopped([&options] {
+        return options.folder + ": the build was stopped; the same command goes on from where it stopped";
+    });
     std::cout << FormatBuildStart(most, levels.front(), levels.back()) << std::endl;
     try {
         const BuildProgressLine progress(most, [tiles] { return tiles->visited.load(); });
@@ -304,6 +304,7 @@ void Build(const BuildOptions& options) {
             throw Failure(*told);
         throw;
     }
+    stopped.Dismiss();
     ReportTiles(*tiles);
     if (widens_labels) {
         std::cerr << "oxarmap: the labels of the tiles already present were placed within the former extent, and may "

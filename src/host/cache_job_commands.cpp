@@ -12,6 +12,7 @@
 
 #include "host/failure.h"
 #include "host/interrupts.h"
+#include "host/numbers.h"
 #include "host/progress.h"
 #include "host/sources.h"
 #include "host/values.h"
@@ -103,7 +104,7 @@ void CheckJobs(HRESULT result, const std::string& subject) {
     const auto failures = error.As<IErrorCollection>();
     if (const int32_t count = Get(failures, &IErrorCollection::GetErrorCount); count > 1) {
         const std::string first = ToUtf8(Get(failures, &IErrorCollection::GetErrorDescription, 0).View());
-        ReportError(result, first + " (and " + std::to_string(count - 1) + " more)");
+        ReportError(result, first + " (and " + Grouped(count - 1) + " more)");
     } else {
         SetErrorInfo(0, error);
     }

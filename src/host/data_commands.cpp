@@ -9,6 +9,7 @@
 #include "host/data_output.h"
 #include "host/ellipsoid_distance.h"
 #include "host/failure.h"
+#include "host/numbers.h"
 #include "host/progress.h"
 #include "host/source_kinds.h"
 #include "host/sources.h"
@@ -209,8 +210,10 @@ void Overlay(const OverlayOptions& options) {
     const bool unites = options.operation == "union";
     const SourceKinds input(options.input, options.output.path);
     RequireRows(Get(input.Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), options.input);
+    RequireShapes(Get(input.Whole(), &IFeatureLayer::GetFeatureClass), options.input);
     const SourceKinds overlay(options.overlay, options.output.path);
     RequireRows(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), options.overlay);
+    RequireShapes(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass), options.overlay);
     const auto run = [&](IFeatureLayer* cut, IFeatureLayer* by, IDatasetName* name, ComPtr<IFeatureClass>* made) {
         ComPtr<IFeatureClass> output;
         const HRESULT result =
@@ -372,6 +375,7 @@ void Nearest(const NearestOptions& options) {
     const auto layer = OpenSourceLayer(options.source);
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
     RequireRows(features.As<ITable>(), options.source);
+    RequireShapes(features, options.source);
     const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
     const WKSPoint given = ParsePoint("X,Y", options.place);
     const auto geographic = As<IGeographicSystem>(reference);
@@ -401,7 +405,7 @@ void Nearest(const NearestOptions& options) {
     const auto reach = MakeEnvelope({place.X, place.Y, place.X, place.Y}, plane.reference);
     const HRESULT built = index->BuildIndex(MakeTrackerSaying(u"Indexing..."), reach);
     if (!along) Check(built, options.source);
-    if (built != S_OK && !along) throw Failure(options.source + " has no shapes");
+    if (built != S_OK && !along) throw Failure(options.source + " holds features, but none with a shape");
 
     int32_t id = 0;
     double distance = 0;
@@ -431,17 +435,16 @@ void Nearest(const NearestOptions& options) {
         // The plane shows only what lies less than half the earth away, so all lies about the place's antipode.
         std::tie(id, distance) = NearestAlongTheEllipsoid(layer, *along, std::nullopt, options.source);
     }
-    if (id < 0) throw Failure(options.source + " has no shapes");
+    if (id < 0) throw Failure(options.source + " holds features, but none with a shape");
 
     ComPtr<IFeature> feature;
     Check(features->GetFeature(id, feature.Put()), options.source);
     std::cout << FeatureIdOf(feature);
     if (const std::string value = DisplayValue(layer, id); !value.empty()) std::cout << ' ' << value;
     if (plane.meters_per_unit > 0) {
-        std::cout << ' ' << std::fixed << std::setprecision(3) << distance * plane.meters_per_unit << " m\n";
+        std::cout << ' ' << GroupedDecimals(distance * plane.meters_per_unit, 3) << " m\n";
     } else {
-        std::cout << ' ' << std::setprecision(std::numeric_limits<double>::digits10) << distance
-                  << " (the data has no coordinate system)\n";
+        std::cout << ' ' << GroupedDecimals(distance, 3) << " (the data has no coordinate system)\n";
     }
     if (!std::cout.flush()) throw Failure("cannot write to standard output");
 }

@@ -27,7 +27,9 @@
 #include "oxar/suite/selection_environment.h"
 #include "oxar/suite/symbols.h"
 #include "oxar/suite/transformation.h"
+#include "platform/os/gdi.h"
 #include "platform/os/heap.h"
+#include "platform/os/large_pages.h"
 
 namespace oxar::host {
 namespace {
@@ -242,7 +244,28 @@ SIZE NaturalSize(const WKSEnvelope& extent, const DrawOptions& options) {
     return {side(aspect, room.X), side(1 / aspect, room.Y)};
 }
 
+/// Fills the memory of a picture of a given size, with its hidden margin, with opaque white on other threads while the
+/// libraries load and the data opens, which is sooner than the picture could do it itself. A size at fault is told of
+/// later, and a picture too large to gain is left alone.
+void PreparePicture(const std::string& path, const std::string& size_text) {
+    constexpr size_t kBytesPerPixel = 4;
+    constexpr size_t kMostBytes = size_t{1} << 30;
+    constexpr uint8_t kOpaqueWhite = 0xFF;
+    const std::string extension = ExtensionOf(path);
+    if (size_text.empty() || (extension != ".png" && extension != ".jpg" && extension != ".jpeg")) return;
+    SIZE size{};
+    try {
+        size = ParseSize("--size", size_text);
+    } catch (const UsageError&) {
+        return;
+    }
+    const SIZE margin = HiddenMargin(size.cx, size.cy);
+    const size_t bytes = kBytesPerPixel * size_t(size.cx + 2 * margin.cx) * size_t(size.cy + 2 * margin.cy);
+    if (bytes <= kMostBytes) PrepareBlock(bytes, kOpaqueWhite);
+}
+
 void Draw(const DrawOptions& options) {
+    PreparePicture(options.output, options.size);
     // No range holds what is not a number.
     if (options.rotation && std::isnan(*options.rotation)) throw UsageError("--rotation takes degrees, not nan");
     if (!options.save.empty() && !IsSavedMap(options.save)) {
@@ -272,7 +295,7 @@ void Draw(const DrawOptions& options) {
     const OpenedSources opened = OpenSources(options.sources);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
     const auto view = map.As<IActiveView>();
-    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel);
+    ApplyStyle(TopSourceLayers(opened), options.style, one_pixel, options.sources.front());
     if (!options.crs.empty()) SetCoordinateSystem(map, options.crs);
     if (const auto reference = Get(map, &IMap::GetSpatialReference);
         Supports<IProjectedSystem>(reference) || Supports<IGeographicSystem>(reference)) {

@@ -39,7 +39,9 @@ std::function<std::string()> last_words;  ///< Empty when there is nothing to sa
 void SayLastWords() {
     const std::scoped_lock lock(last_words_mutex);
     if (!last_words) return;
-    const std::string line = "oxarmap: " + std::exchange(last_words, {})() + '\n';
+    // On a terminal, in place of a line of progress that may still show.
+    const std::string line =
+        std::string(isatty(STDERR_FILENO) ? "\r\033[K" : "") + "oxarmap: " + std::exchange(last_words, {})() + '\n';
     static_cast<void>(write(STDERR_FILENO, line.data(), line.size()));
 }
 

@@ -97,7 +97,11 @@ int Run(int argc, char** argv) {
     CatchInterrupts();
     try {
         if (const CLI::App* command = CommandThatWantsOne(app, argc, argv)) {
-            std::cout << command->help();
+            // Its usage names the command as it is typed, after the program's name.
+            std::string before;
+            for (const CLI::App* at = command->get_parent(); at; at = at->get_parent())
+                before = at->get_name() + (before.empty() ? "" : " " + before);
+            std::cout << command->help(before);
             return kBadUsage;
         }
         app.parse(argc, argv);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "host/interrupts.h"
+#include "host/numbers.h"
 #include "oxar/carto/tile_cache.h"
 #include "oxar/com/interface_list.h"
 #include "oxar/com/properties.h"
@@ -57,7 +58,7 @@ private:
         last_update_ = Clock::now();
         shown_ = true;
         std::string line = kClearLine + message_;
-        if (expected_ > 0) line += ' ' + std::to_string(position_) + " of " + std::to_string(expected_);
+        if (expected_ > 0) line += ' ' + Grouped(position_) + " of " + Grouped(expected_);
         std::cerr << line;
         return S_OK;
     }

@@ -7,6 +7,7 @@
 #include "host/drafts.h"
 #include "host/failure.h"
 #include "host/map_file.h"
+#include "host/numbers.h"
 #include "host/source_kinds.h"
 #include "host/style.h"
 #include "host/values.h"
@@ -104,8 +105,8 @@ ComPtr<IMap> LoadMap(const std::string& path) {
     // A layer that cannot be read is stepped over, so a map that lost some still loads.
     const int32_t loaded = CountLayers(map);
     if (contents.layers && static_cast<uint32_t>(loaded) < *contents.layers) {
-        throw Failure(path + ": " + std::to_string(*contents.layers - loaded) + " of " +
-                      std::to_string(*contents.layers) + " saved layers could not be read");
+        throw Failure(path + ": " + Grouped(*contents.layers - loaded) + " of " + Grouped(*contents.layers) +
+                      " saved layers could not be read");
     }
     if (!contents.layers && loaded == 0) throw Failure(path + " is damaged: none of its layers could be read");
     const auto layers = Get(map, &IMap::GetLayers, nullptr, VARIANT_TRUE);
@@ -149,24 +150,50 @@ HRESULT OpenData(const DataSource& data, const std::string& source, bool of_feat
     ComPtr<IWorkspace> workspace;
     OXAR_RETURN_IF_FAILED(OpenWorkspace(data.path, workspace));
     const auto tables = workspace.As<IFeatureWorkspace>();
-    if (!data.layer.empty()) {
-        if (!of_features) return tables->OpenTable(BString(data.layer), table.Put());
-        ComPtr<IFeatureClass> features;
-        OXAR_RETURN_IF_FAILED(tables->OpenFeatureClass(BString(data.layer), features.Put()));
-        table = features.As<ITable>();
-        return S_OK;
-    }
     const auto names = Get(workspace, &IWorkspace::GetTableNames);
+    // The tables of the file, or of them those that hold features. The first is left open in `table`.
     std::vector<std::string> found;
-    for (int32_t i = 0; i < Get(names, &INameList::GetCount); ++i) {
-        const BString name = Get(names, &INameList::GetItem, i);
-        ComPtr<ITable> opened;
-        // Whether a table has features is known only once it is open.
-        if (of_features && (FAILED(tables->OpenTable(name, opened.Put())) || !opened.As<IFeatureClass>())) continue;
-        if (found.empty() && !opened) OXAR_RETURN_IF_FAILED(tables->OpenTable(name, opened.Put()));
-        if (found.empty()) table = opened;
-        found.push_back(ToUtf8(name.View()));
+    std::vector<std::string> all;
+    const auto find = [&](bool keep_first) -> HRESULT {
+        for (int32_t i = 0; i < Get(names, &INameList::GetCount); ++i) {
+            const BString name = Get(names, &INameList::GetItem, i);
+            all.push_back(ToUtf8(name.View()));
+            ComPtr<ITable> opened;
+            // Whether a table has features is known only once it is open.
+            if (of_features && (FAILED(tables->OpenTable(name, opened.Put())) || !opened.As<IFeatureClass>())) continue;
+            if (keep_first && found.empty() && !opened) OXAR_RETURN_IF_FAILED(tables->OpenTable(name, opened.Put()));
+            if (keep_first && found.empty()) table = opened;
+            found.push_back(ToUtf8(name.View()));
+        }
+        return S_OK;
+    };
+    const std::string kind = of_features ? "layer" : "table";
+    if (!data.layer.empty()) {
+        const std::string file = ToUtf8(data.path);
+        HRESULT result = S_OK;
+        if (!of_features) {
+            result = tables->OpenTable(BString(data.layer), table.Put());
+        } else {
+            ComPtr<IFeatureClass> features;
+            result = tables->OpenFeatureClass(BString(data.layer), features.Put());
+            table = features.As<ITable>();
+        }
+        if (SUCCEEDED(result)) return result;
+        const std::u16string reason = ErrorText();
+        OXAR_RETURN_IF_FAILED(find(false));
+        const std::string wanted = ToUtf8(data.layer);
+        if (std::ranges::find(all, wanted) != all.end()) {
+            if (std::ranges::find(found, wanted) == found.end()) throw Failure(source + " holds no features");
+            return ReportError(result, reason);
+        }
+        const std::string missing = file + " holds no " + kind + " \"" + wanted + "\"";
+        if (!found.empty())
+            throw Failure(missing + ": it holds the " + kind + (found.size() == 1 ? " " : "s ") + Listed(found));
+        if (all.empty()) throw Failure(missing + ", nor any other");
+        throw Failure(missing + ": it holds no features, only the table" + (all.size() == 1 ? " " : "s ") +
+                      Listed(all));
     }
+    OXAR_RETURN_IF_FAILED(find(true));
     if (found.empty() && of_features && IsTextTable(data.path) && Get(names, &INameList::GetCount) > 0) {
         return ReportError(E_FAIL, ToUtf16(WithoutCoordinateColumns(ToUtf8(data.path), source)));
     }
@@ -355,6 +382,19 @@ void RequireRows(ITable* table, const std::string& source) {
     if (!row) throw Failure(source + (Supports<IFeatureClass>(table) ? " holds no features" : " holds no rows"));
 }
 
+void RequireShapes(IFeatureClass* features, const std::string& source) {
+    const auto filter = MakeQueryFilter(u"");
+    filter->SetSubFields(Get(features, &IFeatureClass::GetShapeFieldName));
+    ComPtr<IFeatureCursor> cursor;
+    Check(features->SearchFeatures(filter, VARIANT_TRUE, cursor.Put()), source);
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), source);
+        if (!feature) throw Failure(source + " holds features, but none with a shape");
+        if (!IsEmptyGeometry(Get(feature, &IFeature::GetShape))) return;
+    }
+}
+
 std::optional<std::string> TellOfSource(std::string_view failure, const OpenedSources& opened) {
     const OpenedSources::Layer* named = nullptr;
     size_t longest = 0;
@@ -439,7 +479,9 @@ OpenedSources OpenSources(const std::vector<std::string>& sources) {
         }
         const auto opened_layer = OpenFeaturesOrRaster(source);
         if (const auto features = opened_layer.As<IFeatureLayer>()) {
-            RequireRows(Get(features, &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
+            const auto data = Get(features, &IFeatureLayer::GetFeatureClass);
+            RequireRows(data.As<ITable>(), source);
+            RequireShapes(data, source);
             NoteSourceSystem(features, source);
         }
         const size_t first = opened.layers.size();

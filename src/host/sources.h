@@ -31,6 +31,10 @@ int32_t RequireValueField(IClass* table, const std::string& option, const std::s
 /// nothing to draw or work on.
 void RequireRows(ITable* table, const std::string& source);
 
+/// A `Failure` that says that the source holds features, but none with a shape: there is then nothing to draw, buffer
+/// or measure.
+void RequireShapes(IFeatureClass* features, const std::string& source);
+
 /// A `Failure` that names --where when the table cannot run the clause; else whether a row meets it.
 bool RequireValidClause(ITable* table, const std::string& where);
 

@@ -137,14 +137,18 @@ void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, d
     DrawAllAlike(layer, SymbolMaker(layer, line_points).Make(backdrop ? kBackdrop : Tint(position), {}));
 }
 
-void ApplyStyle(const std::vector<ComPtr<ILabelledLayer>>& layers, const StyleOptions& style, double line_points) {
+void ApplyStyle(const std::vector<ComPtr<ILabelledLayer>>& layers, const StyleOptions& style, double line_points,
+                const std::string& top_source) {
     if ((style.fill + style.stroke + style.color_by + style.label + style.where).empty()) return;
     if (layers.empty()) throw UsageError("the style options need features as the top layer");
 
     if (!style.where.empty()) {
         const auto& layer = layers.front();
         const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
-        const std::string name = ToUtf8(Get(As<ILayer>(layer), &ILayer::GetName).View());
+        const std::string name =
+            IsSavedMap(top_source)
+                ? "layer " + ToUtf8(Get(As<ILayer>(layer), &ILayer::GetName).View()) + " of " + top_source
+                : top_source;
         if (!RequireValidClause(features.As<ITable>(), style.where)) {
             throw Failure("--where: no feature of " + name + " meets " + style.where);
         }

@@ -22,7 +22,9 @@ struct StyleOptions {
 /// One symbol for all features: a colour for each position in the map, and grey for the bottom one of several layers.
 void ApplyDefaultStyle(ILabelledLayer* layer, size_t position, bool is_bottom, double line_points);
 
-/// Applies the options to the layers of the top source, those of each kind of its data alike.
-void ApplyStyle(const std::vector<ComPtr<ILabelledLayer>>& layers, const StyleOptions& style, double line_points);
+/// Applies the options to the layers of the top source, those of each kind of its data alike. The source is
+/// `top_source` as the command line names it.
+void ApplyStyle(const std::vector<ComPtr<ILabelledLayer>>& layers, const StyleOptions& style, double line_points,
+                const std::string& top_source);
 
 }  // namespace oxar::host

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "oxar/com/text.h"
+
 namespace oxar::host {
 namespace {
 
@@ -94,24 +96,6 @@ std::string LowerFirst(std::string text) {
     return text;
 }
 
-/// The parts of `text` that stand between the pieces of `pattern`, which holds "{}" for each; nothing when it does not
-/// have the pattern's form.
-std::optional<std::vector<std::string>> Match(std::string_view text, std::string_view pattern) {
-    std::vector<std::string> parts;
-    for (size_t hole; (hole = pattern.find("{}")) != std::string_view::npos;) {
-        if (!text.starts_with(pattern.substr(0, hole))) return std::nullopt;
-        text.remove_prefix(hole);
-        pattern.remove_prefix(hole + 2);
-        const std::string_view next = pattern.substr(0, pattern.find("{}"));
-        const size_t end = next.empty() ? text.size() : text.find(next);
-        if (end == std::string_view::npos) return std::nullopt;
-        parts.emplace_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
-    if (text != pattern) return std::nullopt;
-    return parts;
-}
-
 /// "FILE", "INT", or "N:INT in [1 - 256]" with `and_checks`, which add what the checks of the value say of it.
 std::string TypeOf(const CLI::App& command, const std::string& name, bool and_checks = false) {
     const CLI::Option* option = command.get_option_no_throw(name);
@@ -133,6 +117,9 @@ bool IsFlag(const CLI::App& command, const std::string& name) {
 std::string UnknownOption(const CLI::App& command, std::string word) {
     word = word.substr(0, word.find('='));
     const std::string path = PathOf(command);
+    // Only the program itself tells its version.
+    if (word == "--version" && command.get_parent())
+        return path + " has no option --version; 'oxarmap --version' prints the version";
     const std::string nearest = NearestName(word, OptionNamesOf(command));
     if (!nearest.empty()) return path + " has no option " + word + "; did you mean " + nearest + "?";
     return path + " has no option " + word + "; 'oxarmap " + (command.get_parent() ? path + " " : "") +
@@ -172,17 +159,17 @@ std::string TellExtras(const CLI::ParseError& error, const CLI::App& command, co
 }
 
 std::string TellConversion(const std::string& text, const CLI::App& command) {
-    if (const auto parts = Match(text, "Could not convert: {} = {}")) {
+    if (const auto parts = MatchPattern(text, "Could not convert: {} = {}")) {
         const std::string& name = (*parts)[0];
         const std::string& value = (*parts)[1];
         if (IsFlag(command, name)) return name + " takes no value, not '" + value + "'";
         const bool whole = IsWhole(command, name) || IsNumber(value);
         return name + " takes " + (whole ? "a whole number" : "a number") + ", not '" + value + "'";
     }
-    if (const auto parts = Match(text, "The value {} is not an allowed value for {}"))
+    if (const auto parts = MatchPattern(text, "The value {} is not an allowed value for {}"))
         return (*parts)[1] + " does not take '" + (*parts)[0] + "'";
-    if (const auto parts = Match(text, "{}: too many inputs for a flag")) return (*parts)[0] + " takes no value";
-    if (const auto parts = Match(text, "{}: Should be true/false or a number"))
+    if (const auto parts = MatchPattern(text, "{}: too many inputs for a flag")) return (*parts)[0] + " takes no value";
+    if (const auto parts = MatchPattern(text, "{}: Should be true/false or a number"))
         return (*parts)[0] + " takes no value, or true or false";
     return LowerFirst(text);
 }
@@ -192,36 +179,38 @@ std::string TellValidation(const std::string& text, const CLI::App& command) {
     if (colon == std::string::npos) return LowerFirst(text);
     const std::string name = text.substr(0, colon);
     const std::string why = text.substr(colon + 2);
-    if (const auto parts = Match(why, "Value {} not in range {} to {}")) {
+    if (const auto parts = MatchPattern(why, "Value {} not in range {} to {}")) {
         // The range is checked before the value is read, so a fraction for a count seems to be out of it.
         const std::string& value = (*parts)[0];
         if (IsWhole(command, name) && IsNumber(value) && value.find_first_not_of("-0123456789") != value.npos)
             return name + " takes a whole number, not '" + value + "'";
         return name + " takes " + Plain((*parts)[1]) + " to " + Plain((*parts)[2]) + ", not " + Given(value);
     }
-    if (const auto parts = Match(why, "{} not in {{}}"))
+    if (const auto parts = MatchPattern(why, "{} not in {{}}"))
         return name + " takes " + Alternatives((*parts)[1]) + ", not '" + (*parts)[0] + "'";
     return name + ": " + LowerFirst(why);
 }
 
 std::string TellRequired(const std::string& text, const CLI::App& command, const std::vector<std::string>& words) {
+    // The parser asks for a command, an argument or an option that is required before it looks at an option that it
+    // does not know, which is the likelier mistake.
+    for (const std::string& word : words) {
+        if (IsOptionLike(word) && !command.get_option_no_throw(word.substr(0, word.find('='))))
+            return UnknownOption(command, word);
+    }
     if (text.starts_with("A subcommand")) {
-        // The parser asks for a command before it looks at an option that it does not know.
-        for (const std::string& word : words) {
-            if (word.starts_with('-') && !command.get_option_no_throw(word.substr(0, word.find('='))))
-                return UnknownOption(command, word);
-        }
         std::string names;
         for (const CLI::App* sub : command.get_subcommands({})) names += (names.empty() ? "" : ",") + sub->get_name();
         return PathOf(command) + " needs a command: " + Alternatives(names);
     }
-    if (const auto parts = Match(text, "{} is required")) return PathOf(command) + " needs " + (*parts)[0];
+    if (const auto parts = MatchPattern(text, "{} is required")) return PathOf(command) + " needs " + (*parts)[0];
     return LowerFirst(text);
 }
 
 std::string TellMismatch(const std::string& text, const CLI::App& command) {
-    if (const auto parts = Match(text, "{}: {} required {} missing")) return (*parts)[0] + " needs " + (*parts)[2];
-    if (const auto parts = Match(text, "{}: At Most {} required but received {}")) {
+    if (const auto parts = MatchPattern(text, "{}: {} required {} missing"))
+        return (*parts)[0] + " needs " + (*parts)[2];
+    if (const auto parts = MatchPattern(text, "{}: At Most {} required but received {}")) {
         const std::string& name = (*parts)[0];
         if ((*parts)[1] == "1") {
             const std::string type = TypeOf(command, name);
@@ -229,13 +218,13 @@ std::string TellMismatch(const std::string& text, const CLI::App& command) {
         }
         return name + " takes at most " + (*parts)[1] + " values, not " + (*parts)[2];
     }
-    if (const auto parts = Match(text, "{}: At least {} required but received {}"))
+    if (const auto parts = MatchPattern(text, "{}: At least {} required but received {}"))
         return (*parts)[0] + " takes at least " + (*parts)[1] + " values, not " + (*parts)[2];
-    if (const auto parts = Match(text, "Expected exactly {} arguments to {}, got {}"))
+    if (const auto parts = MatchPattern(text, "Expected exactly {} arguments to {}, got {}"))
         return (*parts)[1] + " takes " + (*parts)[0] + " values, not " + (*parts)[2];
-    if (const auto parts = Match(text, "Expected at least {} arguments to {}, got {}"))
+    if (const auto parts = MatchPattern(text, "Expected at least {} arguments to {}, got {}"))
         return (*parts)[1] + " takes at least " + (*parts)[0] + " values, not " + (*parts)[2];
-    if (const auto parts = Match(text, "{} was given a disallowed flag override"))
+    if (const auto parts = MatchPattern(text, "{} was given a disallowed flag override"))
         return (*parts)[0] + " takes no value";
     return LowerFirst(text);
 }
@@ -284,9 +273,9 @@ std::string TellUsage(const CLI::ParseError& error, const CLI::App& command, con
     if (is(static_cast<const CLI::ValidationError*>(nullptr))) return TellValidation(text, command);
     if (is(static_cast<const CLI::RequiredError*>(nullptr))) return TellRequired(text, command, words);
     if (is(static_cast<const CLI::ArgumentMismatch*>(nullptr))) return TellMismatch(text, command);
-    const auto parts = Match(text, "{} requires {}");
+    const auto parts = MatchPattern(text, "{} requires {}");
     if (parts && is(static_cast<const CLI::RequiresError*>(nullptr))) return (*parts)[0] + " needs " + (*parts)[1];
-    const auto excluded = Match(text, "{} excludes {}");
+    const auto excluded = MatchPattern(text, "{} excludes {}");
     if (excluded && is(static_cast<const CLI::ExcludesError*>(nullptr)))
         return (*excluded)[0] + " cannot go with " + (*excluded)[1];
     return LowerFirst(text);

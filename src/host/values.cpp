@@ -4,7 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "host/failure.h"
 #include "oxar/suite/symbol_helpers.h"
@@ -32,11 +34,25 @@ std::optional<std::array<Number, kCount>> ParseNumbers(std::string_view text, ch
     return next == end ? std::optional(numbers) : std::nullopt;
 }
 
+/// As it would be typed: "3", "-0.5", "1e+20".
+std::string Plain(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", number);
+    return text;
+}
+
 }  // namespace
 
 WKSEnvelope ParseBox(const std::string& option, const std::string& text) {
-    const auto [xmin, ymin, xmax, ymax] = ParseNumbers<double, 4>(text, ',').value_or(std::array<double, 4>{});
-    if (xmin >= xmax || ymin >= ymax) Refuse(option, text, "XMIN,YMIN,XMAX,YMAX");
+    const auto numbers = ParseNumbers<double, 4>(text, ',');
+    if (!numbers) Refuse(option, text, "XMIN,YMIN,XMAX,YMAX");
+    const auto [xmin, ymin, xmax, ymax] = *numbers;
+    for (const auto& [axis, least, most] : {std::tuple("X", xmin, xmax), std::tuple("Y", ymin, ymax)}) {
+        const std::string low = std::string(axis) + "MIN", high = std::string(axis) + "MAX";
+        if (least > most)
+            throw UsageError(option + ": " + low + " " + Plain(least) + " lies above " + high + " " + Plain(most));
+        if (least == most) throw UsageError(option + ": " + low + " and " + high + " are both " + Plain(least));
+    }
     return {xmin, ymin, xmax, ymax};
 }
 

@@ -202,6 +202,44 @@ TEST_F(HostBuffer, BandsAroundPartsThatTouchAreValid) {
     }
 }
 
+// Dissolved rings of longitudes and latitudes, where the rings of one country fill the hole in another's and those of
+// an island in that hole stay apart from its inner ones, where two countries share a border that ends at the coast,
+// and where an island lies apart. Each ring is the union of the buffers at its distance less the union of those one
+// step nearer, as a plane where distances are true to a thousandth tells them.
+TEST_F(HostBuffer, DissolvedRingsOfLakesIslandsAndNeighboursAgreeWithSql) {
+    const auto feature = [](const std::string& rings) {
+        return R"({"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates": [)" + rings +
+               "]}}";
+    };
+    const auto square = [](double x0, double y0, double x1, double y1) {
+        const auto at = [](double x, double y) { return "[" + std::to_string(x) + ", " + std::to_string(y) + "]"; };
+        return "[" + at(x0, y0) + ", " + at(x1, y0) + ", " + at(x1, y1) + ", " + at(x0, y1) + ", " + at(x0, y0) + "]";
+    };
+    // About 10 km across with a lake of 5 km, an island of 200 m in the lake, two neighbours and an island 22 km off.
+    WriteBytes(folder_ / "coast.geojson",
+               R"({"type": "FeatureCollection", "features": [)" +
+                   feature(square(3, 0, 3.09, 0.09) + ", " + square(3.0225, 0.0225, 3.0675, 0.0675)) + ", " +
+                   feature(square(3.0441, 0.0441, 3.0459, 0.0459)) + ", " + feature(square(3.2, 0, 3.3, 0.05)) + ", " +
+                   feature(square(3.3, 0, 3.4, 0.05)) + ", " + feature(square(3.6, 0, 3.61, 0.01)) + "]}");
+    Succeeds("buffer coast.geojson -o out.gpkg --distance 1000 --rings 2 --dissolve");
+    const auto found = Query("out.gpkg",
+                             "SELECT count(*), sum(ST_NumGeometries(Shape)), sum(ST_Area(ST_Transform(Shape, 32631))), "
+                             "min(ST_IsValid(Shape)) FROM out GROUP BY ToBufDist ORDER BY ToBufDist");
+    const auto expected = Query(
+        "-dialect sqlite coast.geojson",
+        "SELECT ST_NumGeometries(ST_Difference(u1, u0)), ST_Area(ST_Difference(u1, u0)), "
+        "ST_NumGeometries(ST_Difference(u2, u1)), ST_Area(ST_Difference(u2, u1)) FROM (SELECT ST_Union(g) AS u0, "
+        "ST_Union(ST_Buffer(g, 1000)) AS u1, ST_Union(ST_Buffer(g, 2000)) AS u2 FROM (SELECT ST_Transform(geometry, "
+        "32631) AS g FROM coast))");
+    ASSERT_EQ(expected.size(), 4U);
+    // Nearest, the lake's shores, the island, the neighbours and the far island each have a row of their own; farther
+    // out the lake's rings and its island's meet.
+    EXPECT_EQ(expected[0], 5);
+    EXPECT_EQ(expected[2], 4);
+    EXPECT_THAT(found, testing::ElementsAre(4, expected[0], testing::DoubleNear(expected[1], expected[1] * 2e-3), 1, 3,
+                                            expected[2], testing::DoubleNear(expected[3], expected[3] * 2e-3), 1));
+}
+
 TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
     WritePoint("north.geojson", "10, 60");
     WritePoint("off.geojson", "190, 60");

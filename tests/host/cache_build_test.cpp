@@ -478,15 +478,22 @@ TEST_F(CacheBuild, SaysBeforeItStartsHowManyTilesItVisitsAtMost) {
     EXPECT_THAT(Succeeds("cache build point.csv -o point --levels 0-30"),
                 testing::StartsWith("tiles to visit: at most 31 at levels 0-30\ntiles drawn: 31,"));
 
-    // Stopped once it has said how many it would visit.
+    // Stopped once it has said how many it would visit, it says last that the same command goes on.
     int64_t all = 0;
     for (int level = 0; level <= 30; ++level) all += int64_t{1} << (2 * level);
     std::string grouped = std::to_string(all);
     for (auto at = static_cast<std::ptrdiff_t>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(at, ",");
-    const CommandResult deep = Shell(Program() + kBuild + "-o deep --levels 0-30" + world +
-                                     " > deep.txt & build=$!; for i in $(seq 100); do [ -s deep.txt ] && break; "
-                                     "sleep 0.2; done; kill -TERM $build; wait $build; cat deep.txt");
-    EXPECT_EQ(deep.output, "tiles to visit: at most " + grouped + " at levels 0-30\n");
+    for (const std::string signal : {"TERM", "INT"}) {
+        const CommandResult deep = Shell("rm -rf deep; " + Program() + kBuild + "-o deep --levels 0-30" + world +
+                                         " > deep.txt & build=$!; for i in $(seq 100); do [ -s deep.txt ] && break; "
+                                         "sleep 0.2; done; kill -" +
+                                         signal + " $build; wait $build; cat deep.txt");
+        EXPECT_EQ(deep.output,
+                  "oxarmap: deep: the build was stopped; the same command goes on from where it stopped\n"
+                  "tiles to visit: at most " +
+                      grouped + " at levels 0-30\n")
+            << signal;
+    }
 }
 
 }  // namespace

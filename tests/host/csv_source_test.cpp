@@ -111,11 +111,13 @@ protected:
     std::tuple<std::string, std::string, double> Answer(const std::string& arguments) const {
         const std::string output = Succeeds("nearest " + arguments);
         std::smatch words;
-        if (!std::regex_match(output, words, std::regex(R"((\d+) (\S+) ([0-9.]+) m\n)"))) {
+        if (!std::regex_match(output, words, std::regex(R"((\d+) (\S+) ([0-9.,]+) m\n)"))) {
             ADD_FAILURE() << output;
             return {};
         }
-        return {words[1], words[2], std::stod(words[3])};
+        std::string metres = words[3];
+        std::erase(metres, ',');
+        return {words[1], words[2], std::stod(metres)};
     }
 };
 
@@ -183,10 +185,10 @@ TEST_F(Nearest, MeasuresProjectedDataInItsPlaneInMetres) {
         EXPECT_NEAR(metres, 5000 * metres_per_unit, 1e-3) << system;
     }
     // Without a coordinate system there are no metres to give.
-    EXPECT_EQ(Succeeds("nearest points.csv 0,0"), "1 near 5000 (the data has no coordinate system)\n");
+    EXPECT_EQ(Succeeds("nearest points.csv 0,0"), "1 near 5,000.000 (the data has no coordinate system)\n");
     // Without a field to show, the id stands alone.
     WriteBytes(folder_ / "unnamed.csv", "x,y\n3,4\n");
-    EXPECT_EQ(Succeeds("nearest unnamed.csv 0,0"), "1 5 (the data has no coordinate system)\n");
+    EXPECT_EQ(Succeeds("nearest unnamed.csv 0,0"), "1 5.000 (the data has no coordinate system)\n");
 }
 
 }  // namespace

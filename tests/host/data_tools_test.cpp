@@ -91,7 +91,8 @@ TEST_F(DataCommandsTest, CombinesOverlaysAndFindsTheNearest) {
     EXPECT_EQ(Read("union.gpkg", u"name", u"name_1 = 'Spain'"), "null");
 
     // 37 degrees of longitude at 46.7 degrees north are some 2,800 km.
-    EXPECT_THAT(Succeeds("nearest box.geojson -30,46.7"), testing::MatchesRegex("0 Alps 2[78][0-9]{5}\\.[0-9]{3} m\n"));
+    EXPECT_THAT(Succeeds("nearest box.geojson -30,46.7"),
+                testing::MatchesRegex("0 Alps 2,[78][0-9]{2},[0-9]{3}\\.[0-9]{3} m\n"));
     EXPECT_EQ(Succeeds("nearest countries.gpkg -4,40"),
               Read("countries.gpkg", u"fid", u"name = 'Spain'") + " Spain 0.000 m\n");
 }

@@ -435,7 +435,8 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"countries.gpkg --rotation nan", 2, "--rotation"},
         {"countries.gpkg --size 800x600 --magnifier 500,50", 1, "--magnifier: 500,50 lies outside the map"},
         // Options that leave nothing to draw.
-        {"countries.gpkg --where \"name = 'Atlantis'\"", 1, "--where: no feature of countries meets name = 'Atlantis'"},
+        {"countries.gpkg --where \"name = 'Atlantis'\"", 1,
+         "--where: no feature of countries.gpkg meets name = 'Atlantis'"},
         {"countries.gpkg --extent 1000,1000,2000,2000", 1, "--extent: 1000,1000,2000,2000 shows none of the data"},
         {"countries.gpkg --rotation 45 --extent 200,-10,210,10", 1, "--extent: 200,-10,210,10 shows none of the data"},
         {"countries.gpkg --select 1000,1000,2000,2000", 1, "--select: no feature meets 1000,1000,2000,2000"},
@@ -462,7 +463,7 @@ TEST_F(Draw, AFailureIsOneLineAndLeavesTheOutputAlone) {
         {"type": "Feature", "properties": {"n": "c"}, "geometry": {"type": "Polygon",
             "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}}]})");
     ExpectRefusal("draw shapeless.geojson -o a.png --where \"n IN ('a', 'b')\"", 1,
-                  "--where: no feature of shapeless that meets n IN ('a', 'b') has a shape");
+                  "--where: no feature of shapeless.geojson that meets n IN ('a', 'b') has a shape");
     Succeeds("draw shapeless.geojson -o shaped.png --size 20x10 --where \"n IN ('a', 'c')\"");
     ExpectRefusal("draw countries.gpkg -o nowhere/a.png", 1, "nowhere/a.png");
     ExpectRefusal("draw countries.gpkg -o a.gif", 2, "a.gif");

@@ -52,7 +52,10 @@ TEST_F(HostOutputs, NamesAnUnknownCommandAndListsTheCommands) {
     for (const char* command : {"draw", "cache", "table", "buffer", "dissolve", "combine", "overlay", "nearest"}) {
         EXPECT_THAT(bare.output, testing::ContainsRegex(std::string("\n  ") + command + " ")) << bare.output;
     }
-    EXPECT_THAT(Oxarmap("cache").output, testing::HasSubstr("convert"));
+    const CommandResult cache = Oxarmap("cache");
+    EXPECT_EQ(cache.exit_code, 2);
+    EXPECT_THAT(cache.output, testing::HasSubstr("convert"));
+    EXPECT_THAT(cache.output, testing::HasSubstr("\nUsage: oxarmap cache [OPTIONS] SUBCOMMAND\n"));
 
     const CommandResult version = Oxarmap("--version");
     EXPECT_EQ(version.exit_code, 0);
@@ -120,6 +123,14 @@ TEST_F(HostOutputs, TellsEveryMistakeOfUsageInOneStyle) {
         {"buffer countries.gpkg -o b.gpkg --distance", "--distance needs METRES"},
         {"draw countries.gpkg", "draw needs --output"},
         {"draw -o a.png", "draw needs SOURCE"},
+        {"draw --version", "draw has no option --version; 'oxarmap --version' prints the version"},
+        {"cache build --nosuch", "cache build has no option --nosuch; 'oxarmap cache build --help' lists its options"},
+        {"draw -o a.png --sise 20x10", "draw has no option --sise; did you mean --size?"},
+        {"draw countries.gpkg -o a.png --extent 3,3,1,1", "--extent: XMIN 3 lies above XMAX 1"},
+        {"draw countries.gpkg -o a.png --extent 0,3,1,1", "--extent: YMIN 3 lies above YMAX 1"},
+        {"draw countries.gpkg -o a.png --extent 0,1,0,2", "--extent: XMIN and XMAX are both 0"},
+        {"draw countries.gpkg -o a.png --select 1,5,2,-5", "--select: YMIN 5 lies above YMAX -5"},
+        {"cache build countries.gpkg -o t --levels 0 --extent 10,0,-10,5", "--extent: XMIN 10 lies above XMAX -10"},
         {"draw countries.gpkg -o a.png -o b.png", "--output is given 2 times, and takes one FILE"},
         {"draw countries.gpkg -o a.png --fill '#ffffff' --color-by name", "--fill cannot go with --color-by"},
         {"table countries.gpkg --join countries.gpkg", "--join needs --on"},

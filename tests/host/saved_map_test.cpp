@@ -111,7 +111,7 @@ TEST_F(SavedMap, WhereNarrowsWhatItsTopLayerShows) {
     EXPECT_THAT(rows, testing::Not(testing::HasSubstr("Belgium")));
     EXPECT_EQ(Succeeds("table narrowed.oxm"), rows);
     ExpectRefusal("draw a.oxm --where \"region = 'Europe'\" -o e.png", 1,
-                  "--where: no feature of countries meets region = 'Europe'");
+                  "--where: no feature of layer countries of a.oxm meets region = 'Europe'");
 }
 
 // A map whose clause its data no longer meets would be drawn without that layer, and blank when it stood alone.

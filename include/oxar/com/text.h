@@ -1,8 +1,10 @@
 /// Interfaces speak UTF-16; files, terminals and most libraries speak UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oxar {
 
@@ -52,6 +54,24 @@ inline std::u16string ToUtf16(std::string_view text) {
         }
     }
     return result;
+}
+
+/// The parts of `text` that stand between the pieces of `pattern`, which holds "{}" for each; nothing when the text
+/// does not have the pattern's form. Each part ends where the piece after it is first found.
+inline std::optional<std::vector<std::string>> MatchPattern(std::string_view text, std::string_view pattern) {
+    std::vector<std::string> parts;
+    for (size_t hole; (hole = pattern.find("{}")) != std::string_view::npos;) {
+        if (!text.starts_with(pattern.substr(0, hole))) return std::nullopt;
+        text.remove_prefix(hole);
+        pattern.remove_prefix(hole + 2);
+        const std::string_view next = pattern.substr(0, pattern.find("{}"));
+        const size_t end = next.empty() ? text.size() : text.find(next);
+        if (end == std::string_view::npos) return std::nullopt;
+        parts.emplace_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    if (text != pattern) return std::nullopt;
+    return parts;
 }
 
 }  // namespace oxar

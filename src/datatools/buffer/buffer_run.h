@@ -36,9 +36,11 @@ struct BufferRun : BufferSettings {
     size_t merged_input_count = 0;
     ShapeList buffers;
     /// For each place, when dissolved bands are cut from merged rings: each shape's whole ring, of which its band is a
-    /// part, and once merged in the groups of the bands, whether that has been done; and the nearer ground.
+    /// part, and once merged in the groups of the bands, whether that has been done, and whether the nearer ground has
+    /// been cut from them too; and the nearer ground.
     std::vector<ShapeList> whole_rings;
     std::vector<bool> whole_rings_merged;
+    std::vector<bool> whole_rings_cut;
     std::future<ShapeList> merged_shapes;
     std::vector<ShapeList> nearer_ground;
 };

@@ -88,6 +88,16 @@ bool CutsMergedRings(const BufferRun& run) {
     return run.side == BufferSide::Outside || std::none_of(run.shapes.begin(), run.shapes.end(), IsPolygon);
 }
 
+/// The polygons of merged rings, united where the union does not fail; else they stay apart.
+ShapeList UniteGround(const ShapeList& merged) {
+    ShapeList ground = merged;
+    std::erase_if(ground, [](const auto& shape) { return !IsPolygon(shape); });
+    if (ground.size() > 1) {
+        if (auto united = UnionOf(ground)) ground = {std::move(united)};
+    }
+    return ground;
+}
+
 void MakeBand(ComPtr<IGeometry>& ring, IGeometry* nearer, bool inward) {
     if (!IsPolygon(nearer)) return;
     if (auto band = inward ? SubtractInnerShape(nearer, ring) : SubtractInnerShape(ring, nearer))
@@ -146,11 +156,15 @@ HRESULT ClipRings(BufferRun& run) {
 
 HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
     const bool has_next = place + 1 < run.whole_rings.size();
+    run.nearer_ground.resize(run.whole_rings.size());
+    run.whole_rings_cut.resize(run.whole_rings.size());
     HRESULT next_merged = S_OK;
     std::exception_ptr next_failure;
+    ShapeList ground;
     {
         // The nearer ground is the merged rings of the next place, which are merged meanwhile on threads of their
-        // own. Their items are told to the tracker on this thread, which may stop them.
+        // own, and united. When that place is the last, whose nearer ground is the merged shapes, its rings are cut
+        // there too. Their items are told to the tracker on this thread, which may stop them.
         std::atomic<size_t> next_items = 0;
         std::atomic<bool> next_ended = false;
         size_t told = 0;
@@ -164,8 +178,14 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
         if (has_next) {
             next = std::jthread([&](std::stop_token stop) {
                 try {
-                    BufferProgress quiet(std::move(stop), next_items);
+                    BufferProgress quiet(stop, next_items);
                     next_merged = MergeWholeRings(run, place + 1, quiet);
+                    if (SUCCEEDED(next_merged)) ground = UniteGround(run.whole_rings[place + 1]);
+                    if (SUCCEEDED(next_merged) && place + 2 == run.whole_rings.size() && !stop.stop_requested()) {
+                        run.nearer_ground[place + 1] = run.merged_shapes.get();
+                        next_merged = CutNearerGround(run, place + 1, run.whole_rings[place + 1]);
+                        run.whole_rings_cut[place + 1] = true;
+                    }
                 } catch (...) {
                     next_failure = std::current_exception();
                 }
@@ -192,21 +212,14 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
     OXAR_RETURN_IF_FAILED(next_merged);
     // Only the place before needed them as they are now.
     rings = std::move(run.whole_rings[place]);
+    if (run.whole_rings_cut[place]) return S_OK;
 
-    ShapeList ground;
     if (has_next) {
         run.whole_rings_merged[place + 1] = true;
-        ground = run.whole_rings[place + 1];
-        std::erase_if(ground, [](const auto& shape) { return !IsPolygon(shape); });
-        // Where the union fails, the pieces stay apart.
-        if (ground.size() > 1) {
-            if (auto united = UnionOf(ground)) ground = {std::move(united)};
-        }
     } else {
         // Or the merged shapes.
         ground = run.merged_shapes.get();
     }
-    run.nearer_ground.resize(run.whole_rings.size());
     run.nearer_ground[place] = std::move(ground);
     return CutNearerGround(run, place, rings);
 }

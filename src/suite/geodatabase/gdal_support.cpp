@@ -3,13 +3,63 @@
 #include <cpl_error.h>
 #include <gdal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
+#include "oxar/com/text.h"
 #include "suite/geometry/proj_objects.h"
 
 namespace oxar::suite {
 namespace {
+
+std::string WrongAt(std::string_view token) {
+    return "the expression goes wrong at \"" + std::string(token) + '"';
+}
+
+/// The word of the expression under the mark that OGR's parser puts below the text it shows after "Occurred around :".
+std::string MarkedWord(std::string_view message) {
+    constexpr std::string_view kAround = "Occurred around :\n";
+    const size_t around = message.find(kAround);
+    if (around == message.npos) return {};
+    const std::string_view shown = message.substr(around + kAround.size());
+    const std::string_view text = shown.substr(0, shown.find('\n'));
+    if (text.size() == shown.size()) return {};
+    const size_t mark = shown.find('^', text.size());
+    if (mark == shown.npos || mark - text.size() - 1 >= text.size()) return {};
+    const std::string_view rest = text.substr(mark - text.size() - 1);
+    return std::string(rest.substr(0, std::max<size_t>(rest.find(' '), 1)));
+}
+
+/// What the parsers of OGR's and SQLite's SQL say of an expression they cannot take, said the same way for both;
+/// empty for any other message.
+std::string ExpressionFault(std::string_view message) {
+    const std::string_view line = message.substr(0, message.find('\n'));
+    constexpr std::string_view kOgrSyntax = "SQL Expression Parsing Error: syntax error, ";
+    if (line.starts_with(kOgrSyntax)) {
+        if (line.substr(kOgrSyntax.size()).starts_with("unexpected end of string"))
+            return "the expression ends before it is complete";
+        const std::string word = MarkedWord(message);
+        return word.empty() ? "the expression is not well formed" : WrongAt(word);
+    }
+    if (line == "incomplete input") return "the expression ends before it is complete";
+    if (line == "Did not find end-of-string character") return "a text in quotes does not end";
+    // A text that does not end takes the rest of the statement, and so does the token that SQLite shows of it.
+    if (line.starts_with("unrecognized token: \"'")) return "a text in quotes does not end";
+    if (const auto parts = MatchPattern(line, "unrecognized token: \"{}\"")) return WrongAt(parts->front());
+    if (const auto parts = MatchPattern(line, "near \"{}\": syntax error")) return WrongAt(parts->front());
+    if (const auto parts = MatchPattern(line, "\"{}\" not recognised as an available field.")) {
+        return "there is no field " + parts->front();
+    }
+    if (const auto parts = MatchPattern(line, "no such column: {}")) return "there is no field " + parts->front();
+    if (const auto parts = MatchPattern(line, "Undefined function '{}' used."))
+        return "there is no function " + parts->front();
+    if (const auto parts = MatchPattern(line, "no such function: {}")) return "there is no function " + parts->front();
+    if (const auto parts = MatchPattern(line, "Type mismatch or improper type of arguments to {} operator.")) {
+        return parts->front() + " is given values of the wrong type";
+    }
+    return {};
+}
 
 /// One line, without the statement that GDAL wraps around SQLite's complaints.
 std::string Reason(std::string_view message) {
@@ -17,6 +67,7 @@ std::string Reason(std::string_view message) {
     if (const size_t end = message.rfind(kAfterStatement); end != message.npos) {
         message.remove_prefix(end + kAfterStatement.size());
     }
+    if (std::string fault = ExpressionFault(message); !fault.empty()) return fault;
     return std::string(message.substr(0, message.find('\n')));
 }
 

@@ -184,8 +184,15 @@ OGRFeatureUniquePtr LayerReader::NextFeature() {
 DataError LayerReader::Diagnose(const GdalMessages& messages) const {
     if (!query_.where.empty() && connection_.IsGeoPackage()) {
         // A layer only says that its statement failed. Run by itself, the clause gets the database's reason.
-        const std::string reason =
-            connection_.ObjectionTo("SELECT 1 FROM " + QuoteIdentifier(table_) + " WHERE " + Clause() + " LIMIT 0");
+        const std::string select = "SELECT 1 FROM " + QuoteIdentifier(table_) + " WHERE ";
+        std::string reason = connection_.ObjectionTo(select + Clause() + " LIMIT 0");
+        // The parentheses around the clause, and what follows it, would be blamed for a clause that ends too soon.
+        // Without them, a clause that fails to parse still fails before any row is read; one with a semicolon could
+        // end the statement early and start another.
+        if (reason.starts_with("the expression") && query_.where.find(';') == std::string::npos) {
+            if (std::string own = connection_.ObjectionTo(select + WithStrictNames(query_.where) + '\n'); !own.empty())
+                reason = std::move(own);
+        }
         if (!reason.empty()) return {E_INVALIDARG, Failure() + ": " + reason};
     }
     return {E_FAIL, messages.Explain(Failure())};

@@ -279,20 +279,31 @@ Aliases AliasesOf(const std::vector<FieldState>& fields) {
     return aliases;
 }
 
-// They go into the GeoPackage's schema extension, as titles: unlike its names, these need not be unique.
+// They go into the GeoPackage's schema extension, as titles: unlike its names, these need not be unique. The extension
+// is its two tables, each registered, even where the second holds nothing.
 void WriteAliases(Connection& connection, const std::string& table, const Aliases& aliases) {
     if (!connection.HasSqlTable("gpkg_data_columns")) {
         connection.Execute(
             "CREATE TABLE gpkg_data_columns (table_name TEXT NOT NULL, column_name TEXT NOT NULL, name TEXT, "
             "title TEXT, description TEXT, mime_type TEXT, constraint_name TEXT, "
             "CONSTRAINT pk_gdc PRIMARY KEY (table_name, column_name), CONSTRAINT gdc_tn UNIQUE (table_name, name))");
+    }
+    if (!connection.HasSqlTable("gpkg_data_column_constraints")) {
         connection.Execute(
-            "CREATE TABLE IF NOT EXISTS gpkg_extensions (table_name TEXT, column_name TEXT, "
-            "extension_name TEXT NOT NULL, definition TEXT NOT NULL, scope TEXT NOT NULL, "
-            "CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name))");
-        connection.Execute(
-            "INSERT INTO gpkg_extensions VALUES ('gpkg_data_columns', NULL, 'gpkg_schema', "
-            "'http://www.geopackage.org/spec120/#extension_schema', 'read-write')");
+            "CREATE TABLE gpkg_data_column_constraints (constraint_name TEXT NOT NULL, constraint_type TEXT NOT NULL, "
+            "value TEXT, min NUMERIC, min_is_inclusive BOOLEAN, max NUMERIC, max_is_inclusive BOOLEAN, "
+            "description TEXT, CONSTRAINT gdcc_ntv UNIQUE (constraint_name, constraint_type, value))");
+    }
+    connection.Execute(
+        "CREATE TABLE IF NOT EXISTS gpkg_extensions (table_name TEXT, column_name TEXT, "
+        "extension_name TEXT NOT NULL, definition TEXT NOT NULL, scope TEXT NOT NULL, "
+        "CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name))");
+    for (const char* part : {"gpkg_data_columns", "gpkg_data_column_constraints"}) {
+        const std::string name = QuoteText(part);
+        connection.Execute("INSERT INTO gpkg_extensions SELECT " + name +
+                           ", NULL, 'gpkg_schema', 'http://www.geopackage.org/spec120/#extension_schema', "
+                           "'read-write' WHERE NOT EXISTS (SELECT 1 FROM gpkg_extensions WHERE table_name = " +
+                           name + " AND extension_name = 'gpkg_schema')");
     }
     connection.Execute("UPDATE gpkg_data_columns SET title = NULL WHERE table_name = " + QuoteText(table));
     for (const auto& [column, alias] : aliases) {

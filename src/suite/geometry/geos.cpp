@@ -162,6 +162,28 @@ GeosPtr ToGeos(const Shape& shape, const WKSEnvelope& box) {
     return OneOrMany(GEOS_MULTIPOLYGON, std::move(members));
 }
 
+std::vector<GeosPolygon> ToGeosPolygons(const Shape& shape) {
+    return ToGeosPolygons(shape, shape.Bounds());
+}
+
+std::vector<GeosPolygon> ToGeosPolygons(const Shape& shape, const WKSEnvelope& box) {
+    const WKSEnvelope& bounds = shape.Bounds();
+    std::vector<GeosPolygon> polygons;
+    if (shape.Kind() != ShapeKind::Areas || bounds.Width() == 0 || bounds.Height() == 0) return polygons;
+    const bool all = box.Contains(bounds);
+    for (RingGroup group : GroupRings(shape)) {
+        const WKSEnvelope shell = BoundsOfPoints(shape.Part(group.front()));
+        if (!all) {
+            if (!box.Intersects(shell)) continue;
+            std::erase_if(group, [&](size_t part) {
+                return part != group.front() && !box.Intersects(BoundsOfPoints(shape.Part(part)));
+            });
+        }
+        polygons.push_back({MakePolygon(shape, group), shell});
+    }
+    return polygons;
+}
+
 Shape FromGeos(const GEOSGeometry* geometry, ShapeKind kind) {
     Shape shape(TypeFor(kind));
     // Growing the points of a large shape ring by ring copied them again and again, and left the heap full of holes.

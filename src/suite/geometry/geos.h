@@ -37,6 +37,16 @@ GeosPtr ToGeos(const Shape& shape);
 /// it. Each ring lies within those around it, so a shell that is left out leaves out its holes and what they hold.
 GeosPtr ToGeos(const Shape& shape, const WKSEnvelope& box);
 GeosPtr CollectGeos(int collection_type, std::vector<GeosPtr> members);
+
+/// One polygon of an area, with its holes, and the bounds of its shell.
+struct GeosPolygon {
+    GeosPtr geometry;
+    WKSEnvelope bounds;
+};
+/// Each polygon of an area; none for one without width or height, which covers no place.
+std::vector<GeosPolygon> ToGeosPolygons(const Shape& shape);
+/// As `ToGeos` with a box: the polygons that reach into it, with those of their holes that do.
+std::vector<GeosPolygon> ToGeosPolygons(const Shape& shape, const WKSEnvelope& box);
 /// Those members of `geometry` that are of the given kind, as a multipoint, polyline or polygon.
 Shape FromGeos(const GEOSGeometry* geometry, ShapeKind kind);
 

@@ -4,7 +4,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <numeric>
+#include <optional>
 #include <tuple>
 #include <unordered_set>
 
@@ -168,9 +171,295 @@ std::vector<const Shape*> WithoutRepeats(std::span<const Shape* const> shapes) {
     return kept;
 }
 
+/// Finds polygons by their bounds.
+class PolygonTree {
+public:
+    /// The polygons must outlive the tree.
+    explicit PolygonTree(const std::vector<GeosPolygon>& polygons)
+        : positions_(polygons.size()), tree_(GEOSSTRtree_create_r(GeosContext(), kNodeCapacity)) {
+        if (!tree_) throw GeosError();
+        std::iota(positions_.begin(), positions_.end(), size_t{0});
+        for (size_t& position : positions_)
+            GEOSSTRtree_insert_r(GeosContext(), tree_.get(), polygons[position].geometry.get(), &position);
+    }
+
+    /// The positions, in ascending order, of the polygons whose bounds meet those of `geometry`.
+    std::vector<size_t> Near(const GEOSGeometry* geometry) const {
+        std::vector<size_t> found;
+        const auto collect = [](void* position, void* list) {
+            static_cast<std::vector<size_t>*>(list)->push_back(*static_cast<size_t*>(position));
+        };
+        GEOSSTRtree_query_r(GeosContext(), tree_.get(), geometry, collect, &found);
+        std::ranges::sort(found);
+        return found;
+    }
+
+private:
+    static constexpr size_t kNodeCapacity = 10;
+    struct TreeDeleter {
+        void operator()(GEOSSTRtree* tree) const { GEOSSTRtree_destroy_r(GeosContext(), tree); }
+    };
+
+    /// The tree's items point here.
+    std::vector<size_t> positions_;
+    std::unique_ptr<GEOSSTRtree, TreeDeleter> tree_;
+};
+
+/// Groups of positions, each known by its last member.
+class Groups {
+public:
+    explicit Groups(size_t count) : later_(count) { std::iota(later_.begin(), later_.end(), size_t{0}); }
+
+    size_t LastOf(size_t member) {
+        while (later_[member] != member) member = later_[member] = later_[later_[member]];
+        return member;
+    }
+
+    void Join(size_t a, size_t b) {
+        const size_t first = LastOf(a), second = LastOf(b);
+        later_[std::min(first, second)] = std::max(first, second);
+    }
+
+    /// The members of each group that has any, each in ascending order.
+    std::vector<std::vector<size_t>> Members() {
+        std::vector<std::vector<size_t>> members(later_.size());
+        for (size_t i = 0; i < later_.size(); ++i) members[LastOf(i)].push_back(i);
+        std::erase_if(members, [](const auto& group) { return group.empty(); });
+        return members;
+    }
+
+private:
+    std::vector<size_t> later_;
+};
+
+/// Tells whether two polygons share a point. The larger of the two is asked, and indexed the first time.
+class Meetings {
+public:
+    explicit Meetings(const std::vector<GeosPolygon>& polygons) : polygons_(polygons), indexed_(polygons.size()) {
+        sizes_.reserve(polygons.size());
+        for (const GeosPolygon& polygon : polygons)
+            sizes_.push_back(GEOSGetNumCoordinates_r(GeosContext(), polygon.geometry.get()));
+    }
+
+    bool Meet(size_t a, size_t b) {
+        if (!polygons_[a].bounds.Intersects(polygons_[b].bounds)) return false;
+        if (sizes_[a] < sizes_[b]) std::swap(a, b);
+        return GeosAnswer(GEOSPreparedIntersects_r(GeosContext(), Indexed(a), polygons_[b].geometry.get()));
+    }
+
+    /// Whether `inner` lies within `outer` and touches none of its rings.
+    bool HoldsWell(size_t outer, size_t inner) {
+        return polygons_[outer].bounds.Contains(polygons_[inner].bounds) &&
+               GeosAnswer(
+                   GEOSPreparedContainsProperly_r(GeosContext(), Indexed(outer), polygons_[inner].geometry.get()));
+    }
+
+private:
+    const GEOSPreparedGeometry* Indexed(size_t a) {
+        if (!indexed_[a]) indexed_[a].reset(GEOSPrepare_r(GeosContext(), polygons_[a].geometry.get()));
+        if (!indexed_[a]) throw GeosError();
+        return indexed_[a].get();
+    }
+
+    const std::vector<GeosPolygon>& polygons_;
+    std::vector<int> sizes_;
+    std::vector<PreparedGeosPtr> indexed_;
+};
+
+/// The positions of the polygons in groups such that no polygon meets one of another group; `tested` tells which
+/// pairs matter.
+template <class Tested>
+std::vector<std::vector<size_t>> MeetingGroups(const std::vector<GeosPolygon>& polygons, Meetings& meetings,
+                                               const Tested& tested) {
+    const PolygonTree tree(polygons);
+    Groups groups(polygons.size());
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        for (const size_t other : tree.Near(polygons[i].geometry.get())) {
+            if (other <= i || !tested(i, other) || groups.LastOf(other) == groups.LastOf(i)) continue;
+            if (meetings.Meet(i, other)) groups.Join(i, other);
+        }
+    }
+    return groups.Members();
+}
+
+WKSEnvelope BoundsOfGeos(const GEOSGeometry* geometry) {
+    const GEOSContextHandle_t geos = GeosContext();
+    WKSEnvelope box;
+    if (!GEOSGeom_getXMin_r(geos, geometry, &box.XMin) || !GEOSGeom_getXMax_r(geos, geometry, &box.XMax) ||
+        !GEOSGeom_getYMin_r(geos, geometry, &box.YMin) || !GEOSGeom_getYMax_r(geos, geometry, &box.YMax))
+        throw GeosError();
+    return box;
+}
+
+/// A ring of a polygon, and its bounds.
+struct GeosRing {
+    GeosPtr ring;
+    WKSEnvelope bounds;
+};
+
+GeosRing CopyRing(const GEOSGeometry* ring, bool reversed) {
+    GeosPtr copy = OwnGeos(reversed ? GEOSReverse_r(GeosContext(), ring) : GEOSGeom_clone_r(GeosContext(), ring));
+    const WKSEnvelope bounds = BoundsOfGeos(copy.get());
+    return {std::move(copy), bounds};
+}
+
+GeosPtr MakeGeosPolygon(GeosRing shell, std::vector<GeosRing> holes) {
+    std::vector<GEOSGeometry*> rings;
+    rings.reserve(holes.size());
+    for (GeosRing& hole : holes) rings.push_back(hole.ring.release());
+    return OwnGeos(GEOSGeom_createPolygon_r(GeosContext(), shell.ring.release(), rings.data(),
+                                            static_cast<unsigned>(rings.size())));
+}
+
+/// A polygon less polygons that lie well within it, each touching none of its rings nor any other: their outer rings
+/// become its holes, and their holes islands, each with those holes that lie in it. No overlay is needed.
+GeosPtr CutOutInner(const GEOSGeometry* outer, std::span<const GEOSGeometry* const> inner) {
+    const GEOSContextHandle_t geos = GeosContext();
+    std::vector<GeosRing> holes, islands;
+    for (int i = 0; i < GEOSGetNumInteriorRings_r(geos, outer); ++i)
+        holes.push_back(CopyRing(GEOSGetInteriorRingN_r(geos, outer, i), false));
+    for (const GEOSGeometry* polygon : inner) {
+        holes.push_back(CopyRing(GEOSGetExteriorRing_r(geos, polygon), true));
+        for (int i = 0; i < GEOSGetNumInteriorRings_r(geos, polygon); ++i)
+            islands.push_back(CopyRing(GEOSGetInteriorRingN_r(geos, polygon, i), true));
+    }
+    GeosRing shell = CopyRing(GEOSGetExteriorRing_r(geos, outer), false);
+    if (islands.empty()) return MakeGeosPolygon(std::move(shell), std::move(holes));
+
+    // Each hole goes to the smallest island that holds it, or else to the outer shell. Rings touch at most at points.
+    std::vector<GeosPtr> areas;
+    std::vector<PreparedGeosPtr> indexed;
+    std::vector<double> sizes;
+    for (const GeosRing& island : islands) {
+        areas.push_back(MakeGeosPolygon(CopyRing(island.ring.get(), false), {}));
+        indexed.emplace_back(GEOSPrepare_r(geos, areas.back().get()));
+        if (!indexed.back()) throw GeosError();
+        double area = 0;
+        if (!GEOSArea_r(geos, areas.back().get(), &area)) throw GeosError();
+        sizes.push_back(area);
+    }
+    std::vector<std::vector<GeosRing>> island_holes(islands.size());
+    std::vector<GeosRing> shell_holes;
+    for (GeosRing& hole : holes) {
+        std::optional<size_t> holder;
+        for (size_t k = 0; k < islands.size(); ++k) {
+            if (!islands[k].bounds.Contains(hole.bounds) || (holder && sizes[k] >= sizes[*holder])) continue;
+            if (GeosAnswer(GEOSPreparedContains_r(geos, indexed[k].get(), hole.ring.get()))) holder = k;
+        }
+        (holder ? island_holes[*holder] : shell_holes).push_back(std::move(hole));
+    }
+    std::vector<GeosPtr> polygons;
+    polygons.push_back(MakeGeosPolygon(std::move(shell), std::move(shell_holes)));
+    for (size_t k = 0; k < islands.size(); ++k)
+        polygons.push_back(MakeGeosPolygon(std::move(islands[k]), std::move(island_holes[k])));
+    return CollectGeos(GEOS_MULTIPOLYGON, std::move(polygons));
+}
+
+/// Of a group of polygons to cut and polygons to cut them by, the latter where each lies well within one of the
+/// former; null when one does not.
+std::optional<std::vector<GeosPtr>> CutOutAllInner(std::vector<GeosPolygon>& polygons, Meetings& meetings,
+                                                   std::span<const size_t> cut, std::span<const size_t> cutters) {
+    std::vector<std::vector<size_t>> inner(cut.size());
+    for (const size_t cutter : cutters) {
+        const auto holder = std::ranges::find_if(cut, [&](size_t outer) { return meetings.HoldsWell(outer, cutter); });
+        if (holder == cut.end()) return std::nullopt;
+        // Two holes of one polygon that touch twice would cut off what lies between them.
+        for (const size_t other : inner[holder - cut.begin()]) {
+            if (meetings.Meet(other, cutter)) return std::nullopt;
+        }
+        inner[holder - cut.begin()].push_back(cutter);
+    }
+    std::vector<GeosPtr> pieces;
+    for (size_t k = 0; k < cut.size(); ++k) {
+        GeosPtr& outer = polygons[cut[k]].geometry;
+        if (inner[k].empty()) {
+            pieces.push_back(std::move(outer));
+            continue;
+        }
+        std::vector<const GEOSGeometry*> held;
+        for (const size_t cutter : inner[k]) held.push_back(polygons[cutter].geometry.get());
+        pieces.push_back(CutOutInner(outer.get(), held));
+    }
+    return pieces;
+}
+
+/// The union of polygons. Only polygons that meet are overlaid, in groups that meet no other; the rest are taken as
+/// they are. An overlay of polygons far apart works through all their edges, places every free hole among all their
+/// shells and indexes them again to place each loose ring, so that a continent with its islands took seconds for
+/// what is mostly a list of shapes that do not meet.
+GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
+    const GEOSContextHandle_t geos = GeosContext();
+    // The indexes of the tests go before the overlays begin.
+    const auto groups = [&] {
+        Meetings meetings(polygons);
+        return MeetingGroups(polygons, meetings, [](size_t, size_t) { return true; });
+    }();
+    std::vector<GeosPtr> united;
+    for (const std::vector<size_t>& group : groups) {
+        if (group.size() == 1) {
+            united.push_back(std::move(polygons[group.front()].geometry));
+            continue;
+        }
+        std::vector<GeosPtr> members;
+        for (const size_t member : group) members.push_back(std::move(polygons[member].geometry));
+        const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members));
+        GeosPtr one(GEOSUnaryUnion_r(geos, all.get()));
+        if (!one) return nullptr;
+        united.push_back(std::move(one));
+    }
+    return CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(united));
+}
+
+/// The polygons at some positions, as one geometry.
+GeosPtr Collect(std::vector<GeosPolygon>& polygons, std::span<const size_t> positions) {
+    if (positions.size() == 1) return std::move(polygons[positions.front()].geometry);
+    std::vector<GeosPtr> members;
+    for (const size_t position : positions) members.push_back(std::move(polygons[position].geometry));
+    return CollectGeos(GEOS_MULTIPOLYGON, std::move(members));
+}
+
+/// `a` less `b`: each polygon of `a` is cut only by the polygons of `b` that reach it, in groups that meet no other,
+/// and one that meets none stays as it is. Where the polygons of `b` lie well within those of `a`, as nearer ground
+/// lies within farther rings, they simply become holes. The overlay of the whole shapes noded, labelled and placed
+/// the islands of a continent's coast among all the others. The first `cut_count` polygons are those of `a`. Null
+/// when GEOS fails.
+GeosPtr CutMeeting(std::vector<GeosPolygon> polygons, size_t cut_count) {
+    const auto cut = [&](size_t position) { return position < cut_count; };
+    Meetings meetings(polygons);
+    const auto groups = MeetingGroups(polygons, meetings, [&](size_t i, size_t j) { return cut(i) != cut(j); });
+    std::vector<GeosPtr> pieces;
+    for (const std::vector<size_t>& group : groups) {
+        const auto others = std::ranges::find_if_not(group, cut);
+        if (others == group.begin()) continue;  // Nothing of `a`.
+        const std::span<const size_t> kept(group.begin(), others), cutters(others, group.end());
+        if (auto holed = CutOutAllInner(polygons, meetings, kept, cutters)) {
+            std::ranges::move(*holed, std::back_inserter(pieces));
+            continue;
+        }
+        const GeosPtr whole = Collect(polygons, kept), cutter = Collect(polygons, cutters);
+        GeosPtr rest(GEOSDifference_r(GeosContext(), whole.get(), cutter.get()));
+        if (!rest) return nullptr;
+        pieces.push_back(std::move(rest));
+    }
+    return CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(pieces));
+}
+
 /// Null when GEOS fails.
-template <class Convert>
-GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverage, const Convert& convert) {
+GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverage, bool repair) {
+    const auto convert = [&](const Shape& shape) { return repair ? ToGeos(Repaired(shape)) : ToGeos(shape); };
+    if (kind == ShapeKind::Areas && !coverage) {
+        std::vector<GeosPolygon> polygons;
+        for (const Shape* shape : shapes) {
+            if (shape->Kind() != kind || shape->IsEmpty()) continue;
+            std::vector<GeosPolygon> own = ToGeosPolygons(repair ? Repaired(*shape) : *shape);
+            std::ranges::move(own, std::back_inserter(polygons));
+        }
+        try {
+            return UniteMeeting(std::move(polygons));
+        } catch (const GeosError&) {
+            return nullptr;
+        }
+    }
     std::vector<GeosPtr> members;
     for (const Shape* shape : shapes) {
         if (shape->Kind() == kind && !shape->IsEmpty()) members.push_back(convert(*shape));
@@ -307,6 +596,19 @@ Shape IntersectionOf(const Shape& a, const Shape& b) {
 }
 
 Shape DifferenceOf(const Shape& a, const Shape& b) {
+    if (a.Kind() == ShapeKind::Areas && b.Kind() == ShapeKind::Areas) {
+        std::vector<GeosPolygon> polygons = ToGeosPolygons(a);
+        const size_t cut_count = polygons.size();
+        std::ranges::move(ToGeosPolygons(b, a.Bounds()), std::back_inserter(polygons));
+        if (cut_count > 1 || polygons.size() > cut_count + 1) {
+            try {
+                if (const GeosPtr rest = CutMeeting(std::move(polygons), cut_count))
+                    return FromGeos(rest.get(), a.Kind());
+            } catch (const GeosError&) {
+                // The overlay of the whole shapes, which repairs them when it fails, decides.
+            }
+        }
+    }
     return Combine(GEOSDifference_r, a, b, a.Kind(), true);
 }
 
@@ -317,8 +619,8 @@ Shape UnionOf(const Shape& a, const Shape& b) {
 Shape UnionOfAll(std::span<const Shape* const> all, ShapeKind kind) {
     const std::vector<const Shape*> shapes = WithoutRepeats(all);
     const bool coverage = kind == ShapeKind::Areas && SharesEdges(shapes);
-    GeosPtr united = Unite(shapes, kind, coverage, [](const Shape& shape) { return ToGeos(shape); });
-    if (!united) united = Unite(shapes, kind, coverage, [](const Shape& shape) { return ToGeos(Repaired(shape)); });
+    GeosPtr united = Unite(shapes, kind, coverage, false);
+    if (!united) united = Unite(shapes, kind, coverage, true);
     if (!united) throw GeosError();
     return FromGeos(united.get(), kind);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -38,6 +39,10 @@ cairo_status_t Append(void* text, const unsigned char* bytes, unsigned int count
     });
     return SUCCEEDED(result) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
 }
+
+/// Marks an image whose memory was prepared opaque white beforehand, which frees it.
+const cairo_user_data_key_t kPreparedWhite{};
+constexpr uint8_t kWhiteBytes = 0xFF;
 
 /// Pictures from this size up are painted on several threads.
 constexpr size_t kPaintSlice = size_t{16} << 20;
@@ -82,10 +87,20 @@ cairo_surface_t* OutputDocument::CreateSurface() {
     // margin around that, which the device context's viewport origin passes over; it is cropped in the end.
     if (!IsVector(format_)) {
         margin_ = HiddenMargin(pixels_.right, pixels_.bottom);
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_.right + 2 * margin_.cx,
-                                                            pixels_.bottom + 2 * margin_.cy);
-        PreferLargePages(cairo_image_surface_get_data(image),
-                         size_t(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
+        const int width = pixels_.right + 2 * margin_.cx;
+        const int height = pixels_.bottom + 2 * margin_.cy;
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+        cairo_surface_t* image = nullptr;
+        if (void* const block = TakePreparedBlock(size_t(stride) * height, kWhiteBytes)) {
+            image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(block), CAIRO_FORMAT_ARGB32, width,
+                                                        height, stride);
+            if (cairo_surface_set_user_data(image, &kPreparedWhite, block, std::free) != CAIRO_STATUS_SUCCESS)
+                std::free(block);
+        } else {
+            image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            PreferLargePages(cairo_image_surface_get_data(image),
+                             size_t(cairo_image_surface_get_stride(image)) * cairo_image_surface_get_height(image));
+        }
         // Nothing reads the picture before it is saved.
         AllowParallelPainting(image);
         return image;
@@ -128,7 +143,7 @@ HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, Devi
     cairo_t* const cairo = CairoContext(dc_.get());
     if (!cairo) return E_OUTOFMEMORY;
 
-    PaintWhite(cairo, surface_.get());
+    if (!cairo_surface_get_user_data(surface_.get(), &kPreparedWhite)) PaintWhite(cairo, surface_.get());
     return CopyOut(ToOleHandle(dc_.get()), dc);
 }
 

@@ -170,7 +170,7 @@ TEST(Reading, FailuresNameWhatIsWrong) {
                     AllOf(HasSubstr(clause), Not(HasSubstr("SELECT"))));
     }
     EXPECT_THAT(FailureOf(table->Search(MakeQueryFilter(u"size > 1"), VARIANT_TRUE, cursor.Put())),
-                HasSubstr("no such column"));
+                HasSubstr("there is no field size"));
     const auto filter = MakeQueryFilter({});
     filter->SetSubFields(BString(u"name, capital"));
     EXPECT_THAT(FailureOf(table->Search(filter, VARIANT_TRUE, cursor.Put())), HasSubstr("capital"));

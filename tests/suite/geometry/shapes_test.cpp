@@ -234,6 +234,76 @@ TEST(Topology, DifferencesTakeTheRingsThatReachTheShape) {
     }
 }
 
+/// The rings of the shapes, as parts of one polygon.
+ComPtr<IGeometry> Together(std::initializer_list<ComPtr<IGeometry>> shapes) {
+    const auto polygon = Create<IGeometryCollection>(CLSID_Polygon);
+    for (const auto& shape : shapes) EXPECT_OK(polygon->AddGeometryCollection(shape.As<IGeometryCollection>()));
+    return polygon.As<IGeometry>();
+}
+
+// A shape of many polygons is cut only where the other reaches it. What lies well within a polygon becomes its holes,
+// and the holes of what is cut away islands with their own holes; what touches or crosses a ring is overlaid. Areas
+// and rings worked by hand.
+TEST(Topology, DifferencesOfManyPolygonsCutEachWhereItIsReached) {
+    const struct {
+        const char* name;
+        ComPtr<IGeometry> cut;
+        double rest;
+        int32_t rings;
+        std::vector<WKSPoint> kept, taken;
+    } cases[] = {
+        {"one inside each, one far off",
+         Together(
+             {MakeRectangle({-1, -1, 1, 1}), MakeRectangle({25, 25, 27, 27}), MakeRectangle({100, 100, 101, 101})}),
+         200 - 4 - 4,
+         4,
+         {{2, 2}, {22, 22}},
+         {{0, 0}, {26, 26}}},
+        // A frame from 4 to 2 with an island of 1 in it: left are the frame from 5 to 4 and the one from 2 to 1.
+        {"a frame with an island", NestedSquares({4, 2, 1}), 200 - 48 - 4, 5, {{4.5, 0}, {1.5, 0}}, {{3, 0}, {0, 0}}},
+        {"an island with a hole in the frame's hole",
+         Together({NestedSquares({4, 3}), NestedSquares({2, 1})}),
+         200 - 28 - 12,
+         6,
+         {{4.5, 0}, {2.5, 0}, {0, 0}},
+         {{3.5, 0}, {1.5, 0}}},
+        {"touching the outer ring", MakeRectangle({3, 3, 5, 5}), 200 - 4, 2, {{2, 2}}, {{4, 4}}},
+        {"crossing the outer ring", MakeRectangle({4, -1, 6, 1}), 200 - 2, 2, {{3.5, 0}}, {{4.5, 0}}},
+        {"two that touch at a corner",
+         Together({MakeRectangle({0, 0, 1, 1}), MakeRectangle({1, 1, 2, 2})}),
+         200 - 2,
+         0,
+         {{1.5, 0.5}},
+         {{0.5, 0.5}, {1.5, 1.5}}},
+        // As holes they would cut off the water between them, which is left as an island.
+        {"two that touch twice",
+         Together({MakePolygon({{0, 0}, {1, 0.5}, {0.5, 1}, {1, 1.5}, {0, 2}}),
+                   MakePolygon({{2, 0}, {2, 2}, {1, 1.5}, {1.5, 1}, {1, 0.5}})}),
+         200 - 2.5,
+         4,
+         {{1, 1}, {3, 3}},
+         {{0.25, 1}, {1.75, 1}}},
+    };
+    for (const auto& [name, cut, rest, rings, kept, taken] : cases) {
+        SCOPED_TRACE(name);
+        const auto squares = Together({MakeRectangle({-5, -5, 5, 5}), MakeRectangle({20, 20, 30, 30})});
+        const auto left = Get(Topology(squares), &ITopologicalOperator::Difference, cut);
+        EXPECT_NEAR(Area(left), rest, 1e-12);
+        if (rings > 0) {
+            EXPECT_EQ(PartCount(left), rings);
+        }
+        const auto holds = [&](WKSPoint point) {
+            return Get(As<IRelationalOperator>(left), &IRelationalOperator::Contains, MakePoint(point)) != 0;
+        };
+        for (const WKSPoint point : kept) EXPECT_TRUE(holds(point)) << point.X << " " << point.Y;
+        for (const WKSPoint point : taken) EXPECT_FALSE(holds(point)) << point.X << " " << point.Y;
+        // Storing repairs what is not valid, and keeps the rest as it is.
+        const auto stored = CloneOf(left);
+        ASSERT_OK(Topology(stored)->SimplifyForStorage());
+        EXPECT_EQ(BytesOfObject(stored), BytesOfObject(left));
+    }
+}
+
 TEST(Collector, UnitesTheMembersOfOneKind) {
     const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
     const ComPtr<IGeometry> members[] = {MakePoint({9, 9}), NestedSquares({2, 1}), MakeRectangle({0, -2, 3, 2})};
@@ -246,6 +316,28 @@ TEST(Collector, UnitesTheMembersOfOneKind) {
     EXPECT_OK(united->ConstructUnion(collector.As<IGeometrySource>()));
     EXPECT_EQ(Area(united), 20 - 2);
     EXPECT_EQ(PartCount(united), 2);
+}
+
+// Only polygons that meet are overlaid; the others stay as they are, an island in a frame's hole too, and so do
+// polygons that touch at a point. Areas and rings worked by hand.
+TEST(Collector, UnitesOnlyPolygonsThatMeet) {
+    const ComPtr<IGeometry> members[] = {
+        NestedSquares({5, 3}),                                                         // a frame of 64
+        MakeRectangle({-1, -1, 1, 1}),                                                 // in its hole
+        MakeRectangle({4, -1, 6, 1}),                                                  // half over its edge
+        Together({MakeRectangle({20, 20, 21, 21}), MakeRectangle({40, 40, 41, 41})}),  // two apart
+        MakeRectangle({21, 21, 22, 22}),                                               // touching the first of them
+        MakeRectangle({40.5, 40, 41.5, 41}),                                           // half over the second
+    };
+    const auto collector = Create<IGeometryCollection>(CLSID_GeometryCollector);
+    for (const auto& member : members) ASSERT_OK(collector->AddGeometry(member, nullptr, nullptr));
+    const auto united = Create<ITopologicalOperator>(CLSID_Polygon);
+    ASSERT_OK(united->ConstructUnion(collector.As<IGeometrySource>()));
+    EXPECT_NEAR(Area(united), 64 + 4 + 2 + 1 + 1 + 1.5, 1e-12);
+    EXPECT_EQ(PartCount(united), 6);
+    const auto stored = CloneOf(united.As<IGeometry>());
+    ASSERT_OK(Topology(stored)->SimplifyForStorage());
+    EXPECT_EQ(BytesOfObject(stored), BytesOfObject(united));
 }
 
 // Polygons that share most of their edges are united by matching those edges; where that would differ from the
