@@ -67,6 +67,8 @@ Canvas::Canvas(OLE_HANDLE dc, const Viewport& viewport)
 Canvas::~Canvas() {
     if (!cairo_) return;
     painter_.reset();
+    // The context keeps its path, as it would have without a painter.
+    BuildRecordedPath();
     if (!drawn_anywhere_ && !IsRectEmpty(&drawn_)) SetBoundsRect(FromOleHandle<HDC>(dc_), &drawn_, DCB_ACCUMULATE);
     cairo_restore(cairo_);
     cairo_destroy(cairo_);
@@ -86,11 +88,22 @@ bool Canvas::AddPath(std::span<const WKSPoint> points, PathKind kind, double rea
     const auto path = builder.Build(points, kind, viewport_, box, is_vector_ ? kVectorTolerance : kPixelTolerance);
     if (path.size() < 2) return false;
 
-    cairo_move_to(cairo_, path.front().X, path.front().Y);
-    for (const WKSPoint& point : path.subspan(1)) cairo_line_to(cairo_, point.X, point.Y);
     if (gathers_bounds_) {
         for (const WKSPoint& point : path) path_bounds_.Union(point);
     }
+    if (painter_ && (recorded_ || !cairo_has_current_point(cairo_))) {
+        // A path that the painter holds stays as it is.
+        if (!recorded_) {
+            recorded_ = std::make_shared<RecordedPath>();
+        } else if (recorded_.use_count() > 1) {
+            recorded_ = std::make_shared<RecordedPath>(*recorded_);
+        }
+        for (const WKSPoint& point : path) recorded_->points.emplace_back(point.X, point.Y);
+        recorded_->parts.emplace_back(recorded_->points.size(), kind == PathKind::Ring);
+        return true;
+    }
+    cairo_move_to(cairo_, path.front().X, path.front().Y);
+    for (const WKSPoint& point : path.subspan(1)) cairo_line_to(cairo_, point.X, point.Y);
     if (kind == PathKind::Ring) cairo_close_path(cairo_);
     return true;
 }
@@ -111,8 +124,20 @@ bool Canvas::AddShape(IGeometry* shape, double reach) {
     return AddShape(ShapeOf(shape), reach);
 }
 
+void Canvas::BuildRecordedPath() const {
+    if (!recorded_) return;
+    size_t at = 0;
+    for (const auto& [end, closed] : recorded_->parts) {
+        cairo_move_to(cairo_, recorded_->points[at].first, recorded_->points[at].second);
+        for (++at; at < end; ++at) cairo_line_to(cairo_, recorded_->points[at].first, recorded_->points[at].second);
+        if (closed) cairo_close_path(cairo_);
+    }
+    recorded_.reset();
+}
+
 cairo_t* Canvas::Cairo() const {
     if (painter_) painter_->Finish();
+    BuildRecordedPath();
     if (gathers_bounds_ && !std::exchange(drawn_anywhere_, true))
         CairoContext(FromOleHandle<HDC>(dc_), DrawnBounds::Anywhere);
     return cairo_;
@@ -151,22 +176,25 @@ void Canvas::Stroke(double width) {
         cairo_get_line_join(cairo_) == CAIRO_LINE_JOIN_MITER ? std::fmax(1, cairo_get_miter_limit(cairo_)) : 1;
     if (cairo_get_line_cap(cairo_) == CAIRO_LINE_CAP_SQUARE) reach = std::fmax(reach, std::numbers::sqrt2);
     NoteDrawn(reach * std::fabs(width) / 2);
-    if (painter_ && painter_->Stroke()) return;
+    if (recorded_ && painter_->Stroke(recorded_)) return;
     if (painter_) painter_->Finish();
+    BuildRecordedPath();
     cairo_stroke_preserve(cairo_);
 }
 
 void Canvas::Fill() {
     if (!cairo_) return;
     NoteDrawn(0);
-    if (painter_ && painter_->Fill()) return;
+    if (recorded_ && painter_->Fill(recorded_)) return;
     if (painter_) painter_->Finish();
+    BuildRecordedPath();
     cairo_fill_preserve(cairo_);
 }
 
 void Canvas::NewPath() {
     if (!cairo_) return;
     cairo_new_path(cairo_);
+    recorded_.reset();
     path_bounds_ = WKSEnvelope::Empty();
 }
 

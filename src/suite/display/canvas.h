@@ -13,6 +13,7 @@
 namespace oxar::suite {
 
 class ParallelPainter;
+struct RecordedPath;
 class Shape;
 
 /// The present mapping, for measuring; the display need not be drawing. Null gives a default viewport.
@@ -72,6 +73,8 @@ public:
 private:
     /// Adds the path's bounds, widened by `reach` device units, to what the canvas has drawn.
     void NoteDrawn(double reach);
+    /// Gives the context the path that was recorded for the painter, which it then builds on.
+    void BuildRecordedPath() const;
 
     cairo_t* cairo_ = nullptr;
     OLE_HANDLE dc_ = 0;
@@ -82,7 +85,9 @@ private:
     mutable bool drawn_anywhere_ = false;             ///< Whether that already spans the whole target.
     WKSEnvelope path_bounds_ = WKSEnvelope::Empty();  ///< Of the path that AddPath built, in device units.
     RECT drawn_{};                                    ///< The bounds of what was stroked and filled, in device pixels.
-    std::unique_ptr<ParallelPainter> painter_;        ///< Draws the fills and strokes of a large picture, if any.
+    std::unique_ptr<ParallelPainter> painter_;
+    /// The path, while there is a painter and the context has none: it goes to the painter as it is.
+    mutable std::shared_ptr<RecordedPath> recorded_;  ///< Draws the fills and strokes of a large picture, if any.
 };
 
 /// What is drawn on the canvas during its life shows with this opacity, from 0 to 1, as one picture.

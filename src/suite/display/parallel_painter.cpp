@@ -20,10 +20,10 @@ constexpr int kLeastRows = 1024;
 constexpr size_t kMostThreads = 8;
 /// Pixels beyond a path's box that antialiasing can touch, and one more for safety.
 constexpr double kAntialiasing = 2;
-/// Operations waiting to be drawn, and the parts of their paths, at most: beyond that the shapes are read no sooner
+/// Operations waiting to be drawn, and the points of their paths, at most: beyond that the shapes are read no sooner
 /// than drawn, and their copies would take memory.
 constexpr size_t kMostWaiting = 64;
-constexpr size_t kMostWaitingData = size_t{1} << 17;
+constexpr size_t kMostWaitingData = size_t{1} << 16;
 
 using Clip = std::vector<cairo_rectangle_t>;
 
@@ -60,9 +60,6 @@ bool IsAllowed(const Image& image) {
 
 thread_local ParallelPainter* active = nullptr;
 
-struct FreePath {
-    void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
-};
 struct FreePattern {
     void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
 };
@@ -83,14 +80,10 @@ struct Box {
     }
 };
 
-Box BoxOf(const cairo_path_t& path, double reach) {
+Box BoxOf(const RecordedPath& path, double reach) {
     Box box;
-    for (int at = 0; at < path.num_data; at += path.data[at].header.length) {
-        for (int point = 1; point < path.data[at].header.length; ++point) {
-            const auto& [x, y] = path.data[at + point].point;
-            box = {std::fmin(box.left, x), std::fmin(box.top, y), std::fmax(box.right, x), std::fmax(box.bottom, y)};
-        }
-    }
+    for (const auto& [x, y] : path.points)
+        box = {std::fmin(box.left, x), std::fmin(box.top, y), std::fmax(box.right, x), std::fmax(box.bottom, y)};
     return {box.left - reach, box.top - reach, box.right + reach, box.bottom + reach};
 }
 
@@ -121,7 +114,7 @@ void AllowParallelPainting(cairo_surface_t* image) {
 
 /// A fill or a stroke with all that it takes from its context.
 struct ParallelPainter::Operation {
-    std::unique_ptr<cairo_path_t, FreePath> path;
+    std::shared_ptr<const RecordedPath> path;
     std::unique_ptr<cairo_pattern_t, FreePattern> source;
     std::shared_ptr<const Clip> clip;  ///< Null for none.
     bool stroke = false;
@@ -153,7 +146,14 @@ void Draw(cairo_t* cairo, std::shared_ptr<const Clip>& clipped, const ParallelPa
         clipped = operation.clip;
     }
     cairo_new_path(cairo);
-    cairo_append_path(cairo, operation.path.get());
+    size_t at = 0;
+    for (const auto& [end, closed] : operation.path->parts) {
+        if (at == end) continue;
+        cairo_move_to(cairo, operation.path->points[at].first, operation.path->points[at].second);
+        for (++at; at < end; ++at)
+            cairo_line_to(cairo, operation.path->points[at].first, operation.path->points[at].second);
+        if (closed) cairo_close_path(cairo);
+    }
     cairo_set_source(cairo, operation.source.get());
     cairo_set_operator(cairo, operation.mode);
     cairo_set_antialias(cairo, operation.antialias);
@@ -186,7 +186,7 @@ struct ParallelPainter::Shared {
     std::condition_variable more;   ///< Another operation may be drawn, or the end has come.
     std::condition_variable drawn;  ///< An operation was drawn.
     std::deque<Entry> queue;
-    size_t waiting_data = 0;  ///< The parts of the paths in the queue.
+    size_t waiting_data = 0;  ///< The points of the paths in the queue.
     bool ending = false;
     bool started = false;
     std::shared_ptr<const Clip> last_clip;
@@ -221,7 +221,7 @@ struct ParallelPainter::Shared {
             // The queue holds its entries where they are while others are added or removed at its ends.
             entry->drawn = true;
             for (; !queue.empty() && queue.front().drawn; queue.pop_front())
-                waiting_data -= static_cast<size_t>(queue.front().operation->path->num_data);
+                waiting_data -= queue.front().operation->path->points.size();
             drawn.notify_all();
             more.notify_all();
         }
@@ -276,15 +276,15 @@ ParallelPainter::~ParallelPainter() {
     if (active == this) active = nullptr;
 }
 
-bool ParallelPainter::Fill() {
-    return Hand(false);
+bool ParallelPainter::Fill(std::shared_ptr<const RecordedPath> path) {
+    return Hand(std::move(path), false);
 }
 
-bool ParallelPainter::Stroke() {
-    return Hand(true);
+bool ParallelPainter::Stroke(std::shared_ptr<const RecordedPath> path) {
+    return Hand(std::move(path), true);
 }
 
-bool ParallelPainter::Hand(bool stroke) {
+bool ParallelPainter::Hand(std::shared_ptr<const RecordedPath> path, bool stroke) {
     cairo_t* const cairo = cairo_;
     if (cairo_status(cairo) || cairo_get_group_target(cairo) != target_) return false;
     cairo_matrix_t matrix;
@@ -317,8 +317,7 @@ bool ParallelPainter::Hand(bool stroke) {
     if (!whole_pixels) return false;
 
     auto operation = std::make_shared<Operation>();
-    operation->path.reset(cairo_copy_path(cairo));
-    if (operation->path->status != CAIRO_STATUS_SUCCESS) return false;
+    operation->path = std::move(path);
     operation->source.reset(cairo_pattern_reference(source));
     operation->clip = shared.last_clip;
     operation->stroke = stroke;
@@ -352,7 +351,7 @@ bool ParallelPainter::Hand(bool stroke) {
             return shared.queue.empty() ||
                    (shared.queue.size() < kMostWaiting && shared.waiting_data < kMostWaitingData);
         });
-        shared.waiting_data += static_cast<size_t>(operation->path->num_data);
+        shared.waiting_data += operation->path->points.size();
         shared.queue.push_back({std::move(operation)});
     }
     shared.more.notify_one();

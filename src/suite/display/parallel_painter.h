@@ -4,12 +4,20 @@
 #include <cairo.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace oxar::suite {
 
 /// Lets the contexts that draw straight onto this image hand their fills and strokes to a ParallelPainter, for as long
 /// as it lives. For pictures whose pixels nobody reads while they are drawn.
 void AllowParallelPainting(cairo_surface_t* image);
+
+/// A path as it would be given to a context, in the user's units: parts of points, each closed or not.
+struct RecordedPath {
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::pair<size_t, bool>> parts;  ///< Where each part ends among the points, and whether it is closed.
+};
 
 /// Takes over the fills and strokes of one context over an image that allows it, and draws them on several threads.
 ///
@@ -27,11 +35,11 @@ public:
     ParallelPainter& operator=(const ParallelPainter&) = delete;
     ~ParallelPainter();
 
-    /// Hands over the fill or the stroke of the context's path with its present state, and keeps the path. False,
-    /// having taken nothing, when that state does not carry over: a source other than a colour, a clip of other than
-    /// whole pixels, another mapping or a group. The caller then finishes and draws it itself.
-    bool Fill();
-    bool Stroke();
+    /// Hands over the fill or the stroke of a path with the context's present state; the context's own path is left
+    /// alone. False, having taken nothing, when that state does not carry over: a source other than a colour, a clip
+    /// of other than whole pixels, another mapping or a group. The caller then finishes and draws it itself.
+    bool Fill(std::shared_ptr<const RecordedPath> path);
+    bool Stroke(std::shared_ptr<const RecordedPath> path);
 
     /// Waits until all that was handed over is drawn, after which the image may be drawn on directly.
     void Finish();
@@ -41,7 +49,7 @@ public:
 
 private:
     ParallelPainter(cairo_t* cairo, cairo_surface_t* target);
-    bool Hand(bool stroke);
+    bool Hand(std::shared_ptr<const RecordedPath> path, bool stroke);
 
     cairo_t* cairo_;
     cairo_surface_t* target_;
