@@ -150,9 +150,9 @@ private:
             // Why the feature does not fit, told of the feature.
             const auto of_feature = [&](HRESULT result) {
                 const std::u16string reason = ErrorText();
-                return ReportError(
-                    result, u"feature " + ToUtf16(std::to_string(Get(feature, &IRow::GetObjectId))) + u" of " +
-                                std::u16string(Get(As<IDataset>(input), &IDataset::GetName).View()) + u": " + reason);
+                return ReportError(result, u"feature " + RowIdText(feature) + u" of " +
+                                               std::u16string(Get(As<IDataset>(input), &IDataset::GetName).View()) +
+                                               u": " + reason);
             };
             if (const HRESULT filled = transfer.Fill(feature, buffer, [&](HRESULT set) { Note(of_feature(set)); });
                 FAILED(filled))

@@ -259,8 +259,8 @@ void PreparePicture(const std::string& path, const std::string& size_text) {
     } catch (const UsageError&) {
         return;
     }
-    const SIZE margin = HiddenMargin(size.cx, size.cy);
-    const size_t bytes = kBytesPerPixel * size_t(size.cx + 2 * margin.cx) * size_t(size.cy + 2 * margin.cy);
+    const HiddenMargin margin = HiddenMargin::Around(size.cx, size.cy);
+    const size_t bytes = kBytesPerPixel * size_t(margin.HeldWidth(size.cx)) * size_t(margin.HeldHeight(size.cy));
     if (bytes <= kMostBytes) PrepareBlock(bytes, kOpaqueWhite);
 }
 

@@ -552,17 +552,7 @@ void SaveMap(IMap* map, const std::string& path) {
 }
 
 std::string FeatureIdOf(IFeature* feature) {
-    const auto row = As<IRow>(feature);
-    const int32_t id = Get(row, &IRow::GetObjectId);
-    const auto fields = Get(row, &IRow::GetFields);
-    int32_t index = -1;
-    Variant value;
-    // The id field holds the data's own id.
-    if (FAILED(fields->FindField(Get(As<IClass>(Get(row, &IRow::GetTable)), &IClass::GetObjectIdFieldName), &index)) ||
-        index < 0 || FAILED(row->GetValue(index, &value)) || !value.HasValue()) {
-        return std::to_string(id);
-    }
-    return ToUtf8(value.ToText());
+    return ToUtf8(RowIdText(feature));
 }
 
 namespace {

@@ -34,10 +34,10 @@ TEST_F(DataLimits, BuffersCoordinatesARoundingPastTheEarthsLimits) {
         {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [190.5, 10]}}]})");
     ExpectRefusal("buffer off.geojson -o off.gpkg --distance 10000", 1,
                   "feature 1 of off.geojson has longitude 190.5, which lies off the earth");
-    WriteBytes(folder_ / "north.geojson", R"({"type": "Feature", "id": 7, "properties": {},
+    WriteBytes(folder_ / "north.geojson", R"({"type": "Feature", "id": 5000000000, "properties": {},
         "geometry": {"type": "LineString", "coordinates": [[10, 80], [10, 90.001]]}})");
     ExpectRefusal("buffer north.geojson -o north.gpkg --distance 10000", 1,
-                  "feature 7 of north.geojson has latitude 90.001, which lies off the earth");
+                  "feature 5000000000 of north.geojson has latitude 90.001, which lies off the earth");
 }
 
 // Ids past 32 bits, as GDAL gives them: the GeoJSON's own, and the nodes and ways of a map export.

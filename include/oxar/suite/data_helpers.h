@@ -111,4 +111,22 @@ inline ComPtr<IFieldEdit> MakeShapeField(std::u16string_view name, GeometryType 
     return field;
 }
 
+/// The id that the data gives a row, as its id field holds it: a data's own id may be too large for a row id, which
+/// then is one given to it.
+inline std::u16string RowIdText(IRow* row) {
+    int32_t id = -1, index = -1;
+    ComPtr<IFields> fields;
+    ComPtr<ITable> table;
+    BString name;
+    Variant value;
+    if (!row || FAILED(row->GetObjectId(&id))) return u"";
+    if (SUCCEEDED(row->GetFields(fields.Put())) && SUCCEEDED(row->GetTable(table.Put())) && table &&
+        SUCCEEDED(table->GetObjectIdFieldName(name.Put())) && SUCCEEDED(fields->FindField(name, &index)) &&
+        index >= 0 && SUCCEEDED(row->GetValue(index, &value)) && value.HasValue()) {
+        return value.ToText();
+    }
+    const std::string digits = std::to_string(id);
+    return {digits.begin(), digits.end()};
+}
+
 }  // namespace oxar

@@ -19,7 +19,8 @@ HRESULT PrepareRingInput(BufferRun& run) {
 HRESULT DissolveRings(BufferRun& run) {
     for (size_t place = 0; place < run.distances.ring_count; ++place) {
         run.progress.BeginStep(LoadText(TextId::DissolvingRing) + String::Format(u"%d", place + 1));
-        ShapeList rings = run.BuffersAt(place);
+        // Whole rings are merged in the groups of the bands, which are let go as soon as those are known.
+        ShapeList rings = place < run.whole_rings.size() ? ShapeList(run.shapes.size()) : run.BuffersAt(place);
         if (place < run.whole_rings.size()) {
             OXAR_RETURN_IF_FAILED(DissolveWholeRings(run, place, rings));
         } else {

@@ -65,7 +65,7 @@ HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands);
 /// the others; a group that cannot be merged stays as it is.
 HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& progress);
 /// Merges as `UnionShapes` does, but the groups are those of the polygons of `grouped` that meet, and each becomes the
-/// union of the entries of `shapes` at its members' positions.
-HRESULT UniteGroups(const ShapeList& grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress);
+/// union of the entries of `shapes` at its members' positions. `grouped` is let go once the groups are known.
+HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress);
 
 }  // namespace oxar::carto

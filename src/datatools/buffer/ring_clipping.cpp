@@ -57,13 +57,17 @@ IGeometry* NearerRing(BufferRun& run, size_t shape, size_t place) {
 
 /// Merges the whole rings at a place in the groups of their bands. It touches only that place's rings and bands.
 HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) {
-    const ShapeList bands = run.BuffersAt(place);
+    ShapeList bands = run.BuffersAt(place);
     ShapeList& rings = run.whole_rings[place];
-    OXAR_RETURN_IF_FAILED(UniteGroups(bands, rings, run.always_simplify, progress));
-    // The bands served only to group the rings, and the dissolve's result takes their places.
-    for (size_t shape = 0; shape < rings.size(); ++shape) {
-        if (!bands[shape]) rings[shape] = nullptr;
+    // The bands serve only to group the rings, and go once that is done; the dissolve's result takes their places.
+    std::vector<bool> banded(bands.size());
+    for (size_t shape = 0; shape < bands.size(); ++shape) {
+        banded[shape] = bands[shape] != nullptr;
         run.BufferAt(shape, place) = nullptr;
+    }
+    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress));
+    for (size_t shape = 0; shape < rings.size(); ++shape) {
+        if (!banded[shape]) rings[shape] = nullptr;
     }
     return S_OK;
 }

@@ -98,12 +98,13 @@ HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& pro
     return UniteGroups(shapes, shapes, always_simplify, progress);
 }
 
-HRESULT UniteGroups(const ShapeList& grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress) {
+HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress) {
     for (const auto& shape : grouped) SimplifyIfNeeded(shape, always_simplify);
-    if (&grouped != &shapes) {
-        for (const auto& shape : shapes) SimplifyIfNeeded(shape, always_simplify);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (i >= grouped.size() || shapes[i] != grouped[i]) SimplifyIfNeeded(shapes[i], always_simplify);
     }
     const auto groups = FindOverlappingPolygons(grouped);
+    grouped = {};
     // The groups to unite, largest first, so that the longest unions start first.
     std::vector<size_t> lasts;
     for (size_t last = 0; last < groups.size(); ++last) {

@@ -24,9 +24,8 @@ enum class DrawnBounds {
 /// clip: blits obey it, and IntersectClipRect narrows it.
 cairo_t* CairoContext(HDC dc, DrawnBounds bounds = DrawnBounds::Anywhere);
 
-/// What a device context holds, and what of that shows, in logical units. A bitmap whose device context has its
-/// viewport origin inside it, at x, y, shows all but x columns at its left and right and y rows at its top and bottom:
-/// a hidden margin (see HiddenMargin), drawn on like the rest. Elsewhere the two are the same.
+/// What a device context holds, and what of that shows, in logical units: all but the margin that its maker hid
+/// (HideMargin), which is drawn on like the rest. Without one the two are the same.
 struct DeviceArea {
     RECT held{};
     RECT shown{};

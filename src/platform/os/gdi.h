@@ -218,17 +218,47 @@ inline constexpr LONG kLongestSide = 32767;
 
 /// Where an edge is cut at the left or right side of what is drawn on, its coverage of the pixels along that side
 /// changes, by several pixels for a flat edge; at the top and bottom, now and then a pixel of the outer rows. So a
-/// picture that is drawn in pieces, or that is to equal its part of a larger one, is drawn on a bitmap with a hidden
-/// margin of these columns and rows on every side, and a device context whose viewport origin lies at the margin.
-/// Near the longest side the margin is narrower.
-constexpr SIZE HiddenMargin(LONG width, LONG height) {
-    constexpr SIZE kMargin{32, 16};
-    const auto side = [](LONG length, LONG most) {
-        const LONG room = (kLongestSide - length) / 2;
-        return room < 0 ? 0 : room < most ? room : most;
-    };
-    return {side(width, kMargin.cx), side(height, kMargin.cy)};
+/// picture that is drawn in pieces, or that is to equal its part of a larger one, is drawn on pixels that hold a hidden
+/// margin of these columns and rows on every side. Near the longest side the margin is narrower.
+///
+/// Whoever makes such pixels asks here how large they are, and gives the margin to its device context (HideMargin),
+/// which keeps it: drawing asks the device context what shows.
+struct HiddenMargin {
+    LONG columns = 0;  ///< At the left, and as many at the right.
+    LONG rows = 0;     ///< At the top, and as many at the bottom.
+
+    /// The margin around a picture of the given pixels. Below 8 bits a pixel it is of whole bytes.
+    static constexpr HiddenMargin Around(LONG width, LONG height, WORD bits_per_pixel = 32) {
+        constexpr LONG kColumns = 32;
+        constexpr LONG kRows = 16;
+        const auto side = [](LONG length, LONG most) {
+            const LONG room = (kLongestSide - length) / 2;
+            return room < 0 ? 0 : room < most ? room : most;
+        };
+        HiddenMargin margin{side(width, kColumns), side(height, kRows)};
+        if (bits_per_pixel < 8) margin.columns -= margin.columns % 8;
+        return margin;
+    }
+
+    /// The pixels that hold a picture of the given size with the margin.
+    constexpr LONG HeldWidth(LONG width) const { return width + 2 * columns; }
+    constexpr LONG HeldHeight(LONG height) const { return height + 2 * rows; }
+
+    friend constexpr bool operator==(const HiddenMargin&, const HiddenMargin&) = default;
+};
+
+/// Tells a device context that the pixels it draws on hold `margin` around what shows, and moves its viewport origin to
+/// the top left of what shows. The device context keeps the margin, also as its origin moves, until another bitmap is
+/// selected into it or a state saved before is restored. FALSE for a device context without pixels, or for a margin
+/// that leaves nothing to show.
+#ifdef _WIN32
+// The system's drawing has no edges to hide, and nothing asks it what shows.
+inline BOOL HideMargin(HDC dc, HiddenMargin margin) {
+    return SetViewportOrgEx(dc, margin.columns, margin.rows, nullptr);
 }
+#else
+BOOL HideMargin(HDC dc, HiddenMargin margin);
+#endif
 
 /// Describes a DIB whose top row comes first.
 constexpr BITMAPINFO TopDownDib(int width, int height, WORD bits_per_pixel = 32) {

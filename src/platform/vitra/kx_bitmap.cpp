@@ -15,10 +15,9 @@ bool Copy(HDC dc, const RECT& target, HDC source, int32_t source_x, int32_t sour
 bool KxBitmap::Create(int32_t width, int32_t height, int32_t bits_per_pixel, Edges edges) {
     Destroy();
     if (width < 1 || height < 1) return false;
-    SIZE margin = edges == Edges::Seamless ? HiddenMargin(width, height) : SIZE{};
-    if (bits_per_pixel < 8) margin.cx -= margin.cx % 8;  // so that rows start on a whole byte
-    const BITMAPINFO info =
-        TopDownDib(width + 2 * margin.cx, height + 2 * margin.cy, static_cast<WORD>(bits_per_pixel));
+    const auto depth = static_cast<WORD>(bits_per_pixel);
+    const HiddenMargin margin = edges == Edges::Seamless ? HiddenMargin::Around(width, height, depth) : HiddenMargin{};
+    const BITMAPINFO info = TopDownDib(margin.HeldWidth(width), margin.HeldHeight(height), depth);
     bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
     if (!bitmap_) return false;
     width_ = width;
@@ -41,7 +40,7 @@ HBITMAP KxBitmap::Detach() {
 }
 
 size_t KxBitmap::GetStride() const {
-    const size_t width = static_cast<size_t>(width_) + 2 * static_cast<size_t>(margin_.cx);
+    const auto width = static_cast<size_t>(margin_.HeldWidth(width_));
     return (width * static_cast<size_t>(bits_per_pixel_) + 31) / 32 * 4;
 }
 
@@ -49,9 +48,9 @@ std::span<BYTE> KxBitmap::GetBits() {
     GdiFlush();
     if (!bits_) return {};
     // A margin of whole bytes: its columns are a multiple of 8 wide.
-    const size_t left = static_cast<size_t>(margin_.cx) * static_cast<size_t>(bits_per_pixel_) / 8;
+    const size_t left = static_cast<size_t>(margin_.columns) * static_cast<size_t>(bits_per_pixel_) / 8;
     const size_t row_bytes = (static_cast<size_t>(width_) * static_cast<size_t>(bits_per_pixel_) + 7) / 8;
-    const size_t start = static_cast<size_t>(margin_.cy) * GetStride() + left;
+    const size_t start = static_cast<size_t>(margin_.rows) * GetStride() + left;
     return {static_cast<BYTE*>(bits_) + start, (static_cast<size_t>(height_) - 1) * GetStride() + row_bytes};
 }
 
@@ -65,7 +64,7 @@ HDC KxBitmap::CreateDCW() {
     if (dc_ || !bitmap_) return dc_.get();
     dc_.reset(CreateCompatibleDC(nullptr));
     displaced_ = SelectObject(dc_.get(), bitmap_.get());
-    if (!displaced_ || !SetViewportOrgEx(dc_.get(), margin_.cx, margin_.cy, nullptr)) {
+    if (!displaced_ || !HideMargin(dc_.get(), margin_)) {
         if (displaced_) SelectObject(dc_.get(), std::exchange(displaced_, nullptr));
         dc_.reset();
     }
@@ -79,7 +78,8 @@ void KxBitmap::ReleaseDC() {
 
 bool KxBitmap::BitBlt(HDC dc, const RECT& target, int32_t source_x, int32_t source_y, DWORD operation) {
     return dc_ ? Copy(dc, target, dc_.get(), source_x, source_y, operation)
-               : BitBltBitmap(dc, bitmap_.get(), &target, source_x + margin_.cx, source_y + margin_.cy, operation);
+               : BitBltBitmap(dc, bitmap_.get(), &target, source_x + margin_.columns, source_y + margin_.rows,
+                              operation);
 }
 
 bool KxBitmap::BitBltBitmap(HDC dc, HBITMAP bitmap, const RECT* target, int32_t source_x, int32_t source_y,

@@ -59,7 +59,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t bits_per_pixel_ = 0;
-    SIZE margin_{};
+    HiddenMargin margin_{};
 };
 
 }  // namespace oxar

@@ -186,6 +186,7 @@ struct ParallelPainter::Shared {
     std::condition_variable more;   ///< Another operation may be drawn, or the end has come.
     std::condition_variable drawn;  ///< An operation was drawn.
     std::deque<Entry> queue;
+    bool handing = false;     ///< Whether the painter waits for the queue to get shorter.
     size_t waiting_data = 0;  ///< The points of the paths in the queue.
     bool ending = false;
     bool started = false;
@@ -215,15 +216,19 @@ struct ParallelPainter::Shared {
             if (!entry) return;
             entry->taken = true;
             const std::shared_ptr<const Operation> operation = entry->operation;
+            // Each thread that takes an operation wakes the next while others are ready, so that one that ends
+            // wakes one thread, not all.
+            if (Next()) more.notify_one();
             hold.unlock();
             Draw(cairo, clipped, *operation);
             hold.lock();
             // The queue holds its entries where they are while others are added or removed at its ends.
             entry->drawn = true;
+            const size_t before = queue.size();
             for (; !queue.empty() && queue.front().drawn; queue.pop_front())
                 waiting_data -= queue.front().operation->path->points.size();
-            drawn.notify_all();
-            more.notify_all();
+            if (queue.size() < before && handing) drawn.notify_one();
+            if (Next()) more.notify_one();
         }
     }
 };
@@ -347,10 +352,12 @@ bool ParallelPainter::Hand(std::shared_ptr<const RecordedPath> path, bool stroke
     }
     {
         std::unique_lock hold(shared.lock);
+        shared.handing = true;
         shared.drawn.wait(hold, [&] {
             return shared.queue.empty() ||
                    (shared.queue.size() < kMostWaiting && shared.waiting_data < kMostWaitingData);
         });
+        shared.handing = false;
         shared.waiting_data += operation->path->points.size();
         shared.queue.push_back({std::move(operation)});
     }
@@ -363,7 +370,9 @@ void ParallelPainter::Finish() {
     if (!shared.started) return;
     {
         std::unique_lock hold(shared.lock);
+        shared.handing = true;
         shared.drawn.wait(hold, [&] { return shared.queue.empty(); });
+        shared.handing = false;
     }
     shared.started = false;
     cairo_surface_mark_dirty(target_);

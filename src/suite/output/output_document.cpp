@@ -84,11 +84,11 @@ void PaintWhite(cairo_t* cairo, cairo_surface_t* surface) {
 
 cairo_surface_t* OutputDocument::CreateSurface() {
     // The image holds the device from its origin on, so that blits find the pixels where they are drawn, and a hidden
-    // margin around that, which the device context's viewport origin passes over; it is cropped in the end.
+    // margin around that, which the device context keeps; it is cropped in the end.
     if (!IsVector(format_)) {
-        margin_ = HiddenMargin(pixels_.right, pixels_.bottom);
-        const int width = pixels_.right + 2 * margin_.cx;
-        const int height = pixels_.bottom + 2 * margin_.cy;
+        margin_ = HiddenMargin::Around(pixels_.right, pixels_.bottom);
+        const int width = margin_.HeldWidth(pixels_.right);
+        const int height = margin_.HeldHeight(pixels_.bottom);
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
         cairo_surface_t* image = nullptr;
         if (void* const block = TakePreparedBlock(size_t(stride) * height, kWhiteBytes)) {
@@ -139,7 +139,10 @@ HRESULT OutputDocument::StartPage(const RECT& pixels, double dots_per_inch, Devi
     DeviceDescription device{kind, width, height, static_cast<int>(dots_per_inch_)};
     if (format_ == DocumentFormat::Svg) device.on_text = WriteSvgText;
     dc_.reset(CreateSurfaceDC(surface_.get(), std::move(device)));
-    if (!IsVector(format_) && dc_) SetViewportOrgEx(dc_.get(), margin_.cx, margin_.cy, nullptr);
+    if (!IsVector(format_) && dc_ && !HideMargin(dc_.get(), margin_)) {
+        dc_.reset();
+        return ReportError(E_FAIL, u"The picture cannot be drawn.");
+    }
     cairo_t* const cairo = CairoContext(dc_.get());
     if (!cairo) return E_OUTOFMEMORY;
 
@@ -172,9 +175,9 @@ HRESULT OutputDocument::SaveImage(const String& path) {
     cairo_surface_flush(surface);
     auto* const memory = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
     const int row_length = cairo_image_surface_get_stride(surface) / int{sizeof(uint32_t)};
-    const ImagePixels image{memory + ptrdiff_t{pixels_.top + margin_.cy} * row_length + pixels_.left + margin_.cx,
-                            pixels_.right - pixels_.left, pixels_.bottom - pixels_.top, row_length,
-                            PixelAlpha::Ignored};
+    const ImagePixels image{
+        memory + ptrdiff_t{pixels_.top + margin_.rows} * row_length + pixels_.left + margin_.columns,
+        pixels_.right - pixels_.left, pixels_.bottom - pixels_.top, row_length, PixelAlpha::Ignored};
     const ImageEncoding encoding{.format = format_ == DocumentFormat::Png ? ImageFormat::Png24 : ImageFormat::Jpeg,
                                  .dots_per_inch = dots_per_inch_};
     if (format_ == DocumentFormat::Png) {

@@ -37,7 +37,7 @@ private:
 
     DocumentFormat format_;
     RECT pixels_{};
-    SIZE margin_{};  ///< Hidden around an image, which is cropped to the pixels when it is saved.
+    HiddenMargin margin_{};  ///< Around an image, which is cropped to the pixels when it is saved.
     double dots_per_inch_ = 0;
     std::string written_;  // Before the surface, which writes to it even as it is destroyed.
     UniqueSurface surface_;

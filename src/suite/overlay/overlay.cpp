@@ -4,7 +4,9 @@
 
 #include "oxar/com/persistence.h"
 #include "oxar/com/runtime.h"
+#include "oxar/com/text.h"
 #include "oxar/suite/cancel.h"
+#include "oxar/suite/data_helpers.h"
 #include "oxar/suite/relationships.h"
 #include "suite/geodatabase/data_error.h"
 #include "suite/geometry/geometry_access.h"
@@ -40,7 +42,7 @@ const char* ClassKindName(ShapeKind kind) {
 /// The class's kind is the one that it declares, or for a file that declares none, that of its first shape.
 std::string OfAnotherKind(IRow* row, IFeatureClass* features, ShapeKind kind) {
     const std::string name = data::Utf8(Get(As<IDataset>(features), &IDataset::GetName));
-    std::string text = "feature " + std::to_string(Get(row, &IRow::GetObjectId));
+    std::string text = "feature " + ToUtf8(RowIdText(row));
     text += " of " + name;
     text += " holds ";
     text += KindName(kind);
@@ -150,7 +152,7 @@ private:
             try {
                 visit(row, Figure(ShapeOf(shape)));
             } catch (const GeosError& error) {
-                Fail("cannot overlay feature " + std::to_string(Get(row, &IRow::GetObjectId)) + " of " +
+                Fail("cannot overlay feature " + ToUtf8(RowIdText(row)) + " of " +
                      data::Utf8(Get(As<IDataset>(side.features), &IDataset::GetName)) + ": " + error.what());
             }
         }

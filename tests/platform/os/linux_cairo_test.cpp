@@ -13,6 +13,8 @@
 namespace oxar::test {
 namespace {
 
+constexpr RECT kEverywhere{-100, -100, 100, 100};
+
 TEST(LinuxCairo, CairoAndGdiSharePixelsAndClipAtEveryDepth) {
     for (const WORD depth : {24, 32}) {
         const LetterPicture target("KKK/KKK", depth, false);
@@ -33,6 +35,71 @@ TEST(LinuxCairo, CairoAndGdiSharePixelsAndClipAtEveryDepth) {
         BitBlt(target, 0, 0, 3, 1, LetterPicture("RGY"), 0, 0, SRCCOPY);
         EXPECT_EQ(target.Letters(), "KGB/BBB");
     }
+}
+
+// A clip lies on device pixels and stays there when the viewport origin moves, whatever its shape; the context stays
+// the same, so whoever saved its state before the clip lifts the clip by restoring it.
+TEST(LinuxCairo, AClipOfAnyShapeStaysOnItsPixelsWhileTheViewportOriginMoves) {
+    const LetterPicture target("KKKK/KKKK/KKKK/KKKK");
+    cairo_t* cairo = CairoContext(target);
+    cairo_save(cairo);
+    cairo_set_antialias(cairo, CAIRO_ANTIALIAS_NONE);
+    // Below the line y = x + 0.5: the pixels whose row lies below their column.
+    cairo_move_to(cairo, -1, -0.5);
+    cairo_line_to(cairo, 5, 5.5);
+    cairo_line_to(cairo, -1, 5.5);
+    cairo_close_path(cairo);
+    cairo_clip(cairo);
+
+    ASSERT_TRUE(SetViewportOrgEx(target, 1, 2, nullptr));
+    EXPECT_EQ(CairoContext(target), cairo);
+    PatBlt(target, -1, -2, 4, 4, WHITENESS);
+    ASSERT_TRUE(SetViewportOrgEx(target, 0, 0, nullptr));
+    EXPECT_EQ(target.Letters(), "KKKK/WKKK/WWKK/WWWK");
+
+    ASSERT_TRUE(SetViewportOrgEx(target, 2, 1, nullptr));
+    cairo_restore(cairo);
+    EXPECT_EQ(FillRect(target, &kEverywhere, UniqueBrush(CreateSolidBrush(RGB(255, 0, 0))).get()), TRUE);
+    ASSERT_TRUE(SetViewportOrgEx(target, 0, 0, nullptr));
+    EXPECT_EQ(target.Letters(), "RRRR/RRRR/RRRR/RRRR");
+
+    // Restoring a saved state puts back its origin, and its clip on its pixels.
+    const int level = SaveDC(target);
+    IntersectClipRect(target, 1, 1, 3, 3);
+    ASSERT_TRUE(SetViewportOrgEx(target, 1, 1, nullptr));
+    ASSERT_TRUE(RestoreDC(target, level));
+    POINT origin{-1, -1};
+    GetViewportOrgEx(target, &origin);
+    EXPECT_EQ(origin, (POINT{0, 0}));
+    RECT box{};
+    EXPECT_EQ(GetClipBox(target, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{0, 0, 4, 4}));
+    PatBlt(target, 0, 0, 1, 1, BLACKNESS);
+    EXPECT_EQ(target.Letters(), "KRRR/RRRR/RRRR/RRRR");
+}
+
+// What shows of a device context is all that it holds but the margin that its maker hid, wherever the origin lies.
+TEST(LinuxCairo, ADeviceShowsAllButTheMarginThatItsMakerHid) {
+    const LetterPicture plain("KKKK/KKKK/KKKK");
+    ASSERT_TRUE(SetViewportOrgEx(plain, 1, 1, nullptr));
+    EXPECT_EQ(AreaOf(plain).held, (RECT{-1, -1, 3, 2}));
+    EXPECT_EQ(AreaOf(plain).shown, AreaOf(plain).held) << "a moved origin hides nothing";
+
+    const LetterPicture margined("KKKKKK/KKKKKK/KKKKKK/KKKKKK");
+    EXPECT_FALSE(HideMargin(margined, {3, 1})) << "nothing would show";
+    ASSERT_TRUE(HideMargin(margined, {2, 1}));
+    POINT origin{};
+    GetViewportOrgEx(margined, &origin);
+    EXPECT_EQ(origin, (POINT{2, 1}));
+    EXPECT_EQ(AreaOf(margined).held, (RECT{-2, -1, 4, 3}));
+    EXPECT_EQ(AreaOf(margined).shown, (RECT{0, 0, 2, 2}));
+    ASSERT_TRUE(SetViewportOrgEx(margined, 0, 0, nullptr));
+    EXPECT_EQ(AreaOf(margined).shown, (RECT{2, 1, 4, 3}));
+
+    const UniqueBitmap other(CreateBitmap(6, 4, 1, 32, nullptr));
+    const HGDIOBJ own = SelectObject(margined, other.get());
+    EXPECT_EQ(AreaOf(margined).shown, AreaOf(margined).held) << "the margin was the other bitmap's";
+    SelectObject(margined, own);
 }
 
 TEST(LinuxCairo, ADeviceOverAPageCountsInItsOwnPixelsAndPassesCommentsOn) {

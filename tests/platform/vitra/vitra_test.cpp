@@ -34,14 +34,14 @@ TEST(KxBitmapTest, ASeamlessBitmapShowsItsSizeAndDrawsOnBeyondIt) {
     ASSERT_TRUE(bitmap.Create(4, 3, 32, KxBitmap::Edges::Seamless));
     EXPECT_EQ(bitmap.GetWidth(), 4);
     EXPECT_EQ(bitmap.GetHeight(), 3);
-    const SIZE margin = HiddenMargin(4, 3);
-    EXPECT_EQ(bitmap.GetRowLength(), static_cast<size_t>(4 + 2 * margin.cx));
+    const HiddenMargin margin = HiddenMargin::Around(4, 3);
+    EXPECT_EQ(bitmap.GetRowLength(), static_cast<size_t>(4 + 2 * margin.columns));
     ASSERT_EQ(bitmap.GetPixels().size(), 2 * bitmap.GetRowLength() + 4);
 
     const HDC dc = bitmap.CreateDCW();
     RECT box{};
     GetClipBox(dc, &box);
-    EXPECT_EQ(box, (RECT{-margin.cx, -margin.cy, 4 + margin.cx, 3 + margin.cy}));
+    EXPECT_EQ(box, (RECT{-margin.columns, -margin.rows, 4 + margin.columns, 3 + margin.rows}));
     FillSolidRect(dc, {-1, -1, 1, 1}, RGB(1, 2, 3));
     FillSolidRect(dc, {3, 2, 5, 4}, RGB(4, 5, 6));
     EXPECT_EQ(bitmap.GetPixels()[0], 0xFF010203);

@@ -133,6 +133,25 @@ TEST_F(DrawingTest, ClipsToFrameAndGeometryUntilItFinishes) {
     EXPECT_EQ(Pixel(60, 10), kGreen);
 }
 
+// A caller that moves the viewport origin hides nothing by it: the display draws within the frame and no further.
+TEST_F(DrawingTest, AMovedViewportOriginKeepsTheDrawingInItsFrame) {
+    ASSERT_OK(display_->FinishDrawing());
+    const HDC dc = bitmap_.CreateDCW();
+    ASSERT_TRUE(SetViewportOrgEx(dc, 10, 10, nullptr));
+    constexpr RECT kInner{0, 0, 80, 80};
+    ASSERT_OK(transformation_->SetDeviceFrame(&kInner));
+    ASSERT_OK(transformation_->SetVisibleBounds(MakeEnvelope({0, 0, 80, 80})));
+    ASSERT_OK(display_->StartDrawing(Dc(), kNoCache));
+    Fill({-1000, -1000, 1000, 1000}, kRed);
+    ASSERT_OK(display_->FinishDrawing());
+
+    ASSERT_TRUE(SetViewportOrgEx(dc, 0, 0, nullptr));
+    EXPECT_EQ(Pixel(10, 10), kRed);
+    EXPECT_EQ(Pixel(89, 89), kRed);
+    for (const POINT outside : {POINT{9, 50}, POINT{90, 50}, POINT{50, 9}, POINT{50, 90}})
+        EXPECT_EQ(Pixel(outside.x, outside.y), kWhite) << outside.x << ',' << outside.y;
+}
+
 TEST_F(DrawingTest, ThePictureShowsThroughAFilter) {
     const auto filter = Create<ISeeThroughFilter>(CLSID_SeeThroughFilter);
     ASSERT_OK(filter->SetOpacity(38));

@@ -44,39 +44,43 @@ Bitmap* DeviceContext::Target() {
 
 namespace {
 
-/// Whether `view` shows the pixels of `image` with its device offset at `origin`.
-bool Shows(cairo_surface_t* view, cairo_surface_t* image, POINT origin) {
-    if (view == image) return origin.x == 0 && origin.y == 0;
-    if (Graphics().cairo_surface_get_type(view) != CAIRO_SURFACE_TYPE_IMAGE ||
-        Graphics().cairo_image_surface_get_data(view) != Graphics().cairo_image_surface_get_data(image) ||
-        Graphics().cairo_image_surface_get_width(view) != Graphics().cairo_image_surface_get_width(image) ||
-        Graphics().cairo_image_surface_get_height(view) != Graphics().cairo_image_surface_get_height(image))
-        return false;
-    double x = 0, y = 0;
-    Graphics().cairo_surface_get_device_offset(view, &x, &y);
-    return x == origin.x && y == origin.y;
+/// Whether `view` is a surface of its own over the pixels of `image`.
+bool IsViewOf(cairo_surface_t* view, cairo_surface_t* image) {
+    return view != image && Graphics().cairo_surface_get_type(view) == CAIRO_SURFACE_TYPE_IMAGE &&
+           Graphics().cairo_image_surface_get_data(view) == Graphics().cairo_image_surface_get_data(image) &&
+           Graphics().cairo_image_surface_get_format(view) == Graphics().cairo_image_surface_get_format(image) &&
+           Graphics().cairo_image_surface_get_width(view) == Graphics().cairo_image_surface_get_width(image) &&
+           Graphics().cairo_image_surface_get_height(view) == Graphics().cairo_image_surface_get_height(image) &&
+           Graphics().cairo_image_surface_get_stride(view) == Graphics().cairo_image_surface_get_stride(image);
 }
 
 }  // namespace
 
-cairo_surface_t* DeviceContext::View(cairo_surface_t* image) {
-    if (state.origin.x == 0 && state.origin.y == 0) return image;
-    if (view_ && Shows(view_.get(), image, state.origin)) return view_.get();
+cairo_t* DeviceContext::Cairo() {
+    Bitmap* bitmap = Target();
+    if (!bitmap) {
+        if (!cairo_ || Graphics().cairo_get_target(cairo_.get()) != vector_surface_.get())
+            cairo_.reset(Graphics().cairo_create(vector_surface_.get()));
+        return cairo_.get();
+    }
+    cairo_surface_t* const image = bitmap->Image();
+    if (cairo_ && IsViewOf(Graphics().cairo_get_target(cairo_.get()), image)) {
+        // Cairo keeps the clip on the view's pixels, so it stays there when the origin moves, as it does in GDI, and
+        // whoever restores the context's state lifts it again.
+        cairo_surface_t* const view = Graphics().cairo_get_target(cairo_.get());
+        double x = 0, y = 0;
+        Graphics().cairo_surface_get_device_offset(view, &x, &y);
+        if (x != state.origin.x || y != state.origin.y)
+            Graphics().cairo_surface_set_device_offset(view, state.origin.x, state.origin.y);
+        return cairo_.get();
+    }
     // A surface of its own shares the pixels, so the origin is the device context's and not the bitmap's.
-    view_.reset(Graphics().cairo_image_surface_create_for_data(
+    const Surface view(Graphics().cairo_image_surface_create_for_data(
         Graphics().cairo_image_surface_get_data(image), Graphics().cairo_image_surface_get_format(image),
         Graphics().cairo_image_surface_get_width(image), Graphics().cairo_image_surface_get_height(image),
         Graphics().cairo_image_surface_get_stride(image)));
-    Graphics().cairo_surface_set_device_offset(view_.get(), state.origin.x, state.origin.y);
-    return view_.get();
-}
-
-cairo_t* DeviceContext::Cairo() {
-    Bitmap* bitmap = Target();
-    cairo_surface_t* const surface = bitmap ? bitmap->Image() : vector_surface_.get();
-    // A context that was saved keeps its view, and so its clip.
-    if (!cairo_ || !Shows(Graphics().cairo_get_target(cairo_.get()), surface, state.origin))
-        cairo_.reset(Graphics().cairo_create(View(surface)));
+    Graphics().cairo_surface_set_device_offset(view.get(), state.origin.x, state.origin.y);
+    cairo_.reset(Graphics().cairo_create(view.get()));
     return cairo_.get();
 }
 
@@ -95,6 +99,7 @@ bool DeviceContext::Restore(int level) {
         cairo_ = std::move(saved_.back().cairo);
         Graphics().cairo_restore(cairo_.get());
     }
+    Cairo();  // The view goes back to the restored origin.
     return true;
 }
 
@@ -196,12 +201,20 @@ DeviceArea oxar::AreaOf(HDC dc) {
     const auto context = Find<DeviceContext>(dc);
     if (!context) return {};
     const RECT held = context->Extent();
-    const POINT origin = context->state.origin;
-    const bool inside = origin.x >= 0 && origin.y >= 0 && 2 * origin.x < held.right - held.left &&
-                        2 * origin.y < held.bottom - held.top;
-    return {held, inside
-                      ? RECT{held.left + origin.x, held.top + origin.y, held.right - origin.x, held.bottom - origin.y}
-                      : held};
+    const HiddenMargin& margin = context->state.margin;
+    return {
+        held,
+        {held.left + margin.columns, held.top + margin.rows, held.right - margin.columns, held.bottom - margin.rows}};
+}
+
+BOOL oxar::HideMargin(HDC dc, HiddenMargin margin) {
+    const auto context = Find<DeviceContext>(dc);
+    const Bitmap* const target = context ? context->Target() : nullptr;
+    if (!target || margin.columns < 0 || margin.rows < 0 || 2 * margin.columns >= target->Layout().width ||
+        2 * margin.rows >= target->Layout().height)
+        return FALSE;
+    context->state.margin = margin;
+    return SetViewportOrgEx(dc, margin.columns, margin.rows, nullptr);
 }
 
 HDC oxar::CreateSurfaceDC(cairo_surface_t* surface, DeviceDescription device) {
@@ -313,6 +326,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         if (context->device.kind != DeviceKind::Memory || !context->state.bitmap || !context->state.bitmap->handle)
             return nullptr;
         const auto previous = std::exchange(context->state.bitmap, std::move(bitmap));
+        context->state.margin = {};
         if (previous != Lasting<StockObjects>().bitmap) previous->EndLoan();
         return previous->handle;
     }
@@ -361,32 +375,9 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
     const auto context = Find<DeviceContext>(dc);
     if (!context || !context->Target()) return FALSE;
     if (previous) *previous = context->state.origin;
-    const POINT origin{x, y};
-    if (origin.x == context->state.origin.x && origin.y == context->state.origin.y) return TRUE;
-    // The clip lies on device pixels, and the new context takes it over there; a clip that holds the whole target is
-    // none.
-    const RECT former_extent = context->Extent();
-    const Context former(Graphics().cairo_reference(context->Cairo()));
-    const UniqueHandle<cairo_rectangle_list_t*, DestroyRectangles> clip(
-        Graphics().cairo_copy_clip_rectangle_list(former.get()));
-    const auto is_whole = [&](const cairo_rectangle_t& part) {
-        return part.x <= former_extent.left && part.y <= former_extent.top &&
-               part.x + part.width >= former_extent.right && part.y + part.height >= former_extent.bottom;
-    };
-    const bool clipped =
-        clip->status == CAIRO_STATUS_SUCCESS && (clip->num_rectangles != 1 || !is_whole(clip->rectangles[0]));
-    double offset_x = 0, offset_y = 0;
-    Graphics().cairo_surface_get_device_offset(Graphics().cairo_get_target(former.get()), &offset_x, &offset_y);
-    context->state.origin = origin;
-    cairo_t* const cairo = context->Cairo();
-    if (clipped && cairo != former.get()) {
-        Graphics().cairo_new_path(cairo);
-        for (int i = 0; i < clip->num_rectangles; ++i) {
-            const cairo_rectangle_t& part = clip->rectangles[i];
-            Graphics().cairo_rectangle(cairo, part.x + offset_x - x, part.y + offset_y - y, part.width, part.height);
-        }
-        Graphics().cairo_clip(cairo);
-    }
+    // The context's view follows the origin, and its clip stays on the same pixels.
+    context->state.origin = {x, y};
+    context->Cairo();
     return TRUE;
 }
 

@@ -43,6 +43,8 @@ public:
         int stretch_mode = COLORONCOLOR;
         /// Where the logical origin lies on the device (SetViewportOrgEx).
         POINT origin{};
+        /// What the selected bitmap holds around what shows (HideMargin).
+        HiddenMargin margin{};
     };
 
     static DeviceDescription Screen(DeviceKind kind) { return {kind, kScreenSize.cx, kScreenSize.cy, kScreenDpi}; }
@@ -55,7 +57,9 @@ public:
 
     /// The bitmap that is drawn on; null for a surface without pixels.
     Bitmap* Target();
-    /// The context on the present target. It outlasts another bitmap's selection while nothing is drawn on that.
+    /// The context on the present target. It outlasts another bitmap's selection while nothing is drawn on that, and
+    /// every move of the viewport origin. A bitmap's context draws on a surface of its own over the bitmap's pixels,
+    /// whose device offset is the viewport origin.
     cairo_t* Cairo();
 
     int Save();
@@ -83,11 +87,7 @@ private:
         Context cairo;
     };
 
-    /// The target's pixels seen from the viewport origin.
-    cairo_surface_t* View(cairo_surface_t* image);
-
     Surface vector_surface_;
-    Surface view_;
     /// Stands in for the screen, and for the stock bitmap, which all threads share.
     std::shared_ptr<Bitmap> scratch_;
     Context cairo_;
