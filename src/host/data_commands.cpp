@@ -130,28 +130,20 @@ void Dissolve(const DissolveOptions& options) {
     const auto table = OpenSourceTable(options.source);
     const bool of_features = Supports<IFeatureClass>(table);
     RequireRows(table, options.source);
-    // Each kind of shape is dissolved on its own, into a layer of its kind.
+    // Each kind of shape is dissolved on its own, into a layer of its kind; the kinds share the source's fields.
     std::optional<SourceKinds> kinds;
-    std::vector<ComPtr<ITable>> inputs;
+    if (of_features) kinds.emplace(options.source, options.output.path);
     std::vector<ShapeKind> taken;
-    if (of_features) {
-        kinds.emplace(options.source, options.output.path);
-        for (const auto& kind : kinds->Kinds()) {
-            inputs.push_back(kind.layer.As<ITable>());
-            taken.push_back(kind.kind);
-        }
-    } else {
-        inputs.push_back(table);
-    }
-    std::vector<std::string> summaries;
-    for (const auto& input : inputs) summaries.push_back(SummariesOf(input, options));
+    for (const auto& kind : kinds ? kinds->Kinds() : std::vector<SourceKinds::Kind>{}) taken.push_back(kind.kind);
+    const std::string summaries = SummariesOf(of_features ? kinds->Whole().As<ITable>() : table, options);
 
     const std::vector<std::string> parts = PartsFor(taken);
     WriteDataOutputs(options.output, {options.source}, of_features ? CLSID_FeatureClassName : CLSID_TableName, parts,
                      [&](IDatasetName* name, size_t position) {
+                         const auto input = of_features ? kinds->LayerOf(taken[position]).As<ITable>() : table;
                          return MakeGeoprocessor(u"Dissolving...")
-                             ->Dissolve(inputs[position], VARIANT_FALSE, BString(ToUtf16(options.key)),
-                                        BString(ToUtf16(summaries[position])), name, nullptr);
+                             ->Dissolve(input, VARIANT_FALSE, BString(ToUtf16(options.key)),
+                                        BString(ToUtf16(summaries)), name, nullptr);
                      });
     NoteLayersByKind(options.output, options.source, parts);
 }
@@ -182,9 +174,9 @@ void Combine(const CombineOptions& options) {
                          } else {
                              const ShapeKind kind = kinds[position];
                              for (const auto& source : sources) {
-                                 if (const SourceKinds::Kind* own = source->Find(kind)) layers->Add(own->layer);
+                                 if (source->Find(kind)) layers->Add(source->LayerOf(kind));
                              }
-                             schema = sources.front()->EmptyOf(kind).As<ITable>();
+                             schema = sources.front()->LayerOf(kind).As<ITable>();
                          }
                          return MakeGeoprocessor(u"Combining...")
                              ->CombineTables(layers, schema, As<IFeatureClassName>(name), nullptr);
@@ -194,10 +186,10 @@ void Combine(const CombineOptions& options) {
 
 /// The kinds of shape of the overlay that can cut those of the input: a union takes its own kind only, and the others
 /// cut what is of their kind or fewer dimensions.
-std::vector<const SourceKinds::Kind*> CuttingKinds(ShapeKind input, const SourceKinds& overlay, bool unites) {
-    std::vector<const SourceKinds::Kind*> cutting;
+std::vector<ShapeKind> CuttingKinds(ShapeKind input, const SourceKinds& overlay, bool unites) {
+    std::vector<ShapeKind> cutting;
     for (const auto& kind : overlay.Kinds()) {
-        if (unites ? kind.kind == input : kind.kind >= input) cutting.push_back(&kind);
+        if (unites ? kind.kind == input : kind.kind >= input) cutting.push_back(kind.kind);
     }
     return cutting;
 }
@@ -208,10 +200,10 @@ void Overlay(const OverlayOptions& options) {
                            : options.operation == "intersect" ? &IBasicGeoprocessor::OverlayBothFieldsByShapeType
                                                               : &IBasicGeoprocessor::OverlayBothFields;
     const bool unites = options.operation == "union";
-    const SourceKinds input(options.input, options.output.path);
+    SourceKinds input(options.input, options.output.path);
     RequireRows(Get(input.Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), options.input);
     RequireShapes(Get(input.Whole(), &IFeatureLayer::GetFeatureClass), options.input);
-    const SourceKinds overlay(options.overlay, options.output.path);
+    SourceKinds overlay(options.overlay, options.output.path);
     RequireRows(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), options.overlay);
     RequireShapes(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass), options.overlay);
     const auto run = [&](IFeatureLayer* cut, IFeatureLayer* by, IDatasetName* name, ComPtr<IFeatureClass>* made) {
@@ -229,7 +221,7 @@ void Overlay(const OverlayOptions& options) {
     }
 
     // Each kind of the input is cut by the kinds of the overlay that can cut it, into a layer of its kind.
-    std::vector<std::pair<ShapeKind, std::vector<const SourceKinds::Kind*>>> runs;
+    std::vector<std::pair<ShapeKind, std::vector<ShapeKind>>> runs;
     std::vector<std::pair<ShapeKind, int32_t>> left_of_input, left_of_overlay;
     for (const auto& kind : input.Kinds()) {
         auto cutting = CuttingKinds(kind.kind, overlay, unites);
@@ -258,8 +250,8 @@ void Overlay(const OverlayOptions& options) {
     WriteDataOutputs(options.output, {options.input, options.overlay}, CLSID_FeatureClassName, parts,
                      [&](IDatasetName* name, size_t position) -> HRESULT {
                          const auto& [kind, cutting] = runs[position];
-                         IFeatureLayer* cut = input.Find(kind)->layer;
-                         if (cutting.size() == 1) return run(cut, cutting.front()->layer, name, nullptr);
+                         const auto cut = input.LayerOf(kind);
+                         if (cutting.size() == 1) return run(cut, overlay.LayerOf(cutting.front()), name, nullptr);
                          // The pieces that each kind of the overlay cuts are gathered into the one layer.
                          const BString path = Get(Get(name, &IDatasetName::GetWorkspaceName), &IWorkspaceName::GetPath);
                          const std::u16string stem = Get(name, &IDatasetName::GetName).Text();
@@ -268,7 +260,7 @@ void Overlay(const OverlayOptions& options) {
                          for (size_t i = 0; i < cutting.size(); ++i) {
                              const auto piece = MakeDatasetName(CLSID_FeatureClassName, path.View(),
                                                                 stem + u"_by_" + ToUtf16(std::to_string(i)));
-                             OXAR_RETURN_IF_FAILED(run(cut, cutting[i]->layer, piece, &made[i]));
+                             OXAR_RETURN_IF_FAILED(run(cut, overlay.LayerOf(cutting[i]), piece, &made[i]));
                              const auto layer = Require<IFeatureLayer>(CLSID_FeatureLayer);
                              Check(layer->SetFeatureClass(made[i]), options.output.path);
                              pieces->Add(layer);

@@ -95,24 +95,27 @@ std::string CountedShapes(const std::vector<std::pair<ShapeKind, int32_t>>& coun
 
 SourceKinds::SourceKinds(const std::string& source, const std::filesystem::path& output)
     : source_(source), output_(output), whole_(OpenSourceLayer(source)) {
+    const auto data = Get(whole_, &IFeatureLayer::GetFeatureClass);
     const std::vector<ShapeKind> kinds = KindsOf(whole_);
     if (kinds.size() < 2) {
-        const auto data = Get(whole_, &IFeatureLayer::GetFeatureClass);
         const ShapeKind declared = KindOfType(Get(data, &IFeatureClass::GetShapeType));
-        kinds_.push_back({declared, whole_, Get(data, &IFeatureClass::GetFeatureCount, nullptr)});
+        kinds_.push_back({declared, Get(data, &IFeatureClass::GetFeatureCount, nullptr)});
         return;
     }
     for (const ShapeKind kind : kinds) {
-        Kind copied{kind, nullptr, 0};
-        copied.layer = CopyOf(kind, &copied.count);
-        kinds_.push_back(std::move(copied));
+        const auto of_kind = MakeQueryFilter(u"");
+        Check(of_kind.As<IFilterShapeKind>()->SetShapeKind(kind), source_);
+        ComPtr<IFeatureCursor> features;
+        Check(whole_->Search(of_kind, VARIANT_TRUE, features.Put()), source_);
+        int32_t count = 0;
+        while (Get(features, &IFeatureCursor::NextFeature)) ++count;
+        kinds_.push_back({kind, count});
     }
 }
 
 SourceKinds::~SourceKinds() {
     // The copies are let go before their folder is removed.
-    kinds_.clear();
-    empty_.clear();
+    copies_.clear();
     whole_.Reset();
     if (folder_) {
         std::error_code ignored;
@@ -127,13 +130,15 @@ const SourceKinds::Kind* SourceKinds::Find(ShapeKind kind) const {
     return nullptr;
 }
 
-ComPtr<IFeatureLayer> SourceKinds::EmptyOf(ShapeKind kind) {
-    if (const Kind* own = Find(kind)) return own->layer;
-    return empty_.emplace_back(CopyOf(kind, nullptr));
+ComPtr<IFeatureLayer> SourceKinds::LayerOf(ShapeKind kind) {
+    if (!IsMixed() && kinds_.front().kind == kind) return whole_;
+    for (const auto& [copied, layer] : copies_) {
+        if (copied == kind) return layer;
+    }
+    return copies_.emplace_back(kind, CopyOf(kind, Find(kind) != nullptr)).second;
 }
 
-/// With `count` null, the class gets no features.
-ComPtr<IFeatureLayer> SourceKinds::CopyOf(ShapeKind kind, int32_t* count) {
+ComPtr<IFeatureLayer> SourceKinds::CopyOf(ShapeKind kind, bool with_features) {
     if (!folder_) {
         std::error_code error;
         const auto made = MakeDraftFolderBeside(output_, error);
@@ -142,7 +147,7 @@ ComPtr<IFeatureLayer> SourceKinds::CopyOf(ShapeKind kind, int32_t* count) {
     }
     const auto data = Get(whole_, &IFeatureLayer::GetFeatureClass);
     const BString name = Get(data.As<IDataset>(), &IDataset::GetName);
-    const std::string file = std::string(count ? "" : "empty ") + std::string(WordFor(kind)) + ".gpkg";
+    const std::string file = std::string(with_features ? "" : "empty ") + std::string(WordFor(kind)) + ".gpkg";
     ComPtr<IWorkspace> workspace;
     Check(CreateWorkspace(ToUtf16((folder_->Path() / file).string()), workspace), source_);
 
@@ -162,7 +167,7 @@ ComPtr<IFeatureLayer> SourceKinds::CopyOf(ShapeKind kind, int32_t* count) {
                                                                 copy.Put()),
           source_);
 
-    if (count) {
+    if (with_features) {
         // Each value goes to the field of its name; the store gives the ids.
         std::vector<std::pair<int32_t, int32_t>> targets;
         for (int32_t index = 0; const auto& field : given) {
@@ -190,7 +195,6 @@ ComPtr<IFeatureLayer> SourceKinds::CopyOf(ShapeKind kind, int32_t* count) {
             Check(buffer->SetShape(Get(feature, &IFeature::GetShape)), source_);
             Variant id;
             Check(inserted->InsertFeature(buffer, id.Put()), source_);
-            ++*count;
         }
         Check(inserted->Flush(), source_);
     }

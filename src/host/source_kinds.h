@@ -29,11 +29,11 @@ std::vector<ComPtr<IFeatureLayer>> LayersByKind(const ComPtr<IFeatureLayer>& lay
 std::string CountedShapes(const std::vector<std::pair<ShapeKind, int32_t>>& counts);
 
 /// A source's features, kind by kind, as feature classes whose declared type is their kind, for the tools that take the
-/// features of one type. A source of one kind is its own layer; one that mixes kinds is copied, a class for each kind,
-/// into a folder beside the output, which goes with this object.
+/// features of one type. A source of one kind is its own layer; of one that mixes kinds, each kind is copied when it is
+/// first asked for, into a class of its own in a folder beside the output, which goes with this object.
 class SourceKinds {
 public:
-    /// `output` is where the folder of copies goes beside; nothing is copied unless the source mixes kinds.
+    /// `output` is where the folder of copies goes beside.
     SourceKinds(const std::string& source, const std::filesystem::path& output);
     ~SourceKinds();
     SourceKinds(const SourceKinds&) = delete;
@@ -41,12 +41,10 @@ public:
 
     struct Kind {
         ShapeKind kind;
-        ComPtr<IFeatureLayer> layer;
         /// The features that have shapes of the kind.
         int32_t count = 0;
     };
 
-    const std::string& Source() const { return source_; }
     /// The source as one layer.
     const ComPtr<IFeatureLayer>& Whole() const { return whole_; }
     bool IsMixed() const { return kinds_.size() > 1; }
@@ -54,17 +52,18 @@ public:
     const std::vector<Kind>& Kinds() const { return kinds_; }
     /// The kind's features, or null where the source has none of them.
     const Kind* Find(ShapeKind kind) const;
-    /// A class of the kind with the source's fields and no features, for a schema that the source lacks.
-    ComPtr<IFeatureLayer> EmptyOf(ShapeKind kind);
+    /// A layer of the kind's features, with the source's fields; of a kind that the source lacks, a layer of no
+    /// features, for a schema.
+    ComPtr<IFeatureLayer> LayerOf(ShapeKind kind);
 
 private:
-    ComPtr<IFeatureLayer> CopyOf(ShapeKind kind, int32_t* count);
+    ComPtr<IFeatureLayer> CopyOf(ShapeKind kind, bool with_features);
 
     std::string source_;
     std::filesystem::path output_;
     ComPtr<IFeatureLayer> whole_;
     std::vector<Kind> kinds_;
-    std::vector<ComPtr<IFeatureLayer>> empty_;
+    std::vector<std::pair<ShapeKind, ComPtr<IFeatureLayer>>> copies_;
     std::unique_ptr<Draft> folder_;
 };
 

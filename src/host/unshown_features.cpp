@@ -5,6 +5,7 @@
 #include <set>
 
 #include "host/failure.h"
+#include "host/numbers.h"
 #include "oxar/com/text.h"
 #include "oxar/suite/filters.h"
 #include "oxar/suite/geodatabase.h"
@@ -143,7 +144,8 @@ void NoteFeaturesNotShown(IMap* map, const OpenedSources& opened) {
         }
         if (const size_t left_out = ids.size(); left_out > 0) {
             const bool one = left_out == 1;
-            std::string note = std::to_string(left_out) + (one ? " feature of " : " features of ") + source;
+            std::string note =
+                Grouped(static_cast<int64_t>(left_out)) + (one ? " feature of " : " features of ") + source;
             note += one ? " lies " : " lie ";
             note += where;
             Note(note += one ? ", and is left out" : ", and are left out");

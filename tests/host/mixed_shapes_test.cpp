@@ -226,6 +226,35 @@ TEST_F(MixedData, DissolveGroupsEachKindInALayerOfItsOwn) {
     EXPECT_NEAR(Sql("dis.gpkg", "SELECT ST_NPoints(Shape) FROM dis_points"), 2, 0);
 }
 
+// The six shapes as KML, a CSV of WKT and TopoJSON give the same layers.
+TEST_F(MixedData, EveryFormatThatMixesKindsIsTakenKindByKind) {
+    ASSERT_EQ(Shell("ogr2ogr -f KML mixed.kml mixed.geojson").exit_code, 0);
+    WriteBytes(folder_ / "mixed.csv",
+               "wkt,g,n\n\"POINT (80 60)\",a,1\n\"LINESTRING (60 10,60 70)\",a,2\n"
+               "\"POLYGON ((10 10,40 10,40 40,10 40,10 10))\",a,3\n\"POINT (82 62)\",a,4\n"
+               "\"LINESTRING (62 10,62 70)\",b,5\n\"POLYGON ((30 30,50 30,50 50,30 50,30 30))\",a,6\n");
+    WriteBytes(folder_ / "mixed.topojson", R"({"type": "Topology", "objects": {"shapes": {
+        "type": "GeometryCollection", "geometries": [
+            {"type": "Point", "coordinates": [80, 60], "properties": {"g": "a", "n": 1}},
+            {"type": "LineString", "arcs": [0], "properties": {"g": "a", "n": 2}},
+            {"type": "Polygon", "arcs": [[2]], "properties": {"g": "a", "n": 3}},
+            {"type": "Point", "coordinates": [82, 62], "properties": {"g": "a", "n": 4}},
+            {"type": "LineString", "arcs": [1], "properties": {"g": "b", "n": 5}},
+            {"type": "Polygon", "arcs": [[3]], "properties": {"g": "a", "n": 6}}]}},
+        "arcs": [[[60, 10], [60, 70]], [[62, 10], [62, 70]], [[10, 10], [40, 10], [40, 40], [10, 40], [10, 10]],
+                 [[30, 30], [50, 30], [50, 50], [30, 50], [30, 30]]]})");
+    for (const char* file : {"mixed.kml", "mixed.csv", "mixed.topojson"}) {
+        Succeeds(std::string("dissolve ") + file + " --by g -o d.gpkg --overwrite");
+        EXPECT_EQ(Layers("d.gpkg"), "d_lines Multi Line String 2;d_points Multi Point 1;d_polygons Multi Polygon 1;")
+            << file;
+        Succeeds(std::string("combine ") + file + " " + file + " -o c.gpkg --overwrite");
+        EXPECT_EQ(Layers("c.gpkg"), "c_lines Multi Line String 4;c_points Multi Point 4;c_polygons Multi Polygon 4;")
+            << file;
+    }
+    Succeeds("overlay intersect mixed.kml zone.geojson -o o.gpkg");
+    EXPECT_EQ(Layers("o.gpkg"), "o_lines Multi Line String 2;o_points Multi Point 1;o_polygons Multi Polygon 2;");
+}
+
 TEST_F(MixedData, OverlaysTakeEachKindThatTheOverlayCanCut) {
     for (const std::string operation : {"intersect", "clip"}) {
         Succeeds("overlay " + operation + " mixed.geojson zone.geojson -o o.gpkg --overwrite");
