@@ -100,7 +100,7 @@ int Run(int argc, char** argv) {
             // Its usage names the command as it is typed, after the program's name.
             std::string before;
             for (const CLI::App* at = command->get_parent(); at; at = at->get_parent())
-                before = at->get_name() + (before.empty() ? "" : " " + before);
+                before.insert(0, before.empty() ? at->get_name() : at->get_name() + ' ');
             std::cout << command->help(before);
             return kBadUsage;
         }

@@ -49,9 +49,13 @@ WKSEnvelope ParseBox(const std::string& option, const std::string& text) {
     const auto [xmin, ymin, xmax, ymax] = *numbers;
     for (const auto& [axis, least, most] : {std::tuple("X", xmin, xmax), std::tuple("Y", ymin, ymax)}) {
         const std::string low = std::string(axis) + "MIN", high = std::string(axis) + "MAX";
-        if (least > most)
-            throw UsageError(option + ": " + low + " " + Plain(least) + " lies above " + high + " " + Plain(most));
-        if (least == most) throw UsageError(option + ": " + low + " and " + high + " are both " + Plain(least));
+        std::string fault = option + ": ";
+        if (least > most) {
+            fault.append(low).append(" ").append(Plain(least)).append(" lies above ");
+            throw UsageError(fault.append(high).append(" ").append(Plain(most)));
+        }
+        if (least == most)
+            throw UsageError(fault.append(low).append(" and ").append(high).append(" are both ").append(Plain(least)));
     }
     return {xmin, ymin, xmax, ymax};
 }

@@ -180,7 +180,7 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
         };
         std::jthread next;
         if (has_next) {
-            next = std::jthread([&](std::stop_token stop) {
+            next = std::jthread([&](const std::stop_token& stop) {
                 try {
                     BufferProgress quiet(stop, next_items);
                     next_merged = MergeWholeRings(run, place + 1, quiet);

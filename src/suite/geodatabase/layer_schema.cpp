@@ -300,10 +300,12 @@ void WriteAliases(Connection& connection, const std::string& table, const Aliase
         "CONSTRAINT ge_tce UNIQUE (table_name, column_name, extension_name))");
     for (const char* part : {"gpkg_data_columns", "gpkg_data_column_constraints"}) {
         const std::string name = QuoteText(part);
-        connection.Execute("INSERT INTO gpkg_extensions SELECT " + name +
-                           ", NULL, 'gpkg_schema', 'http://www.geopackage.org/spec120/#extension_schema', "
-                           "'read-write' WHERE NOT EXISTS (SELECT 1 FROM gpkg_extensions WHERE table_name = " +
-                           name + " AND extension_name = 'gpkg_schema')");
+        std::string insert = "INSERT INTO gpkg_extensions SELECT " + name;
+        insert.append(", NULL, 'gpkg_schema', 'http://www.geopackage.org/spec120/#extension_schema', 'read-write' ")
+            .append("WHERE NOT EXISTS (SELECT 1 FROM gpkg_extensions WHERE table_name = ")
+            .append(name)
+            .append(" AND extension_name = 'gpkg_schema')");
+        connection.Execute(insert);
     }
     connection.Execute("UPDATE gpkg_data_columns SET title = NULL WHERE table_name = " + QuoteText(table));
     for (const auto& [column, alias] : aliases) {
