@@ -156,13 +156,17 @@ void Combine(const CombineOptions& options) {
         if (&source == &options.sources.front())
             RequireRows(Get(sources.back()->Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
     }
-    // Where a source mixes kinds, each kind of every source goes to a layer of its kind, with the first's fields.
+    // Where the sources mix kinds, each kind of every source goes to a layer of its kind, with the first's fields.
     std::vector<ShapeKind> kinds;
-    const bool mixed = std::ranges::any_of(sources, [](const auto& source) { return source->IsMixed(); });
     for (const ShapeKind kind : {ShapeKind::Points, ShapeKind::Lines, ShapeKind::Areas}) {
-        if (mixed && std::ranges::any_of(sources, [&](const auto& source) { return source->Find(kind); }))
-            kinds.push_back(kind);
+        const auto holds = [&](const auto& source) {
+            const SourceKinds::Kind* own = source->Find(kind);
+            return own && own->count > 0;
+        };
+        if (std::ranges::any_of(sources, holds)) kinds.push_back(kind);
     }
+    const bool mixed = kinds.size() > 1;
+    if (!mixed) kinds.clear();
     const std::vector<std::string> parts = PartsFor(kinds);
     WriteDataOutputs(options.output, options.sources, CLSID_FeatureClassName, parts,
                      [&](IDatasetName* name, size_t position) {
@@ -206,20 +210,11 @@ void Overlay(const OverlayOptions& options) {
     SourceKinds overlay(options.overlay, options.output.path);
     RequireRows(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), options.overlay);
     RequireShapes(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass), options.overlay);
-    const auto run = [&](IFeatureLayer* cut, IFeatureLayer* by, IDatasetName* name, ComPtr<IFeatureClass>* made) {
+    const auto run = [&](IFeatureLayer* cut, IFeatureLayer* by, IDatasetName* name) {
         ComPtr<IFeatureClass> output;
-        const HRESULT result =
-            std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), As<ITable>(cut), VARIANT_FALSE, As<ITable>(by),
-                        VARIANT_FALSE, kNoSnapping, As<IFeatureClassName>(name), output.Put());
-        if (made) *made = output;
-        return result;
+        return std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), As<ITable>(cut), VARIANT_FALSE,
+                           As<ITable>(by), VARIANT_FALSE, kNoSnapping, As<IFeatureClassName>(name), output.Put());
     };
-    if (!input.IsMixed() && !overlay.IsMixed()) {
-        WriteDataOutput(options.output, {options.input, options.overlay}, CLSID_FeatureClassName,
-                        [&](IDatasetName* name) { return run(input.Whole(), overlay.Whole(), name, nullptr); });
-        return;
-    }
-
     // Each kind of the input is cut by the kinds of the overlay that can cut it, into a layer of its kind.
     std::vector<std::pair<ShapeKind, std::vector<ShapeKind>>> runs;
     std::vector<std::pair<ShapeKind, int32_t>> left_of_input, left_of_overlay;
@@ -244,6 +239,11 @@ void Overlay(const OverlayOptions& options) {
         throw Failure("overlay " + options.operation + ": no shape of " + options.input + " can be " +
                       (unites ? "united with " : "cut by ") + options.overlay + ": " + reason);
     }
+    if (!input.IsMixed() && !overlay.IsMixed()) {
+        WriteDataOutput(options.output, {options.input, options.overlay}, CLSID_FeatureClassName,
+                        [&](IDatasetName* name) { return run(input.Whole(), overlay.Whole(), name); });
+        return;
+    }
     std::vector<ShapeKind> kinds;
     for (const auto& [kind, cutting] : runs) kinds.push_back(kind);
     const std::vector<std::string> parts = PartsFor(kinds);
@@ -251,26 +251,10 @@ void Overlay(const OverlayOptions& options) {
                      [&](IDatasetName* name, size_t position) -> HRESULT {
                          const auto& [kind, cutting] = runs[position];
                          const auto cut = input.LayerOf(kind);
-                         if (cutting.size() == 1) return run(cut, overlay.LayerOf(cutting.front()), name, nullptr);
-                         // The pieces that each kind of the overlay cuts are gathered into the one layer.
-                         const BString path = Get(Get(name, &IDatasetName::GetWorkspaceName), &IWorkspaceName::GetPath);
-                         const std::u16string stem = Get(name, &IDatasetName::GetName).Text();
-                         const auto pieces = Require<IObjectArray>(CLSID_ObjectArray);
-                         std::vector<ComPtr<IFeatureClass>> made(cutting.size());
-                         for (size_t i = 0; i < cutting.size(); ++i) {
-                             const auto piece = MakeDatasetName(CLSID_FeatureClassName, path.View(),
-                                                                stem + u"_by_" + ToUtf16(std::to_string(i)));
-                             OXAR_RETURN_IF_FAILED(run(cut, overlay.LayerOf(cutting[i]), piece, &made[i]));
-                             const auto layer = Require<IFeatureLayer>(CLSID_FeatureLayer);
-                             Check(layer->SetFeatureClass(made[i]), options.output.path);
-                             pieces->Add(layer);
-                         }
-                         const HRESULT combined =
-                             MakeGeoprocessor(u"Overlaying...")
-                                 ->CombineTables(pieces, Get(pieces, &IObjectArray::GetItem, 0).As<ITable>(),
-                                                 As<IFeatureClassName>(name), nullptr);
-                         for (const auto& piece : made) Check(piece.As<IDataset>()->Delete(), options.output.path);
-                         return combined;
+                         if (cutting.size() == 1) return run(cut, overlay.LayerOf(cutting.front()), name);
+                         // The overlay's kinds that can cut it are read together, so that a clip keeps each feature
+                         // once, with what any of them covers.
+                         return run(cut, overlay.Whole(), name);
                      });
     if (!left_of_input.empty() || !left_of_overlay.empty()) {
         std::string left;

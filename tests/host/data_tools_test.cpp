@@ -197,9 +197,11 @@ TEST_F(DataCommandsTest, AFailureNamesItsCauseAndLeavesEarlierOutput) {
     WriteBytes(folder_ / "well.geojson", R"({"type": "Point", "coordinates": [1, 2]})");
     const std::string before = ReadBytes(folder_ / "out.gpkg");
     ExpectRefusal("combine countries.gpkg -o out.gpkg", 1, "--overwrite");
-    ExpectRefusal("combine box.geojson well.geojson -o out.gpkg --overwrite", 1,
-                  "feature 0 of well: \"out\" holds shapes of another type");
-    ExpectRefusal("overlay union box.geojson well.geojson -o out.gpkg --overwrite", 1, "one kind of shape");
+    // Sources of different kinds are combined kind by kind, and a union of them is refused for what they hold.
+    EXPECT_THAT(Succeeds("combine box.geojson well.geojson -o kinds.gpkg"),
+                testing::HasSubstr("kinds_points and kinds_polygons"));
+    ExpectRefusal("overlay union box.geojson well.geojson -o out.gpkg --overwrite", 1,
+                  "no shape of box.geojson can be united with well.geojson: a union unites shapes of one kind");
     ASSERT_EQ(Shell("ogr2ogr -a_srs None -nln spain nowhere.gpkg countries.gpkg -where \"name = 'Spain'\"").exit_code,
               0);
     ExpectRefusal("combine countries.gpkg nowhere.gpkg -o out.gpkg --overwrite", 1, "spain has no coordinate system");

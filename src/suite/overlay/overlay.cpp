@@ -52,17 +52,39 @@ std::string OfAnotherKind(IRow* row, IFeatureClass* features, ShapeKind kind) {
     return text;
 }
 
+/// The kinds that a class mixes, fewest dimensions first; or the one kind of a class that does not mix them.
+std::vector<ShapeKind> KindsOfClass(IFeatureClass* features) {
+    if (const auto mixed = As<IShapeKinds>(features)) {
+        const int32_t held = Get(mixed, &IShapeKinds::GetShapeKinds);
+        std::vector<ShapeKind> kinds;
+        for (const ShapeKind kind : {ShapeKind::Points, ShapeKind::Lines, ShapeKind::Areas}) {
+            if (held & static_cast<int32_t>(kind)) kinds.push_back(kind);
+        }
+        if (kinds.size() > 1) return kinds;
+    }
+    return {KindOfClass(features)};
+}
+
+/// The kinds of the overlay's shapes that take part: those of the input's kind in a union, else those of as many
+/// dimensions as the input's or more. A class that mixes kinds is read kind by kind.
+std::vector<ShapeKind> OverlayKinds(const OverlayRequest& request) {
+    const ShapeKind input = KindOfClass(request.input.features);
+    std::vector<ShapeKind> taken;
+    for (const ShapeKind kind : KindsOfClass(request.overlay.features)) {
+        if (request.kind == OverlayKind::Union ? kind == input : kind >= input) taken.push_back(kind);
+    }
+    return taken;
+}
+
 void CheckKinds(const OverlayRequest& request) {
     if (!request.input.features || !request.overlay.features || !request.output) {
         Fail("an overlay needs two classes of features and an output", E_INVALIDARG);
     }
-    const ShapeKind input = KindOfClass(request.input.features);
-    const ShapeKind overlay = KindOfClass(request.overlay.features);
-    if (input != KindOfClass(request.output))
+    if (KindOfClass(request.input.features) != KindOfClass(request.output))
         Fail("the output holds another kind of shape than the input", E_INVALIDARG);
-    if (request.kind == OverlayKind::Union && overlay != input)
-        Fail("a union needs two inputs of one kind of shape", E_INVALIDARG);
-    if (overlay < input) Fail("polygons can be overlaid only with polygons, and lines not with points", E_INVALIDARG);
+    if (!OverlayKinds(request).empty()) return;
+    if (request.kind == OverlayKind::Union) Fail("a union needs two inputs of one kind of shape", E_INVALIDARG);
+    Fail("polygons can be overlaid only with polygons, and lines not with points", E_INVALIDARG);
 }
 
 /// A joined layer keeps its selection on the table beneath the join.
@@ -75,10 +97,12 @@ ComPtr<ISelectionSet> SelectionOn(const OverlaySide& side) {
     return translator.As<ISelectionSet>();
 }
 
-ComPtr<ICursor> Search(const OverlaySide& side, ISpatialReference* reference) {
+/// With a kind, of a class that mixes them, only the parts of that kind.
+ComPtr<ICursor> Search(const OverlaySide& side, ISpatialReference* reference, ShapeKind kind) {
     const auto filter = side.filter ? CloneOf(side.filter) : Create<IQueryFilter>(CLSID_QueryFilter);
     Check(filter ? filter->SetOutputSpatialReference(Get(side.features, &IFeatureClass::GetShapeFieldName), reference)
                  : E_FAIL);
+    if (kind != ShapeKind::None) Check(filter.As<IFilterShapeKind>()->SetShapeKind(kind));
     if (const auto selection = SelectionOn(side)) {
         ComPtr<ICursor> rows;
         Check(selection->Search(filter, VARIANT_FALSE, rows.Put()));
@@ -100,13 +124,16 @@ public:
     void Run() {
         if (progressor_) progressor_->SetExpectedCount(request_.steps);
         std::vector<const Figure*> figures;
-        ForEachFeature(request_.overlay, [&](IRow* row, Figure figure) {
-            figures.push_back(&overlay_.emplace_back(OverlayFeature{row, std::move(figure), {}}).figure);
-        });
+        const std::vector<ShapeKind> kinds = OverlayKinds(request_);
+        for (const ShapeKind kind : kinds) {
+            ForEachFeature(request_.overlay, kinds.size() > 1 ? kind : ShapeKind::None, [&](IRow* row, Figure figure) {
+                figures.push_back(&overlay_.emplace_back(OverlayFeature{row, std::move(figure), {}}).figure);
+            });
+        }
         const FigureTree tree(figures);
         Step();
 
-        ForEachFeature(request_.input, [&](IRow* row, Figure figure) {
+        ForEachFeature(request_.input, ShapeKind::None, [&](IRow* row, Figure figure) {
             const std::vector<size_t> near = tree.Near(figure);
             if (request_.kind == OverlayKind::Clip) {
                 Clip(row, figure, near);
@@ -138,10 +165,12 @@ private:
         CheckContinue();
     }
 
+    /// Without a kind, the class's own; with one, the parts of that kind of a class that mixes kinds.
     template <class Visit>
-    void ForEachFeature(const OverlaySide& side, const Visit& visit) {
-        const auto cursor = Search(side, Get(As<IGeoDataset>(request_.output), &IGeoDataset::GetSpatialReference));
-        const ShapeKind kind = KindOfClass(side.features);
+    void ForEachFeature(const OverlaySide& side, ShapeKind only, const Visit& visit) {
+        const auto cursor =
+            Search(side, Get(As<IGeoDataset>(request_.output), &IGeoDataset::GetSpatialReference), only);
+        const ShapeKind kind = only != ShapeKind::None ? only : KindOfClass(side.features);
         for (ComPtr<IRow> row; Check(cursor->NextRow(row.Put())), row; Step()) {
             ComPtr<IGeometry> shape;
             if (const auto feature = row.As<IFeature>()) Check(feature->GetShape(shape.Put()));
