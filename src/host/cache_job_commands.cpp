@@ -184,6 +184,8 @@ void Convert(const JobOptions& options) {
     try {
         CheckJobs((*convertor.*convert)(options.jobs, nullptr, TrackerSaying(u"Converting tiles"), VARIANT_TRUE),
                   options.source);
+        // The cache is wholly in its new storage: a stop from now on would say otherwise.
+        WorkIsDone();
         stopped.Dismiss();
     } catch (const Failure& failure) {
         if (WasInterrupted()) throw;

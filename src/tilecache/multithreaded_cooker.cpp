@@ -41,9 +41,9 @@ HRESULT FirstFailure(IEnumCommandResults* results, IMultithreadedCommander* comm
             return walked;
         }
         if (!result) return S_OK;
+        // A code that cannot be read tells of no failure.
         HRESULT code = S_OK;
-        OXAR_RETURN_IF_FAILED(result->GetCode(&code));
-        OXAR_RETURN_IF_FAILED(code);
+        if (SUCCEEDED(result->GetCode(&code))) OXAR_RETURN_IF_FAILED(code);
     }
 }
 

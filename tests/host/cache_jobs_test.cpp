@@ -285,6 +285,26 @@ TEST_F(CacheJobs, ACopyStoppedOnceItsWorkIsDoneHasEnded) {
     }
 }
 
+// A conversion into exploded storage is stopped right after it deleted its source's last bundle, with no tile left to
+// ask a stop at: the cache is wholly converted, and the conversion says so by its success.
+TEST_F(CacheJobs, AConversionStoppedOnceItsWorkIsDoneHasEnded) {
+    const std::string stop = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                             BuiltFile("lib/libsignal_after_rename.so").string() +
+                             "' OXAR_TEST_DELETED=.bundle OXAR_TEST_SIGNAL=";
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    Build("-o bundles --levels 0 --storage compact --packet 8");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Shell("rm -rf stopped && cp -r bundles stopped");
+        const CommandResult stopped =
+            Shell(stop + std::to_string(signal) + " " + program + "cache convert stopped --to exploded");
+        EXPECT_EQ(stopped.exit_code, 0) << stopped.output;
+        EXPECT_EQ(stopped.output, "");
+        EXPECT_EQ(FilesIn("stopped"), "0/0/0.png ");
+        EXPECT_EQ(Shell("grep -c '<Storage>exploded<' stopped/conf.xml").output, "1\n");
+    }
+}
+
 // A run that fails part way, here at a limit on the size of a file, has put some tiles into bundles already. Its rerun
 // finds them there, and so ends in the bytes of a run that did not fail, as does the rerun of one that was killed.
 TEST_F(CacheJobs, TheRerunOfACopyOrConversionThatFailedPartWayGivesTheBytesOfOneThatDidNot) {

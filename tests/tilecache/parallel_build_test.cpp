@@ -2,6 +2,7 @@
 
 #include "oxar/com/errors.h"
 #include "oxar/suite/display.h"
+#include "support/extended_objects.h"
 #include "support/map_fixture.h"
 #include "support/stopping_tracker.h"
 #include "support/value_checks.h"
@@ -143,6 +144,70 @@ TEST_F(ParallelBuild, EndsAtAFailureOrAStop) {
 
     AddHalvingLevels(Get(cooker, &IMapCooker::get_TileCacheInfo), kMaxTileLevels, 1, 1);
     EXPECT_RESULT(E_FAIL, Planner(cooker, {1})->Run(nullptr));
+}
+
+/// A commander that takes every command of a level and answers with the results it is given, each a code and what
+/// reading the code answers, or with a walk of the results that fails.
+class ScriptedCommander final : public CountedObject<IMultithreadedCommander> {
+public:
+    struct Result final : CountedObject<ICommandResult> {
+        Result(HRESULT code, HRESULT read) : code(code), read(read) {}
+        HRESULT GetCode(HRESULT* out) override {
+            *out = code;
+            return read;
+        }
+        HRESULT code;
+        HRESULT read;
+    };
+    struct Results final : CountedObject<IEnumCommandResults> {
+        HRESULT Next(ICommandResult** result) override {
+            *result = nullptr;
+            if (walk_fails) return E_OUTOFMEMORY;
+            if (next == results.size()) return S_FALSE;
+            const auto [code, read] = results[next++];
+            return Make<Result>(code, read).CopyTo(result);
+        }
+        HRESULT Reset() override { return Store(next, size_t{0}); }
+        std::vector<std::pair<HRESULT, HRESULT>> results;
+        bool walk_fails = false;
+        size_t next = 0;
+    };
+
+    HRESULT SetWorkerCount(int32_t) override { return S_OK; }
+    HRESULT Stop() override { return Store(stops, stops + 1); }
+    HRESULT SetFailureLimit(int32_t) override { return S_OK; }
+    HRESULT Execute(IRasterCommands* commands, ITrackCancel*, IEnumCommandResults** results) override {
+        for (ComPtr<IRasterCommand> command; commands->NextCommand(command.Put()) == S_OK;) {
+        }
+        return answers.CopyTo(results);
+    }
+
+    ComPtr<Results> answers = Make<Results>();
+    int stops = 0;
+};
+
+// The first command that failed ends the build with its code, and the commander is left to go on; a result whose code
+// cannot be read tells of no failure; a walk of the results that fails stops the commander.
+TEST_F(ParallelBuild, EndsAtTheFirstCodeOfAFailedCommandOrAtAFailedWalkOfTheResults) {
+    const auto cooker = NewCache("tiles", oxarMapCacheCompact, 8);
+    const struct {
+        std::vector<std::pair<HRESULT, HRESULT>> results;
+        bool walk_fails;
+        HRESULT run;
+        int stops;
+    } cases[] = {
+        {{{S_OK, S_OK}, {E_FAIL, E_UNEXPECTED}, {S_OK, S_OK}}, false, S_OK, 1},
+        {{{S_OK, S_OK}, {E_ACCESSDENIED, S_OK}, {E_FAIL, S_OK}}, false, E_ACCESSDENIED, 0},
+        {{}, true, E_OUTOFMEMORY, 1},
+    };
+    for (const auto& each : cases) {
+        const auto commander = Make<ScriptedCommander>();
+        commander->answers->results = each.results;
+        commander->answers->walk_fails = each.walk_fails;
+        const ReplacedClass replaced(CLSID_MultithreadedCommander, [&] { return ComPtr<IUnknown>(commander); });
+        EXPECT_RESULT(each.run, Planner(cooker, {0})->Run(nullptr));
+        EXPECT_EQ(commander->stops, each.stops);
+    }
 }
 
 TEST_F(ParallelBuild, FailsWhenAWorkerCannotOpenTheData) {

@@ -1,7 +1,7 @@
 /// Put before the C library of a program, signals the program itself at a chosen moment of its work: right after it
-/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, or opened a file whose name holds
-/// OXAR_TEST_OPENED, with the signal numbered OXAR_TEST_SIGNAL. So a test can stop a program at that exact moment,
-/// whatever the speed of the machine.
+/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, opened a file whose name holds OXAR_TEST_OPENED,
+/// or deleted a file whose name ends in OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL. So a test can
+/// stop a program at that exact moment, whatever the speed of the machine.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 
 namespace {
 
-void SignalWhenNamed(const char* from) {
-    const char* name = std::getenv("OXAR_TEST_RENAMED");
+void SignalWhenNamed(const char* from, const char* setting = "OXAR_TEST_RENAMED") {
+    const char* name = std::getenv(setting);
     const char* number = std::getenv("OXAR_TEST_SIGNAL");
     if (!name || !number || !from) return;
     const size_t length = std::strlen(from);
@@ -70,5 +70,13 @@ extern "C" int open64(const char* path, int flags, ...) {
     va_start(rest, flags);
     const int result = OpenThenSignal<int (*)(const char*, int, ...)>("open64", path, flags, rest);
     va_end(rest);
+    return result;
+}
+
+extern "C" int unlink(const char* path) {
+    using Unlink = int (*)(const char*);
+    static const auto next = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
+    const int result = next(path);
+    if (result == 0) SignalWhenNamed(path, "OXAR_TEST_DELETED");
     return result;
 }

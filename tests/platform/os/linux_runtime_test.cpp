@@ -188,6 +188,52 @@ TEST(LinuxRuntime, AnEndBeforeFilesAreClosedDeletesTheLocksAndTheDraftsBeingWrit
     for (const char* kept : {"other.png.part", "read.png.part", "1.png", "2.png"}) EXPECT_TRUE(there(kept)) << kept;
 }
 
+// A claim that its writer has moved to its place by its name, or deleted by its name, while it still held it is no
+// longer the writer's: another writer that has made the claim anew and holds it keeps it when the first one's program
+// ends before it closed its file. A claim that became its tile through its handle and was closed is nothing to the end.
+TEST(LinuxRuntime, AnEndLeavesAClaimThatAnotherMadeAnewAfterItsWriterMovedOrDeletedItsOwn) {
+    const TempFolder folder;
+    const auto path = [&](const char* name) { return ToUtf16((folder / name).string()); };
+    const auto open = [&](const char* name) {
+        return OpenFile(CreateFileW(path(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, 0, nullptr));
+    };
+    int moved[2];
+    int made[2];
+    ASSERT_EQ(pipe(moved), 0);
+    ASSERT_EQ(pipe(made), 0);
+    const pid_t ending = fork();
+    if (ending == 0) {
+        OpenFile published(CreateFileW(path("1.png.part").c_str(), GENERIC_WRITE | DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr));
+        const bool renamed = published && RenameThrough(published.get(), path("1.png").c_str(), true);
+        published.reset();
+        const OpenFile bundle = open("0_0.bundle.part");
+        const OpenFile tile = open("0.png.part");
+        const bool done = renamed && bundle && tile &&
+                          MoveFileExW(path("0_0.bundle.part").c_str(), path("0_0.bundle").c_str(), 0) &&
+                          DeleteFileW(path("0.png.part").c_str());
+        char step = done ? 1 : 0;
+        static_cast<void>(write(moved[1], &step, 1));
+        static_cast<void>(read(made[0], &step, 1));
+        DeleteDraftsAndLocksForEnd();
+        _exit(done ? 0 : 1);
+    }
+    char step = 0;
+    ASSERT_EQ(read(moved[0], &step, 1), 1);
+    ASSERT_EQ(step, 1);
+    const OpenFile bundle = open("0_0.bundle.part");
+    const OpenFile tile = open("0.png.part");
+    ASSERT_TRUE(bundle && tile);
+    ASSERT_EQ(write(made[1], &step, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(ending, &status, 0), ending);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const int end : {moved[0], moved[1], made[0], made[1]}) close(end);
+    for (const char* kept : {"0_0.bundle.part", "0.png.part", "0_0.bundle", "1.png"})
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+}
+
 // Onto another file system a file is copied into a draft of the mover's own, which takes the file's name when it is
 // whole. A mover killed in the middle, here for writing more than it may, leaves that draft, which is known as one and
 // which the next cleanup of the folder removes.

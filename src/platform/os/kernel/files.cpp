@@ -40,6 +40,8 @@ struct OpenFile {
     /// What an end of the process before the handle is closed would leave behind: the file to be deleted on close, or
     /// the draft that the handle writes. Empty for any other file.
     fs::path left_behind;
+    /// Among the leftovers until it is closed, even once it leaves nothing behind.
+    bool listed = false;
 };
 
 /// The handles whose files an end of the process would leave behind. Opening, renaming and closing one holds
@@ -72,6 +74,24 @@ std::shared_lock<std::shared_mutex> WhileChanging(bool leaves_behind) {
     // The process is about to end.
     while (TheLeftovers().ending) std::this_thread::sleep_for(std::chrono::seconds(1));
     return std::shared_lock(TheLeftovers().changing);
+}
+
+bool IsDraft(const std::string& path) {
+    return drafts::ParseDraftName<char>(fs::path(path).filename().native()).has_value();
+}
+
+/// After the file at `from` was given the name `to` by its name, or deleted by it (`to` empty): the handles open on it
+/// would no longer leave behind what is at `from`, which may soon be another's file, but what is at `to`.
+void Relist(const std::string& from, const std::string& to) {
+    std::error_code ignored;
+    const fs::path was = fs::absolute(from, ignored);
+    const fs::path is = to.empty() ? fs::path() : fs::absolute(to, ignored);
+    const std::scoped_lock listing(TheLeftovers().listing);
+    for (OpenFile* file : TheLeftovers().files) {
+        if (file->delete_on_close == was) file->delete_on_close = is;
+        if (file->left_behind == was)
+            file->left_behind = file->delete_on_close.empty() && !IsDraft(to) ? fs::path() : is;
+    }
 }
 
 /// -1, which every system call refuses, for a bad handle or one that lacks the access.
@@ -225,6 +245,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
     if (!opened->left_behind.empty()) {
         const std::scoped_lock listing(TheLeftovers().listing);
         TheLeftovers().files.insert(opened);
+        opened->listed = true;
     }
     return opened;
 }
@@ -232,7 +253,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* /*secur
 BOOL CloseHandle(HANDLE file) {
     if (DescriptorOf(file) < 0) return Fail(ERROR_INVALID_HANDLE);
     const std::unique_ptr<OpenFile> closing(static_cast<OpenFile*>(file));
-    const bool listed = !closing->left_behind.empty();
+    const bool listed = closing->listed;
     const auto changing = WhileChanging(listed);
     if (listed) {
         const std::scoped_lock listing(TheLeftovers().listing);
@@ -319,7 +340,7 @@ BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, voi
         return Fail(ERROR_FILE_NOT_FOUND);
     Descriptor target_claim;
     if (replace && ClaimForRemoval(target, target_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_ACCESS_DENIED);
-    const auto changing = WhileChanging(!open->left_behind.empty());
+    const auto changing = WhileChanging(open->listed);
     if (!Rename(open->path, target, replace)) return FALSE;
     std::error_code ignored;
     if (!open->delete_on_close.empty()) open->delete_on_close = fs::absolute(target, ignored);
@@ -339,7 +360,10 @@ BOOL DeleteFileW(const WCHAR* path) {
     const LONG error = ClaimForRemoval(native, claim);
     // A file that cannot be read cannot be claimed, but its folder may still allow deleting it.
     if (error != ERROR_SUCCESS && error != ERROR_ACCESS_DENIED) return Fail(RefineNotFound(error, native));
-    return Succeeded(unlink(native.c_str()));
+    const auto changing = WhileChanging(IsDraft(native));
+    if (!Succeeded(unlink(native.c_str()))) return FALSE;
+    Relist(native, {});
+    return TRUE;
 }
 
 BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
@@ -351,8 +375,16 @@ BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
     if (ClaimForRemoval(source, source_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_SHARING_VIOLATION);
     if (replace && ClaimForRemoval(target, target_claim) == ERROR_SHARING_VIOLATION) return Fail(ERROR_ACCESS_DENIED);
 
-    if (Rename(source, target, replace)) return TRUE;
-    if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0) return MoveAcrossDevices(source, target, flags);
+    int error = 0;
+    {
+        const auto changing = WhileChanging(IsDraft(source));
+        if (Rename(source, target, replace)) {
+            Relist(source, target);
+            return TRUE;
+        }
+        error = errno;
+    }
+    if (error == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0) return MoveAcrossDevices(source, target, flags);
     return FALSE;
 }
 
