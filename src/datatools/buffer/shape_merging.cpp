@@ -41,15 +41,33 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
     const EnvelopeTree tree(bounds);
     const std::vector<size_t> polygons = tree.InSpatialOrder();
 
-    Groups groups(shapes.size());
+    // Of each pair whose bounds meet, the larger shape is asked: its index then serves all its pairs, and only the
+    // smaller is copied for each test. Its pairs are asked one after another, and it lets its index go after the last.
+    std::vector<int32_t> sizes(shapes.size());
+    std::vector<size_t> rank(shapes.size());
+    for (size_t k = 0; k < polygons.size(); ++k) {
+        sizes[polygons[k]] = Get(As<IPointCollection>(shapes[polygons[k]]), &IPointCollection::GetPointCount);
+        rank[polygons[k]] = k;
+    }
+    std::vector<std::pair<size_t, size_t>> pairs;
     for (const size_t i : polygons) {
-        const auto relations = shapes[i].As<IRelationalOperator>();
         for (const size_t other : tree.Search(bounds[i])) {
-            if (other <= i || groups.LastOf(other) == groups.LastOf(i)) continue;
-            if (!Get(relations, &IRelationalOperator::Disjoint, shapes[other])) groups.Join(i, other);
+            if (other <= i) continue;
+            pairs.push_back(sizes[i] < sizes[other] ? std::pair(other, i) : std::pair(i, other));
         }
+    }
+    std::ranges::stable_sort(pairs, std::less{}, [&](const auto& pair) { return rank[pair.first]; });
+
+    Groups groups(shapes.size());
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        const auto [asked, other] = pairs[k];
+        if (groups.LastOf(other) != groups.LastOf(asked) &&
+            !Get(shapes[asked].As<IRelationalOperator>(), &IRelationalOperator::Disjoint, shapes[other]))
+            groups.Join(asked, other);
         // The tests have built an index, which is larger than the shape.
-        if (const auto indexed = shapes[i].As<IPreparableShape>()) indexed->SetPrepared(VARIANT_FALSE);
+        if (k + 1 == pairs.size() || pairs[k + 1].first != asked) {
+            if (const auto indexed = shapes[asked].As<IPreparableShape>()) indexed->SetPrepared(VARIANT_FALSE);
+        }
     }
 
     std::vector<std::vector<size_t>> members(shapes.size());
