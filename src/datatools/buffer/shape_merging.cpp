@@ -1,9 +1,7 @@
-/// Dissolving: a tree finds the groups of polygons that meet, and each group is united half by half.
+/// Dissolving: a tree finds the groups of polygons that meet, and each group is united by one union.
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <numeric>
-#include <thread>
 
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
@@ -11,9 +9,6 @@
 
 namespace oxar::carto {
 namespace {
-
-/// So many polygons are united in one call, during which the run cannot be cancelled.
-constexpr size_t kBatchSize = 32;
 
 /// Groups of list positions, each known by its last member.
 class Groups {
@@ -75,33 +70,10 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
     return members;
 }
 
-/// Null when it fails. A large group is united half by half, and with more than one `threads` the halves side by
-/// side, each with its share of them.
-ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified,
-                             size_t threads) {
+/// Null when it fails. The union itself shares a large group out among threads.
+ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified) {
     ShapeList pieces;
-    if (members.size() <= kBatchSize) {
-        for (const size_t member : members) pieces.push_back(shapes[member]);
-    } else if (threads < 2) {
-        pieces.push_back(UniteGroup(shapes, members.first(members.size() / 2), already_simplified, 1));
-        pieces.push_back(UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified, 1));
-    } else {
-        pieces.resize(2);
-        std::exception_ptr failure;
-        {
-            const std::jthread first([&] {
-                try {
-                    pieces.front() =
-                        UniteGroup(shapes, members.first(members.size() / 2), already_simplified, threads / 2);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-            pieces.back() =
-                UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified, threads - threads / 2);
-        }
-        if (failure) std::rethrow_exception(failure);
-    }
+    for (const size_t member : members) pieces.push_back(shapes[member]);
     auto united = UnionOf(pieces);
     if (!united && !already_simplified) {
         for (const auto& piece : pieces) ForceSimplify(piece);
@@ -145,8 +117,7 @@ HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, 
     OXAR_RETURN_IF_FAILED(ForEachNumber(
         lasts.size(),
         [&](size_t k) {
-            // The largest groups take the longest, and get threads of their own for their halves.
-            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify, std::max<size_t>(kMostThreads >> k, 1));
+            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify);
             items_united += groups[lasts[k]].size() - 1;
         },
         [&] {

@@ -438,7 +438,12 @@ std::vector<GeosPolygon> PolygonsOf(const GEOSGeometry* geometry) {
     std::vector<GeosPolygon> polygons;
     for (int i = 0; i < GEOSGetNumGeometries_r(geos, geometry); ++i) {
         const GEOSGeometry* member = GEOSGetGeometryN_r(geos, geometry, i);
-        if (GEOSGeomTypeId_r(geos, member) != GEOS_POLYGON || GEOSisEmpty_r(geos, member)) continue;
+        const int type = GEOSGeomTypeId_r(geos, member);
+        if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+            std::ranges::move(PolygonsOf(member), std::back_inserter(polygons));
+            continue;
+        }
+        if (type != GEOS_POLYGON || GEOSisEmpty_r(geos, member)) continue;
         GeosPtr polygon = OwnGeos(GEOSGeom_clone_r(geos, member));
         const WKSEnvelope bounds = BoundsOfGeos(polygon.get());
         polygons.push_back({std::move(polygon), bounds});
@@ -551,17 +556,103 @@ std::optional<std::vector<GeosPtr>> CutGroup(std::vector<GeosPolygon>& polygons,
     return pieces;
 }
 
+/// Polygons this many or fewer, or a group of fewer points, are united by one overlay, and on one thread.
+constexpr size_t kPolygonsInOneOverlay = 8;
+constexpr unsigned kMostUnionThreads = 8;
+
+size_t PointsOf(const std::vector<GeosPolygon>& polygons) {
+    size_t points = 0;
+    for (const GeosPolygon& polygon : polygons)
+        points += GEOSGetNumCoordinates_r(GeosContext(), polygon.geometry.get());
+    return points;
+}
+
+WKSEnvelope BoundsOfAll(const std::vector<GeosPolygon>& polygons) {
+    WKSEnvelope bounds = WKSEnvelope::Empty();
+    for (const GeosPolygon& polygon : polygons) bounds.Union(polygon.bounds);
+    return bounds;
+}
+
+/// Null when GEOS fails.
+GeosPtr UniteInOne(std::vector<GeosPolygon> polygons) {
+    std::vector<GeosPtr> members;
+    for (GeosPolygon& polygon : polygons) members.push_back(std::move(polygon.geometry));
+    const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members));
+    return GeosPtr(GEOSUnaryUnion_r(GeosContext(), all.get()));
+}
+
+/// The union of two unions. A polygon of either that reaches not into the bounds of the other meets none of it, and
+/// is kept out of the overlay. Null when GEOS fails.
+GeosPtr UniteTwo(const GEOSGeometry* a, const GEOSGeometry* b) {
+    std::vector<GeosPolygon> first = PolygonsOf(a), second = PolygonsOf(b);
+    const WKSEnvelope first_bounds = BoundsOfAll(first), second_bounds = BoundsOfAll(second);
+    std::vector<GeosPtr> apart, overlaid[2];
+    for (GeosPolygon& polygon : first)
+        (polygon.bounds.Intersects(second_bounds) ? overlaid[0] : apart).push_back(std::move(polygon.geometry));
+    for (GeosPolygon& polygon : second)
+        (polygon.bounds.Intersects(first_bounds) ? overlaid[1] : apart).push_back(std::move(polygon.geometry));
+    if (!overlaid[0].empty() && !overlaid[1].empty()) {
+        const GeosPtr one = CollectGeos(GEOS_MULTIPOLYGON, std::move(overlaid[0]));
+        const GeosPtr other = CollectGeos(GEOS_MULTIPOLYGON, std::move(overlaid[1]));
+        GeosPtr united(GEOSUnion_r(GeosContext(), one.get(), other.get()));
+        if (!united) return nullptr;
+        apart.push_back(std::move(united));
+    } else {
+        for (auto& side : overlaid) std::ranges::move(side, std::back_inserter(apart));
+    }
+    return CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(apart));
+}
+
+/// The union of polygons that meet, half by half: the halves lie on either side of a line across the longer side of
+/// their bounds, so that each overlay meets only what lies near that line, and with more than one of `threads` they
+/// are united side by side. A union of all at once works through each of the many buffers that overlap in a
+/// continent again at every step, one after the other. Null when GEOS fails.
+GeosPtr UniteInHalves(std::vector<GeosPolygon> polygons, unsigned threads) {
+    if (polygons.size() <= kPolygonsInOneOverlay) return UniteInOne(std::move(polygons));
+    const WKSEnvelope bounds = BoundsOfAll(polygons);
+    const bool across = bounds.Width() >= bounds.Height();
+    const auto middle = [&](const GeosPolygon& polygon) {
+        return across ? polygon.bounds.XMin / 2 + polygon.bounds.XMax / 2
+                      : polygon.bounds.YMin / 2 + polygon.bounds.YMax / 2;
+    };
+    const auto half = polygons.begin() + static_cast<std::ptrdiff_t>(polygons.size() / 2);
+    std::ranges::nth_element(polygons, half, std::less{}, middle);
+    std::vector<GeosPolygon> second(std::make_move_iterator(half), std::make_move_iterator(polygons.end()));
+    polygons.erase(half, polygons.end());
+
+    GeosPtr first_united, second_united;
+    if (threads < 2 || PointsOf(polygons) + PointsOf(second) < kPointsForThreads) {
+        first_united = UniteInHalves(std::move(polygons), 1);
+        if (first_united) second_united = UniteInHalves(std::move(second), 1);
+    } else {
+        std::exception_ptr failure;
+        {
+            const std::jthread side([&] {
+                try {
+                    first_united = UniteInHalves(std::move(polygons), threads / 2);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+            second_united = UniteInHalves(std::move(second), threads - threads / 2);
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+    if (!first_united || !second_united) return nullptr;
+    return UniteTwo(first_united.get(), second_united.get());
+}
+
 /// The union of polygons. Only polygons that meet are overlaid, in groups that meet no other; the rest are taken as
 /// they are. An overlay of polygons far apart works through all their edges, places every free hole among all their
 /// shells and indexes them again to place each loose ring, so that a continent with its islands took seconds for
 /// what is mostly a list of shapes that do not meet.
 GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
-    const GEOSContextHandle_t geos = GeosContext();
     // The indexes of the tests go before the overlays begin.
     const auto groups = [&] {
         Meetings meetings(polygons);
         return MeetingGroups(polygons, meetings, [](size_t, size_t) { return true; });
     }();
+    const unsigned threads = std::min(kMostUnionThreads, std::max(std::thread::hardware_concurrency(), 1u));
     std::vector<GeosPtr> united;
     for (const std::vector<size_t>& group : groups) {
         if (group.size() == 1) {
@@ -569,10 +660,9 @@ GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
             united.push_back(std::move(polygons[group.front()].geometry));
             continue;
         }
-        std::vector<GeosPtr> members;
-        for (const size_t member : group) members.push_back(std::move(polygons[member].geometry));
-        const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members));
-        GeosPtr one(GEOSUnaryUnion_r(geos, all.get()));
+        std::vector<GeosPolygon> members;
+        for (const size_t member : group) members.push_back(std::move(polygons[member]));
+        GeosPtr one = UniteInHalves(std::move(members), threads);
         if (!one) return nullptr;
         united.push_back(std::move(one));
     }
