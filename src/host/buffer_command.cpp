@@ -87,20 +87,26 @@ void SetRings(IFeatureCursorBuffer2* tool, const BufferOptions& options, ISpatia
         ToVariantBool(*options.distance > 0 && !Supports<IGeographicSystem>(reference)));
 }
 
+/// The polygons of a source, and those among them that a negative distance buffers inward.
+struct InwardPolygons {
+    int32_t all = 0;
+    int32_t inward = 0;
+};
+
 /// The tool gives no buffer to a feature whose distance is empty, 0 or no number, and says nothing of it; so such a
 /// feature is refused here. It gives none either to a point or a line whose distance is below 0: of a distance field,
 /// those are left out with a note, unless no other feature is left. A source of mixed shapes is taken for the type of
-/// its first, so each shape is looked at. Gives the number of polygons that are buffered inward, whose buffers may be
-/// wiped out.
-int32_t RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQueryFilter* taken,
-                            const BufferOptions& options) {
+/// its first, so each shape is looked at.
+InwardPolygons RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQueryFilter* taken,
+                                   const BufferOptions& options) {
     const std::string field = options.field.value_or("");
     const int32_t index = options.field ? RequireField(features, "--field", field) : -1;
     if (const std::string_view contents = index < 0 ? "" : NonNumericContents(features, index); !contents.empty()) {
         throw Failure("--field: " + field + " of " + options.source + " holds " + std::string(contents) +
                       ", not distances");
     }
-    int32_t shapes = 0, without = 0, inward = 0;
+    int32_t shapes = 0, without = 0, left_out = 0;
+    InwardPolygons polygons;
     std::vector<std::pair<ShapeKind, int32_t>> below{{ShapeKind::Points, 0}, {ShapeKind::Lines, 0}};
     ComPtr<IFeatureCursor> cursor;
     Check(layer->Search(taken, VARIANT_TRUE, cursor.Put()), options.source);
@@ -114,12 +120,13 @@ int32_t RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQuer
         const Variant value = index < 0 ? Variant() : Get(feature.As<IRow>(), &IRow::GetValue, index);
         const double distance = index < 0 ? options.distance.value_or(0) : value.HasValue() ? value.ToDouble() : 0;
         if (distance == 0 || std::isnan(distance)) ++without;
-        if (distance >= 0) continue;
         const GeometryType type = Get(shape, &IGeometry::GetGeometryType);
         if (type == GeometryType::Polygon) {
-            ++inward;
-        } else {
+            ++polygons.all;
+            if (distance < 0) ++polygons.inward;
+        } else if (distance < 0) {
             ++below[type == GeometryType::Point || type == GeometryType::Multipoint ? 0 : 1].second;
+            ++left_out;
         }
     }
     const std::string share = " of " + Grouped(shapes) + " features of " + options.source;
@@ -127,9 +134,8 @@ int32_t RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQuer
         throw Failure("--field: " + field + " is empty or 0 in " + Grouped(without) + share +
                       ", which would get no buffer");
     }
+    if (left_out == 0) return polygons;
     std::erase_if(below, [](const auto& kind) { return kind.second == 0; });
-    if (below.empty()) return inward;
-    const int32_t left_out = below.front().second + (below.size() > 1 ? below.back().second : 0);
     if (index < 0) {
         throw Failure("--distance: only polygons can be buffered inward, and " + Grouped(left_out) + share +
                       " are points or lines");
@@ -140,7 +146,7 @@ int32_t RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQuer
     }
     Note("buffer left out the " + CountedShapes(below) + " of " + options.source + " whose " + field +
          " is below 0: only polygons can be buffered inward");
-    return inward;
+    return polygons;
 }
 
 /// A distance as the option gave it, in one style of numbers.
@@ -161,9 +167,12 @@ std::string ShareOfPolygons(int32_t share, int32_t all) {
 /// An inward buffer of a polygon that is nowhere wider than twice the distance is empty, and the tool stores none for
 /// it; so the note says how many it wiped out, and of rings, which rings. Dissolved buffers no longer tell their
 /// polygons apart, so of them only a ring or an output that holds nothing is told.
-void NoteWipedOut(IDatasetName* name, const BufferOptions& options, int32_t inward) {
+void NoteWipedOut(IDatasetName* name, const BufferOptions& options, InwardPolygons polygons) {
     const auto written = WrittenFeatures(name, options.output);
-    const std::string of_source = " of " + options.source;
+    const int32_t inward = polygons.inward;
+    // Of a distance field that takes some polygons outward, those that it takes inward.
+    const std::string of_source =
+        " of " + options.source + (polygons.inward < polygons.all ? " whose " + *options.field + " is below 0" : "");
     const std::string holds_none = ", so " + options.output.path + " holds no features";
     if (!options.rings) {
         const std::string buffer =
@@ -298,8 +307,9 @@ void Buffer(const BufferOptions& options) {
     }
     // Of data that mixes kinds, an inward buffer takes the polygons, and the parts of collections that are polygons.
     const ComPtr<IQueryFilter> taken = InwardKind(layer, options);
-    const int32_t inward =
-        options.field || *options.distance < 0 ? RequireBuffersOfAll(layer, features, taken, options) : 0;
+    const InwardPolygons inward = options.field || *options.distance < 0
+                                      ? RequireBuffersOfAll(layer, features, taken, options)
+                                      : InwardPolygons{};
     ComPtr<IFeatureCursor> cursor;
     Check(layer->Search(taken, VARIANT_TRUE, cursor.Put()), options.source);
 
@@ -324,7 +334,7 @@ void Buffer(const BufferOptions& options) {
         if (result == S_FALSE && Supports<IGeographicSystem>(reference)) {
             throw Failure(FeatureOffTheEarth(layer, reference, options.source));
         }
-        if (SUCCEEDED(result) && inward > 0) NoteWipedOut(name, options, inward);
+        if (SUCCEEDED(result) && inward.inward > 0) NoteWipedOut(name, options, inward);
         return result;
     });
 }
