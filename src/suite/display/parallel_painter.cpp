@@ -412,8 +412,8 @@ bool ParallelPainter::Hand(std::shared_ptr<const RecordedPath> path, bool stroke
         shared.pending.push_back({operation, box, Band{}, points});
     } else {
         for (double top = first; top < box.bottom; top += rows) {
-            Shared::Entry& entry =
-                shared.pending.emplace_back(operation, box, Band{top, top + rows}, top == first ? points : 0);
+            Shared::Entry& entry = shared.pending.emplace_back(
+                Shared::Entry{operation, box, Band{top, top + rows}, top == first ? points : 0});
             entry.box.top = std::max(box.top, top);
             // Beside the next band, but not meeting it.
             entry.box.bottom = std::min(box.bottom, std::nextafter(top + rows, top));
