@@ -573,41 +573,66 @@ WKSEnvelope BoundsOfAll(const std::vector<GeosPolygon>& polygons) {
     return bounds;
 }
 
-/// Null when GEOS fails.
-GeosPtr UniteInOne(std::vector<GeosPolygon> polygons) {
+/// The polygons of a union, or none when GEOS fails.
+using United = std::optional<std::vector<GeosPolygon>>;
+
+United PolygonsOfUnion(GEOSGeometry* result) {
+    if (!result) return std::nullopt;
+    return PolygonsOf(GeosPtr(result).get());
+}
+
+United UniteInOne(std::vector<GeosPolygon> polygons) {
     std::vector<GeosPtr> members;
     for (GeosPolygon& polygon : polygons) members.push_back(std::move(polygon.geometry));
     const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members));
-    return GeosPtr(GEOSUnaryUnion_r(GeosContext(), all.get()));
+    return PolygonsOfUnion(GEOSUnaryUnion_r(GeosContext(), all.get()));
 }
 
 /// The union of two unions. A polygon of either that reaches not into the bounds of the other meets none of it, and
-/// is kept out of the overlay. Null when GEOS fails.
-GeosPtr UniteTwo(const GEOSGeometry* a, const GEOSGeometry* b) {
-    std::vector<GeosPolygon> first = PolygonsOf(a), second = PolygonsOf(b);
+/// is kept out of the overlay.
+United UniteTwo(std::vector<GeosPolygon> first, std::vector<GeosPolygon> second) {
     const WKSEnvelope first_bounds = BoundsOfAll(first), second_bounds = BoundsOfAll(second);
-    std::vector<GeosPtr> apart, overlaid[2];
-    for (GeosPolygon& polygon : first)
-        (polygon.bounds.Intersects(second_bounds) ? overlaid[0] : apart).push_back(std::move(polygon.geometry));
-    for (GeosPolygon& polygon : second)
-        (polygon.bounds.Intersects(first_bounds) ? overlaid[1] : apart).push_back(std::move(polygon.geometry));
-    if (!overlaid[0].empty() && !overlaid[1].empty()) {
+    std::vector<GeosPolygon> apart;
+    std::vector<GeosPtr> overlaid[2];
+    for (GeosPolygon& polygon : first) {
+        if (polygon.bounds.Intersects(second_bounds)) {
+            overlaid[0].push_back(std::move(polygon.geometry));
+        } else {
+            apart.push_back(std::move(polygon));
+        }
+    }
+    for (GeosPolygon& polygon : second) {
+        if (polygon.bounds.Intersects(first_bounds)) {
+            overlaid[1].push_back(std::move(polygon.geometry));
+        } else {
+            apart.push_back(std::move(polygon));
+        }
+    }
+    if (overlaid[0].empty() || overlaid[1].empty()) {
+        for (auto& side : overlaid) {
+            for (GeosPtr& polygon : side) {
+                const WKSEnvelope bounds = BoundsOfGeos(polygon.get());
+                apart.push_back({std::move(polygon), bounds});
+            }
+        }
+        return apart;
+    }
+    United united = [&] {
+        // The inputs go as soon as the overlay is done.
         const GeosPtr one = CollectGeos(GEOS_MULTIPOLYGON, std::move(overlaid[0]));
         const GeosPtr other = CollectGeos(GEOS_MULTIPOLYGON, std::move(overlaid[1]));
-        GeosPtr united(GEOSUnion_r(GeosContext(), one.get(), other.get()));
-        if (!united) return nullptr;
-        apart.push_back(std::move(united));
-    } else {
-        for (auto& side : overlaid) std::ranges::move(side, std::back_inserter(apart));
-    }
-    return CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(apart));
+        return PolygonsOfUnion(GEOSUnion_r(GeosContext(), one.get(), other.get()));
+    }();
+    if (!united) return std::nullopt;
+    std::ranges::move(*united, std::back_inserter(apart));
+    return apart;
 }
 
 /// The union of polygons that meet, half by half: the halves lie on either side of a line across the longer side of
 /// their bounds, so that each overlay meets only what lies near that line, and with more than one of `threads` they
 /// are united side by side. A union of all at once works through each of the many buffers that overlap in a
-/// continent again at every step, one after the other. Null when GEOS fails.
-GeosPtr UniteInHalves(std::vector<GeosPolygon> polygons, unsigned threads) {
+/// continent again at every step, one after the other.
+United UniteInHalves(std::vector<GeosPolygon> polygons, unsigned threads) {
     if (polygons.size() <= kPolygonsInOneOverlay) return UniteInOne(std::move(polygons));
     const WKSEnvelope bounds = BoundsOfAll(polygons);
     const bool across = bounds.Width() >= bounds.Height();
@@ -620,7 +645,7 @@ GeosPtr UniteInHalves(std::vector<GeosPolygon> polygons, unsigned threads) {
     std::vector<GeosPolygon> second(std::make_move_iterator(half), std::make_move_iterator(polygons.end()));
     polygons.erase(half, polygons.end());
 
-    GeosPtr first_united, second_united;
+    United first_united, second_united;
     if (threads < 2 || PointsOf(polygons) + PointsOf(second) < kPointsForThreads) {
         first_united = UniteInHalves(std::move(polygons), 1);
         if (first_united) second_united = UniteInHalves(std::move(second), 1);
@@ -638,8 +663,8 @@ GeosPtr UniteInHalves(std::vector<GeosPolygon> polygons, unsigned threads) {
         }
         if (failure) std::rethrow_exception(failure);
     }
-    if (!first_united || !second_united) return nullptr;
-    return UniteTwo(first_united.get(), second_united.get());
+    if (!first_united || !second_united) return std::nullopt;
+    return UniteTwo(std::move(*first_united), std::move(*second_united));
 }
 
 /// The union of polygons. Only polygons that meet are overlaid, in groups that meet no other; the rest are taken as
@@ -662,9 +687,9 @@ GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
         }
         std::vector<GeosPolygon> members;
         for (const size_t member : group) members.push_back(std::move(polygons[member]));
-        GeosPtr one = UniteInHalves(std::move(members), threads);
+        United one = UniteInHalves(std::move(members), threads);
         if (!one) return nullptr;
-        united.push_back(std::move(one));
+        for (GeosPolygon& polygon : *one) united.push_back(std::move(polygon.geometry));
     }
     return CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(united));
 }
