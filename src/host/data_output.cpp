@@ -68,10 +68,11 @@ void WriteDataOutputs(const DataOutput& output, const std::vector<std::string>& 
             throw Failure(TellOf(failure.what(), staged.string(), output.path));
         }
     }
-    const PlacingOutputs placing;
+    PlacingOutputs placing;
     if (WasInterrupted()) return;
     fs::rename(staged, target, error);
     if (error) throw Failure("cannot write " + output.path + ": " + error.message());
+    placing.Placed();
 }
 
 }  // namespace oxar::host

@@ -351,11 +351,12 @@ void Draw(const DrawOptions& options) {
         if (auto told = TellOfSource(WithoutSubject(failure.what(), options.output), opened)) throw Failure(*told);
         throw Failure(TellOf(failure.what(), draft.Path().string(), options.output));
     }
-    const PlacingOutputs placing;
+    PlacingOutputs placing;
     if (WasInterrupted()) return;
     if (!options.save.empty()) SaveMap(map, options.save);
     std::filesystem::rename(draft.Path(), output, error);
     if (error) throw Failure("cannot write " + options.output + ": " + error.message());
+    placing.Placed();
 }
 
 void AddSurroundOptions(CLI::App& draw, SurroundOptions& surrounds) {

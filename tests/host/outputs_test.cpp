@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 
 #include "host_test.h"
@@ -307,6 +309,51 @@ TEST_F(HostOutputs, WritesATileOnlyUnderTheNameOfItsFormat) {
     Shell("rm -f tile.png");
     ExpectRefusal("cache tile clear 0 0 0 -o tile.png", 1, "clear: the tile is neither a PNG nor a JPEG picture");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "tile.png"));
+}
+
+// A build, a drawing or a data command is stopped right after its last output took its name: the output is whole and in
+// place, so the command says so by its success, and is what a run that nobody stopped writes.
+TEST_F(HostOutputs, ACommandStoppedOnceItsOutputIsInPlaceSucceeds) {
+    const std::string preload = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                                BuiltFile("lib/libsignal_after_rename.so").string() + "' ";
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    const struct {
+        std::string arguments;  ///< OUT stands for the output
+        std::string last;       ///< the name that the last output takes
+    } kCases[] = {
+        {"draw countries.gpkg --size 80x40 -o OUT.png", "stopped.png"},
+        {"draw countries.gpkg --size 80x40 -o OUT.png --save OUT.oxm", "stopped.png"},
+        {"cache build countries.gpkg -o OUT --levels 0", "/_alllayers/0/0/0.png"},
+        {"combine countries.gpkg -o OUT.gpkg", "stopped.gpkg"},
+    };
+    const auto in = [](std::string text, const std::string& output) {
+        for (size_t at; (at = text.find("OUT")) != text.npos;) text.replace(at, 3, output);
+        return text;
+    };
+    for (const auto& [arguments, last] : kCases) {
+        Shell("rm -rf calm* stopped*");
+        Succeeds(in(arguments, "calm"));
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(arguments + ", signal " + std::to_string(signal));
+            Shell("rm -rf stopped*");
+            const CommandResult stopped =
+                Shell(preload + "OXAR_TEST_RENAMED_TO=" + last + " OXAR_TEST_SIGNAL=" + std::to_string(signal) + " " +
+                      program + in(arguments, "stopped") + " >/dev/null");
+            EXPECT_EQ(stopped.exit_code, 0) << stopped.output;
+            EXPECT_EQ(stopped.output, "");
+            EXPECT_EQ(Shell("find . -name '*.part*' -o -name '*.lock'").output, "");
+            // Each file as an independent reader finds it, under one name.
+            const auto described = [&](const std::string& output) {
+                return Shell("find " + output +
+                             "* -type f | sort | while read -r f; do echo \"$f\"; case $f in "
+                             "*.gpkg) ogrinfo -q -al -geom=SUMMARY \"$f\";; *) md5sum <\"$f\";; esac; done | sed "
+                             "s/" +
+                             output + "/OUT/g")
+                    .output;
+            };
+            EXPECT_EQ(described("stopped"), described("calm"));
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 /// Put before the C library of a program, signals the program itself at a chosen moment of its work: right after it
-/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, opened a file whose name holds OXAR_TEST_OPENED,
-/// or deleted a file whose name ends in OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL. So a test can
-/// stop a program at that exact moment, whatever the speed of the machine.
+/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, renamed one to a name that ends in
+/// OXAR_TEST_RENAMED_TO, opened a file whose name holds OXAR_TEST_OPENED, or deleted a file whose name ends in
+/// OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL. So a test can stop a program at that exact moment,
+/// whatever the speed of the machine.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -46,6 +47,7 @@ extern "C" int renameat2(int from_folder, const char* from, int to_folder, const
     static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
     const int result = next(from_folder, from, to_folder, to, flags);
     if (result == 0) SignalWhenNamed(from);
+    if (result == 0) SignalWhenNamed(to, "OXAR_TEST_RENAMED_TO");
     return result;
 }
 
@@ -54,6 +56,7 @@ extern "C" int rename(const char* from, const char* to) {
     static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     const int result = next(from, to);
     if (result == 0) SignalWhenNamed(from);
+    if (result == 0) SignalWhenNamed(to, "OXAR_TEST_RENAMED_TO");
     return result;
 }
 
