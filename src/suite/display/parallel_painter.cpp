@@ -22,8 +22,8 @@ constexpr size_t kMostThreads = 8;
 constexpr double kAntialiasing = 2;
 /// Operations waiting to be drawn, and the points of their paths, at most: beyond that the shapes are read no sooner
 /// than drawn, and their copies would take memory.
-constexpr size_t kMostWaiting = 64;
-constexpr size_t kMostWaitingData = size_t{1} << 16;
+constexpr size_t kMostWaiting = 256;
+constexpr size_t kMostWaitingData = size_t{1} << 20;
 
 using Clip = std::vector<cairo_rectangle_t>;
 
