@@ -16,6 +16,7 @@ set_target_properties(oxar_headers PROPERTIES EXPORT_NAME headers)
 target_compile_features(oxar_headers INTERFACE cxx_std_20)
 
 install(TARGETS oxarCarto oxarSuite oxarmap)
+install(FILES $<TARGET_FILE:oxarCarto>.libraries $<TARGET_FILE:oxarSuite>.libraries TYPE LIB)
 install(TARGETS oxarPlatform oxar_headers EXPORT oxarCarto INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/oxar TYPE INCLUDE)
 

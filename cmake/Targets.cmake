@@ -39,6 +39,11 @@ function(oxar_server name)
         set_target_properties(${name} PROPERTIES PREFIX "")
     else()
         target_link_options(${name} PRIVATE LINKER:--exclude-libs,ALL)
+        # The libraries that the server stands on, in the order in which its loader opens them.
+        add_custom_command(TARGET ${name} POST_BUILD
+                           COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> -DOBJDUMP=${CMAKE_OBJDUMP}
+                                   -P ${PROJECT_SOURCE_DIR}/cmake/LoadOrder.cmake
+                           VERBATIM)
     endif()
     # A sanitizer's runtime comes with the program, so its symbols stay open in a library.
     if(NOT WIN32 AND NOT OXAR_SANITIZE)

@@ -87,18 +87,27 @@ void SetRings(IFeatureCursorBuffer2* tool, const BufferOptions& options, ISpatia
         ToVariantBool(*options.distance > 0 && !Supports<IGeographicSystem>(reference)));
 }
 
-/// The tool gives no buffer to a feature whose distance is empty, 0 or no number, nor to a point or a line whose
-/// distance is below 0, and says nothing of it; so such a feature is refused here. A source of mixed shapes is taken
-/// for the type of its first, so each shape is looked at.
-void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQueryFilter* taken,
-                         const BufferOptions& options) {
+/// The polygons of a source, and those among them that a negative distance buffers inward.
+struct InwardPolygons {
+    int32_t all = 0;
+    int32_t inward = 0;
+};
+
+/// The tool gives no buffer to a feature whose distance is empty, 0 or no number, and says nothing of it; so such a
+/// feature is refused here. It gives none either to a point or a line whose distance is below 0: of a distance field,
+/// those are left out with a note, unless no other feature is left. A source of mixed shapes is taken for the type of
+/// its first, so each shape is looked at.
+InwardPolygons RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQueryFilter* taken,
+                                   const BufferOptions& options) {
     const std::string field = options.field.value_or("");
     const int32_t index = options.field ? RequireField(features, "--field", field) : -1;
     if (const std::string_view contents = index < 0 ? "" : NonNumericContents(features, index); !contents.empty()) {
         throw Failure("--field: " + field + " of " + options.source + " holds " + std::string(contents) +
                       ", not distances");
     }
-    int32_t shapes = 0, without = 0, below = 0;
+    int32_t shapes = 0, without = 0, left_out = 0;
+    InwardPolygons polygons;
+    std::vector<std::pair<ShapeKind, int32_t>> below{{ShapeKind::Points, 0}, {ShapeKind::Lines, 0}};
     ComPtr<IFeatureCursor> cursor;
     Check(layer->Search(taken, VARIANT_TRUE, cursor.Put()), options.source);
     while (true) {
@@ -111,21 +120,107 @@ void RequireBuffersOfAll(IFeatureLayer* layer, IFeatureClass* features, IQueryFi
         const Variant value = index < 0 ? Variant() : Get(feature.As<IRow>(), &IRow::GetValue, index);
         const double distance = index < 0 ? options.distance.value_or(0) : value.HasValue() ? value.ToDouble() : 0;
         if (distance == 0 || std::isnan(distance)) ++without;
-        if (distance < 0 && Get(shape, &IGeometry::GetGeometryType) != GeometryType::Polygon) ++below;
+        const GeometryType type = Get(shape, &IGeometry::GetGeometryType);
+        if (type == GeometryType::Polygon) {
+            ++polygons.all;
+            if (distance < 0) ++polygons.inward;
+        } else if (distance < 0) {
+            ++below[type == GeometryType::Point || type == GeometryType::Multipoint ? 0 : 1].second;
+            ++left_out;
+        }
     }
     const std::string share = " of " + Grouped(shapes) + " features of " + options.source;
     if (without > 0) {
         throw Failure("--field: " + field + " is empty or 0 in " + Grouped(without) + share +
                       ", which would get no buffer");
     }
-    if (below > 0 && index >= 0) {
-        throw Failure("--field: " + field + " is below 0 in " + Grouped(below) + share +
-                      ", and only polygons can be buffered inward");
-    }
-    if (below > 0) {
-        throw Failure("--distance: only polygons can be buffered inward, and " + Grouped(below) + share +
+    if (left_out == 0) return polygons;
+    std::erase_if(below, [](const auto& kind) { return kind.second == 0; });
+    if (index < 0) {
+        throw Failure("--distance: only polygons can be buffered inward, and " + Grouped(left_out) + share +
                       " are points or lines");
     }
+    if (left_out == shapes) {
+        throw Failure("--field: " + field + " is below 0 in " + Grouped(left_out) + share +
+                      ", and only polygons can be buffered inward");
+    }
+    Note("buffer left out the " + CountedShapes(below) + " of " + options.source + " whose " + field +
+         " is below 0: only polygons can be buffered inward");
+    return polygons;
+}
+
+/// A distance as the option gave it, in one style of numbers.
+std::string DistanceText(double distance) {
+    if (distance == std::trunc(distance) && std::abs(distance) < 1e15) {
+        return (distance < 0 ? "-" : "") + Grouped(static_cast<int64_t>(std::abs(distance)));
+    }
+    char digits[32];
+    return {digits, std::to_chars(std::begin(digits), std::end(digits), distance).ptr};
+}
+
+/// "the 1 polygon", "all 5 polygons" or "3 of 5 polygons".
+std::string ShareOfPolygons(int32_t share, int32_t all) {
+    if (share < all) return Grouped(share) + " of " + Grouped(all) + (all == 1 ? " polygon" : " polygons");
+    return all == 1 ? "the 1 polygon" : "all " + Grouped(all) + " polygons";
+}
+
+/// An inward buffer of a polygon that is nowhere wider than twice the distance is empty, and the tool stores none for
+/// it; so the note says how many it wiped out, and of rings, which rings. Dissolved buffers no longer tell their
+/// polygons apart, so of them only a ring or an output that holds nothing is told.
+void NoteWipedOut(IDatasetName* name, const BufferOptions& options, InwardPolygons polygons) {
+    const auto written = WrittenFeatures(name, options.output);
+    const int32_t inward = polygons.inward;
+    // Of a distance field that takes some polygons outward, those that it takes inward.
+    const std::string of_source =
+        " of " + options.source + (polygons.inward < polygons.all ? " whose " + *options.field + " is below 0" : "");
+    const std::string holds_none = ", so " + options.output.path + " holds no features";
+    if (!options.rings) {
+        const std::string buffer =
+            options.field ? "buffer by " + *options.field : "buffer of " + DistanceText(*options.distance) + " m";
+        const int32_t all = Get(written, &IFeatureClass::GetFeatureCount, nullptr);
+        if (all == 0) {
+            Note(buffer + " wiped out " + ShareOfPolygons(inward, inward) + of_source + holds_none);
+            return;
+        }
+        if (options.dissolve) return;
+        // Of a distance field, the buffers of those with a negative distance.
+        const auto filter = options.field ? MakeQueryFilter(u"BufferDist < 0") : nullptr;
+        const int32_t left = options.field ? Get(written, &IFeatureClass::GetFeatureCount, filter) : all;
+        if (left < inward) Note(buffer + " wiped out " + ShareOfPolygons(inward - left, inward) + of_source);
+        return;
+    }
+    // Ring k lies between (k - 1) and k times the distance, and its inner edge is in FromBufDst.
+    const int32_t rings = *options.rings;
+    const double distance = *options.distance;
+    std::vector<int32_t> left(rings + 1);
+    const auto filter = MakeQueryFilter(u"");
+    filter->SetSubFields(BString(u"FromBufDst"));
+    ComPtr<IFeatureCursor> cursor;
+    Check(written->SearchFeatures(filter, VARIANT_TRUE, cursor.Put()), options.output.path);
+    const int32_t from = IndexOfField(cursor, u"FromBufDst");
+    while (true) {
+        ComPtr<IFeature> feature;
+        Check(cursor->NextFeature(feature.Put()), options.output.path);
+        if (!feature) break;
+        const int64_t ring = std::llround(Get(feature.As<IRow>(), &IRow::GetValue, from).ToDouble() / distance);
+        if (ring >= 1 && ring <= rings) ++left[ring];
+    }
+    // Neighbouring rings that are wiped out of as many polygons are told as one stretch.
+    std::vector<std::string> wiped;
+    int32_t wiped_rings = 0;
+    for (int32_t ring = 1; ring <= rings;) {
+        const auto lost = [&](int32_t k) { return options.dissolve ? (left[k] == 0 ? inward : 0) : inward - left[k]; };
+        const int32_t first = ring, count = lost(ring);
+        while (ring <= rings && lost(ring) == count) ++ring;
+        if (count <= 0) continue;
+        wiped_rings += ring - first;
+        wiped.push_back("from " + DistanceText(distance * (first - 1)) + " to " + DistanceText(distance * (ring - 1)) +
+                        " m in " + ShareOfPolygons(count, inward));
+    }
+    if (wiped.empty()) return;
+    const bool none = std::ranges::count(left, 0) == rings + 1;
+    Note("buffer of " + Grouped(rings) + " rings of " + DistanceText(distance) + " m wiped out the " +
+         (wiped_rings == 1 ? "ring " : "rings ") + Listed(wiped) + of_source + (none ? holds_none : ""));
 }
 
 /// Null for every feature; of data that mixes kinds, a filter of its polygons for an inward buffer, with a note of what
@@ -194,6 +289,7 @@ void Buffer(const BufferOptions& options) {
     if (!features) throw Failure(options.source + " holds no features");
     RequireRows(features.As<ITable>(), options.source);
     RequireShapes(features, options.source);
+    RequireShownFeatures(layer, options.source);
     // Without one, the distance would be taken in whatever units the coordinates happen to have.
     if (!Supports<IProjectedSystem>(reference) && !Supports<IGeographicSystem>(reference)) {
         throw Failure(WithoutCoordinateSystem(options.source) + ", so " + (options.field ? "--field" : "--distance") +
@@ -211,7 +307,9 @@ void Buffer(const BufferOptions& options) {
     }
     // Of data that mixes kinds, an inward buffer takes the polygons, and the parts of collections that are polygons.
     const ComPtr<IQueryFilter> taken = InwardKind(layer, options);
-    if (options.field || *options.distance < 0) RequireBuffersOfAll(layer, features, taken, options);
+    const InwardPolygons inward = options.field || *options.distance < 0
+                                      ? RequireBuffersOfAll(layer, features, taken, options)
+                                      : InwardPolygons{};
     ComPtr<IFeatureCursor> cursor;
     Check(layer->Search(taken, VARIANT_TRUE, cursor.Put()), options.source);
 
@@ -236,6 +334,7 @@ void Buffer(const BufferOptions& options) {
         if (result == S_FALSE && Supports<IGeographicSystem>(reference)) {
             throw Failure(FeatureOffTheEarth(layer, reference, options.source));
         }
+        if (SUCCEEDED(result) && inward.inward > 0) NoteWipedOut(name, options, inward);
         return result;
     });
 }

@@ -132,7 +132,10 @@ void Dissolve(const DissolveOptions& options) {
     RequireRows(table, options.source);
     // Each kind of shape is dissolved on its own, into a layer of its kind; the kinds share the source's fields.
     std::optional<SourceKinds> kinds;
-    if (of_features) kinds.emplace(options.source, options.output.path);
+    if (of_features) {
+        kinds.emplace(options.source, options.output.path);
+        RequireShownFeatures(kinds->Whole(), options.source);
+    }
     std::vector<ShapeKind> taken;
     for (const auto& kind : kinds ? kinds->Kinds() : std::vector<SourceKinds::Kind>{}) taken.push_back(kind.kind);
     const std::string summaries = SummariesOf(of_features ? kinds->Whole().As<ITable>() : table, options);
@@ -153,8 +156,10 @@ void Combine(const CombineOptions& options) {
     for (const std::string& source : options.sources) {
         sources.push_back(std::make_unique<SourceKinds>(source, options.output.path));
         // The first source gives the output its fields and kind of shape; a later one without features adds none.
-        if (&source == &options.sources.front())
+        if (&source == &options.sources.front()) {
             RequireRows(Get(sources.back()->Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), source);
+            RequireShownFeatures(sources.back()->Whole(), source);
+        }
     }
     // Where the sources mix kinds, each kind of every source goes to a layer of its kind, with the first's fields.
     std::vector<ShapeKind> kinds;
@@ -210,10 +215,30 @@ void Overlay(const OverlayOptions& options) {
     SourceKinds overlay(options.overlay, options.output.path);
     RequireRows(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass).As<ITable>(), options.overlay);
     RequireShapes(Get(overlay.Whole(), &IFeatureLayer::GetFeatureClass), options.overlay);
+    RequireShownFeatures(input.Whole(), options.input);
+    RequireShownFeatures(overlay.Whole(), options.overlay);
+    // The layers of the output that hold nothing, as where no shape overlaps another; their kinds when they are many.
+    std::vector<std::string> empty_layers;
+    std::vector<std::string> empty_kinds;
     const auto run = [&](IFeatureLayer* cut, IFeatureLayer* by, IDatasetName* name) {
         ComPtr<IFeatureClass> output;
-        return std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), As<ITable>(cut), VARIANT_FALSE,
-                           As<ITable>(by), VARIANT_FALSE, kNoSnapping, As<IFeatureClassName>(name), output.Put());
+        const HRESULT result =
+            std::invoke(operation, MakeGeoprocessor(u"Overlaying..."), As<ITable>(cut), VARIANT_FALSE, As<ITable>(by),
+                        VARIANT_FALSE, kNoSnapping, As<IFeatureClassName>(name), output.Put());
+        if (SUCCEEDED(result) &&
+            Get(WrittenFeatures(name, options.output), &IFeatureClass::GetFeatureCount, nullptr) == 0)
+            empty_layers.push_back(ToUtf8(Get(name, &IDatasetName::GetName).View()));
+        return result;
+    };
+    const auto note_empty = [&](size_t parts) {
+        if (empty_layers.empty()) return;
+        std::string note = "overlay " + options.operation + " left nothing";
+        if (empty_layers.size() < parts) note += " of the " + Listed(empty_kinds) + " of " + options.input;
+        note += ", as ";
+        note += empty_layers.size() < parts ? "none overlaps " : "no shape of " + options.input + " overlaps ";
+        note += options.overlay + ": ";
+        note += empty_layers.size() < parts ? Listed(empty_layers) : options.output.path;
+        Note(note + (empty_layers.size() == 1 || empty_layers.size() == parts ? " holds" : " hold") + " no features");
     };
     // Each kind of the input is cut by the kinds of the overlay that can cut it, into a layer of its kind.
     std::vector<std::pair<ShapeKind, std::vector<ShapeKind>>> runs;
@@ -242,6 +267,7 @@ void Overlay(const OverlayOptions& options) {
     if (!input.IsMixed() && !overlay.IsMixed()) {
         WriteDataOutput(options.output, {options.input, options.overlay}, CLSID_FeatureClassName,
                         [&](IDatasetName* name) { return run(input.Whole(), overlay.Whole(), name); });
+        note_empty(1);
         return;
     }
     std::vector<ShapeKind> kinds;
@@ -251,11 +277,15 @@ void Overlay(const OverlayOptions& options) {
                      [&](IDatasetName* name, size_t position) -> HRESULT {
                          const auto& [kind, cutting] = runs[position];
                          const auto cut = input.LayerOf(kind);
-                         if (cutting.size() == 1) return run(cut, overlay.LayerOf(cutting.front()), name);
+                         const size_t were_empty = empty_layers.size();
                          // The overlay's kinds that can cut it are read together, so that a clip keeps each feature
                          // once, with what any of them covers.
-                         return run(cut, overlay.Whole(), name);
+                         const HRESULT result =
+                             run(cut, cutting.size() == 1 ? overlay.LayerOf(cutting.front()) : overlay.Whole(), name);
+                         if (empty_layers.size() > were_empty) empty_kinds.emplace_back(WordFor(kind));
+                         return result;
                      });
+    note_empty(parts.size());
     if (!left_of_input.empty() || !left_of_overlay.empty()) {
         std::string left;
         if (!left_of_input.empty()) left = CountedShapes(left_of_input) + " of " + options.input;
@@ -352,6 +382,7 @@ void Nearest(const NearestOptions& options) {
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
     RequireRows(features.As<ITable>(), options.source);
     RequireShapes(features, options.source);
+    RequireShownFeatures(layer, options.source);
     const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
     const WKSPoint given = ParsePoint("X,Y", options.place);
     const auto geographic = As<IGeographicSystem>(reference);

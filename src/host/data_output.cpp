@@ -74,4 +74,12 @@ void WriteDataOutputs(const DataOutput& output, const std::vector<std::string>& 
     if (error) throw Failure("cannot write " + output.path + ": " + error.message());
 }
 
+ComPtr<IFeatureClass> WrittenFeatures(IDatasetName* name, const DataOutput& output) {
+    ComPtr<IUnknown> dataset;
+    Check(As<IName>(name)->Open(dataset.Put()), output.path);
+    auto features = dataset.As<IFeatureClass>();
+    if (!features) throw Failure(output.path + " holds no features");
+    return features;
+}
+
 }  // namespace oxar::host

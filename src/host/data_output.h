@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "oxar/suite/geodatabase.h"
 #include "oxar/suite/names.h"
 
 namespace CLI {
@@ -33,5 +34,8 @@ void WriteDataOutput(const DataOutput& output, const std::vector<std::string>& s
 void WriteDataOutputs(const DataOutput& output, const std::vector<std::string>& sources, REFCLSID kind,
                       const std::vector<std::string>& parts,
                       const std::function<HRESULT(IDatasetName*, size_t)>& write);
+
+/// The feature class that `write` has made under the name, to count what it holds.
+ComPtr<IFeatureClass> WrittenFeatures(IDatasetName* name, const DataOutput& output);
 
 }  // namespace oxar::host

@@ -285,7 +285,24 @@ void RequireSymbolsForPoints(ILayer* layer, const std::string& source) {
                   " has symbols for areas or lines, which draw none of the points that its data holds");
 }
 
-/// A layer whose clause meets no feature with a shape any more is left out of the map, which may then be blank.
+/// The file as the command line names it.
+std::string AsGiven(const std::string& file, const std::vector<std::string>& sources) {
+    std::error_code ignored;
+    for (const std::string& source : sources) {
+        if (!IsSavedMap(source) && fs::equivalent(fs::path(Split(source).path), fs::path(ToUtf16(file)), ignored))
+            return source;
+    }
+    return file;
+}
+
+}  // namespace
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return list;
+}
+
 void RequireShownFeatures(ILayer* layer, const std::string& source) {
     const auto features = As<IFeatureLayer>(layer);
     const auto definition = As<ILayerDefinition>(layer);
@@ -304,24 +321,6 @@ void RequireShownFeatures(ILayer* layer, const std::string& source) {
     }
     throw Failure(source + ": layer " + ToUtf8(Get(layer, &ILayer::GetName).View()) +
                   " shows no feature: none with a shape meets " + ToUtf8(where.View()));
-}
-
-/// The file as the command line names it.
-std::string AsGiven(const std::string& file, const std::vector<std::string>& sources) {
-    std::error_code ignored;
-    for (const std::string& source : sources) {
-        if (!IsSavedMap(source) && fs::equivalent(fs::path(Split(source).path), fs::path(ToUtf16(file)), ignored))
-            return source;
-    }
-    return file;
-}
-
-}  // namespace
-
-std::string Listed(const std::vector<std::string>& names) {
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return list;
 }
 
 ComPtr<IFeatureLayer> OpenSourceLayer(const std::string& source) {

@@ -35,6 +35,10 @@ void RequireRows(ITable* table, const std::string& source);
 /// or measure.
 void RequireShapes(IFeatureClass* features, const std::string& source);
 
+/// A `Failure` that says so when the clause of a saved map's layer meets no feature with a shape any more: a map would
+/// be drawn without the layer, and a tool would have nothing to work on.
+void RequireShownFeatures(ILayer* layer, const std::string& source);
+
 /// A `Failure` that names --where when the table cannot run the clause; else whether a row meets it.
 bool RequireValidClause(ITable* table, const std::string& where);
 

@@ -266,7 +266,7 @@ TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
 }
 
 // The tool gives no buffer for a distance that is empty, 0 or not a number, nor for one below 0 of a point or a line:
-// features left out so would go unsaid.
+// features left out so would go unsaid, and where no other feature is left, nothing would be made.
 TEST_F(HostBuffer, RefusesADistanceFieldThatWouldLeaveFeaturesOut) {
     WriteBytes(folder_ / "out.gpkg", "earlier");
     const struct {
@@ -293,13 +293,6 @@ TEST_F(HostBuffer, RefusesADistanceFieldThatWouldLeaveFeaturesOut) {
     ExpectRefusal("buffer inward.geojson -o out.gpkg --overwrite --field reach", 1,
                   "--field: reach is below 0 in 1 of 1 features of inward.geojson, and only polygons can be buffered "
                   "inward");
-    // Each shape of a source of mixed shapes is buffered as what it is, and its own distance below 0 is for a polygon.
-    WriteBytes(folder_ / "mixed.geojson", R"({"type": "FeatureCollection", "features": [
-        {"type": "Feature", "properties": {"reach": -1000}, "geometry": {"type": "Polygon",
-            "coordinates": [[[7, 46.6], [7, 46.9], [12, 46.9], [12, 46.6], [7, 46.6]]]}},
-        {"type": "Feature", "properties": {"reach": -1000}, "geometry": {"type": "Point", "coordinates": [8, 46.7]}}]})");
-    ExpectRefusal("buffer mixed.geojson -o out.gpkg --overwrite --field reach", 1,
-                  "--field: reach is below 0 in 1 of 2 features of mixed.geojson, and only polygons");
     EXPECT_EQ(ReadBytes(folder_ / "out.gpkg"), "earlier");
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <numbers>
@@ -23,7 +24,14 @@ constexpr double kAntialiasing = 2;
 /// Operations waiting to be drawn, and the points of their paths, at most: beyond that the shapes are read no sooner
 /// than drawn, and their copies would take memory.
 constexpr size_t kMostWaiting = 256;
-constexpr size_t kMostWaitingData = size_t{1} << 20;
+constexpr size_t kMostWaitingData = size_t{1} << 18;
+/// A path of more points than this that spans more than two bands is drawn band by band, on several threads at once:
+/// the largest shapes take longest, and those after them that they meet wait for them.
+constexpr size_t kLeastPointsToCut = 2048;
+constexpr int kBandsPerThread = 1;
+/// Operations are handed over to the threads a few at a time.
+constexpr size_t kLeastPointsHandedOver = 4096;
+constexpr size_t kMostPending = 16;
 
 using Clip = std::vector<cairo_rectangle_t>;
 
@@ -80,10 +88,34 @@ struct Box {
     }
 };
 
-Box BoxOf(const RecordedPath& path, double reach) {
+/// Rows of pixels, from the top of one to the top of another, in the user's units.
+struct Band {
+    double top = 0;
+    double bottom = 0;
+
+    bool IsEmpty() const { return !(top < bottom); }
+    bool operator==(const Band&) const = default;
+};
+
+/// The clip that a thread's context has.
+struct Clipped {
+    std::shared_ptr<const Clip> clip;
+    Band band;
+};
+
+/// The box about the points, which leaves out those that are not numbers.
+Box BoxOf(const RecordedPath& path) {
     Box box;
-    for (const auto& [x, y] : path.points)
-        box = {std::fmin(box.left, x), std::fmin(box.top, y), std::fmax(box.right, x), std::fmax(box.bottom, y)};
+    for (const auto& [x, y] : path.points) {
+        box.left = x < box.left ? x : box.left;
+        box.top = y < box.top ? y : box.top;
+        box.right = x > box.right ? x : box.right;
+        box.bottom = y > box.bottom ? y : box.bottom;
+    }
+    return box;
+}
+
+Box Widened(const Box& box, double reach) {
     return {box.left - reach, box.top - reach, box.right + reach, box.bottom + reach};
 }
 
@@ -133,9 +165,9 @@ struct ParallelPainter::Operation {
 
 namespace {
 
-/// Draws an operation on a context over the image, which keeps the clip of the one before.
-void Draw(cairo_t* cairo, std::shared_ptr<const Clip>& clipped, const ParallelPainter::Operation& operation) {
-    if (clipped != operation.clip) {
+/// Draws an operation, or its part within a band, on a context over the image, which keeps the clip of the one before.
+void Draw(cairo_t* cairo, Clipped& clipped, const ParallelPainter::Operation& operation, const Band& band) {
+    if (clipped.clip != operation.clip || clipped.band != band) {
         cairo_reset_clip(cairo);
         if (operation.clip) {
             cairo_new_path(cairo);
@@ -143,7 +175,14 @@ void Draw(cairo_t* cairo, std::shared_ptr<const Clip>& clipped, const ParallelPa
                 cairo_rectangle(cairo, box.x, box.y, box.width, box.height);
             cairo_clip(cairo);
         }
-        clipped = operation.clip;
+        if (!band.IsEmpty()) {
+            double left = 0, top = 0, right = 0, bottom = 0;
+            cairo_clip_extents(cairo, &left, &top, &right, &bottom);
+            cairo_new_path(cairo);
+            cairo_rectangle(cairo, left, band.top, right - left, band.bottom - band.top);
+            cairo_clip(cairo);
+        }
+        clipped = {operation.clip, band};
     }
     cairo_new_path(cairo);
     size_t at = 0;
@@ -178,6 +217,9 @@ void Draw(cairo_t* cairo, std::shared_ptr<const Clip>& clipped, const ParallelPa
 struct ParallelPainter::Shared {
     struct Entry {
         std::shared_ptr<const Operation> operation;
+        Box box;            ///< What this entry can touch: the operation's box, or its part within the band.
+        Band band;          ///< Rows to keep to; none when empty.
+        size_t points = 0;  ///< Of the path, counted by the first entry of the operation.
         bool taken = false;
         bool drawn = false;
     };
@@ -186,11 +228,17 @@ struct ParallelPainter::Shared {
     std::condition_variable more;   ///< Another operation may be drawn, or the end has come.
     std::condition_variable drawn;  ///< An operation was drawn.
     std::deque<Entry> queue;
+    /// Entries that the painter keeps until it has enough of them to wake a thread for: each wake costs the painter
+    /// a call to the system, which for small shapes took longer than reading them.
+    std::vector<Entry> pending;
+    size_t pending_points = 0;
     bool handing = false;     ///< Whether the painter waits for the queue to get shorter.
     size_t waiting_data = 0;  ///< The points of the paths in the queue.
     bool ending = false;
     bool started = false;
     std::shared_ptr<const Clip> last_clip;
+    std::shared_ptr<const RecordedPath> last_path;
+    Box last_box;                   ///< Of the last path's points.
     std::vector<Context> contexts;  ///< One for each thread.
     std::vector<std::jthread> threads;
 
@@ -198,9 +246,9 @@ struct ParallelPainter::Shared {
     Entry* Next() {
         for (auto entry = queue.begin(); entry != queue.end(); ++entry) {
             if (entry->taken) continue;
-            const Box& box = entry->operation->box;
+            const Box& box = entry->box;
             if (std::none_of(queue.begin(), entry,
-                             [&](const Entry& earlier) { return !earlier.drawn && earlier.operation->box.Meets(box); }))
+                             [&](const Entry& earlier) { return !earlier.drawn && earlier.box.Meets(box); }))
                 return &*entry;
         }
         return nullptr;
@@ -208,7 +256,7 @@ struct ParallelPainter::Shared {
 
     void Work(size_t thread) {
         cairo_t* const cairo = contexts[thread].get();
-        std::shared_ptr<const Clip> clipped;
+        Clipped clipped;
         std::unique_lock hold(lock);
         for (;;) {
             Entry* entry = nullptr;
@@ -216,17 +264,17 @@ struct ParallelPainter::Shared {
             if (!entry) return;
             entry->taken = true;
             const std::shared_ptr<const Operation> operation = entry->operation;
+            const Band band = entry->band;
             // Each thread that takes an operation wakes the next while others are ready, so that one that ends
             // wakes one thread, not all.
             if (Next()) more.notify_one();
             hold.unlock();
-            Draw(cairo, clipped, *operation);
+            Draw(cairo, clipped, *operation, band);
             hold.lock();
             // The queue holds its entries where they are while others are added or removed at its ends.
             entry->drawn = true;
             const size_t before = queue.size();
-            for (; !queue.empty() && queue.front().drawn; queue.pop_front())
-                waiting_data -= queue.front().operation->path->points.size();
+            for (; !queue.empty() && queue.front().drawn; queue.pop_front()) waiting_data -= queue.front().points;
             if (queue.size() < before && handing) drawn.notify_one();
             if (Next()) more.notify_one();
         }
@@ -344,12 +392,41 @@ bool ParallelPainter::Hand(std::shared_ptr<const RecordedPath> path, bool stroke
         if (operation->cap == CAIRO_LINE_CAP_SQUARE) reach = std::max(reach, std::numbers::sqrt2);
         reach *= std::abs(operation->line_width) / 2;
     }
-    operation->box = BoxOf(*operation->path, reach + kAntialiasing);
+    // A shape is filled and then stroked with the same path.
+    if (shared.last_path != operation->path) {
+        shared.last_path = operation->path;
+        shared.last_box = BoxOf(*operation->path);
+    }
+    operation->box = Widened(shared.last_box, reach + kAntialiasing);
 
     if (!shared.started) {
         cairo_surface_flush(target_);
         shared.started = true;
     }
+    const Box box = operation->box;
+    const double rows =
+        std::ceil(double(cairo_image_surface_get_height(target_)) / double(kBandsPerThread * shared.contexts.size()));
+    const double first = std::floor(box.top / rows) * rows;
+    const size_t points = operation->path->points.size();
+    if (points < kLeastPointsToCut || box.bottom - first <= 2 * rows) {
+        shared.pending.push_back({operation, box, Band{}, points});
+    } else {
+        for (double top = first; top < box.bottom; top += rows) {
+            Shared::Entry& entry = shared.pending.emplace_back(
+                Shared::Entry{operation, box, Band{top, top + rows}, top == first ? points : 0});
+            entry.box.top = std::max(box.top, top);
+            // Beside the next band, but not meeting it.
+            entry.box.bottom = std::min(box.bottom, std::nextafter(top + rows, top));
+        }
+    }
+    shared.pending_points += points;
+    if (shared.pending_points >= kLeastPointsHandedOver || shared.pending.size() >= kMostPending) HandOver();
+    return true;
+}
+
+void ParallelPainter::HandOver() {
+    Shared& shared = *shared_;
+    if (shared.pending.empty()) return;
     {
         std::unique_lock hold(shared.lock);
         shared.handing = true;
@@ -358,16 +435,17 @@ bool ParallelPainter::Hand(std::shared_ptr<const RecordedPath> path, bool stroke
                    (shared.queue.size() < kMostWaiting && shared.waiting_data < kMostWaitingData);
         });
         shared.handing = false;
-        shared.waiting_data += operation->path->points.size();
-        shared.queue.push_back({std::move(operation)});
+        shared.waiting_data += std::exchange(shared.pending_points, 0);
+        std::ranges::move(shared.pending, std::back_inserter(shared.queue));
     }
+    shared.pending.clear();
     shared.more.notify_one();
-    return true;
 }
 
 void ParallelPainter::Finish() {
     Shared& shared = *shared_;
     if (!shared.started) return;
+    HandOver();
     {
         std::unique_lock hold(shared.lock);
         shared.handing = true;

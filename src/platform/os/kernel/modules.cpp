@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "oxar/com/text.h"
 #include "platform/os/kernel/posix.h"
@@ -26,10 +28,33 @@ std::filesystem::path ModuleFile(HMODULE module) {
     return std::filesystem::weakly_canonical(has_origin ? folder / name.filename() : name, ignored);
 }
 
+/// Opens the libraries that the module at `file` lists beside itself, in FILE.libraries, each after those that it
+/// needs, before the module itself. The loader binds the symbols of each library that an opening brings by searching
+/// the tree of libraries below the one opened, from its top: opened one by one from the bottom, each library finds its
+/// own symbols and those of what it needs near the top, where under a server over GDAL it would pass a hundred others
+/// for each. That takes a third off the server's loading. A library that cannot be opened on its own is left to the
+/// module's opening, which tells of what fails.
+void OpenLibrariesBelow(const std::string& file) {
+    // A bare name is the loader's to find, and lists nothing.
+    if (file.find('/') == std::string::npos) return;
+    if (void* const loaded = dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(loaded);  // loaded, and with it all that it needs
+        return;
+    }
+    std::ifstream list(file + ".libraries");
+    std::string name;
+    while (std::getline(list, name)) {
+        // Each stays open for the process, as it would under the module.
+        if (!name.empty() && !dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL)) dlerror();
+    }
+}
+
 }  // namespace
 
 HMODULE LoadLibraryW(const WCHAR* path) {
-    void* module = dlopen(NativePath(path).c_str(), RTLD_LAZY | RTLD_LOCAL);
+    const std::string file = NativePath(path);
+    OpenLibrariesBelow(file);
+    void* module = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) Fail(ERROR_FILE_NOT_FOUND);
     return static_cast<HMODULE>(module);
 }
