@@ -304,6 +304,8 @@ void Build(const BuildOptions& options) {
             throw Failure(*told);
         throw;
     }
+    // Every tile is in place: a stop from now on would say otherwise.
+    WorkIsDone();
     stopped.Dismiss();
     ReportTiles(*tiles);
     if (widens_labels) {

@@ -221,8 +221,11 @@ ComPtr<IGeometry> ChooseArea(const JobOptions& options, const Cache& source) {
     const auto reference = Get(source.scheme, &ITileCacheInfo::GetSpatialReference);
     if (options.area.empty()) return MakeEnvelope(source.extent, reference);
 
-    const auto features = Get(OpenSourceLayer(options.area), &IFeatureLayer::GetFeatureClass);
+    // Of a saved map, the polygons that its layer shows.
+    const auto layer = OpenSourceLayer(options.area);
+    const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
     RequireRows(features.As<ITable>(), "--area: " + options.area);
+    RequireShownFeatures(layer, "--area: " + options.area);
     // Longitudes and latitudes taken as metres would pick the tiles near the origin.
     if (const auto own = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
         !Supports<IProjectedSystem>(own) && !Supports<IGeographicSystem>(own)) {
@@ -233,7 +236,7 @@ ComPtr<IGeometry> ChooseArea(const JobOptions& options, const Cache& source) {
     }
     const auto shapes = Require<IGeometryCollection>(CLSID_GeometryCollector);
     ComPtr<IFeatureCursor> cursor;
-    Check(features->SearchFeatures(nullptr, VARIANT_FALSE, cursor.Put()), options.area);
+    Check(layer->Search(nullptr, VARIANT_FALSE, cursor.Put()), options.area);
     for (ComPtr<IFeature> feature;;) {
         Check(cursor->NextFeature(feature.Put()), options.area);
         if (!feature) break;

@@ -8,7 +8,6 @@
 #include "host/interrupts.h"
 #include "host/sources.h"
 #include "host/values.h"
-#include "oxar/com/scope.h"
 #include "oxar/suite/data_helpers.h"
 
 namespace oxar::host {
@@ -47,11 +46,9 @@ void WriteDataOutputs(const DataOutput& output, const std::vector<std::string>& 
 
     // A folder of its own also takes whatever the store keeps beside the file. It is made anew, with an ending that
     // nobody can foresee, so that no folder that another made, nor a link, takes the output.
-    const fs::path made = MakeDraftFolderBeside(target, error);
-    if (made.empty()) throw Failure("cannot write " + output.path + ": " + error.message());
-    const Draft draft(made);
-    const fs::path& staging = draft.Path();
-    const ScopeExit remove_staging([&] { fs::remove_all(staging, error); });
+    const auto draft = Draft::Beside(target, Draft::Kind::Folder, error);
+    if (!draft) throw Failure("cannot write " + output.path + ": " + error.message());
+    const fs::path& staging = draft->Path();
 
     const fs::path staged = staging / target.filename();
     {
@@ -68,10 +65,11 @@ void WriteDataOutputs(const DataOutput& output, const std::vector<std::string>& 
             throw Failure(TellOf(failure.what(), staged.string(), output.path));
         }
     }
-    const PlacingOutputs placing;
+    PlacingOutputs placing;
     if (WasInterrupted()) return;
     fs::rename(staged, target, error);
     if (error) throw Failure("cannot write " + output.path + ": " + error.message());
+    placing.Placed();
 }
 
 ComPtr<IFeatureClass> WrittenFeatures(IDatasetName* name, const DataOutput& output) {

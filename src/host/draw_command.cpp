@@ -288,9 +288,9 @@ void Draw(const DrawOptions& options) {
         RequireWritable(file);
     }
     const std::filesystem::path output = options.output;
-    const Draft draft(DraftBeside(output));
-    const ScopeExit remove_draft([&] { std::filesystem::remove(draft.Path(), error); });
-    const auto exporter = ExporterFor(options.output, draft.Path());
+    const auto draft = Draft::Beside(output, Draft::Kind::File, error);
+    if (!draft) throw Failure("cannot write " + options.output + ": " + error.message());
+    const auto exporter = ExporterFor(options.output, draft->Path());
     const double one_pixel = kPointsPerInch / options.dpi;
     const OpenedSources opened = OpenSources(options.sources);
     const auto map = AssembleMap(opened, options.sources, one_pixel);
@@ -349,13 +349,14 @@ void Draw(const DrawOptions& options) {
               options.output);
     } catch (const Failure& failure) {
         if (auto told = TellOfSource(WithoutSubject(failure.what(), options.output), opened)) throw Failure(*told);
-        throw Failure(TellOf(failure.what(), draft.Path().string(), options.output));
+        throw Failure(TellOf(failure.what(), draft->Path().string(), options.output));
     }
-    const PlacingOutputs placing;
+    PlacingOutputs placing;
     if (WasInterrupted()) return;
     if (!options.save.empty()) SaveMap(map, options.save);
-    std::filesystem::rename(draft.Path(), output, error);
+    std::filesystem::rename(draft->Path(), output, error);
     if (error) throw Failure("cannot write " + options.output + ": " + error.message());
+    placing.Placed();
 }
 
 void AddSurroundOptions(CLI::App& draw, SurroundOptions& surrounds) {

@@ -115,6 +115,10 @@ PlacingOutputs::PlacingOutputs() {
     placing_mutex.lock();
 }
 
+void PlacingOutputs::Placed() {
+    work_done = true;
+}
+
 PlacingOutputs::~PlacingOutputs() {
     placing_mutex.unlock();
 }

@@ -39,6 +39,9 @@ class PlacingOutputs {
 public:
     PlacingOutputs();
     ~PlacingOutputs();
+    /// The outputs are in place and the command's work is done, as `WorkIsDone()` says, with no moment between in which
+    /// a stop could still end the program.
+    void Placed();
     PlacingOutputs(const PlacingOutputs&) = delete;
     PlacingOutputs& operator=(const PlacingOutputs&) = delete;
 };

@@ -141,9 +141,8 @@ ComPtr<IFeatureLayer> SourceKinds::LayerOf(ShapeKind kind) {
 ComPtr<IFeatureLayer> SourceKinds::CopyOf(ShapeKind kind, bool with_features) {
     if (!folder_) {
         std::error_code error;
-        const auto made = MakeDraftFolderBeside(output_, error);
-        if (made.empty()) throw Failure("cannot write beside " + output_.string() + ": " + error.message());
-        folder_ = std::make_unique<Draft>(made);
+        folder_ = Draft::Beside(output_, Draft::Kind::Folder, error);
+        if (!folder_) throw Failure("cannot write beside " + output_.string() + ": " + error.message());
     }
     const auto data = Get(whole_, &IFeatureLayer::GetFeatureClass);
     const BString name = Get(data.As<IDataset>(), &IDataset::GetName);

@@ -86,6 +86,36 @@ TEST_F(HostBuffer, DissolvedRingsOfRealDataAgreeWithSql) {
     }
 }
 
+// Each shape is buffered in an azimuthal equidistant plane about its middle and its rings come back to degrees, split
+// finely where they are of one or two rings; tests/host/rings_in_plane.py makes those buffers with GDAL and GEOS and
+// measures how far the rings stray from them. One polygon is buffered exactly. Islands astride the date line and the
+// continent about the pole stray only where the shape's long edges in degrees come near its rings, by less than a
+// metre on average; a wedge of the continent's rings that reached past the ring's start at the pole would stray by
+// more than a kilometre.
+TEST_F(HostBuffer, RingsOfRealShapesAreTheBuffersOfTheirOwnPlanes) {
+    const struct {
+        const char* name;
+        double metres;
+    } cases[] = {{"Bolivia", 1e-6}, {"Fiji", 0.1}, {"Antarctica", 1}};
+    const std::string measure =
+        "for p in python3 /usr/bin/python3; do if \"$p\" -c 'import osgeo' 2>/dev/null; then exec \"$p\" '" +
+        SourceFile("tests/host/rings_in_plane.py").string() +
+        "' shape.gpkg out.gpkg 10000; fi; done; echo 'no python3 with osgeo'; exit 1";
+    for (const auto& [name, metres] : cases) {
+        SCOPED_TRACE(name);
+        Shell(std::string("ogr2ogr -overwrite shape.gpkg countries.gpkg -where \"name = '") + name + "'\"");
+        Succeeds("buffer shape.gpkg -o out.gpkg --overwrite --distance 10000 --rings 2");
+        const CommandResult measured = Shell(measure);
+        ASSERT_EQ(measured.exit_code, 0) << measured.output;
+        std::istringstream lines(measured.output);
+        std::vector<std::pair<int, double>> widths;
+        for (std::pair<int, double> ring; lines >> ring.first >> ring.second;) widths.push_back(ring);
+        EXPECT_THAT(widths,
+                    testing::ElementsAre(testing::Pair(1, testing::Le(metres)), testing::Pair(2, testing::Le(metres))))
+            << measured.output;
+    }
+}
+
 // Row by row: each place's bands, in the order of the last shape of each group, with their distances. Squares 1 and 4
 // overlap and are merged first; 5 lies near them, so that the outer bands of all three meet but the inner ones not.
 // Square 3 lies apart. A band is its group's rings less all rings one step nearer; inward, less all other shapes'

@@ -386,6 +386,26 @@ TEST_F(CacheJobs, AnAreaLimitsTheExport) {
     EXPECT_EQ(FilesIn("part"), "2/0/2.png 2/1/2.png ");
 }
 
+// A saved map lends the polygons that its layer shows, and says so when its clause meets none any more.
+TEST_F(CacheJobs, AnAreaFromASavedMapIsWhatItsLayerShows) {
+    Build("-o tiles --levels 2");
+    const auto areas = [&](const char* near) {
+        WriteBytes(folder_ / "areas.geojson", std::string(R"({"type": "FeatureCollection", "features": [
+            {"type": "Feature", "properties": {"n": ")") +
+                                                  near + R"("}, "geometry": {"type": "Polygon",
+                "coordinates": [[[5,40], [15,40], [15,70], [5,40]]]}},
+            {"type": "Feature", "properties": {"n": "far"}, "geometry": {"type": "Polygon",
+                "coordinates": [[[-170,-80], [-160,-80], [-160,-70], [-170,-80]]]}}]})");
+    };
+    areas("near");
+    Succeeds("draw areas.geojson -o a.png --where \"n = 'near'\" --save near.oxm");
+    Succeeds("cache export tiles -o part --area near.oxm");
+    EXPECT_EQ(FilesIn("part"), "2/0/2.png 2/1/2.png ");
+    areas("moved");
+    ExpectRefusal("cache export tiles -o other --area near.oxm", 1,
+                  "--area: near.oxm: layer areas shows no feature: none with a shape meets n = 'near'");
+}
+
 // A copy that would find no tile to copy says which option left none, before the target is made or changed.
 TEST_F(CacheJobs, ACopyOfNoTileNamesTheOptionAndLeavesTheTargetAlone) {
     Build("-o tiles --levels 2 --extent 0,0,5e6,5e6");

@@ -256,17 +256,6 @@ for pair in "TERM TERM" "INT TERM" "HUP INT"; do
     rm -rf built
 done
 
-# The draft that the picture's writer keeps beside the picture's own, as when the program has to end while the
-# picture is being written. The shell's number is the program's once it has made way for it.
-touch started
-# What follows that number in the names of drafts: the start of the machine and the space of process numbers.
-numbering=$(cut -c1-8 /proc/sys/kernel/random/boot_id)$(printf %x "$(stat -Lc %i /proc/self/ns/pid)")
-# shellcheck disable=SC2016
-read -r code _ < <(python3 send.py INT 0.5 bash -c 'touch "points.png.oxarmap-$$-'"$numbering"'.part.$$-1.part" && exec "$@"' - \
-    "$oxarmap" draw points.csv -o points.png --size 2000x1000)
-[ "$code" = 130 ] || fail "draw with a writer's draft ended with exit code $code"
-check_leftovers "draw ended while its picture was written"
-
 # A program killed outright cannot remove its drafts; the next one that writes beside them does. A data command
 # stages its output from the start.
 touch started
@@ -286,8 +275,8 @@ wait "$victim" 2>/dev/null
 check_leftovers "buffer after dissolve was killed"
 rm -f b.gpkg
 
-# A process number tells nothing of a program that another system of numbers ran, as in another container or on
-# another machine that shares the folder: a program here that writes beside its draft keeps it.
+# A program that another system of process numbers runs, as in another container, holds its draft by its lock as one
+# here does: a program here that writes beside that draft keeps it.
 if unshare --pid --fork --mount-proc true 2>/dev/null; then
     unused=100
     while kill -0 "$unused" 2>/dev/null; do unused=$((unused + 1)); done

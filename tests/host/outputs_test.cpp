@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 
 #include "host_test.h"
@@ -218,48 +220,55 @@ TEST_F(HostOutputs, SaysThatTheDiskIsFull) {
     EXPECT_EQ(Shell("ls -A small").output, "");
 }
 
-// A run that was killed outright left its drafts beside its output. The next run beside them removes them, but not a
-// draft of a run that may still be going, nor one whose process number counts elsewhere, as in another container or on
-// another machine, nor anything else whose name is like a draft's.
-TEST_F(HostOutputs, RemovesTheDraftsThatRunsKilledOutrightLeft) {
-    // Numbers of three processes: one that has ended, one that is no oxarmap, and one that is named so; and what
-    // follows the number in a draft's name here: the start of the machine and the space of process numbers.
-    const std::string processes =
-        "sh -c : & dead=$!; wait $dead; sleep 60 >/dev/null 2>&1 & other=$!; "
-        "ln -sf \"$(command -v sleep)\" oxarmap; ./oxarmap 60 >/dev/null 2>&1 & namesake=$!; sleep 0.2; "
-        "n=$(cut -c1-8 /proc/sys/kernel/random/boot_id)$(printf %x \"$(stat -Lc %i /proc/self/ns/pid)\"); ";
-    const std::string stop = "; kill $other $namesake";
-    // In FOLDER, drafts of each, and the names in it afterwards with the numbers replaced by those words.
-    const std::string plant =
-        "plant() { mkdir -p $1/.oxarmap-$dead-$n && touch $1/.oxarmap-$dead-$n/out.gpkg $1/.oxarmap-$dead-$n.png "
-        "$1/.oxarmap-$dead-$n.png.$dead-1.part $1/.oxarmap-${dead}x-$n $1/.oxarmap-0$dead-$n $1/.oxarmap-$dead-1 "
-        "$1/.oxarmap-$dead-${n}x $1/.oxarmap-$dead.png $1/oxarmap-$dead-$n $1/a.oxarmap-$dead-$n $1/.oxarmap- "
-        "$1/.oxarmap-$other-$n.png $1/.oxarmap-$namesake-$n && "
-        // Drafts as they are named now: of a file, of a folder, and the draft that a file's writer keeps beside it.
-        "mkdir $1/out.gpkg.oxarmap-$dead-$n-x1y2.part && touch $1/out.gpkg.oxarmap-$dead-$n-x1y2.part/out.gpkg "
-        "$1/map.png.oxarmap-$dead-$n.part $1/map.png.oxarmap-$dead-$n.part.$dead-1.part $1/a.oxarmap-$dead-1.part "
-        "$1/a.oxarmap-$dead-${n}x.part $1/a.oxarmap-0$dead-$n.part $1/a.oxarmap-$dead-$n.partx $1/a.$dead-$n.part "
-        "$1/s.oxarmap-$namesake-$n.part $1/s.oxarmap-$other-$n.part $1/c.oxarmap-$other-$n.part && "
-        // Changed long before the process of that number began, which therefore did not make it.
-        "touch -d '1 hour ago' $1/.oxarmap-$other-$n $1/.oxarmap-$namesake-$n $1/c.oxarmap-$other-$n.part "
-        "$1/s.oxarmap-$namesake-$n.part; }; "
-        "names() { LC_ALL=C ls -A $1 | sed -E \"s/$n/N/; s/-0$dead/-0DEAD/; s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; "
-        "s/(^|[^0-9])$dead([^0-9]|$)/\\1DEAD\\2/g; s/$other/OTHER/; s/$namesake/NAMESAKE/\" | LC_ALL=C sort | tr '\\n' "
-        "' '; }; ";
-    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "'";
-    const CommandResult result =
-        Shell(processes + plant + "plant drawn && plant written && " + program +
-              " draw countries.gpkg --size 20x10 -o drawn/map.png && " + program +
-              " buffer countries.gpkg -o written/b.gpkg --distance 1 && names drawn && echo && names written" + stop);
-    ASSERT_EQ(result.exit_code, 0) << result.output;
-    const std::string kept =
-        ".oxarmap- .oxarmap-0DEAD-N .oxarmap-DEAD-1 .oxarmap-DEAD-Nx .oxarmap-DEAD.png .oxarmap-DEADx-N "
-        ".oxarmap-NAMESAKE-N .oxarmap-OTHER-N.png a.DEAD-N.part a.oxarmap-0DEAD-N.part a.oxarmap-DEAD-1.part "
-        "a.oxarmap-DEAD-N ";
-    const std::string kept_now = "a.oxarmap-DEAD-N.partx a.oxarmap-DEAD-Nx.part ";
-    const std::string kept_going = "s.oxarmap-NAMESAKE-N.part s.oxarmap-OTHER-N.part ";
-    EXPECT_EQ(result.output, kept + kept_now + "map.png oxarmap-DEAD-N " + kept_going + "\n" + kept + kept_now +
-                                 "b.gpkg oxarmap-DEAD-N " + kept_going);
+// A run holds each of its drafts by a lock beside it. Killed outright while it writes, it leaves both; the next run
+// that writes beside them removes them, whatever it writes. A run that is still going keeps its draft while another
+// writes beside it, and puts its output in place in the end. A stop removes a run's drafts with it.
+TEST_F(HostOutputs, ARunRemovesTheDraftsOfKilledRunsAndKeepsThoseOfRunsThatGoOn) {
+    const std::string preload = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                                BuiltFile("lib/libsignal_after_rename.so").string() + "' ";
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    const std::string drafts = "find out -name '*.part*' -o -name '*.lock' | sort";
+    const struct {
+        std::string arguments;
+        std::string opened;  ///< a file that the run opens while it writes its draft
+        std::string output;
+    } kCases[] = {
+        // The picture's writer has written its own draft beside the draft of the picture, and is about to rename it.
+        {"draw countries.gpkg --size 80x40 -o out/map.png", ".png.oxarmap-", "out/map.png"},
+        // The GeoPackage is being written in the draft's folder.
+        {"dissolve countries.gpkg -o out/d.gpkg --by map_color", ".gpkg.oxarmap-", "out/d.gpkg"},
+    };
+    for (const auto& [arguments, opened, output] : kCases) {
+        SCOPED_TRACE(arguments);
+        const std::string at = preload + "OXAR_TEST_ONCE=1 OXAR_TEST_OPENED=" + opened + " OXAR_TEST_SIGNAL=";
+        Shell("rm -rf out && mkdir out");
+        const CommandResult killed = Shell(at + std::to_string(SIGKILL) + " " + program + arguments);
+        EXPECT_EQ(killed.exit_code, 128 + SIGKILL) << killed.output;
+        const std::string left = Shell(drafts).output;
+        EXPECT_THAT(left, testing::HasSubstr(".oxarmap-"));
+        EXPECT_THAT(left, testing::HasSubstr(".part.lock\n"));
+        Succeeds("draw countries.gpkg --size 20x10 -o out/other.png");
+        EXPECT_EQ(Shell(drafts).output, "");
+        EXPECT_FALSE(std::filesystem::exists(folder_ / output));
+
+        // Stopped where it was killed, a run is still going: another beside it keeps its draft.
+        Shell("rm -rf out && mkdir out");
+        const CommandResult going =
+            Shell(at + std::to_string(SIGSTOP) + " " + program + arguments +
+                  " & p=$!; until ps -o stat= -p $p | grep -q T || ! kill -0 $p; do sleep 0.05; done; " + drafts +
+                  " > before; " + program + "draw countries.gpkg --size 20x10 -o out/other.png; drew=$?; " + drafts +
+                  " | diff before -; kept=$?; kill -CONT $p; wait $p; echo $drew $kept $?");
+        EXPECT_THAT(going.output, testing::EndsWith("0 0 0\n"));
+        EXPECT_EQ(Shell(drafts).output, "");
+        EXPECT_TRUE(std::filesystem::exists(folder_ / output));
+
+        for (const int signal : {SIGINT, SIGTERM}) {
+            Shell("rm -rf out && mkdir out");
+            const CommandResult stopped = Shell(at + std::to_string(signal) + " " + program + arguments);
+            EXPECT_EQ(stopped.exit_code, 128 + signal) << stopped.output;
+            EXPECT_EQ(Shell(drafts).output, "") << signal;
+        }
+    }
 }
 
 // A saved map and a copied tile are written whole beside their names, in drafts that a run killed outright leaves
@@ -307,6 +316,51 @@ TEST_F(HostOutputs, WritesATileOnlyUnderTheNameOfItsFormat) {
     Shell("rm -f tile.png");
     ExpectRefusal("cache tile clear 0 0 0 -o tile.png", 1, "clear: the tile is neither a PNG nor a JPEG picture");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "tile.png"));
+}
+
+// A build, a drawing or a data command is stopped right after its last output took its name: the output is whole and in
+// place, so the command says so by its success, and is what a run that nobody stopped writes.
+TEST_F(HostOutputs, ACommandStoppedOnceItsOutputIsInPlaceSucceeds) {
+    const std::string preload = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                                BuiltFile("lib/libsignal_after_rename.so").string() + "' ";
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    const struct {
+        std::string arguments;  ///< OUT stands for the output
+        std::string last;       ///< the name that the last output takes
+    } kCases[] = {
+        {"draw countries.gpkg --size 80x40 -o OUT.png", "stopped.png"},
+        {"draw countries.gpkg --size 80x40 -o OUT.png --save OUT.oxm", "stopped.png"},
+        {"cache build countries.gpkg -o OUT --levels 0", "/_alllayers/0/0/0.png"},
+        {"combine countries.gpkg -o OUT.gpkg", "stopped.gpkg"},
+    };
+    const auto in = [](std::string text, const std::string& output) {
+        for (size_t at; (at = text.find("OUT")) != text.npos;) text.replace(at, 3, output);
+        return text;
+    };
+    for (const auto& [arguments, last] : kCases) {
+        Shell("rm -rf calm* stopped*");
+        Succeeds(in(arguments, "calm"));
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(arguments + ", signal " + std::to_string(signal));
+            Shell("rm -rf stopped*");
+            const CommandResult stopped =
+                Shell(preload + "OXAR_TEST_RENAMED_TO=" + last + " OXAR_TEST_SIGNAL=" + std::to_string(signal) + " " +
+                      program + in(arguments, "stopped") + " >/dev/null");
+            EXPECT_EQ(stopped.exit_code, 0) << stopped.output;
+            EXPECT_EQ(stopped.output, "");
+            EXPECT_EQ(Shell("find . -name '*.part*' -o -name '*.lock'").output, "");
+            // Each file as an independent reader finds it, under one name.
+            const auto described = [&](const std::string& output) {
+                return Shell("find " + output +
+                             "* -type f | sort | while read -r f; do echo \"$f\"; case $f in "
+                             "*.gpkg) ogrinfo -q -al -geom=SUMMARY \"$f\";; *) md5sum <\"$f\";; esac; done | sed "
+                             "s/" +
+                             output + "/OUT/g")
+                    .output;
+            };
+            EXPECT_EQ(described("stopped"), described("calm"));
+        }
+    }
 }
 
 }  // namespace

@@ -25,10 +25,6 @@ protected:
 
 // Each of them would have been written through, and the link given the name of what was written.
 TEST_F(PlantedFiles, NoLinkAtTheNameOfADraftOrAJournalIsWrittenThrough) {
-    // After the number of the program, the start of the machine and the space of process numbers.
-    const std::string draw_draft =
-        "\"map.png.oxarmap-$$-$(cut -c1-8 /proc/sys/kernel/random/boot_id)"
-        "$(printf %x $(stat -Lc %i /proc/self/ns/pid)).part\"";
     Succeeds("cache build countries.gpkg -o bundles --levels 0-2 --storage compact");
     Succeeds("cache build countries.gpkg -o tiles --levels 0-2");
     struct Case {
@@ -48,7 +44,6 @@ TEST_F(PlantedFiles, NoLinkAtTheNameOfADraftOrAJournalIsWrittenThrough) {
          "cache build countries.gpkg -o given --levels 2 --jobs 2", "given/_alllayers/2/1/1.png"},
         {"cp -r tiles given", "'given/conf.xml.'$$-$$.part", "cache build countries.gpkg -o given --levels 3",
          "given/conf.xml"},
-        {"true", draw_draft + ".$$-$$.part", "draw countries.gpkg -o map.png --size 40x30", "map.png"},
     };
     for (const Case& test : cases) {
         Shell("rm -rf given map.png && " + test.setup);
@@ -115,9 +110,7 @@ TEST_F(PlantedFiles, AFailureShowsTheControlCharactersOfANameFromAFileAsEscapes)
 TEST_F(PlantedFiles, ADataOutputIsStagedInAFolderThatTheCommandMade) {
     const std::string oxarmap = "'" + BuiltFile("bin/oxarmap").string() + "'";
     // The folder that the program would make, had its name no ending that nobody can foresee.
-    const std::string foreseen =
-        "combined.gpkg.oxarmap-$$-$(cut -c1-8 /proc/sys/kernel/random/boot_id)"
-        "$(printf %x $(stat -Lc %i /proc/self/ns/pid)).part";
+    const std::string foreseen = "combined.gpkg.oxarmap-$$.part";
     const CommandResult result = Shell("mkdir " + foreseen + " && echo kept > " + foreseen + "/notes && exec " +
                                        oxarmap + " combine countries.gpkg -o combined.gpkg");
     EXPECT_EQ(result.exit_code, 0) << result.output;

@@ -193,17 +193,55 @@ HRESULT File::ReplaceAll(const String& path, std::span<const BYTE> bytes) {
     return ReportFileError(u"write", path, error);
 }
 
-void File::DeleteAbandonedDrafts(const String& folder, std::u16string_view of) {
+namespace {
+
+/// A draft whose lock nobody holds any longer goes with what its writer kept beside it, and the lock goes last.
+void DeleteDraftOfLock(const FileSystemPath& folder, std::u16string_view draft, std::u16string_view lock_name) {
+    // Taken before anything is deleted: a writer that still holds it, or another who deletes it, keeps us out.
+    File lock(folder / lock_name);
+    if (!lock.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT))
+        return;
+    const std::u16string kept = std::u16string(draft) + u'.';
     std::error_code error;
+    std::vector<std::filesystem::path> doomed{std::filesystem::path(std::u16string_view(folder / draft))};
     for (std::filesystem::directory_iterator entry(std::u16string_view(folder), error), end; !error && entry != end;
          entry.increment(error)) {
         const std::u16string name = entry->path().filename().u16string();
+        if (name.starts_with(kept) && name != lock_name) doomed.push_back(entry->path());
+    }
+    // Links go as links.
+    for (const auto& path : doomed) std::filesystem::remove_all(path, error);
+    DeleteFileW(lock.GetPath().c_str());
+}
+
+}  // namespace
+
+void File::DeleteAbandonedDrafts(const String& folder, std::u16string_view of) {
+    std::error_code error;
+    std::vector<std::u16string> names;
+    for (std::filesystem::directory_iterator entry(std::u16string_view(folder), error), end; !error && entry != end;
+         entry.increment(error)) {
+        names.push_back(entry->path().filename().u16string());
+    }
+    for (const std::u16string& name : names) {
+        if (const auto draft = drafts::DraftOfLock<char16_t>(name)) {
+            DeleteDraftOfLock(FileSystemPath(folder), *draft, name);
+            continue;
+        }
         if (!IsDraftName(name) || (!of.empty() && drafts::ParseDraftName<char16_t>(name)->of != of)) continue;
         // Taken before it is deleted: a writer that still holds it keeps us out. A link is no draft of ours.
         File draft(FileSystemPath(folder) / name);
         if (draft.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT))
             DeleteFileW(draft.GetPath().c_str());
     }
+}
+
+DraftLock::DraftLock(const String& draft) : file_(drafts::LockNameOf<char16_t>(draft)) {}
+
+bool DraftLock::Hold() {
+    // Nobody else may open it while it is held, and it goes when it is closed, or when the process ends for a stop.
+    return file_.Open(GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
+                      FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 String OxarOSDir::GetTempPathW() {

@@ -86,8 +86,9 @@ public:
     /// A reader sees the old contents or the new ones, never a part. The new ones are written into a draft beside the
     /// file, named for the writer.
     static HRESULT ReplaceAll(const String& path, std::span<const BYTE> bytes);
-    /// Deletes the drafts of `ReplaceAll` in a folder whose writers were killed, or only those of the file named `of`;
-    /// those of live writers, which hold them, stay.
+    /// Deletes the drafts in a folder whose writers were killed, which nobody holds; those of live writers stay. These
+    /// are the drafts that their writers hold open, as `ReplaceAll` does, or only those of the file named `of`; and
+    /// the drafts of any name that a `DraftLock` held, with their locks and what their writers kept beside them.
     static void DeleteAbandonedDrafts(const String& folder, std::u16string_view of = {});
 
 private:
@@ -95,6 +96,21 @@ private:
     UniqueHandle<HANDLE, CloseHandle> handle_;
     Status status_ = Status::Ok;
     bool created_ = false;
+};
+
+/// Holds a writer's own draft that the writer cannot hold open itself, such as a folder or a file that another library
+/// writes: by its lock beside it, "DRAFT.lock", which is made anew before the draft and held until it is released,
+/// when it goes. A draft whose lock nobody holds is one that a killed writer left (`File::DeleteAbandonedDrafts`).
+class DraftLock {
+public:
+    explicit DraftLock(const String& draft);
+    /// Fails when the lock cannot be made, or is there already: `GetStatus()` says which.
+    bool Hold();
+    File::Status GetStatus() const { return file_.GetStatus(); }
+    void Release() { file_.Close(); }
+
+private:
+    File file_;
 };
 
 namespace OxarOSDir {

@@ -5,10 +5,12 @@
 /// one
 ///   that holds the draft open writes.
 /// - "NAME.WRITER.part" is one writer's own. WRITER holds a dash and no dot: "PROCESS-THREAD" for a file that its
-/// writer
-///   holds open until it has its name, and "PROGRAM-PROCESS-..." for a draft that a program cannot hold open, such as a
-///   folder, and that only its program's end leaves behind.
-/// Whoever deletes left drafts tells them apart by these forms, whichever writer made them.
+///   writer holds open until it has its name, and "PROGRAM-PROCESS-ENDING" for a draft that a program cannot hold
+///   open, such as a folder or a file that another library writes. The program holds that one by its lock,
+///   "DRAFT.lock" beside it, which it makes before the draft and deletes after it.
+/// What a writer keeps beside its draft is named after the draft and a dot, and goes with it.
+/// Whoever deletes left drafts tells them apart by these forms, whichever writer made them, and deletes only those that
+/// nobody holds.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +61,31 @@ std::optional<DraftName<Char>> ParseDraftName(std::basic_string_view<Char> draft
         if (writer.find(Char('-')) != writer.npos) return DraftName<Char>{draft.substr(0, dot), writer};
     }
     return DraftName<Char>{draft, {}};
+}
+
+namespace detail {
+
+template <class Char>
+inline constexpr Char kLockEnding[] = {'.', 'l', 'o', 'c', 'k'};
+
+}  // namespace detail
+
+/// "DRAFT.lock", the lock that holds a draft which its writer cannot hold open.
+template <class Char>
+std::basic_string<Char> LockNameOf(std::basic_string_view<Char> draft) {
+    std::basic_string<Char> lock(draft);
+    return lock.append(detail::kLockEnding<Char>, std::size(detail::kLockEnding<Char>));
+}
+
+/// The draft that a lock "DRAFT.lock" holds, a writer's own; nothing for any other name.
+template <class Char>
+std::optional<std::basic_string_view<Char>> DraftOfLock(std::basic_string_view<Char> lock) {
+    const std::basic_string_view<Char> ending(detail::kLockEnding<Char>, std::size(detail::kLockEnding<Char>));
+    if (!lock.ends_with(ending)) return std::nullopt;
+    lock.remove_suffix(ending.size());
+    const auto draft = ParseDraftName(lock);
+    if (!draft || draft->of.empty() || draft->writer.empty()) return std::nullopt;
+    return lock;
 }
 
 /// The writer "PROCESS-THREAD" of a draft that a thread holds open until it has its name.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "suite/geometry/per_thread.h"
@@ -192,6 +193,64 @@ double NearestTo(double target, double longitude) {
                                                       : longitude - kFullTurn * std::round(offset / kFullTurn);
 }
 
+/// Which turn of the meridian `longitude` a longitude lies beyond.
+double TurnPast(double longitude, double x) {
+    return std::floor((x - longitude) / kFullTurn);
+}
+
+/// How often a path, with its longitudes joined across the seam, crosses the meridian `longitude` and its turns.
+double CrossingsOf(std::span<const WKSPoint> path, double longitude) {
+    double crossings = 0;
+    for (size_t k = 1; k < path.size(); ++k)
+        crossings += std::abs(TurnPast(longitude, path[k].X) - TurnPast(longitude, path[k - 1].X));
+    return crossings;
+}
+
+/// The holes that follow the shell at `index`, when every ring has a role; else none.
+std::span<const std::vector<WKSPoint>> HolesAfter(const Shape& shape, std::span<const std::vector<WKSPoint>> parts,
+                                                  size_t index) {
+    if (shape.Role(index) != RingRole::Shell) return {};
+    size_t end = index + 1;
+    while (end < parts.size() && shape.Role(end) == RingRole::Hole) ++end;
+    return parts.subspan(index + 1, end - index - 1);
+}
+
+/// A ring about a pole has come back from the projection as a path once round the earth. It is closed along the pole
+/// from where it crosses a meridian that it crosses only once and that none of its holes reach over, the seam if it
+/// can be. Closed from anywhere else, the edges to the pole would cross the ring wherever it turns back over their
+/// meridian nearer the pole. With no such meridian it is closed from its ends.
+void CloseAboutPole(std::vector<WKSPoint>& ring, std::span<const std::vector<WKSPoint>> holes, double pole) {
+    constexpr int kMeridiansTried = 16;
+    const double east = ring.back().X > ring.front().X ? 1 : -1;
+    // The path ends one turn on from where it began.
+    if (std::abs(ring.back().X - ring.front().X - east * kFullTurn) > kOvershoot || ring.back().Y != ring.front().Y)
+        ring.push_back({ring.front().X + east * kFullTurn, ring.front().Y});
+    const auto can_close_at = [&](double longitude) {
+        return CrossingsOf(ring, longitude) == 1 && std::ranges::all_of(holes, [&](const std::vector<WKSPoint>& hole) {
+                   const WKSEnvelope bounds = BoundsOfPoints(hole);
+                   return TurnPast(longitude, bounds.XMin) == TurnPast(longitude, bounds.XMax);
+               });
+    };
+    for (int tried = 0; tried < kMeridiansTried; ++tried) {
+        const double longitude = kHalfTurn + kFullTurn * tried / kMeridiansTried;
+        if (!can_close_at(longitude)) continue;
+        size_t after = 1;
+        while (TurnPast(longitude, ring[after].X) == TurnPast(longitude, ring[after - 1].X)) ++after;
+        const WKSPoint a = ring[after - 1], b = ring[after];
+        const double meridian = longitude + kFullTurn * std::max(TurnPast(longitude, a.X), TurnPast(longitude, b.X));
+        const WKSPoint crossing{meridian, std::lerp(a.Y, b.Y, (meridian - a.X) / (b.X - a.X))};
+        // From the crossing once round to it again: the vertices before it come one turn on.
+        std::vector<WKSPoint> closed{crossing};
+        closed.insert(closed.end(), ring.begin() + static_cast<ptrdiff_t>(after), ring.end());
+        for (size_t k = 1; k < after; ++k) closed.push_back({ring[k].X + east * kFullTurn, ring[k].Y});
+        const double end = meridian + east * kFullTurn;
+        closed.insert(closed.end(), {{end, crossing.Y}, {end, pole}, {meridian, pole}});
+        ring = std::move(closed);
+        return;
+    }
+    ring.insert(ring.end(), {{ring.back().X, pole}, {ring.front().X, pole}});
+}
+
 }  // namespace
 
 double Horizon::Nearest(double longitude) const {
@@ -249,19 +308,23 @@ void JoinAcrossSeam(Shape& shape) {
     if (shape.PartCount() == 0 || shape.Bounds().Width() <= kHalfTurn) return;
     Shape joined(shape.Type());
     double shell_middle = 0;
+    std::vector<std::vector<WKSPoint>> parts(shape.PartCount());
     for (size_t i = 0; i < shape.PartCount(); ++i) {
-        std::vector<WKSPoint> part(shape.Part(i).begin(), shape.Part(i).end());
+        std::vector<WKSPoint>& part = parts[i];
+        part.assign(shape.Part(i).begin(), shape.Part(i).end());
         for (size_t k = 1; k < part.size(); ++k) part[k].X = NearestTo(part[k - 1].X, part[k].X);
-
-        const WKSPoint middle = BoundsOfPoints(part).Center();
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::vector<WKSPoint>& part = parts[i];
         if (shape.Kind() == ShapeKind::Areas && std::abs(part.back().X - part.front().X) > kHalfTurn) {
-            const double pole = std::copysign(kPoleLatitude, middle.Y);
-            part.insert(part.end(), {{part.back().X, pole}, {part.front().X, pole}});
+            const double pole = std::copysign(kPoleLatitude, BoundsOfPoints(part).Center().Y);
+            CloseAboutPole(part, HolesAfter(shape, parts, i), pole);
         }
         // A hole must end up in the same turn as its shell.
         const bool leads = i == 0 || shape.Role(i) == RingRole::Shell;
-        const double shift = NearestTo(leads ? 0 : shell_middle, middle.X) - middle.X;
-        if (leads) shell_middle = middle.X + shift;
+        const double middle = BoundsOfPoints(part).Center().X;
+        const double shift = NearestTo(leads ? 0 : shell_middle, middle) - middle;
+        if (leads) shell_middle = middle + shift;
         for (WKSPoint& point : part) point.X += shift;
         joined.AddPart(part, shape.Role(i));
     }

@@ -1,17 +1,26 @@
 /// Put before the C library of a program, signals the program itself at a chosen moment of its work: right after it
-/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, opened a file whose name holds OXAR_TEST_OPENED,
-/// or deleted a file whose name ends in OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL. So a test can
-/// stop a program at that exact moment, whatever the speed of the machine.
+/// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, renamed one to a name that ends in
+/// OXAR_TEST_RENAMED_TO, opened a file whose name holds OXAR_TEST_OPENED, or deleted a file whose name ends in
+/// OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL; with OXAR_TEST_ONCE set, only the first time. So a
+/// test can stop a program at that exact moment, whatever the speed of the machine.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+std::atomic<bool> signalled = false;
+
+void Signal(int number) {
+    if (std::getenv("OXAR_TEST_ONCE") && signalled.exchange(true)) return;
+    kill(getpid(), number);
+}
 
 void SignalWhenNamed(const char* from, const char* setting = "OXAR_TEST_RENAMED") {
     const char* name = std::getenv(setting);
@@ -20,14 +29,14 @@ void SignalWhenNamed(const char* from, const char* setting = "OXAR_TEST_RENAMED"
     const size_t length = std::strlen(from);
     const size_t name_length = std::strlen(name);
     if (length < name_length || std::strcmp(from + length - name_length, name) != 0) return;
-    kill(getpid(), std::atoi(number));
+    Signal(std::atoi(number));
 }
 
 void SignalWhenOpened(const char* path) {
     const char* part = std::getenv("OXAR_TEST_OPENED");
     const char* number = std::getenv("OXAR_TEST_SIGNAL");
     if (!part || !number || !path || !std::strstr(path, part)) return;
-    kill(getpid(), std::atoi(number));
+    Signal(std::atoi(number));
 }
 
 template <class Open>
@@ -46,6 +55,7 @@ extern "C" int renameat2(int from_folder, const char* from, int to_folder, const
     static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
     const int result = next(from_folder, from, to_folder, to, flags);
     if (result == 0) SignalWhenNamed(from);
+    if (result == 0) SignalWhenNamed(to, "OXAR_TEST_RENAMED_TO");
     return result;
 }
 
@@ -54,6 +64,7 @@ extern "C" int rename(const char* from, const char* to) {
     static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     const int result = next(from, to);
     if (result == 0) SignalWhenNamed(from);
+    if (result == 0) SignalWhenNamed(to, "OXAR_TEST_RENAMED_TO");
     return result;
 }
 

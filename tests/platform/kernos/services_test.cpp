@@ -171,5 +171,39 @@ TEST(Files, OnlyTheDraftsOfWritersThatAreGoneAreDeleted) {
     EXPECT_FALSE(std::filesystem::exists(scratch / "1.png.77-78.part"));
 }
 
+// A draft that its writer cannot hold open, here a folder, is held by its lock beside it. One whose lock a killed
+// writer left goes with what the writer kept beside it, whatever file it is for; a lock left without its draft goes
+// too. One whose lock is held stays, and so does a draft without a lock, which is nobody's to judge.
+TEST(Files, ADraftHeldByALockIsDeletedOnceNobodyHoldsTheLock) {
+    const TempFolder scratch;
+    const FileSystemPath folder(scratch.Path().u16string());
+    for (const char* draft : {"a.gpkg.w-1-x.part", "b.gpkg.w-2-y.part"}) {
+        std::filesystem::create_directory(scratch / draft);
+        WriteBytes(scratch / draft / "b.gpkg", "bytes");
+        WriteBytes(scratch / (std::string(draft) + ".aux"), "bytes");
+    }
+    // What a killed writer leaves: a lock that nobody holds.
+    for (const char* lock : {"a.gpkg.w-1-x.part.lock", "gone.w-3-z.part.lock"}) WriteBytes(scratch / lock, "");
+    for (const char* other : {"c.gpkg.w-4-v.part", "a.gpkg.w-1-xy.part", "a.gpkg.w-1-x.partial", "d.part.lock"})
+        WriteBytes(scratch / other, "bytes");
+    DraftLock held(folder / u"b.gpkg.w-2-y.part");
+    ASSERT_TRUE(held.Hold());
+    DraftLock taken(folder / u"b.gpkg.w-2-y.part");
+    EXPECT_FALSE(taken.Hold());
+    EXPECT_EQ(taken.GetStatus(), File::Status::Exists);
+
+    File::DeleteAbandonedDrafts(folder, u"other.png");
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"a.gpkg.w-1-x.partial", "a.gpkg.w-1-xy.part", "b.gpkg.w-2-y.part",
+                                           "b.gpkg.w-2-y.part.aux", "b.gpkg.w-2-y.part.lock", "c.gpkg.w-4-v.part",
+                                           "d.part.lock"}));
+    EXPECT_TRUE(std::filesystem::exists(scratch / "b.gpkg.w-2-y.part" / "b.gpkg"));
+
+    // Let go, the lock goes, and the draft is nobody's.
+    held.Release();
+    EXPECT_FALSE(std::filesystem::exists(scratch / "b.gpkg.w-2-y.part.lock"));
+}
+
 }  // namespace
 }  // namespace oxar::test

@@ -114,6 +114,32 @@ TEST(Projection, SplitsShapesAtTheSeamAndKeepsTheirArea) {
     Projected(around_pole, MakeSpatialReference(kWgs84));
     EXPECT_EQ(BoundsOf(around_pole).YMax, 90);
     EXPECT_NEAR(Area(Projected(around_pole, MakeSpatialReference(kCylindricalEqualArea))) / 4e12, 1, 0.005);
+
+    // A ring about the pole whose first vertex is passed over, nearer the pole, by the edge that leads back to it. Its
+    // area in the polar equal-area plane is the shoelace sum. Turned so that the seam lies off that edge, the ring is
+    // cut there into one polygon; turned so that the edge crosses the seam, the ring is cut elsewhere.
+    constexpr std::array<std::pair<double, double>, 6> kLongitudesAndRadii{
+        {{10, 3e6}, {60, 4e6}, {150, 4e6}, {240, 4e6}, {330, 4e6}, {20, 2e6}}};
+    for (const double turn : {0, 165}) {
+        std::vector<WKSPoint> ring;
+        for (const auto& [longitude, radius] : kLongitudesAndRadii) {
+            const double angle = (longitude + turn) * kPi / 180;
+            ring.push_back({radius * std::sin(angle), -radius * std::cos(angle)});
+        }
+        double planar_area = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const WKSPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+            planar_area += (a.X * b.Y - b.X * a.Y) / 2;
+        }
+        const auto polar =
+            Projected(MakeShape(CLSID_Polygon, ring, MakeSpatialReference(6931)), MakeSpatialReference(kWgs84));
+        if (turn == 0) {
+            EXPECT_EQ(PartCount(polar), 1);
+        }
+        EXPECT_EQ(BoundsOf(polar).YMax, 90);
+        EXPECT_NEAR(Area(Projected(polar, MakeSpatialReference(kCylindricalEqualArea))) / std::abs(planar_area), 1,
+                    0.001);
+    }
 }
 
 TEST(Projection, EnvelopesCoverAllThatTheyHold) {
