@@ -100,14 +100,20 @@ HRESULT BufferRings(BufferRun& run) {
     run.progress.NameStep(LoadText(TextId::BufferingFeatures));
     const size_t count = run.shapes.size(), ring_count = run.distances.ring_count;
     std::vector<double> distances(count);
-    for (size_t i = 0; i < count; ++i) distances[i] = PrepareShape(run, run.shapes[i], run.distances.ring_distance);
+    std::vector<int32_t> sizes(count);
+    // Shapes are readied side by side too: each gets a projection of its own, and the references that they share are
+    // only read.
+    OXAR_RETURN_IF_FAILED(ForEachNumber(
+        count,
+        [&](size_t i) {
+            distances[i] = PrepareShape(run, run.shapes[i], run.distances.ring_distance);
+            sizes[i] = Get(As<IPointCollection>(run.shapes[i]), &IPointCollection::GetPointCount);
+        },
+        [] { return S_OK; }));
     // Each ring is made, densified and projected on its own, so many are worked on side by side, those of the
     // largest shapes first: the rings of the largest country took longer than those of all others.
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t{0});
-    std::vector<int32_t> sizes(count);
-    for (size_t i = 0; i < count; ++i)
-        sizes[i] = Get(As<IPointCollection>(run.shapes[i]), &IPointCollection::GetPointCount);
     std::ranges::stable_sort(order, std::greater{}, [&](size_t i) { return sizes[i]; });
     // The last of a shape's rings to end takes the shape where its rings go, as clipping cuts it out of them.
     std::vector<std::atomic<size_t>> rings_to_make(count);
@@ -127,8 +133,7 @@ HRESULT BufferRings(BufferRun& run) {
             if (--rings_to_make[i] == 0) ProjectToOutput(run, shape);
         },
         // A shape is one item.
-        [&] { return ++rings_ended % ring_count == 0 ? run.progress.NextItem(count) : S_OK; },
-        kShapesPerThread * ring_count));
+        [&] { return ++rings_ended % ring_count == 0 ? run.progress.NextItem(count) : S_OK; }));
     run.buffers.insert(run.buffers.end(), rings.begin(), rings.end());
     return S_OK;
 }

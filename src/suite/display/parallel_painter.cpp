@@ -22,8 +22,9 @@ constexpr size_t kMostThreads = 8;
 /// Pixels beyond a path's box that antialiasing can touch, and one more for safety.
 constexpr double kAntialiasing = 2;
 /// Operations waiting to be drawn, and the points of their paths, at most: beyond that the shapes are read no sooner
-/// than drawn, and their copies would take memory.
-constexpr size_t kMostWaiting = 256;
+/// than drawn, and their copies would take memory. Each thread looks for the next operation that it may draw among all
+/// that wait, so a longer queue costs every thread more. A few shapes of the world hold a few ten thousand points.
+constexpr size_t kMostWaiting = 64;
 constexpr size_t kMostWaitingData = size_t{1} << 18;
 /// A path of more points than this that spans more than two bands is drawn band by band, on several threads at once:
 /// the largest shapes take longest, and those after them that they meet wait for them.
