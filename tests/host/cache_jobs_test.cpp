@@ -285,6 +285,42 @@ TEST_F(CacheJobs, ACopyStoppedOnceItsWorkIsDoneHasEnded) {
     }
 }
 
+// A second import over a compact target leaves so many gaps in its bundles that each is written again whole and
+// replaces itself. A stop that ends the program while a bundle's new file is about to take its name takes that file
+// with it, and one that ends it once the file has taken its name keeps the bundle: either way nothing but tiles is
+// left, and after a rerun they are those of the two imports.
+TEST_F(CacheJobs, AStopWhileABundleIsWrittenAgainLeavesNoDraftOfIt) {
+    const std::string stop = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
+                             BuiltFile("lib/libsignal_after_rename.so").string() + "' OXAR_TEST_ONCE=1 ";
+    const std::string program = "'" + BuiltFile("bin/oxarmap").string() + "' ";
+    const std::string bundle = "stopped/_alllayers/2/0_0.bundle";
+    Build("-o source --levels 0-2 --storage compact --packet 8");
+    Build("-o base --levels 0-2 --fill '#a0c0e0' --storage compact --packet 8");
+    Shell("cp -r base calm");
+    // Each import lays the source's tiles over the target's.
+    Succeeds("cache import source --into calm");
+    Succeeds("cache import source --into calm");
+    // The first moment is where a writer that let go of the new file before it took its name opens it again; held
+    // there, the writer goes no further and the program ends. At the second, the stop waits for the writer.
+    for (const std::string moment :
+         {"OXAR_TEST_HOLD=1 OXAR_TEST_OPENED=/2/0_0.bundle.part", "OXAR_TEST_RENAMED=/2/0_0.bundle.part"}) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(moment + ", signal " + std::to_string(signal));
+            Shell("rm -rf stopped && cp -r base stopped");
+            Succeeds("cache import source --into stopped");
+            const std::string gapped = Shell("stat -c %s " + bundle).output;
+            const CommandResult stopped = Shell(stop + moment + " OXAR_TEST_SIGNAL=" + std::to_string(signal) + " " +
+                                                program + "cache import source --into stopped");
+            EXPECT_THAT((std::vector{0, 128 + signal}), testing::Contains(stopped.exit_code)) << stopped.output;
+            EXPECT_EQ(Shell("find stopped -name '*.part' -o -name '*.lock'").output, "");
+            // A stopped copy is finished by its rerun.
+            if (stopped.exit_code != 0) Succeeds("cache import source --into stopped");
+            EXPECT_LT(std::stoll(Shell("stat -c %s " + bundle).output), std::stoll(gapped)) << "written again";
+            EXPECT_EQ(TileDifferences("calm", "stopped"), "");
+        }
+    }
+}
+
 // A conversion into exploded storage is stopped right after it deleted its source's last bundle, with no tile left to
 // ask a stop at: the cache is wholly converted, and the conversion says so by its success.
 TEST_F(CacheJobs, AConversionStoppedOnceItsWorkIsDoneHasEnded) {

@@ -167,7 +167,7 @@ bool VFileNG::WriteWithoutGaps() {
     std::vector<uint64_t> index(capacity_, kNoRecord);
     File draft(DraftPath());
     const auto written = [&] {
-        if (!draft.Open(GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT) ||
+        if (!draft.Open(GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT) ||
             !draft.Write(&header, sizeof header) || !draft.Write(index.data(), index.size() * sizeof index[0])) {
             return false;
         }
@@ -189,12 +189,14 @@ bool VFileNG::WriteWithoutGaps() {
         ::DeleteFileW(draft.GetPath().c_str());
         return false;
     }
-    draft.Close();
+    // The draft is held until it has the file's name, so that an end of the program meanwhile takes it along.
     file_.Close();
-    if (!MoveFileExW(draft.GetPath().c_str(), GetPath().c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!draft.RenameTo(GetPath())) {
         ::DeleteFileW(draft.GetPath().c_str());
+        draft.Close();
         return Open(Mode::Write) && file_.Flush();
     }
+    draft.Close();
     return Open(Mode::Write) || Cannot(u"write", GetPath());
 }
 

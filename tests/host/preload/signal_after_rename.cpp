@@ -1,8 +1,9 @@
 /// Put before the C library of a program, signals the program itself at a chosen moment of its work: right after it
 /// has renamed a file or folder whose name ends in OXAR_TEST_RENAMED, renamed one to a name that ends in
 /// OXAR_TEST_RENAMED_TO, opened a file whose name holds OXAR_TEST_OPENED, or deleted a file whose name ends in
-/// OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL; with OXAR_TEST_ONCE set, only the first time. So a
-/// test can stop a program at that exact moment, whatever the speed of the machine.
+/// OXAR_TEST_DELETED, with the signal numbered OXAR_TEST_SIGNAL; with OXAR_TEST_ONCE set, only the first time. With
+/// OXAR_TEST_HOLD set, the thread that did so goes no further, so the program ends there as its other threads end it.
+/// So a test can stop a program at that exact moment, whatever the speed of the machine.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +21,7 @@ std::atomic<bool> signalled = false;
 void Signal(int number) {
     if (std::getenv("OXAR_TEST_ONCE") && signalled.exchange(true)) return;
     kill(getpid(), number);
+    while (std::getenv("OXAR_TEST_HOLD")) pause();
 }
 
 void SignalWhenNamed(const char* from, const char* setting = "OXAR_TEST_RENAMED") {
