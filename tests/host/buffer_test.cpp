@@ -270,6 +270,53 @@ TEST_F(HostBuffer, DissolvedRingsOfLakesIslandsAndNeighboursAgreeWithSql) {
                                             expected[2], testing::DoubleNear(expected[3], expected[3] * 2e-3), 1));
 }
 
+// Islands on both sides of the date line, where longitudes and latitudes cut the rings, and the nearer ground within
+// them, along one edge: the real islands there, and an island cut by the line with another whose inner rings lie well
+// within the farther rings of both. Each ring is still the union of the buffers at its distance less the union of
+// those one step nearer, as a plane centred on the line tells them to a thousandth, and each is valid.
+TEST_F(HostBuffer, DissolvedRingsAcrossTheDateLineAgreeWithSql) {
+    const auto square = [](double x0, double y0, double x1, double y1) {
+        const auto at = [](double x, double y) { return "[" + std::to_string(x) + ", " + std::to_string(y) + "]"; };
+        return "[[" + at(x0, y0) + ", " + at(x1, y0) + ", " + at(x1, y1) + ", " + at(x0, y1) + ", " + at(x0, y0) + "]]";
+    };
+    const auto feature = [](const std::string& type, const std::string& coordinates) {
+        return R"({"type": "Feature", "properties": {}, "geometry": {"type": ")" + type + R"(", "coordinates": )" +
+               coordinates + "}}";
+    };
+    // 21 km by 11 km across the line, and 32 km west of it an island of 2 km.
+    WriteBytes(folder_ / "seam.geojson", R"({"type": "FeatureCollection", "features": [)" +
+                                             feature("MultiPolygon", "[" + square(179.9, -17.05, 180, -16.95) + ", " +
+                                                                         square(-180, -17.05, -179.9, -16.95) + "]") +
+                                             ", " + feature("Polygon", square(179.58, -17.01, 179.6, -16.99)) + "]}");
+    // Far from the centre the plane's distances are true to a few thousandths only.
+    const struct {
+        const char* source;
+        double tolerance;
+    } cases[] = {{"ogr2ogr islands.gpkg countries.gpkg -where \"name IN ('Fiji', 'Tonga', 'Samoa', 'Wallis and "
+                  "Futuna', 'Vanuatu')\"",
+                  5e-3},
+                 {"ogr2ogr islands.gpkg seam.geojson", 1e-4}};
+    const std::string plane = "-t_srs '+proj=aeqd +lat_0=-17 +lon_0=180 +datum=WGS84' -lco GEOMETRY_NAME=geom ";
+    for (const auto& [source, tolerance] : cases) {
+        Shell("rm -f islands.gpkg plane.gpkg out_plane.gpkg && " + std::string(source) + " -nln islands");
+        Succeeds("buffer islands.gpkg -o out.gpkg --overwrite --distance 10000 --rings 2 --dissolve");
+        Shell("ogr2ogr " + plane + "plane.gpkg islands.gpkg && ogr2ogr " + plane + "out_plane.gpkg out.gpkg");
+        const auto expected = Query(
+            "plane.gpkg",
+            "SELECT ST_Area(ST_Difference(u1, u0)), ST_Area(ST_Difference(u2, u1)) FROM (SELECT ST_Union(geom) AS u0, "
+            "ST_Union(ST_Buffer(geom, 10000)) AS u1, ST_Union(ST_Buffer(geom, 20000)) AS u2 FROM islands)");
+        const auto found =
+            Query("out_plane.gpkg", "SELECT sum(ST_Area(geom)) FROM out GROUP BY ToBufDist ORDER BY ToBufDist");
+        const auto shapes =
+            Query("out.gpkg", "SELECT min(ST_IsValid(geom)), max(MbrMaxX(geom)) - min(MbrMinX(geom)) FROM out");
+        ASSERT_EQ(expected.size(), 2U) << source;
+        EXPECT_THAT(found, testing::ElementsAre(testing::DoubleNear(expected[0], expected[0] * tolerance),
+                                                testing::DoubleNear(expected[1], expected[1] * tolerance)))
+            << source;
+        EXPECT_THAT(shapes, testing::ElementsAre(1, 360)) << source;
+    }
+}
+
 TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
     WritePoint("north.geojson", "10, 60");
     WritePoint("off.geojson", "190, 60");

@@ -1,9 +1,7 @@
-/// Dissolving: a tree finds the groups of polygons that meet, and each group is united half by half.
+/// Dissolving: a tree finds the groups of polygons that meet, and each group is united by one union.
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <numeric>
-#include <thread>
 
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
@@ -11,9 +9,6 @@
 
 namespace oxar::carto {
 namespace {
-
-/// So many polygons are united in one call, during which the run cannot be cancelled.
-constexpr size_t kBatchSize = 32;
 
 /// Groups of list positions, each known by its last member.
 class Groups {
@@ -41,15 +36,33 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
     const EnvelopeTree tree(bounds);
     const std::vector<size_t> polygons = tree.InSpatialOrder();
 
-    Groups groups(shapes.size());
+    // Of each pair whose bounds meet, the larger shape is asked: its index then serves all its pairs, and only the
+    // smaller is copied for each test. Its pairs are asked one after another, and it lets its index go after the last.
+    std::vector<int32_t> sizes(shapes.size());
+    std::vector<size_t> rank(shapes.size());
+    for (size_t k = 0; k < polygons.size(); ++k) {
+        sizes[polygons[k]] = Get(As<IPointCollection>(shapes[polygons[k]]), &IPointCollection::GetPointCount);
+        rank[polygons[k]] = k;
+    }
+    std::vector<std::pair<size_t, size_t>> pairs;
     for (const size_t i : polygons) {
-        const auto relations = shapes[i].As<IRelationalOperator>();
         for (const size_t other : tree.Search(bounds[i])) {
-            if (other <= i || groups.LastOf(other) == groups.LastOf(i)) continue;
-            if (!Get(relations, &IRelationalOperator::Disjoint, shapes[other])) groups.Join(i, other);
+            if (other <= i) continue;
+            pairs.push_back(sizes[i] < sizes[other] ? std::pair(other, i) : std::pair(i, other));
         }
+    }
+    std::ranges::stable_sort(pairs, std::less{}, [&](const auto& pair) { return rank[pair.first]; });
+
+    Groups groups(shapes.size());
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        const auto [asked, other] = pairs[k];
+        if (groups.LastOf(other) != groups.LastOf(asked) &&
+            !Get(shapes[asked].As<IRelationalOperator>(), &IRelationalOperator::Disjoint, shapes[other]))
+            groups.Join(asked, other);
         // The tests have built an index, which is larger than the shape.
-        if (const auto indexed = shapes[i].As<IPreparableShape>()) indexed->SetPrepared(VARIANT_FALSE);
+        if (k + 1 == pairs.size() || pairs[k + 1].first != asked) {
+            if (const auto indexed = shapes[asked].As<IPreparableShape>()) indexed->SetPrepared(VARIANT_FALSE);
+        }
     }
 
     std::vector<std::vector<size_t>> members(shapes.size());
@@ -57,33 +70,10 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
     return members;
 }
 
-/// Null when it fails. A large group is united half by half, and with more than one `threads` the halves side by
-/// side, each with its share of them.
-ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified,
-                             size_t threads) {
+/// Null when it fails. The union itself shares a large group out among threads.
+ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified) {
     ShapeList pieces;
-    if (members.size() <= kBatchSize) {
-        for (const size_t member : members) pieces.push_back(shapes[member]);
-    } else if (threads < 2) {
-        pieces.push_back(UniteGroup(shapes, members.first(members.size() / 2), already_simplified, 1));
-        pieces.push_back(UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified, 1));
-    } else {
-        pieces.resize(2);
-        std::exception_ptr failure;
-        {
-            const std::jthread first([&] {
-                try {
-                    pieces.front() =
-                        UniteGroup(shapes, members.first(members.size() / 2), already_simplified, threads / 2);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-            pieces.back() =
-                UniteGroup(shapes, members.subspan(members.size() / 2), already_simplified, threads - threads / 2);
-        }
-        if (failure) std::rethrow_exception(failure);
-    }
+    for (const size_t member : members) pieces.push_back(shapes[member]);
     auto united = UnionOf(pieces);
     if (!united && !already_simplified) {
         for (const auto& piece : pieces) ForceSimplify(piece);
@@ -127,8 +117,7 @@ HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, 
     OXAR_RETURN_IF_FAILED(ForEachNumber(
         lasts.size(),
         [&](size_t k) {
-            // The largest groups take the longest, and get threads of their own for their halves.
-            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify, std::max<size_t>(kMostThreads >> k, 1));
+            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify);
             items_united += groups[lasts[k]].size() - 1;
         },
         [&] {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <iterator>
 #include <numbers>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
@@ -32,6 +35,44 @@ Shape Combine(Overlay overlay, const Shape& a, const Shape& b, ShapeKind kind, b
 /// a thousand times the rounding seen when uniting the counties of a state; the one sliver of overlap among them, of
 /// 100 square metres, strays two thousand times as far.
 constexpr double kCoverageAreaTolerance = 1e-12;
+
+/// Below so many points in all, work on groups of polygons is not shared out among threads.
+constexpr size_t kPointsForThreads = 100'000;
+constexpr unsigned kMostThreads = 4;
+
+/// Runs `work` for the position of each item, the heaviest first, on several threads when the items weigh enough in
+/// all. Each `work` must touch only what belongs to its item. The first failure is thrown once all have ended.
+template <class Items, class Weight, class Work>
+void ForEachHeaviestFirst(const Items& items, const Weight& weight, const Work& work) {
+    std::vector<size_t> weights, order(items.size());
+    size_t total = 0;
+    for (const auto& item : items) total += weights.emplace_back(weight(item));
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::ranges::stable_sort(order, std::greater{}, [&](size_t k) { return weights[k]; });
+    const size_t threads = total < kPointsForThreads
+                               ? 1
+                               : std::min<size_t>({kMostThreads, std::thread::hardware_concurrency(), items.size()});
+    std::atomic<size_t> next = 0;
+    std::atomic<bool> stop = false;
+    std::atomic_flag failed;
+    std::exception_ptr failure;
+    const auto run = [&] {
+        for (size_t i; !stop && (i = next++) < order.size();) {
+            try {
+                work(order[i]);
+            } catch (...) {
+                if (!failed.test_and_set()) failure = std::current_exception();
+                stop = true;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (size_t t = 1; t < threads; ++t) others.emplace_back(run);
+        run();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
 
 /// Polygons that meet only along edges that they have in common, as the counties of a state do, unite by dropping
 /// those edges, which is far cheaper than an overlay. That union is kept only when it is what the overlay would give:
@@ -232,18 +273,26 @@ private:
     std::vector<size_t> later_;
 };
 
-/// Tells whether two polygons share a point. The larger of the two is asked, and indexed the first time.
+/// Tells whether two polygons share a point. One of the two is asked, and indexed the first time: the larger, when it
+/// has an index or will be asked often enough to pay for one, else the smaller. The index sorts all of a polygon's
+/// edges; a test without one reads through them once. The nearer ground of a world's rings is met by each small band
+/// only a few times, and was indexed in each of their cuts.
 class Meetings {
 public:
-    explicit Meetings(const std::vector<GeosPolygon>& polygons) : polygons_(polygons), indexed_(polygons.size()) {
+    explicit Meetings(const std::vector<GeosPolygon>& polygons)
+        : polygons_(polygons), indexed_(polygons.size()), partners_(polygons.size(), kPartnersForAnIndex) {
         sizes_.reserve(polygons.size());
         for (const GeosPolygon& polygon : polygons)
             sizes_.push_back(GEOSGetNumCoordinates_r(GeosContext(), polygon.geometry.get()));
     }
 
+    /// How many polygons each one will be tested with at most.
+    void ExpectPartners(std::vector<size_t> partners) { partners_ = std::move(partners); }
+
     bool Meet(size_t a, size_t b) {
         if (!polygons_[a].bounds.Intersects(polygons_[b].bounds)) return false;
         if (sizes_[a] < sizes_[b]) std::swap(a, b);
+        if (!indexed_[a] && (indexed_[b] || partners_[a] < kPartnersForAnIndex)) std::swap(a, b);
         return GeosAnswer(GEOSPreparedIntersects_r(GeosContext(), Indexed(a), polygons_[b].geometry.get()));
     }
 
@@ -261,9 +310,13 @@ private:
         return indexed_[a].get();
     }
 
+    /// Tests of the larger polygon that pay for its index.
+    static constexpr size_t kPartnersForAnIndex = 8;
+
     const std::vector<GeosPolygon>& polygons_;
     std::vector<int> sizes_;
     std::vector<PreparedGeosPtr> indexed_;
+    std::vector<size_t> partners_;
 };
 
 /// The positions of the polygons in groups such that no polygon meets one of another group; `tested` tells which
@@ -272,11 +325,21 @@ template <class Tested>
 std::vector<std::vector<size_t>> MeetingGroups(const std::vector<GeosPolygon>& polygons, Meetings& meetings,
                                                const Tested& tested) {
     const PolygonTree tree(polygons);
-    Groups groups(polygons.size());
+    std::vector<std::vector<size_t>> near(polygons.size());
+    std::vector<size_t> partners(polygons.size());
     for (size_t i = 0; i < polygons.size(); ++i) {
         for (const size_t other : tree.Near(polygons[i].geometry.get())) {
-            if (other <= i || !tested(i, other) || groups.LastOf(other) == groups.LastOf(i)) continue;
-            if (meetings.Meet(i, other)) groups.Join(i, other);
+            if (other <= i || !tested(i, other)) continue;
+            near[i].push_back(other);
+            ++partners[i];
+            ++partners[other];
+        }
+    }
+    meetings.ExpectPartners(std::move(partners));
+    Groups groups(polygons.size());
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        for (const size_t other : near[i]) {
+            if (groups.LastOf(other) != groups.LastOf(i) && meetings.Meet(i, other)) groups.Join(i, other);
         }
     }
     return groups.Members();
@@ -361,34 +424,247 @@ void RequireValid(const GEOSGeometry* polygon) {
     if (!GeosAnswer(GEOSisValid_r(GeosContext(), polygon))) throw GeosError();
 }
 
-/// Of a group of polygons to cut and polygons to cut them by, the latter where each lies well within one of the
-/// former; null when one does not.
-std::optional<std::vector<GeosPtr>> CutOutAllInner(std::vector<GeosPolygon>& polygons, Meetings& meetings,
-                                                   std::span<const size_t> cut, std::span<const size_t> cutters) {
-    std::vector<std::vector<size_t>> inner(cut.size());
-    for (const size_t cutter : cutters) {
-        const auto holder = std::ranges::find_if(cut, [&](size_t outer) { return meetings.HoldsWell(outer, cutter); });
-        if (holder == cut.end()) return std::nullopt;
-        // Two holes of one polygon that touch twice would cut off what lies between them.
-        for (const size_t other : inner[holder - cut.begin()]) {
-            if (meetings.Meet(other, cutter)) return std::nullopt;
-        }
-        inner[holder - cut.begin()].push_back(cutter);
-    }
-    for (const size_t position : cut) RequireValid(polygons[position].geometry.get());
-    for (const size_t position : cutters) RequireValid(polygons[position].geometry.get());
-    std::vector<GeosPtr> pieces;
-    for (size_t k = 0; k < cut.size(); ++k) {
-        GeosPtr& outer = polygons[cut[k]].geometry;
-        if (inner[k].empty()) {
-            pieces.push_back(std::move(outer));
+/// The polygons at some positions, as one geometry.
+GeosPtr Collect(std::vector<GeosPolygon>& polygons, std::span<const size_t> positions) {
+    if (positions.size() == 1) return std::move(polygons[positions.front()].geometry);
+    std::vector<GeosPtr> members;
+    for (const size_t position : positions) members.push_back(std::move(polygons[position].geometry));
+    return CollectGeos(GEOS_MULTIPOLYGON, std::move(members));
+}
+
+/// The polygons of a polygonal geometry, each with the bounds of its shell.
+std::vector<GeosPolygon> PolygonsOf(const GEOSGeometry* geometry) {
+    const GEOSContextHandle_t geos = GeosContext();
+    std::vector<GeosPolygon> polygons;
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos, geometry); ++i) {
+        const GEOSGeometry* member = GEOSGetGeometryN_r(geos, geometry, i);
+        const int type = GEOSGeomTypeId_r(geos, member);
+        if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+            std::ranges::move(PolygonsOf(member), std::back_inserter(polygons));
             continue;
         }
-        std::vector<const GEOSGeometry*> held;
-        for (const size_t cutter : inner[k]) held.push_back(polygons[cutter].geometry.get());
-        pieces.push_back(CutOutInner(outer.get(), held));
+        if (type != GEOS_POLYGON || GEOSisEmpty_r(geos, member)) continue;
+        GeosPtr polygon = OwnGeos(GEOSGeom_clone_r(geos, member));
+        const WKSEnvelope bounds = BoundsOfGeos(polygon.get());
+        polygons.push_back({std::move(polygon), bounds});
     }
+    return polygons;
+}
+
+/// Of a group of polygons to cut and polygons to cut them by, which cutters can simply become holes: for each polygon
+/// to cut, those that lie well within it and meet no other cutter. Any other cutter is in `overlaid`.
+struct HeldCutters {
+    std::vector<std::vector<size_t>> inner;
+    std::vector<size_t> overlaid;
+};
+
+HeldCutters HoldCutters(Meetings& meetings, std::span<const size_t> cut, std::span<const size_t> cutters) {
+    HeldCutters held{std::vector<std::vector<size_t>>(cut.size()), {}};
+    std::vector<size_t> holders;
+    for (const size_t cutter : cutters) {
+        const auto holder = std::ranges::find_if(cut, [&](size_t outer) { return meetings.HoldsWell(outer, cutter); });
+        if (holder == cut.end()) {
+            held.overlaid.push_back(cutter);
+            continue;
+        }
+        // Two holes of one polygon that touch twice would cut off what lies between them, and so both are overlaid.
+        auto& inner = held.inner[holder - cut.begin()];
+        const auto met = std::ranges::find_if(inner, [&](size_t other) { return meetings.Meet(other, cutter); });
+        if (met != inner.end()) {
+            held.overlaid.push_back(*met);
+            held.overlaid.push_back(cutter);
+            inner.erase(met);
+            continue;
+        }
+        inner.push_back(cutter);
+    }
+    // A hole must also keep clear of what the overlay changes; each cutter that it meets takes it into the overlay,
+    // where it may meet others in turn.
+    for (size_t checked = 0; checked < held.overlaid.size(); ++checked) {
+        for (auto& inner : held.inner) {
+            std::erase_if(inner, [&](size_t cutter) {
+                if (!meetings.Meet(cutter, held.overlaid[checked])) return false;
+                held.overlaid.push_back(cutter);
+                return true;
+            });
+        }
+    }
+    return held;
+}
+
+/// `outer` with those `inner` polygons cut out, which lie well within it, meet none of its rings nor each other.
+GeosPtr CutOutHeld(GeosPtr outer, std::span<const GEOSGeometry* const> inner) {
+    return inner.empty() ? std::move(outer) : CutOutInner(outer.get(), inner);
+}
+
+/// The parts of the cut polygons that the cutters leave. Cutters that lie well within a polygon simply become its
+/// holes; only the others are overlaid, so that an overlay at the date line, where the nearer ground shares the edge
+/// of the farther rings, neither works through the rest of that ground nor places each of its polygons as a hole.
+/// Null when the overlay fails.
+std::optional<std::vector<GeosPtr>> CutGroup(std::vector<GeosPolygon>& polygons, Meetings& meetings,
+                                             std::span<const size_t> cut, std::span<const size_t> cutters) {
+    const HeldCutters held = HoldCutters(meetings, cut, cutters);
+    const auto inner_of = [&](std::span<const size_t> positions) {
+        std::vector<const GEOSGeometry*> inner;
+        for (const size_t position : positions) {
+            RequireValid(polygons[position].geometry.get());
+            inner.push_back(polygons[position].geometry.get());
+        }
+        return inner;
+    };
+    std::vector<GeosPtr> pieces;
+    if (held.overlaid.empty()) {
+        for (size_t k = 0; k < cut.size(); ++k) {
+            RequireValid(polygons[cut[k]].geometry.get());
+            pieces.push_back(CutOutHeld(std::move(polygons[cut[k]].geometry), inner_of(held.inner[k])));
+        }
+        return pieces;
+    }
+
+    std::vector<size_t> inner;
+    for (const auto& own : held.inner) inner.insert(inner.end(), own.begin(), own.end());
+    const std::vector<const GEOSGeometry*> holes = inner_of(inner);
+    const GeosPtr whole = Collect(polygons, cut), cutter = Collect(polygons, held.overlaid);
+    const GeosPtr rest(GEOSDifference_r(GeosContext(), whole.get(), cutter.get()));
+    if (!rest) return std::nullopt;
+    // Each hole lies well within one part of what is left: the one whose bounds hold it, or when several do, the one
+    // that holds it. The largest of those is left to the last, and is not asked.
+    std::vector<GeosPolygon> parts = PolygonsOf(rest.get());
+    std::vector<int> sizes;
+    for (const GeosPolygon& part : parts) sizes.push_back(GEOSGetNumCoordinates_r(GeosContext(), part.geometry.get()));
+    std::vector<std::vector<const GEOSGeometry*>> parts_inner(parts.size());
+    std::vector<PreparedGeosPtr> indexed(parts.size());
+    for (size_t h = 0; h < holes.size(); ++h) {
+        const WKSEnvelope& bounds = polygons[inner[h]].bounds;
+        std::vector<size_t> candidates;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (parts[k].bounds.Contains(bounds)) candidates.push_back(k);
+        }
+        std::ranges::stable_sort(candidates, std::less{}, [&](size_t k) { return sizes[k]; });
+        while (candidates.size() > 1) {
+            const size_t k = candidates.front();
+            if (!indexed[k]) indexed[k].reset(GEOSPrepare_r(GeosContext(), parts[k].geometry.get()));
+            if (!indexed[k]) throw GeosError();
+            if (GeosAnswer(GEOSPreparedContainsProperly_r(GeosContext(), indexed[k].get(), holes[h]))) break;
+            candidates.erase(candidates.begin());
+        }
+        if (candidates.empty()) throw GeosError();
+        parts_inner[candidates.front()].push_back(holes[h]);
+    }
+    for (size_t k = 0; k < parts.size(); ++k)
+        pieces.push_back(CutOutHeld(std::move(parts[k].geometry), parts_inner[k]));
     return pieces;
+}
+
+/// Polygons this many or fewer, or a group of fewer points, are united by one overlay, and on one thread.
+constexpr size_t kPolygonsInOneOverlay = 8;
+constexpr unsigned kMostUnionThreads = 8;
+
+size_t PointsOf(const std::vector<GeosPolygon>& polygons) {
+    size_t points = 0;
+    for (const GeosPolygon& polygon : polygons)
+        points += GEOSGetNumCoordinates_r(GeosContext(), polygon.geometry.get());
+    return points;
+}
+
+WKSEnvelope BoundsOfAll(const std::vector<GeosPolygon>& polygons) {
+    WKSEnvelope bounds = WKSEnvelope::Empty();
+    for (const GeosPolygon& polygon : polygons) bounds.Union(polygon.bounds);
+    return bounds;
+}
+
+/// The polygons of a union, or none when GEOS fails.
+using United = std::optional<std::vector<GeosPolygon>>;
+
+United PolygonsOfUnion(GEOSGeometry* result) {
+    if (!result) return std::nullopt;
+    return PolygonsOf(GeosPtr(result).get());
+}
+
+United UniteInOne(std::vector<GeosPolygon> polygons) {
+    std::vector<GeosPtr> members;
+    for (GeosPolygon& polygon : polygons) members.push_back(std::move(polygon.geometry));
+    const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members));
+    return PolygonsOfUnion(GEOSUnaryUnion_r(GeosContext(), all.get()));
+}
+
+/// The union of two unions. A polygon of either that reaches not into the bounds of the other meets none of it, and
+/// is kept out of the overlay.
+United UniteTwo(std::vector<GeosPolygon> first, std::vector<GeosPolygon> second) {
+    const WKSEnvelope first_bounds = BoundsOfAll(first), second_bounds = BoundsOfAll(second);
+    std::vector<GeosPolygon> apart;
+    std::vector<GeosPtr> overlaid[2];
+    for (GeosPolygon& polygon : first) {
+        if (polygon.bounds.Intersects(second_bounds)) {
+            overlaid[0].push_back(std::move(polygon.geometry));
+        } else {
+            apart.push_back(std::move(polygon));
+        }
+    }
+    for (GeosPolygon& polygon : second) {
+        if (polygon.bounds.Intersects(first_bounds)) {
+            overlaid[1].push_back(std::move(polygon.geometry));
+        } else {
+            apart.push_back(std::move(polygon));
+        }
+    }
+    if (overlaid[0].empty() || overlaid[1].empty()) {
+        for (auto& side : overlaid) {
+            for (GeosPtr& polygon : side) {
+                const WKSEnvelope bounds = BoundsOfGeos(polygon.get());
+                apart.push_back({std::move(polygon), bounds});
+            }
+        }
+        return apart;
+    }
+    United united = [&] {
+        // The inputs go as soon as the overlay is done.
+        const GeosPtr one = CollectGeos(GEOS_MULTIPOLYGON, std::move(overlaid[0]));
+        const GeosPtr other = CollectGeos(GEOS_MULTIPOLYGON, std::move(overlaid[1]));
+        return PolygonsOfUnion(GEOSUnion_r(GeosContext(), one.get(), other.get()));
+    }();
+    if (!united) return std::nullopt;
+    std::ranges::move(*united, std::back_inserter(apart));
+    return apart;
+}
+
+/// The union of polygons that meet, half by half: the halves lie on either side of a line across the longer side of
+/// their bounds, so that each overlay meets only what lies near that line, and with more than one of `threads` they
+/// are united side by side. A union of all at once works through each of the many buffers that overlap in a
+/// continent again at every step, one after the other.
+United UniteInHalves(std::vector<GeosPolygon> polygons, unsigned threads) {
+    if (polygons.size() <= kPolygonsInOneOverlay) return UniteInOne(std::move(polygons));
+    const WKSEnvelope bounds = BoundsOfAll(polygons);
+    const bool across = bounds.Width() >= bounds.Height();
+    const auto middle = [&](const GeosPolygon& polygon) {
+        return across ? polygon.bounds.XMin / 2 + polygon.bounds.XMax / 2
+                      : polygon.bounds.YMin / 2 + polygon.bounds.YMax / 2;
+    };
+    const auto half = polygons.begin() + static_cast<std::ptrdiff_t>(polygons.size() / 2);
+    std::ranges::nth_element(polygons, half, std::less{}, middle);
+    std::vector<GeosPolygon> second(std::make_move_iterator(half), std::make_move_iterator(polygons.end()));
+    polygons.erase(half, polygons.end());
+
+    United first_united, second_united;
+    if (threads < 2 || PointsOf(polygons) + PointsOf(second) < kPointsForThreads) {
+        first_united = UniteInHalves(std::move(polygons), 1);
+        if (first_united) second_united = UniteInHalves(std::move(second), 1);
+    } else {
+        std::exception_ptr failure;
+        {
+            const std::jthread side([&] {
+                try {
+                    first_united = UniteInHalves(std::move(polygons), threads / 2);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+            second_united = UniteInHalves(std::move(second), threads - threads / 2);
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+    if (!first_united || !second_united) return std::nullopt;
+    return UniteTwo(std::move(*first_united), std::move(*second_united));
 }
 
 /// The union of polygons. Only polygons that meet are overlaid, in groups that meet no other; the rest are taken as
@@ -396,12 +672,12 @@ std::optional<std::vector<GeosPtr>> CutOutAllInner(std::vector<GeosPolygon>& pol
 /// shells and indexes them again to place each loose ring, so that a continent with its islands took seconds for
 /// what is mostly a list of shapes that do not meet.
 GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
-    const GEOSContextHandle_t geos = GeosContext();
     // The indexes of the tests go before the overlays begin.
     const auto groups = [&] {
         Meetings meetings(polygons);
         return MeetingGroups(polygons, meetings, [](size_t, size_t) { return true; });
     }();
+    const unsigned threads = std::min(kMostUnionThreads, std::max(std::thread::hardware_concurrency(), 1u));
     std::vector<GeosPtr> united;
     for (const std::vector<size_t>& group : groups) {
         if (group.size() == 1) {
@@ -409,22 +685,13 @@ GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
             united.push_back(std::move(polygons[group.front()].geometry));
             continue;
         }
-        std::vector<GeosPtr> members;
-        for (const size_t member : group) members.push_back(std::move(polygons[member].geometry));
-        const GeosPtr all = CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(members));
-        GeosPtr one(GEOSUnaryUnion_r(geos, all.get()));
+        std::vector<GeosPolygon> members;
+        for (const size_t member : group) members.push_back(std::move(polygons[member]));
+        United one = UniteInHalves(std::move(members), threads);
         if (!one) return nullptr;
-        united.push_back(std::move(one));
+        for (GeosPolygon& polygon : *one) united.push_back(std::move(polygon.geometry));
     }
     return CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(united));
-}
-
-/// The polygons at some positions, as one geometry.
-GeosPtr Collect(std::vector<GeosPolygon>& polygons, std::span<const size_t> positions) {
-    if (positions.size() == 1) return std::move(polygons[positions.front()].geometry);
-    std::vector<GeosPtr> members;
-    for (const size_t position : positions) members.push_back(std::move(polygons[position].geometry));
-    return CollectGeos(GEOS_MULTIPOLYGON, std::move(members));
 }
 
 /// `a` less `b`: each polygon of `a` is cut only by the polygons of `b` that reach it, in groups that meet no other,
@@ -436,19 +703,29 @@ GeosPtr CutMeeting(std::vector<GeosPolygon> polygons, size_t cut_count) {
     const auto cut = [&](size_t position) { return position < cut_count; };
     Meetings meetings(polygons);
     const auto groups = MeetingGroups(polygons, meetings, [&](size_t i, size_t j) { return cut(i) != cut(j); });
+    // Each group touches only its own polygons and their indexes, so the groups are cut side by side.
+    std::vector<std::optional<std::vector<GeosPtr>>> rests(groups.size());
+    ForEachHeaviestFirst(
+        groups,
+        [&](const std::vector<size_t>& group) {
+            size_t points = 0;
+            for (const size_t member : group)
+                points += GEOSGetNumCoordinates_r(GeosContext(), polygons[member].geometry.get());
+            return points;
+        },
+        [&](size_t k) {
+            const std::vector<size_t>& group = groups[k];
+            const auto others = std::ranges::find_if_not(group, cut);
+            if (others == group.begin()) {
+                rests[k].emplace();  // Nothing of `a`.
+                return;
+            }
+            rests[k] = CutGroup(polygons, meetings, {group.begin(), others}, {others, group.end()});
+        });
     std::vector<GeosPtr> pieces;
-    for (const std::vector<size_t>& group : groups) {
-        const auto others = std::ranges::find_if_not(group, cut);
-        if (others == group.begin()) continue;  // Nothing of `a`.
-        const std::span<const size_t> kept(group.begin(), others), cutters(others, group.end());
-        if (auto holed = CutOutAllInner(polygons, meetings, kept, cutters)) {
-            std::ranges::move(*holed, std::back_inserter(pieces));
-            continue;
-        }
-        const GeosPtr whole = Collect(polygons, kept), cutter = Collect(polygons, cutters);
-        GeosPtr rest(GEOSDifference_r(GeosContext(), whole.get(), cutter.get()));
+    for (auto& rest : rests) {
         if (!rest) return nullptr;
-        pieces.push_back(std::move(rest));
+        std::ranges::move(*rest, std::back_inserter(pieces));
     }
     return CollectGeos(GEOS_GEOMETRYCOLLECTION, std::move(pieces));
 }
