@@ -28,6 +28,9 @@ TEST_F(PicturePixels, ADrawingKeepsItsPixels) {
         // Large enough to be drawn in bands and deflated in pieces.
         {"--size 2600x1700 --fill '#d9e6c3' --stroke '#505050'",
          "3844a5b45451fc2ead202d8ebe7e325656d10364219792173904ec647fedd1a8"},
+        // Tens of pieces deflated on every thread, from memory prepared while the libraries load.
+        {"--size 6144x4096 --crs EPSG:8857 --fill '#d9e6c3' --stroke '#505050'",
+         "4fc77416ece1672b939bdce51e1a6c31ab26502fe26431aefac2076a676c3504"},
         // Labels, surrounds and a highlight drawn over the shapes, on a turned map.
         {"--size 1800x1300 --crs EPSG:8857 --color-by map_color --label name --rotation 17 --title World --legend "
          "--scale-bar line --north-arrow --select=0,4000000,2000000,6000000",
