@@ -18,13 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// What a writer of this program's drafts begins with.
+/// What a writer of this program's drafts begins with. It ends, after a dash, in letters and digits that nobody can
+/// foresee.
 constexpr std::string_view kProgramWriter = "oxarmap-";
-/// How a draft's writer ends, after a dash: letters and digits that nobody can foresee.
-constexpr std::string_view kEndingLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr size_t kEndingLength = 8;
 constexpr int kTries = 100;
 
+/// Held while a draft joins the list and is made, and while it is deleted and leaves the list, so that the end of the
+/// program for a stop finds each draft there for as long as it is on the disk.
 std::mutex drafts_mutex;
 std::vector<const Draft*> drafts_alive;
 
@@ -36,10 +36,11 @@ Draft::Draft(std::filesystem::path path)
 std::unique_ptr<Draft> Draft::Beside(const std::filesystem::path& output, Kind kind, std::error_code& error) {
     RemoveLeftWriterDrafts(output);
     std::random_device random;
-    std::uniform_int_distribution<size_t> letter(0, kEndingLetters.size() - 1);
+    std::uniform_int_distribution<size_t> letter(0, drafts::kProgramWriterEndingLetters.size() - 1);
     for (int tries = 0; tries < kTries; ++tries) {
         std::string writer = std::string(kProgramWriter) + std::to_string(getpid()) + '-';
-        for (size_t at = 0; at < kEndingLength; ++at) writer += kEndingLetters[letter(random)];
+        for (size_t at = 0; at < drafts::kProgramWriterEndingLength; ++at)
+            writer += drafts::kProgramWriterEndingLetters[letter(random)];
         const fs::path path = output.parent_path() / drafts::DraftNameOf<char>(output.filename().string(), writer);
         // The lock comes first, so that a draft of ours is never there without it.
         auto draft = std::unique_ptr<Draft>(new Draft(path));
@@ -51,6 +52,7 @@ std::unique_ptr<Draft> Draft::Beside(const std::filesystem::path& output, Kind k
         // Only a draft that this call made will do: what somebody put there is not ours to write or remove.
         constexpr mode_t kOwnerOnly = 0700;
         std::error_code absent;
+        const std::scoped_lock listing(drafts_mutex);
         const bool made =
             kind == Kind::Folder ? mkdir(path.c_str(), kOwnerOnly) == 0 : !fs::exists(fs::symlink_status(path, absent));
         if (!made) {
@@ -61,7 +63,6 @@ std::unique_ptr<Draft> Draft::Beside(const std::filesystem::path& output, Kind k
             // Let go unheld, and so without removing what is there.
             continue;
         }
-        const std::scoped_lock lock(drafts_mutex);
         drafts_alive.push_back(draft.get());
         return draft;
     }
@@ -70,15 +71,14 @@ std::unique_ptr<Draft> Draft::Beside(const std::filesystem::path& output, Kind k
 }
 
 Draft::~Draft() {
-    {
-        const std::scoped_lock lock(drafts_mutex);
-        if (std::erase(drafts_alive, this) == 0) return;
-    }
-    File::DeleteDraft(ToUtf16(path_.string()));
+    // The lock goes only afterwards, with `lock_`.
+    const std::scoped_lock lock(drafts_mutex);
+    if (std::erase(drafts_alive, this) != 0) File::DeleteDraft(ToUtf16(path_.string()));
 }
 
 void RemoveLiveDrafts() {
-    const std::scoped_lock lock(drafts_mutex);
+    // Held until the program has ended, so that no draft is made or let go meanwhile.
+    drafts_mutex.lock();
     for (const Draft* draft : drafts_alive) File::DeleteDraft(ToUtf16(draft->Path().string()));
 }
 

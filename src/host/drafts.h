@@ -40,12 +40,13 @@ private:
     std::unique_ptr<DraftLock> lock_;
 };
 
-/// Removes every draft that lives now, and what their writers keep beside them, whose names go on after a dot. For a
-/// program that has to end at once.
+/// Removes every draft that lives now, and what their writers keep beside them, whose names go on after a dot; no draft
+/// is made or let go after it. For a program that has to end at once.
 void RemoveLiveDrafts();
 
 /// Removes the drafts "NAME.PROCESS-THREAD.part" that a writer of `output` left beside it when its program was killed
-/// outright, and the drafts of any name there that a program killed outright left: those that nobody holds.
+/// outright, and the drafts of any name there that a program killed outright left: those that nobody holds, and those
+/// whose lock is gone.
 void RemoveLeftWriterDrafts(const std::filesystem::path& output);
 
 }  // namespace oxar::host

@@ -205,6 +205,18 @@ void DeleteDraftOfLock(const FileSystemPath& folder, std::u16string_view draft, 
     DeleteFileW(lock.GetPath().c_str());
 }
 
+/// Whether a draft that a program holds by its lock, "NAME.PROGRAM-PROCESS-ENDING.part", has lost its lock. The lock is
+/// made before the draft and deleted after it, so its writer has let go of it: it was stopped in between. The lock is
+/// looked for after the draft was found, so one whose writer has just made the lock is never taken for such.
+bool HasLostItsLock(const FileSystemPath& folder, std::u16string_view name) {
+    const auto draft = drafts::ParseDraftName(name);
+    if (!draft || draft->of.empty() || !drafts::IsProgramWriter(draft->writer)) return false;
+    std::error_code error;
+    const FileSystemPath lock = folder / drafts::LockNameOf(name);
+    return std::filesystem::symlink_status(std::filesystem::path(std::u16string_view(lock)), error).type() ==
+           std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
 void File::DeleteAbandonedDrafts(const String& folder, std::u16string_view of) {
@@ -217,6 +229,10 @@ void File::DeleteAbandonedDrafts(const String& folder, std::u16string_view of) {
     for (const std::u16string& name : names) {
         if (const auto draft = drafts::DraftOfLock<char16_t>(name)) {
             DeleteDraftOfLock(FileSystemPath(folder), *draft, name);
+            continue;
+        }
+        if (HasLostItsLock(FileSystemPath(folder), name)) {
+            File::DeleteDraft(FileSystemPath(folder) / name);
             continue;
         }
         if (!IsDraftName(name) || (!of.empty() && drafts::ParseDraftName<char16_t>(name)->of != of)) continue;

@@ -88,7 +88,8 @@ public:
     static HRESULT ReplaceAll(const String& path, std::span<const BYTE> bytes);
     /// Deletes the drafts in a folder whose writers were killed, which nobody holds; those of live writers stay. These
     /// are the drafts that their writers hold open, as `ReplaceAll` does, or only those of the file named `of`; and
-    /// the drafts of any name that a `DraftLock` held, with their locks and what their writers kept beside them.
+    /// the drafts of any name that a `DraftLock` held, with their locks and what their writers kept beside them; and
+    /// those named for a program's writer "PROGRAM-PROCESS-ENDING" whose lock is gone, which their writers left.
     static void DeleteAbandonedDrafts(const String& folder, std::u16string_view of = {});
     /// Deletes a writer's own draft, a file or a folder, with what its writer kept beside it, whose names go on after a
     /// dot; but not its lock, which goes when it is let go. Links go as links.

@@ -7,12 +7,14 @@
 /// - "NAME.WRITER.part" is one writer's own. WRITER holds a dash and no dot: "PROCESS-THREAD" for a file that its
 ///   writer holds open until it has its name, and "PROGRAM-PROCESS-ENDING" for a draft that a program cannot hold
 ///   open, such as a folder or a file that another library writes. The program holds that one by its lock,
-///   "DRAFT.lock" beside it, which it makes before the draft and deletes after it.
+///   "DRAFT.lock" beside it, which it makes before the draft and deletes after it; so such a draft without its lock
+///   is one that its writer left when it ended.
 /// What a writer keeps beside its draft is named after the draft and a dot, and goes with it.
 /// Whoever deletes left drafts tells them apart by these forms, whichever writer made them, and deletes only those that
 /// nobody holds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -100,6 +102,28 @@ std::basic_string<Char> ThreadWriter(uint32_t process, uint32_t thread) {
         return text;
     };
     return digits(process) + Char('-') + digits(thread);
+}
+
+/// The letters and digits that end a writer "PROGRAM-PROCESS-ENDING", and how many there are.
+inline constexpr std::string_view kProgramWriterEndingLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+inline constexpr size_t kProgramWriterEndingLength = 8;
+
+/// Whether a writer is "PROGRAM-PROCESS-ENDING", as a program names a draft that it holds by a lock: PROGRAM of
+/// lowercase letters, PROCESS a decimal without a leading 0, and ENDING `kProgramWriterEndingLength` of
+/// `kProgramWriterEndingLetters`.
+template <class Char>
+bool IsProgramWriter(std::basic_string_view<Char> writer) {
+    const auto is_letter = [](Char c) { return c >= 'a' && c <= 'z'; };
+    const auto is_digit = [](Char c) { return c >= '0' && c <= '9'; };
+    const size_t first_dash = writer.find(Char('-'));
+    const size_t last_dash = writer.rfind(Char('-'));
+    if (first_dash == writer.npos || first_dash == 0 || last_dash == first_dash) return false;
+    const auto program = writer.substr(0, first_dash);
+    const auto process = writer.substr(first_dash + 1, last_dash - first_dash - 1);
+    const auto ending = writer.substr(last_dash + 1);
+    return std::all_of(program.begin(), program.end(), is_letter) && !process.empty() && process.front() != '0' &&
+           std::all_of(process.begin(), process.end(), is_digit) && ending.size() == kProgramWriterEndingLength &&
+           std::all_of(ending.begin(), ending.end(), [&](Char c) { return is_letter(c) || is_digit(c); });
 }
 
 /// The process of a writer "PROCESS-THREAD", two numbers in decimals without a leading 0; nothing for another writer.

@@ -173,7 +173,7 @@ TEST(Files, OnlyTheDraftsOfWritersThatAreGoneAreDeleted) {
 
 // A draft that its writer cannot hold open, here a folder, is held by its lock beside it. One whose lock a killed
 // writer left goes with what the writer kept beside it, whatever file it is for; a lock left without its draft goes
-// too. One whose lock is held stays, and so does a draft without a lock, which is nobody's to judge.
+// too. One whose lock is held stays, and so does a draft without a lock whose name is no program's writer.
 TEST(Files, ADraftHeldByALockIsDeletedOnceNobodyHoldsTheLock) {
     const TempFolder scratch;
     const FileSystemPath folder(scratch.Path().u16string());
@@ -203,6 +203,37 @@ TEST(Files, ADraftHeldByALockIsDeletedOnceNobodyHoldsTheLock) {
     // Let go, the lock goes, and the draft is nobody's.
     held.Release();
     EXPECT_FALSE(std::filesystem::exists(scratch / "b.gpkg.w-2-y.part.lock"));
+}
+
+// A program makes a draft's lock before the draft and deletes it after, so a draft of its naming without the lock was
+// left by a writer that ended in between; it goes with what its writer kept beside it, and a link goes as a link.
+// Drafts of other names stay without a lock, and one whose lock is held stays.
+TEST(Files, ADraftOfAProgramsWriterWithoutItsLockIsDeleted) {
+    const TempFolder scratch;
+    const FileSystemPath folder(scratch.Path().u16string());
+    std::filesystem::create_directory(scratch / "a.gpkg.oxarmap-12-k3x9q0zb.part");
+    WriteBytes(scratch / "a.gpkg.oxarmap-12-k3x9q0zb.part" / "a.gpkg", "bytes");
+    WriteBytes(scratch / "a.gpkg.oxarmap-12-k3x9q0zb.part.aux", "bytes");
+    WriteBytes(scratch / "map.png.oxarmap-7-00000000.part", "bytes");
+    std::filesystem::create_directory(scratch / "elsewhere");
+    WriteBytes(scratch / "elsewhere" / "kept.gpkg", "bytes");
+    std::filesystem::create_directory_symlink("elsewhere", scratch / "b.gpkg.oxarmap-12-linkedto.part");
+    std::filesystem::create_directory(scratch / "held.gpkg.oxarmap-13-abcdefgh.part");
+    DraftLock held(folder / u"held.gpkg.oxarmap-13-abcdefgh.part");
+    ASSERT_TRUE(held.Hold());
+    for (const char* other : {"c.gpkg.w-4-v.part", "d.gpkg.oxarmap-12-abcdefg.part", "e.gpkg.oxarmap-012-abcdefgh.part",
+                              "f.gpkg.Tool-12-abcdefgh.part", "g.gpkg.oxarmap-12-ABCDEFGH.part", "notes.part"})
+        WriteBytes(scratch / other, "bytes");
+
+    File::DeleteAbandonedDrafts(folder, u"other.png");
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) left.insert(entry.path().filename());
+    EXPECT_EQ(left,
+              (std::set<std::string>{"c.gpkg.w-4-v.part", "d.gpkg.oxarmap-12-abcdefg.part",
+                                     "e.gpkg.oxarmap-012-abcdefgh.part", "elsewhere", "f.gpkg.Tool-12-abcdefgh.part",
+                                     "g.gpkg.oxarmap-12-ABCDEFGH.part", "held.gpkg.oxarmap-13-abcdefgh.part",
+                                     "held.gpkg.oxarmap-13-abcdefgh.part.lock", "notes.part"}));
+    EXPECT_TRUE(std::filesystem::exists(scratch / "elsewhere" / "kept.gpkg"));
 }
 
 }  // namespace
