@@ -340,10 +340,11 @@ void CopyTile(const TileOptions& options) {
     RequireExtensionOfTile(options, {static_cast<const char*>(bytes->pvData), bytes->rgsabound[0].cElements});
     const auto file = Require<IMemoryBlobStream>(CLSID_MemoryBlobStream);
     Check(file->LoadBytes(static_cast<const BYTE*>(bytes->pvData), bytes->rgsabound[0].cElements), options.output);
-    const PlacingOutputs placing;
+    PlacingOutputs placing;
     if (WasInterrupted()) return;
     RemoveLeftWriterDrafts(options.output);
     Check(file->SaveToFile(ToUtf16(options.output).c_str()), options.output);
+    placing.Placed();
 }
 
 void AddBuildCommand(CLI::App& cache) {

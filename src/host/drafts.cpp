@@ -28,23 +28,6 @@ constexpr int kTries = 100;
 std::mutex drafts_mutex;
 std::vector<const Draft*> drafts_alive;
 
-/// Also what the writer of a draft keeps beside it until it is whole, whose names go on after a dot; but not the
-/// draft's lock, which goes when it is let go, or with the program.
-void RemoveDraft(const fs::path& draft) {
-    std::error_code ignored;
-    fs::remove_all(draft, ignored);
-    const std::string lead = draft.filename().string() + '.';
-    const std::string lock = drafts::LockNameOf<char>(draft.filename().native());
-    const fs::path folder = draft.has_parent_path() ? draft.parent_path() : fs::path(".");
-    std::error_code error;
-    std::vector<fs::path> kept;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (name.starts_with(lead) && name != lock) kept.push_back(entry->path());
-    }
-    for (const fs::path& path : kept) fs::remove_all(path, ignored);
-}
-
 }  // namespace
 
 Draft::Draft(std::filesystem::path path)
@@ -91,12 +74,12 @@ Draft::~Draft() {
         const std::scoped_lock lock(drafts_mutex);
         if (std::erase(drafts_alive, this) == 0) return;
     }
-    RemoveDraft(path_);
+    File::DeleteDraft(ToUtf16(path_.string()));
 }
 
 void RemoveLiveDrafts() {
     const std::scoped_lock lock(drafts_mutex);
-    for (const Draft* draft : drafts_alive) RemoveDraft(draft->Path());
+    for (const Draft* draft : drafts_alive) File::DeleteDraft(ToUtf16(draft->Path().string()));
 }
 
 void RemoveLeftWriterDrafts(const std::filesystem::path& output) {

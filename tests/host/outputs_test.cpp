@@ -318,8 +318,8 @@ TEST_F(HostOutputs, WritesATileOnlyUnderTheNameOfItsFormat) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "tile.png"));
 }
 
-// A build, a drawing or a data command is stopped right after its last output took its name: the output is whole and in
-// place, so the command says so by its success, and is what a run that nobody stopped writes.
+// A build, a drawing, a data command or a copied tile is stopped right after its last output took its name: the output
+// is whole and in place, so the command says so by its success, and is what a run that nobody stopped writes.
 TEST_F(HostOutputs, ACommandStoppedOnceItsOutputIsInPlaceSucceeds) {
     const std::string preload = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD='" +
                                 BuiltFile("lib/libsignal_after_rename.so").string() + "' ";
@@ -332,11 +332,13 @@ TEST_F(HostOutputs, ACommandStoppedOnceItsOutputIsInPlaceSucceeds) {
         {"draw countries.gpkg --size 80x40 -o OUT.png --save OUT.oxm", "stopped.png"},
         {"cache build countries.gpkg -o OUT --levels 0", "/_alllayers/0/0/0.png"},
         {"combine countries.gpkg -o OUT.gpkg", "stopped.gpkg"},
+        {"cache tile tiles 0 0 0 -o OUT.png", "stopped.png"},
     };
     const auto in = [](std::string text, const std::string& output) {
         for (size_t at; (at = text.find("OUT")) != text.npos;) text.replace(at, 3, output);
         return text;
     };
+    Succeeds("cache build countries.gpkg -o tiles --levels 0");
     for (const auto& [arguments, last] : kCases) {
         Shell("rm -rf calm* stopped*");
         Succeeds(in(arguments, "calm"));

@@ -201,16 +201,7 @@ void DeleteDraftOfLock(const FileSystemPath& folder, std::u16string_view draft, 
     File lock(folder / lock_name);
     if (!lock.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT))
         return;
-    const std::u16string kept = std::u16string(draft) + u'.';
-    std::error_code error;
-    std::vector<std::filesystem::path> doomed{std::filesystem::path(std::u16string_view(folder / draft))};
-    for (std::filesystem::directory_iterator entry(std::u16string_view(folder), error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::u16string name = entry->path().filename().u16string();
-        if (name.starts_with(kept) && name != lock_name) doomed.push_back(entry->path());
-    }
-    // Links go as links.
-    for (const auto& path : doomed) std::filesystem::remove_all(path, error);
+    File::DeleteDraft(folder / draft);
     DeleteFileW(lock.GetPath().c_str());
 }
 
@@ -234,6 +225,22 @@ void File::DeleteAbandonedDrafts(const String& folder, std::u16string_view of) {
         if (draft.Open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT))
             DeleteFileW(draft.GetPath().c_str());
     }
+}
+
+void File::DeleteDraft(const String& draft) {
+    const FileSystemPath path(draft);
+    const String parent = path.GetParent();
+    const std::u16string_view folder = parent.empty() ? std::u16string_view(u".") : std::u16string_view(parent);
+    const std::u16string kept = path.GetFileName() + u'.';
+    const std::u16string lock = drafts::LockNameOf<char16_t>(path.GetFileName());
+    std::error_code error;
+    std::vector<std::filesystem::path> doomed{std::filesystem::path(std::u16string_view(draft))};
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::u16string name = entry->path().filename().u16string();
+        if (name.starts_with(kept) && name != lock) doomed.push_back(entry->path());
+    }
+    for (const auto& doomed_path : doomed) std::filesystem::remove_all(doomed_path, error);
 }
 
 DraftLock::DraftLock(const String& draft) : file_(drafts::LockNameOf<char16_t>(draft)) {}

@@ -90,6 +90,9 @@ public:
     /// are the drafts that their writers hold open, as `ReplaceAll` does, or only those of the file named `of`; and
     /// the drafts of any name that a `DraftLock` held, with their locks and what their writers kept beside them.
     static void DeleteAbandonedDrafts(const String& folder, std::u16string_view of = {});
+    /// Deletes a writer's own draft, a file or a folder, with what its writer kept beside it, whose names go on after a
+    /// dot; but not its lock, which goes when it is let go. Links go as links.
+    static void DeleteDraft(const String& draft);
 
 private:
     String path_;
