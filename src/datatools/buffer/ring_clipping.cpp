@@ -162,82 +162,70 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
     const bool has_next = place + 1 < run.whole_rings.size();
     run.nearer_ground.resize(run.whole_rings.size());
     run.whole_rings_cut.resize(run.whole_rings.size());
-    // Only the thread below changes that of the next place.
-    const bool already_cut = run.whole_rings_cut[place];
-    // The thread's results: of the merge, told before the ground is ready, and of the cut of its place.
-    HRESULT next_merged = S_OK, next_cut = S_OK;
+    HRESULT next_merged = S_OK;
     std::exception_ptr next_failure;
     ShapeList ground;
-    // The nearer ground is the merged rings of the next place, which are merged meanwhile on threads of their own, and
-    // united. When that place is the last, whose nearer ground is the merged shapes, its rings are cut there too, while
-    // this place's are cut here. Their items are told to the tracker on this thread, which may stop them.
-    std::atomic<size_t> next_items = 0;
-    std::atomic<bool> ground_ready = false, next_ended = false;
-    size_t told = 0;
-    const auto tell = [&] {
-        for (const size_t now = next_items; told < now; ++told) {
-            if (IsCancelled(run.tracker)) return E_ABORT;
+    {
+        // The nearer ground is the merged rings of the next place, which are merged meanwhile on threads of their
+        // own, and united. When that place is the last, whose nearer ground is the merged shapes, its rings are cut
+        // there too. Their items are told to the tracker on this thread, which may stop them.
+        std::atomic<size_t> next_items = 0;
+        std::atomic<bool> next_ended = false;
+        size_t told = 0;
+        const auto tell = [&] {
+            for (const size_t now = next_items; told < now; ++told) {
+                if (IsCancelled(run.tracker)) return E_ABORT;
+            }
+            return S_OK;
+        };
+        std::jthread next;
+        if (has_next) {
+            next = std::jthread([&](const std::stop_token& stop) {
+                try {
+                    BufferProgress quiet(stop, next_items);
+                    next_merged = MergeWholeRings(run, place + 1, quiet);
+                    if (SUCCEEDED(next_merged)) ground = UniteGround(run.whole_rings[place + 1]);
+                    if (SUCCEEDED(next_merged) && place + 2 == run.whole_rings.size() && !stop.stop_requested()) {
+                        run.nearer_ground[place + 1] = run.merged_shapes.get();
+                        next_merged = CutNearerGround(run, place + 1, run.whole_rings[place + 1]);
+                        run.whole_rings_cut[place + 1] = true;
+                    }
+                } catch (...) {
+                    next_failure = std::current_exception();
+                }
+                next_ended = true;
+            });
         }
-        return S_OK;
-    };
-    const auto wait_for = [&](const std::atomic<bool>& ready) {
-        while (!ready && !next_ended) {
+        if (run.whole_rings_merged[place]) {
+            // They were merged as the nearer ground of the place before, and their items are counted now.
+            for (size_t item = 1; item < rings.size(); ++item)
+                OXAR_RETURN_IF_FAILED(run.progress.NextItem(rings.size()));
+        } else {
+            OXAR_RETURN_IF_FAILED(MergeWholeRings(run, place, run.progress));
+            run.whole_rings_merged[place] = true;
+        }
+        // Leaving early stops the other threads and waits for them.
+        while (has_next && !next_ended) {
             OXAR_RETURN_IF_FAILED(tell());
             std::this_thread::sleep_for(kWaitStep);
         }
-        return tell();
-    };
-    // Declared last, so that leaving early stops the thread and waits for it before what it uses goes.
-    std::jthread next;
-    if (has_next) {
-        next = std::jthread([&](const std::stop_token& stop) {
-            try {
-                BufferProgress quiet(stop, next_items);
-                next_merged = MergeWholeRings(run, place + 1, quiet);
-                if (SUCCEEDED(next_merged)) ground = UniteGround(run.whole_rings[place + 1]);
-                ground_ready = true;
-                if (SUCCEEDED(next_merged) && place + 2 == run.whole_rings.size() && !stop.stop_requested()) {
-                    run.nearer_ground[place + 1] = run.merged_shapes.get();
-                    next_cut = CutNearerGround(run, place + 1, run.whole_rings[place + 1]);
-                    run.whole_rings_cut[place + 1] = true;
-                }
-            } catch (...) {
-                next_failure = std::current_exception();
-            }
-            next_ended = true;
-        });
+        if (next.joinable()) next.join();
+        OXAR_RETURN_IF_FAILED(tell());
     }
-    const auto end_next = [&] {
-        if (!has_next) return S_OK;
-        OXAR_RETURN_IF_FAILED(wait_for(next_ended));
-        next.join();
-        if (next_failure) std::rethrow_exception(next_failure);
-        OXAR_RETURN_IF_FAILED(next_merged);
-        return next_cut;
-    };
-    if (run.whole_rings_merged[place]) {
-        // They were merged as the nearer ground of the place before, and their items are counted now.
-        for (size_t item = 1; item < rings.size(); ++item) OXAR_RETURN_IF_FAILED(run.progress.NextItem(rings.size()));
-    } else {
-        OXAR_RETURN_IF_FAILED(MergeWholeRings(run, place, run.progress));
-        run.whole_rings_merged[place] = true;
-    }
+    if (next_failure) std::rethrow_exception(next_failure);
+    OXAR_RETURN_IF_FAILED(next_merged);
     // Only the place before needed them as they are now.
     rings = std::move(run.whole_rings[place]);
-    if (already_cut) return end_next();
+    if (run.whole_rings_cut[place]) return S_OK;
 
     if (has_next) {
-        OXAR_RETURN_IF_FAILED(wait_for(ground_ready));
-        if (!ground_ready) return end_next();
-        OXAR_RETURN_IF_FAILED(next_merged);
         run.whole_rings_merged[place + 1] = true;
     } else {
         // Or the merged shapes.
         ground = run.merged_shapes.get();
     }
     run.nearer_ground[place] = std::move(ground);
-    OXAR_RETURN_IF_FAILED(CutNearerGround(run, place, rings));
-    return end_next();
+    return CutNearerGround(run, place, rings);
 }
 
 HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
