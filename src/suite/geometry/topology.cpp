@@ -460,7 +460,6 @@ struct HeldCutters {
 
 HeldCutters HoldCutters(Meetings& meetings, std::span<const size_t> cut, std::span<const size_t> cutters) {
     HeldCutters held{std::vector<std::vector<size_t>>(cut.size()), {}};
-    std::vector<size_t> holders;
     for (const size_t cutter : cutters) {
         const auto holder = std::ranges::find_if(cut, [&](size_t outer) { return meetings.HoldsWell(outer, cutter); });
         if (holder == cut.end()) {
