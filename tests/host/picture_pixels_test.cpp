@@ -25,12 +25,15 @@ TEST_F(PicturePixels, ADrawingKeepsItsPixels) {
         std::string arguments;
         std::string digest;
     } cases[] = {
-        // Large enough to be drawn in bands and deflated in pieces.
+        // Large enough to be deflated in pieces.
         {"--size 2600x1700 --fill '#d9e6c3' --stroke '#505050'",
          "3844a5b45451fc2ead202d8ebe7e325656d10364219792173904ec647fedd1a8"},
         // Tens of pieces deflated on every thread, from memory prepared while the libraries load.
         {"--size 6144x4096 --crs EPSG:8857 --fill '#d9e6c3' --stroke '#505050'",
          "4fc77416ece1672b939bdce51e1a6c31ab26502fe26431aefac2076a676c3504"},
+        // Turned, so that the edges of the largest shapes cross rows at every slope.
+        {"--size 4000x3000 --crs EPSG:8857 --rotation 61 --fill '#d9e6c3' --stroke '#505050'",
+         "fa152d84822f063166f5739d86db827ac7753abe8f1e625a02184216b3ffa7a4"},
         // Labels, surrounds and a highlight drawn over the shapes, on a turned map.
         {"--size 1800x1300 --crs EPSG:8857 --color-by map_color --label name --rotation 17 --title World --legend "
          "--scale-bar line --north-arrow --select=0,4000000,2000000,6000000",

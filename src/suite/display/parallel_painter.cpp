@@ -26,10 +26,6 @@ constexpr double kAntialiasing = 2;
 /// that wait, so a longer queue costs every thread more. A few shapes of the world hold a few ten thousand points.
 constexpr size_t kMostWaiting = 64;
 constexpr size_t kMostWaitingData = size_t{1} << 18;
-/// A path of more points than this that spans more than two bands is drawn band by band, on several threads at once:
-/// the largest shapes take longest, and those after them that they meet wait for them.
-constexpr size_t kLeastPointsToCut = 2048;
-constexpr int kBandsPerThread = 1;
 /// Operations are handed over to the threads a few at a time.
 constexpr size_t kLeastPointsHandedOver = 4096;
 constexpr size_t kMostPending = 16;
@@ -87,21 +83,6 @@ struct Box {
     bool Meets(const Box& other) const {
         return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
     }
-};
-
-/// Rows of pixels, from the top of one to the top of another, in the user's units.
-struct Band {
-    double top = 0;
-    double bottom = 0;
-
-    bool IsEmpty() const { return !(top < bottom); }
-    bool operator==(const Band&) const = default;
-};
-
-/// The clip that a thread's context has.
-struct Clipped {
-    std::shared_ptr<const Clip> clip;
-    Band band;
 };
 
 /// The box about the points, which leaves out those that are not numbers.
@@ -166,9 +147,9 @@ struct ParallelPainter::Operation {
 
 namespace {
 
-/// Draws an operation, or its part within a band, on a context over the image, which keeps the clip of the one before.
-void Draw(cairo_t* cairo, Clipped& clipped, const ParallelPainter::Operation& operation, const Band& band) {
-    if (clipped.clip != operation.clip || clipped.band != band) {
+/// Draws an operation on a context over the image, which keeps the clip of the one before.
+void Draw(cairo_t* cairo, std::shared_ptr<const Clip>& clipped, const ParallelPainter::Operation& operation) {
+    if (clipped != operation.clip) {
         cairo_reset_clip(cairo);
         if (operation.clip) {
             cairo_new_path(cairo);
@@ -176,14 +157,7 @@ void Draw(cairo_t* cairo, Clipped& clipped, const ParallelPainter::Operation& op
                 cairo_rectangle(cairo, box.x, box.y, box.width, box.height);
             cairo_clip(cairo);
         }
-        if (!band.IsEmpty()) {
-            double left = 0, top = 0, right = 0, bottom = 0;
-            cairo_clip_extents(cairo, &left, &top, &right, &bottom);
-            cairo_new_path(cairo);
-            cairo_rectangle(cairo, left, band.top, right - left, band.bottom - band.top);
-            cairo_clip(cairo);
-        }
-        clipped = {operation.clip, band};
+        clipped = operation.clip;
     }
     cairo_new_path(cairo);
     size_t at = 0;
@@ -218,9 +192,7 @@ void Draw(cairo_t* cairo, Clipped& clipped, const ParallelPainter::Operation& op
 struct ParallelPainter::Shared {
     struct Entry {
         std::shared_ptr<const Operation> operation;
-        Box box;            ///< What this entry can touch: the operation's box, or its part within the band.
-        Band band;          ///< Rows to keep to; none when empty.
-        size_t points = 0;  ///< Of the path, counted by the first entry of the operation.
+        size_t points = 0;  ///< Of the path.
         bool taken = false;
         bool drawn = false;
     };
@@ -247,9 +219,9 @@ struct ParallelPainter::Shared {
     Entry* Next() {
         for (auto entry = queue.begin(); entry != queue.end(); ++entry) {
             if (entry->taken) continue;
-            const Box& box = entry->box;
+            const Box& box = entry->operation->box;
             if (std::none_of(queue.begin(), entry,
-                             [&](const Entry& earlier) { return !earlier.drawn && earlier.box.Meets(box); }))
+                             [&](const Entry& earlier) { return !earlier.drawn && earlier.operation->box.Meets(box); }))
                 return &*entry;
         }
         return nullptr;
@@ -257,7 +229,7 @@ struct ParallelPainter::Shared {
 
     void Work(size_t thread) {
         cairo_t* const cairo = contexts[thread].get();
-        Clipped clipped;
+        std::shared_ptr<const Clip> clipped;
         std::unique_lock hold(lock);
         for (;;) {
             Entry* entry = nullptr;
@@ -265,12 +237,11 @@ struct ParallelPainter::Shared {
             if (!entry) return;
             entry->taken = true;
             const std::shared_ptr<const Operation> operation = entry->operation;
-            const Band band = entry->band;
             // Each thread that takes an operation wakes the next while others are ready, so that one that ends
             // wakes one thread, not all.
             if (Next()) more.notify_one();
             hold.unlock();
-            Draw(cairo, clipped, *operation, band);
+            Draw(cairo, clipped, *operation);
             hold.lock();
             // The queue holds its entries where they are while others are added or removed at its ends.
             entry->drawn = true;
@@ -404,22 +375,8 @@ bool ParallelPainter::Hand(std::shared_ptr<const RecordedPath> path, bool stroke
         cairo_surface_flush(target_);
         shared.started = true;
     }
-    const Box box = operation->box;
-    const double rows =
-        std::ceil(double(cairo_image_surface_get_height(target_)) / double(kBandsPerThread * shared.contexts.size()));
-    const double first = std::floor(box.top / rows) * rows;
     const size_t points = operation->path->points.size();
-    if (points < kLeastPointsToCut || box.bottom - first <= 2 * rows) {
-        shared.pending.push_back({operation, box, Band{}, points});
-    } else {
-        for (double top = first; top < box.bottom; top += rows) {
-            Shared::Entry& entry = shared.pending.emplace_back(
-                Shared::Entry{operation, box, Band{top, top + rows}, top == first ? points : 0});
-            entry.box.top = std::max(box.top, top);
-            // Beside the next band, but not meeting it.
-            entry.box.bottom = std::min(box.bottom, std::nextafter(top + rows, top));
-        }
-    }
+    shared.pending.push_back({std::move(operation), points});
     shared.pending_points += points;
     if (shared.pending_points >= kLeastPointsHandedOver || shared.pending.size() >= kMostPending) HandOver();
     return true;

@@ -21,11 +21,10 @@ struct RecordedPath {
 
 /// Takes over the fills and strokes of one context over an image that allows it, and draws them on several threads.
 ///
-/// Each operation is drawn with its whole path, as the context would have drawn it: Cairo rasterises a shape cut into
-/// pieces a little apart from the shape in one piece, so the pixels are only those of the context when no piece is cut.
-/// A large path is drawn in bands of whole rows, each clipped to its band, on several threads at once; a clip of whole
-/// rows leaves the pixels within it as they were. Operations whose boxes meet keep their order, and others are drawn
-/// side by side, which can be in any order since they touch no pixel in common.
+/// Each operation is drawn whole, over the whole image, as the context would have drawn it: Cairo rasterises a shape
+/// cut into pieces, or clipped to bands of rows, a little apart from the shape in one piece, so the pixels are only
+/// those of the context when no piece is cut. Operations whose boxes meet keep their order, and others are drawn side
+/// by side, which can be in any order since they touch no pixel in common.
 class ParallelPainter {
 public:
     /// Null unless `cairo` draws straight onto an image that allows parallel painting, in device units, and no other
