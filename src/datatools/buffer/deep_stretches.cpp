@@ -223,9 +223,17 @@ public:
             for (size_t k = 1; k < part.size() && least > 0; ++k) {
                 const Segment s{part[k - 1], part[k]};
                 if (edge.Along(s)) continue;
-                WKSEnvelope box = BoundsOfSegment(s);
-                box.Expand(search, search);
-                cells.Near(box, [&](const Segment& t) { least = std::min(least, SquaredDistanceBetween(s, t)); });
+                const WKSEnvelope bounds = BoundsOfSegment(s);
+                WKSEnvelope box = bounds;
+                const double within = std::sqrt(least);
+                box.Expand(within, within);
+                cells.Near(box, [&](const Segment& t) {
+                    // Most segments nearby are farther than the least distance so far by their bounds alone.
+                    const WKSEnvelope other = BoundsOfSegment(t);
+                    const double dx = std::max({0.0, other.XMin - bounds.XMax, bounds.XMin - other.XMax});
+                    const double dy = std::max({0.0, other.YMin - bounds.YMax, bounds.YMin - other.YMax});
+                    if (dx * dx + dy * dy < least) least = std::min(least, SquaredDistanceBetween(s, t));
+                });
             }
         }
         if (!(least > 0)) return;
