@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <numbers>
 #include <thread>
 
 #include "datatools/buffer/buffer_run.h"
@@ -55,6 +56,16 @@ IGeometry* NearerRing(BufferRun& run, size_t shape, size_t place) {
     return run.BufferAt(shape, IsInward(run) ? place - 1 : place + 1);
 }
 
+/// Where a geographic system's longitudes and latitudes end, in its units; empty for any other system.
+WKSEnvelope WorldOf(ISpatialReference* reference) {
+    const auto geographic = As<IGeographicSystem>(reference);
+    if (!geographic) return WKSEnvelope::Empty();
+    const double per_unit = Get(Get(geographic, &IGeographicSystem::GetAngularUnit), &IAngularUnit::GetRadiansPerUnit);
+    if (!(per_unit > 0)) return WKSEnvelope::Empty();
+    const double half_turn = std::numbers::pi / per_unit;
+    return {-half_turn, -half_turn / 2, half_turn, half_turn / 2};
+}
+
 /// Merges the whole rings at a place in the groups of their bands. It touches only that place's rings and bands.
 HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) {
     ShapeList bands = run.BuffersAt(place);
@@ -65,7 +76,9 @@ HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) 
         banded[shape] = bands[shape] != nullptr;
         run.BufferAt(shape, place) = nullptr;
     }
-    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress));
+    // Each whole ring surrounds its own shape, deep inside which the other rings of its group add nothing.
+    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress, &run.shapes,
+                                      WorldOf(run.references.processing)));
     for (size_t shape = 0; shape < rings.size(); ++shape) {
         if (!banded[shape]) rings[shape] = nullptr;
     }

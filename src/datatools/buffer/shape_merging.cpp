@@ -95,7 +95,11 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
 }
 
 /// Null when it fails. The union itself shares a large group out among threads.
-ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified) {
+ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified,
+                             const ShapeList* cores, const WKSEnvelope& world) {
+    if (cores) {
+        if (auto united = UnionOf(ThinnedRings(shapes, *cores, members, world))) return united;
+    }
     ShapeList pieces;
     for (const size_t member : members) pieces.push_back(shapes[member]);
     auto united = UnionOf(pieces);
@@ -112,7 +116,8 @@ HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& pro
     return UniteGroups(shapes, shapes, always_simplify, progress);
 }
 
-HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress) {
+HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress,
+                    const ShapeList* cores, const WKSEnvelope& world) {
     for (const auto& shape : grouped) SimplifyIfNeeded(shape, always_simplify);
     for (size_t i = 0; i < shapes.size(); ++i) {
         if (i >= grouped.size() || shapes[i] != grouped[i]) SimplifyIfNeeded(shapes[i], always_simplify);
@@ -141,7 +146,7 @@ HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, 
     OXAR_RETURN_IF_FAILED(ForEachNumber(
         lasts.size(),
         [&](size_t k) {
-            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify);
+            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify, cores, world);
             items_united += groups[lasts[k]].size() - 1;
         },
         [&] {
