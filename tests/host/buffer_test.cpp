@@ -317,6 +317,57 @@ TEST_F(HostBuffer, DissolvedRingsAcrossTheDateLineAgreeWithSql) {
     }
 }
 
+// Far north, where a degree of longitude is a third of one of latitude, neighbours whose rings reach deep into each
+// other: a country with an enclave, and one beside it that narrows to a neck of 2 km and widens again. Where one
+// country's ring reaches into another's land it adds nothing to the union, and leaving it out there must change no
+// band: each is still the union of the buffers at its distance less the union of those one step nearer, and valid.
+TEST_F(HostBuffer, DissolvedRingsOfNeighboursReachingDeepIntoEachOtherAgreeWithSql) {
+    const auto ring = [](std::vector<std::pair<double, double>> corners) {
+        std::string text = "[";
+        corners.push_back(corners.front());
+        for (const auto& [x, y] : corners) text += "[" + std::to_string(x) + ", " + std::to_string(y) + "],";
+        text.back() = ']';
+        return text;
+    };
+    const auto feature = [](const std::string& rings) {
+        return R"({"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates": [)" + rings +
+               "]}}";
+    };
+    const auto enclave = ring({{20.4, 70.2}, {20.5, 70.2}, {20.5, 70.25}, {20.4, 70.25}});
+    WriteBytes(folder_ / "north.geojson",
+               R"({"type": "FeatureCollection", "features": [)" +
+                   feature(ring({{20, 70}, {21, 70}, {21, 70.5}, {20, 70.5}}) + ", " +
+                           ring({{20.4, 70.2}, {20.4, 70.25}, {20.5, 70.25}, {20.5, 70.2}})) +
+                   ", " + feature(enclave) + ", " +
+                   feature(ring({{21, 70},
+                                 {21.6, 70},
+                                 {21.6, 70.2},
+                                 {21.3, 70.2},
+                                 {21.3, 70.35},
+                                 {21.6, 70.35},
+                                 {21.6, 70.6},
+                                 {21, 70.6},
+                                 {21, 70.4},
+                                 {21.25, 70.4},
+                                 {21.25, 70.15},
+                                 {21, 70.15}})) +
+                   "]}");
+    Succeeds("buffer north.geojson -o out.gpkg --distance 10000 --rings 2 --dissolve");
+    const std::string plane = "-t_srs '+proj=aeqd +lat_0=70.3 +lon_0=20.8 +datum=WGS84' -lco GEOMETRY_NAME=geom ";
+    Shell("ogr2ogr " + plane + "plane.gpkg north.geojson -nln north && ogr2ogr " + plane + "out_plane.gpkg out.gpkg");
+    const auto expected = Query(
+        "plane.gpkg",
+        "SELECT ST_Area(ST_Difference(u1, u0)), ST_Area(ST_Difference(u2, u1)) FROM (SELECT ST_Union(geom) AS u0, "
+        "ST_Union(ST_Buffer(geom, 10000)) AS u1, ST_Union(ST_Buffer(geom, 20000)) AS u2 FROM north)");
+    const auto found = Query("out_plane.gpkg",
+                             "SELECT sum(ST_Area(geom)), count(*), min(ST_IsValid(geom)) FROM out GROUP BY ToBufDist "
+                             "ORDER BY ToBufDist");
+    ASSERT_EQ(expected.size(), 2U);
+    // The nearer bands of the enclave lie within the country about it, and those of the neck's two sides meet.
+    EXPECT_THAT(found, testing::ElementsAre(testing::DoubleNear(expected[0], expected[0] * 1e-4), 1, 1,
+                                            testing::DoubleNear(expected[1], expected[1] * 1e-4), 1, 1));
+}
+
 TEST_F(HostBuffer, RefusesNonsenseAndKeepsEarlierOutput) {
     WritePoint("north.geojson", "10, 60");
     WritePoint("off.geojson", "190, 60");

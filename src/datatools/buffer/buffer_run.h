@@ -66,6 +66,14 @@ HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands);
 HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& progress);
 /// Merges as `UnionShapes` does, but the groups are those of the polygons of `grouped` that meet, and each becomes the
 /// union of the entries of `shapes` at its members' positions. `grouped` is let go once the groups are known.
-HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress);
+/// With `cores`, the shapes that the entries of `shapes` surround, each ring is first thinned by `ThinnedRings`.
+HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress,
+                    const ShapeList* cores = nullptr, const WKSEnvelope& world = WKSEnvelope::Empty());
+/// The rings of a group's members, each with the stretches of its outline that lie deep within another member's own
+/// polygon (its entry in `cores`, which its ring surrounds) thinned out. They lie well inside that member's ring, and
+/// so the union of the group is the same, vertex for vertex. `world` is the edge of a geographic system, along which
+/// rings are cut, or empty.
+ShapeList ThinnedRings(const ShapeList& rings, const ShapeList& cores, std::span<const size_t> members,
+                       const WKSEnvelope& world);
 
 }  // namespace oxar::carto

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <numbers>
 #include <thread>
 
 #include "datatools/buffer/buffer_run.h"
@@ -55,6 +56,16 @@ IGeometry* NearerRing(BufferRun& run, size_t shape, size_t place) {
     return run.BufferAt(shape, IsInward(run) ? place - 1 : place + 1);
 }
 
+/// Where a geographic system's longitudes and latitudes end, in its units; empty for any other system.
+WKSEnvelope WorldOf(ISpatialReference* reference) {
+    const auto geographic = As<IGeographicSystem>(reference);
+    if (!geographic) return WKSEnvelope::Empty();
+    const double per_unit = Get(Get(geographic, &IGeographicSystem::GetAngularUnit), &IAngularUnit::GetRadiansPerUnit);
+    if (!(per_unit > 0)) return WKSEnvelope::Empty();
+    const double half_turn = std::numbers::pi / per_unit;
+    return {-half_turn, -half_turn / 2, half_turn, half_turn / 2};
+}
+
 /// Merges the whole rings at a place in the groups of their bands. It touches only that place's rings and bands.
 HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) {
     ShapeList bands = run.BuffersAt(place);
@@ -65,7 +76,9 @@ HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) 
         banded[shape] = bands[shape] != nullptr;
         run.BufferAt(shape, place) = nullptr;
     }
-    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress));
+    // Each whole ring surrounds its own shape, deep inside which the other rings of its group add nothing.
+    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress, &run.shapes,
+                                      WorldOf(run.references.processing)));
     for (size_t shape = 0; shape < rings.size(); ++shape) {
         if (!banded[shape]) rings[shape] = nullptr;
     }
@@ -162,15 +175,21 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
     const bool has_next = place + 1 < run.whole_rings.size();
     run.nearer_ground.resize(run.whole_rings.size());
     run.whole_rings_cut.resize(run.whole_rings.size());
-    HRESULT next_merged = S_OK;
+    // Whether they were cut already, as the rings of the place before's nearer ground.
+    const bool cut_before = run.whole_rings_cut[place];
+    HRESULT next_merged = S_OK, cut = S_OK;
     std::exception_ptr next_failure;
     ShapeList ground;
+    bool cut_meanwhile = false;
     {
         // The nearer ground is the merged rings of the next place, which are merged meanwhile on threads of their
         // own, and united. When that place is the last, whose nearer ground is the merged shapes, its rings are cut
-        // there too. Their items are told to the tracker on this thread, which may stop them.
+        // there too, while this place's rings are cut here. Their items are told to the tracker on this thread, which
+        // may stop them.
         std::atomic<size_t> next_items = 0;
         std::atomic<bool> next_ended = false;
+        // Set once the ground is united and shares no shape with the rings that the other thread goes on to cut.
+        std::atomic<bool> ground_apart = false;
         size_t told = 0;
         const auto tell = [&] {
             for (const size_t now = next_items; told < now; ++told) {
@@ -183,11 +202,17 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
             next = std::jthread([&](const std::stop_token& stop) {
                 try {
                     BufferProgress quiet(stop, next_items);
+                    ShapeList& next_rings = run.whole_rings[place + 1];
                     next_merged = MergeWholeRings(run, place + 1, quiet);
-                    if (SUCCEEDED(next_merged)) ground = UniteGround(run.whole_rings[place + 1]);
+                    if (SUCCEEDED(next_merged)) {
+                        ground = UniteGround(next_rings);
+                        ground_apart = std::ranges::none_of(ground, [&](const auto& shape) {
+                            return std::ranges::find(next_rings, shape) != next_rings.end();
+                        });
+                    }
                     if (SUCCEEDED(next_merged) && place + 2 == run.whole_rings.size() && !stop.stop_requested()) {
                         run.nearer_ground[place + 1] = run.merged_shapes.get();
-                        next_merged = CutNearerGround(run, place + 1, run.whole_rings[place + 1]);
+                        next_merged = CutNearerGround(run, place + 1, next_rings);
                         run.whole_rings_cut[place + 1] = true;
                     }
                 } catch (...) {
@@ -205,6 +230,18 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
             run.whole_rings_merged[place] = true;
         }
         // Leaving early stops the other threads and waits for them.
+        while (has_next && !next_ended && !ground_apart) {
+            OXAR_RETURN_IF_FAILED(tell());
+            std::this_thread::sleep_for(kWaitStep);
+        }
+        if (ground_apart && !cut_before) {
+            rings = std::move(run.whole_rings[place]);
+            run.nearer_ground[place] = std::move(ground);
+            OXAR_RETURN_IF_FAILED(tell());
+            cut = CutNearerGround(run, place, rings);
+            OXAR_RETURN_IF_FAILED(cut);
+            cut_meanwhile = true;
+        }
         while (has_next && !next_ended) {
             OXAR_RETURN_IF_FAILED(tell());
             std::this_thread::sleep_for(kWaitStep);
@@ -214,16 +251,13 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
     }
     if (next_failure) std::rethrow_exception(next_failure);
     OXAR_RETURN_IF_FAILED(next_merged);
+    if (has_next) run.whole_rings_merged[place + 1] = true;
+    if (cut_meanwhile) return S_OK;
     // Only the place before needed them as they are now.
     rings = std::move(run.whole_rings[place]);
-    if (run.whole_rings_cut[place]) return S_OK;
-
-    if (has_next) {
-        run.whole_rings_merged[place + 1] = true;
-    } else {
-        // Or the merged shapes.
-        ground = run.merged_shapes.get();
-    }
+    if (cut_before) return S_OK;
+    // Or the merged shapes.
+    if (!has_next) ground = run.merged_shapes.get();
     run.nearer_ground[place] = std::move(ground);
     return CutNearerGround(run, place, rings);
 }
@@ -244,12 +278,17 @@ HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
     IGeometry* const nearer = ground.front();
     const WKSEnvelope bounds = BoundsOf(nearer);
     const auto meets = [&](IGeometry* band) { return band && BoundsOf(band).Intersects(bounds); };
+    // The largest go first, so that the longest cut does not start last.
+    std::vector<size_t> order, sizes(bands.size());
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (!meets(bands[i])) continue;
+        order.push_back(i);
+        sizes[i] = Get(As<IPointCollection>(bands[i]), &IPointCollection::GetPointCount);
+    }
+    std::ranges::stable_sort(order, std::greater{}, [&](size_t i) { return sizes[i]; });
     ShapeList cut(bands.size());
     OXAR_RETURN_IF_FAILED(ForEachNumber(
-        bands.size(),
-        [&](size_t i) {
-            if (meets(bands[i])) cut[i] = ClipAgainstShape(bands[i], nearer, true);
-        },
+        order.size(), [&](size_t k) { cut[order[k]] = ClipAgainstShape(bands[order[k]], nearer, true); },
         [] { return S_OK; }, 1));
     for (size_t i = 0; i < bands.size(); ++i) {
         if (!meets(bands[i])) continue;

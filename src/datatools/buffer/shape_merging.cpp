@@ -1,6 +1,7 @@
 /// Dissolving: a tree finds the groups of polygons that meet, and each group is united by one union.
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <numeric>
 
 #include "datatools/buffer/buffer_run.h"
@@ -9,6 +10,9 @@
 
 namespace oxar::carto {
 namespace {
+
+/// Shapes asked about their neighbours that pay for a thread of their own.
+constexpr size_t kAskedPerThread = 16;
 
 /// Groups of list positions, each known by its last member.
 class Groups {
@@ -53,17 +57,37 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
     }
     std::ranges::stable_sort(pairs, std::less{}, [&](const auto& pair) { return rank[pair.first]; });
 
-    Groups groups(shapes.size());
+    // The pairs of each asked shape are one item, and the items are shared out among threads: a shape's index serves
+    // one thread at a time. Pairs found in one group meanwhile are skipped; which ones that is depends on the threads,
+    // but the groups do not.
+    std::vector<size_t> firsts;
     for (size_t k = 0; k < pairs.size(); ++k) {
-        const auto [asked, other] = pairs[k];
-        if (groups.LastOf(other) != groups.LastOf(asked) &&
-            !Get(shapes[asked].As<IRelationalOperator>(), &IRelationalOperator::Disjoint, shapes[other]))
-            groups.Join(asked, other);
-        // The tests have built an index, which is larger than the shape.
-        if (k + 1 == pairs.size() || pairs[k + 1].first != asked) {
-            if (const auto indexed = shapes[asked].As<IPreparableShape>()) indexed->SetPrepared(VARIANT_FALSE);
-        }
+        if (k == 0 || pairs[k].first != pairs[k - 1].first) firsts.push_back(k);
     }
+    firsts.push_back(pairs.size());
+    Groups groups(shapes.size());
+    std::mutex groups_mutex;
+    const auto apart = [&](size_t a, size_t b) {
+        const std::lock_guard lock(groups_mutex);
+        return groups.LastOf(a) != groups.LastOf(b);
+    };
+    // A test that fails counts as a meeting, and so nothing here fails.
+    ForEachNumber(
+        firsts.size() - 1,
+        [&](size_t item) {
+            const size_t asked = pairs[firsts[item]].first;
+            for (size_t k = firsts[item]; k < firsts[item + 1]; ++k) {
+                const size_t other = pairs[k].second;
+                if (apart(asked, other) &&
+                    !Get(shapes[asked].As<IRelationalOperator>(), &IRelationalOperator::Disjoint, shapes[other])) {
+                    const std::lock_guard lock(groups_mutex);
+                    groups.Join(asked, other);
+                }
+            }
+            // The tests have built an index, which is larger than the shape.
+            if (const auto indexed = shapes[asked].As<IPreparableShape>()) indexed->SetPrepared(VARIANT_FALSE);
+        },
+        [] { return S_OK; }, kAskedPerThread);
 
     std::vector<std::vector<size_t>> members(shapes.size());
     for (const size_t i : polygons) members[groups.LastOf(i)].push_back(i);
@@ -71,7 +95,11 @@ std::vector<std::vector<size_t>> FindOverlappingPolygons(const ShapeList& shapes
 }
 
 /// Null when it fails. The union itself shares a large group out among threads.
-ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified) {
+ComPtr<IGeometry> UniteGroup(const ShapeList& shapes, std::span<const size_t> members, bool already_simplified,
+                             const ShapeList* cores, const WKSEnvelope& world) {
+    if (cores) {
+        if (auto united = UnionOf(ThinnedRings(shapes, *cores, members, world))) return united;
+    }
     ShapeList pieces;
     for (const size_t member : members) pieces.push_back(shapes[member]);
     auto united = UnionOf(pieces);
@@ -88,7 +116,8 @@ HRESULT UnionShapes(ShapeList& shapes, bool always_simplify, BufferProgress& pro
     return UniteGroups(shapes, shapes, always_simplify, progress);
 }
 
-HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress) {
+HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, BufferProgress& progress,
+                    const ShapeList* cores, const WKSEnvelope& world) {
     for (const auto& shape : grouped) SimplifyIfNeeded(shape, always_simplify);
     for (size_t i = 0; i < shapes.size(); ++i) {
         if (i >= grouped.size() || shapes[i] != grouped[i]) SimplifyIfNeeded(shapes[i], always_simplify);
@@ -117,7 +146,7 @@ HRESULT UniteGroups(ShapeList grouped, ShapeList& shapes, bool always_simplify, 
     OXAR_RETURN_IF_FAILED(ForEachNumber(
         lasts.size(),
         [&](size_t k) {
-            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify);
+            united[k] = UniteGroup(shapes, groups[lasts[k]], always_simplify, cores, world);
             items_united += groups[lasts[k]].size() - 1;
         },
         [&] {

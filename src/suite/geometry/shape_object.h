@@ -64,6 +64,8 @@ public:
     }
     HRESULT GetDistance(IGeometry* other, double* distance) final;
     HRESULT SetPrepared(VARIANT_BOOL prepared) final;
+    /// Made valid, or known to be so, since its last change.
+    bool IsKnownSimple() const { return traits_.known_simple; }
 
     HRESULT GetHeightAware(VARIANT_BOOL* aware) final { return CopyOut(traits_.height_aware, aware); }
     HRESULT SetHeightAware(VARIANT_BOOL aware) final { return Store(traits_.height_aware, aware != 0); }
@@ -106,7 +108,6 @@ protected:
     virtual void ProjectCoordinates(const Projector& projector, Shape& shape) const { projector.Project(shape); }
 
     GeometryType Type() const { return type_; }
-    bool IsKnownSimple() const { return traits_.known_simple; }
     void MarkSimple(bool known) { traits_.known_simple = known; }
 
 private:

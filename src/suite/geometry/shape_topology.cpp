@@ -93,8 +93,13 @@ HRESULT TopologicalShape::ConstructUnion(IGeometrySource* source) {
     OXAR_RETURN_IF_FAILED(Change([&](Shape& shape) {
         std::vector<Operand> members;
         std::vector<const Shape*> shapes;
-        for (const auto& member : collector->Members()) shapes.push_back(&*members.emplace_back(*member, reference));
-        shape = UnionOfAll(shapes, shape.Kind());
+        // Shapes known to be simple were made valid, and stay so unless they are projected.
+        bool known_valid = true;
+        for (const auto& member : collector->Members()) {
+            shapes.push_back(&*members.emplace_back(*member, reference));
+            known_valid = known_valid && member->IsKnownSimple() && !members.back().WasProjected();
+        }
+        shape = UnionOfAll(shapes, shape.Kind(), known_valid);
     }));
     MarkSimple(true);
     return reference ? SetSpatialReference(reference) : S_OK;

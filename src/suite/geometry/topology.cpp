@@ -669,8 +669,8 @@ United UniteInHalves(std::vector<GeosPolygon> polygons, unsigned threads) {
 /// The union of polygons. Only polygons that meet are overlaid, in groups that meet no other; the rest are taken as
 /// they are. An overlay of polygons far apart works through all their edges, places every free hole among all their
 /// shells and indexes them again to place each loose ring, so that a continent with its islands took seconds for
-/// what is mostly a list of shapes that do not meet.
-GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
+/// what is mostly a list of shapes that do not meet. Polygons that are `known_valid` are taken as they are unchecked.
+GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons, bool known_valid) {
     // The indexes of the tests go before the overlays begin.
     const auto groups = [&] {
         Meetings meetings(polygons);
@@ -680,7 +680,7 @@ GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons) {
     std::vector<GeosPtr> united;
     for (const std::vector<size_t>& group : groups) {
         if (group.size() == 1) {
-            RequireValid(polygons[group.front()].geometry.get());
+            if (!known_valid) RequireValid(polygons[group.front()].geometry.get());
             united.push_back(std::move(polygons[group.front()].geometry));
             continue;
         }
@@ -730,7 +730,7 @@ GeosPtr CutMeeting(std::vector<GeosPolygon> polygons, size_t cut_count) {
 }
 
 /// Null when GEOS fails.
-GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverage, bool repair) {
+GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverage, bool repair, bool known_valid) {
     const auto convert = [&](const Shape& shape) { return repair ? ToGeos(Repaired(shape)) : ToGeos(shape); };
     if (kind == ShapeKind::Areas && !coverage) {
         std::vector<GeosPolygon> polygons;
@@ -740,7 +740,7 @@ GeosPtr Unite(std::span<const Shape* const> shapes, ShapeKind kind, bool coverag
             std::ranges::move(own, std::back_inserter(polygons));
         }
         try {
-            return UniteMeeting(std::move(polygons));
+            return UniteMeeting(std::move(polygons), known_valid || repair);
         } catch (const GeosError&) {
             return nullptr;
         }
@@ -901,11 +901,11 @@ Shape UnionOf(const Shape& a, const Shape& b) {
     return Combine(GEOSUnion_r, a, b, std::max(a.Kind(), b.Kind()));
 }
 
-Shape UnionOfAll(std::span<const Shape* const> all, ShapeKind kind) {
+Shape UnionOfAll(std::span<const Shape* const> all, ShapeKind kind, bool known_valid) {
     const std::vector<const Shape*> shapes = WithoutRepeats(all);
     const bool coverage = kind == ShapeKind::Areas && SharesEdges(shapes);
-    GeosPtr united = Unite(shapes, kind, coverage, false);
-    if (!united) united = Unite(shapes, kind, coverage, true);
+    GeosPtr united = Unite(shapes, kind, coverage, false, known_valid);
+    if (!united) united = Unite(shapes, kind, coverage, true, false);
     if (!united) throw GeosError();
     return FromGeos(united.get(), kind);
 }

@@ -19,8 +19,8 @@ Shape IntersectionOf(const Shape& a, const Shape& b);
 Shape DifferenceOf(const Shape& a, const Shape& b);
 /// Of the higher kind of the two.
 Shape UnionOf(const Shape& a, const Shape& b);
-/// The union of those shapes that are of the given kind.
-Shape UnionOfAll(std::span<const Shape* const> shapes, ShapeKind kind);
+/// The union of those shapes that are of the given kind. Shapes that are `known_valid` are not checked again.
+Shape UnionOfAll(std::span<const Shape* const> shapes, ShapeKind kind, bool known_valid = false);
 /// A place on the shape, well inside when it is a polygon; NaN for an empty shape.
 WKSPoint InteriorPointOf(const Shape& shape);
 
