@@ -295,7 +295,7 @@ HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
     ShapeList cut(bands.size());
     OXAR_RETURN_IF_FAILED(ForEachNumber(
         order.size(), [&](size_t k) { cut[order[k]] = ClipAgainstShape(bands[order[k]], nearer, true); },
-        [] { return S_OK; }, std::max<size_t>(1, order.size() / kCutThreads)));
+        [] { return S_OK; }, 1, kCutThreads));
     for (size_t i = 0; i < bands.size(); ++i) {
         if (!meets(bands[i])) continue;
         if (!cut[i]) cut[i] = ClipAgainstShape(bands[i], nearer, run.always_simplify);
