@@ -17,11 +17,13 @@ inline constexpr unsigned kMostThreads = 8;
 
 /// Runs `work` once for each number below `count`, on this thread and on others when there are many, and `done` on
 /// this thread once for each that has ended. A failure of `done` stops the rest and is the answer. Each `work` must
-/// touch only what belongs to its number. A thread is worth its cost for `per_thread` numbers.
+/// touch only what belongs to its number. A thread is worth its cost for `per_thread` numbers, and at most
+/// `most_threads` work at once.
 template <class Work, class Done>
-HRESULT ForEachNumber(size_t count, const Work& work, const Done& done, size_t per_thread = kShapesPerThread) {
+HRESULT ForEachNumber(size_t count, const Work& work, const Done& done, size_t per_thread = kShapesPerThread,
+                      size_t most_threads = kMostThreads) {
     const size_t threads =
-        std::min<size_t>({count / std::max<size_t>(per_thread, 1), kMostThreads, std::thread::hardware_concurrency()});
+        std::min<size_t>({count / std::max<size_t>(per_thread, 1), most_threads, std::thread::hardware_concurrency()});
     if (threads < 2) {
         for (size_t i = 0; i < count; ++i) {
             work(i);

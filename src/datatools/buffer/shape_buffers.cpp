@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "datatools/buffer/buffer_references.h"
@@ -111,7 +112,8 @@ HRESULT BufferRings(BufferRun& run) {
         },
         [] { return S_OK; }));
     // Each ring is made, densified and projected on its own, so many are worked on side by side, those of the
-    // largest shapes first: the rings of the largest country took longer than those of all others.
+    // largest shapes first: the rings of the largest country took longer than those of all others. Nothing else runs
+    // meanwhile, and a ring holds little memory while it is made, so every processor takes part.
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t{0});
     std::ranges::stable_sort(order, std::greater{}, [&](size_t i) { return sizes[i]; });
@@ -133,7 +135,8 @@ HRESULT BufferRings(BufferRun& run) {
             if (--rings_to_make[i] == 0) ProjectToOutput(run, shape);
         },
         // A shape is one item.
-        [&] { return ++rings_ended % ring_count == 0 ? run.progress.NextItem(count) : S_OK; }));
+        [&] { return ++rings_ended % ring_count == 0 ? run.progress.NextItem(count) : S_OK; }, kShapesPerThread,
+        std::thread::hardware_concurrency()));
     run.buffers.insert(run.buffers.end(), rings.begin(), rings.end());
     return S_OK;
 }

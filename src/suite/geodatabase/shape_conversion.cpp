@@ -1,11 +1,12 @@
 #include "suite/geodatabase/shape_conversion.h"
 
 #include <cstdlib>
+#include <span>
 
 #include "oxar/com/runtime.h"
 #include "suite/geodatabase/data_error.h"
+#include "suite/geometry/measures.h"
 #include "suite/geometry/reference_access.h"
-#include "suite/geometry/wkb.h"
 
 namespace oxar::suite::data {
 namespace {
@@ -70,6 +71,18 @@ private:
     }
 };
 
+/// A path, or a ring, which is closed if it is not.
+template <class Curve>
+Curve* CurveOf(std::span<const WKSPoint> points, bool closed = false) {
+    static_assert(sizeof(OGRRawPoint) == sizeof(WKSPoint));
+    auto curve = std::make_unique<Curve>();
+    const bool open = closed && points.front() != points.back();
+    const auto count = static_cast<int>(points.size());
+    curve->setPoints(count, reinterpret_cast<const OGRRawPoint*>(points.data()));
+    if (open) curve->setPoint(count, points.front().X, points.front().Y);
+    return curve.release();
+}
+
 }  // namespace
 
 GeometryType ShapeTypeOf(OGRwkbGeometryType type) {
@@ -114,12 +127,33 @@ void ReadShape(const OGRGeometry* geometry, Shape& shape, ShapeKind kind) {
 
 std::unique_ptr<OGRGeometry> ToOgr(const Shape& shape) {
     if (shape.IsEmpty()) return nullptr;
-    const std::vector<uint8_t> bytes = WriteWkb(shape);
-    OGRGeometry* geometry = nullptr;
-    if (OGRGeometryFactory::createFromWkb(bytes.data(), nullptr, &geometry, bytes.size()) != OGRERR_NONE) {
-        Fail("a shape cannot be stored");
+    // The vertices go over in one copy: a large shape spelt out first as well-known binary and then read back cost
+    // two more, each into fresh memory.
+    switch (shape.Type()) {
+        case GeometryType::Point: return std::make_unique<OGRPoint>(shape.Points()[0].X, shape.Points()[0].Y);
+        case GeometryType::Multipoint: {
+            auto points = std::make_unique<OGRMultiPoint>();
+            for (const WKSPoint& point : shape.Points()) points->addGeometryDirectly(new OGRPoint(point.X, point.Y));
+            return points;
+        }
+        case GeometryType::Polyline: {
+            auto lines = std::make_unique<OGRMultiLineString>();
+            for (size_t i = 0; i < shape.PartCount(); ++i)
+                lines->addGeometryDirectly(CurveOf<OGRLineString>(shape.Part(i)));
+            return lines;
+        }
+        case GeometryType::Polygon: {
+            auto polygons = std::make_unique<OGRMultiPolygon>();
+            for (const RingGroup& group : GroupRings(shape)) {
+                auto polygon = std::make_unique<OGRPolygon>();
+                for (const size_t part : group)
+                    polygon->addRingDirectly(CurveOf<OGRLinearRing>(shape.Part(part), true));
+                polygons->addGeometryDirectly(polygon.release());
+            }
+            return polygons;
+        }
+        default: return std::make_unique<OGRGeometryCollection>();
     }
-    return std::unique_ptr<OGRGeometry>(geometry);
 }
 
 ComPtr<ISpatialReference> FromOgr(const OGRSpatialReference* reference) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "oxar/suite/geometry_helpers.h"
 #include "suite/geodatabase/layer_reader.h"
@@ -140,11 +141,13 @@ void StoredTable::RequireWritten(OGRErr result, const GdalMessages& messages) co
 }
 
 std::unique_ptr<OGRGeometry> StoredTable::ShapeToStore(IGeometry* shape, OGRwkbGeometryType layer_type) const {
-    Shape stored = ShapeOf(shape);
+    const Shape& original = ShapeOf(shape);
     const Projector to_store(Get(shape, &IGeometry::GetSpatialReference), schema_->Reference());
     Check(to_store.CheckRoute());
-    to_store.Project(stored);
-    std::unique_ptr<OGRGeometry> geometry = ToOgr(stored);
+    // A shape in the store's own system needs no copy.
+    std::optional<Shape> projected;
+    if (!to_store.IsIdentity()) to_store.Project(projected.emplace(original));
+    std::unique_ptr<OGRGeometry> geometry = ToOgr(projected ? *projected : original);
     if (!geometry) return nullptr;
     geometry.reset(OGRGeometryFactory::forceTo(geometry.release(), wkbFlatten(layer_type)));
     if (wkbHasZ(layer_type)) {

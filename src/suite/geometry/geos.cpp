@@ -116,6 +116,23 @@ bool GeosAnswer(char answer) {
     return answer == 1;
 }
 
+void KnowBounds(const GEOSGeometry* geometry) {
+    const GEOSContextHandle_t geos = GeosContext();
+    double x = 0;
+    if (GEOSisEmpty_r(geos, geometry) != 0) return;
+    GEOSGeom_getXMin_r(geos, geometry, &x);
+    const int type = GEOSGeomTypeId_r(geos, geometry);
+    if (type == GEOS_POLYGON) {
+        KnowBounds(GEOSGetExteriorRing_r(geos, geometry));
+        for (int i = 0; i < GEOSGetNumInteriorRings_r(geos, geometry); ++i)
+            KnowBounds(GEOSGetInteriorRingN_r(geos, geometry, i));
+    } else if (type == GEOS_MULTIPOINT || type == GEOS_MULTILINESTRING || type == GEOS_MULTIPOLYGON ||
+               type == GEOS_GEOMETRYCOLLECTION) {
+        for (int i = 0; i < GEOSGetNumGeometries_r(geos, geometry); ++i)
+            KnowBounds(GEOSGetGeometryN_r(geos, geometry, i));
+    }
+}
+
 GeosPtr CollectGeos(int collection_type, std::vector<GeosPtr> members) {
     std::vector<GEOSGeometry*> released = ReleaseAll(members);
     return OwnGeos(GEOSGeom_createCollection_r(GeosContext(), collection_type, released.data(),

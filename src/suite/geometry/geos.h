@@ -30,6 +30,9 @@ using PreparedGeosPtr = std::unique_ptr<const GEOSPreparedGeometry, GeosDeleter>
 GeosPtr OwnGeos(GEOSGeometry* result);
 /// The answer of a GEOS predicate; throws `GeosError` when it failed.
 bool GeosAnswer(char answer);
+/// GEOS finds the bounds of a geometry and of each of its parts when first asked, and keeps them. A geometry that
+/// threads read at once has them found first, by this.
+void KnowBounds(const GEOSGeometry* geometry);
 
 /// A polygon without width or height, such as the envelope of a point, becomes the line or point that it is.
 GeosPtr ToGeos(const Shape& shape);

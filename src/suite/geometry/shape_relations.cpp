@@ -10,26 +10,8 @@ struct ShapeObject::Prepared {
     explicit Prepared(const Shape& shape)
         : geometry(ToGeos(shape)), indexed(GEOSPrepare_r(GeosContext(), geometry.get())) {
         if (!indexed) throw GeosError();
+        // Other threads may read it as the argument of their tests.
         KnowBounds(geometry.get());
-    }
-
-    /// GEOS finds the bounds of a geometry and of each of its parts when first asked, and keeps them. A prepared shape
-    /// may be the argument of tests on other threads at once, and so they are found here, before it is shared.
-    static void KnowBounds(const GEOSGeometry* geometry) {
-        const GEOSContextHandle_t geos = GeosContext();
-        double x = 0;
-        if (GEOSisEmpty_r(geos, geometry) != 0) return;
-        GEOSGeom_getXMin_r(geos, geometry, &x);
-        const int type = GEOSGeomTypeId_r(geos, geometry);
-        if (type == GEOS_POLYGON) {
-            KnowBounds(GEOSGetExteriorRing_r(geos, geometry));
-            for (int i = 0; i < GEOSGetNumInteriorRings_r(geos, geometry); ++i)
-                KnowBounds(GEOSGetInteriorRingN_r(geos, geometry, i));
-        } else if (type == GEOS_MULTIPOINT || type == GEOS_MULTILINESTRING || type == GEOS_MULTIPOLYGON ||
-                   type == GEOS_GEOMETRYCOLLECTION) {
-            for (int i = 0; i < GEOSGetNumGeometries_r(geos, geometry); ++i)
-                KnowBounds(GEOSGetGeometryN_r(geos, geometry, i));
-        }
     }
 
     bool Holds(Relation relation, const Prepared& other) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <numeric>
 #include <optional>
@@ -276,14 +278,21 @@ private:
 /// Tells whether two polygons share a point. One of the two is asked, and indexed the first time: the larger, when it
 /// has an index or will be asked often enough to pay for one, else the smaller. The index sorts all of a polygon's
 /// edges; a test without one reads through them once. The nearer ground of a world's rings is met by each small band
-/// only a few times, and was indexed in each of their cuts.
+/// only a few times, and was indexed in each of their cuts. Threads may ask at once: each polygon is asked by one at a
+/// time, and all of them are read by any.
 class Meetings {
 public:
     explicit Meetings(const std::vector<GeosPolygon>& polygons)
-        : polygons_(polygons), indexed_(polygons.size()), partners_(polygons.size(), kPartnersForAnIndex) {
+        : polygons_(polygons),
+          indexed_(polygons.size()),
+          has_index_(std::make_unique<std::atomic<bool>[]>(polygons.size())),
+          asking_(std::make_unique<std::mutex[]>(polygons.size())),
+          partners_(polygons.size(), kPartnersForAnIndex) {
         sizes_.reserve(polygons.size());
-        for (const GeosPolygon& polygon : polygons)
+        for (const GeosPolygon& polygon : polygons) {
             sizes_.push_back(GEOSGetNumCoordinates_r(GeosContext(), polygon.geometry.get()));
+            KnowBounds(polygon.geometry.get());
+        }
     }
 
     /// How many polygons each one will be tested with at most.
@@ -292,21 +301,25 @@ public:
     bool Meet(size_t a, size_t b) {
         if (!polygons_[a].bounds.Intersects(polygons_[b].bounds)) return false;
         if (sizes_[a] < sizes_[b]) std::swap(a, b);
-        if (!indexed_[a] && (indexed_[b] || partners_[a] < kPartnersForAnIndex)) std::swap(a, b);
+        if (!has_index_[a] && (has_index_[b] || partners_[a] < kPartnersForAnIndex)) std::swap(a, b);
+        const std::lock_guard lock(asking_[a]);
         return GeosAnswer(GEOSPreparedIntersects_r(GeosContext(), Indexed(a), polygons_[b].geometry.get()));
     }
 
     /// Whether `inner` lies within `outer` and touches none of its rings.
     bool HoldsWell(size_t outer, size_t inner) {
-        return polygons_[outer].bounds.Contains(polygons_[inner].bounds) &&
-               GeosAnswer(
-                   GEOSPreparedContainsProperly_r(GeosContext(), Indexed(outer), polygons_[inner].geometry.get()));
+        if (!polygons_[outer].bounds.Contains(polygons_[inner].bounds)) return false;
+        const std::lock_guard lock(asking_[outer]);
+        return GeosAnswer(
+            GEOSPreparedContainsProperly_r(GeosContext(), Indexed(outer), polygons_[inner].geometry.get()));
     }
 
 private:
+    /// While `a` is asked.
     const GEOSPreparedGeometry* Indexed(size_t a) {
         if (!indexed_[a]) indexed_[a].reset(GEOSPrepare_r(GeosContext(), polygons_[a].geometry.get()));
         if (!indexed_[a]) throw GeosError();
+        has_index_[a] = true;
         return indexed_[a].get();
     }
 
@@ -316,14 +329,16 @@ private:
     const std::vector<GeosPolygon>& polygons_;
     std::vector<int> sizes_;
     std::vector<PreparedGeosPtr> indexed_;
+    std::unique_ptr<std::atomic<bool>[]> has_index_;
+    std::unique_ptr<std::mutex[]> asking_;
     std::vector<size_t> partners_;
 };
 
 /// The positions of the polygons in groups such that no polygon meets one of another group; `tested` tells which
-/// pairs matter.
+/// pairs matter. With `share_out`, the tests of many points are shared out among threads.
 template <class Tested>
 std::vector<std::vector<size_t>> MeetingGroups(const std::vector<GeosPolygon>& polygons, Meetings& meetings,
-                                               const Tested& tested) {
+                                               const Tested& tested, bool share_out = false) {
     const PolygonTree tree(polygons);
     std::vector<std::vector<size_t>> near(polygons.size());
     std::vector<size_t> partners(polygons.size());
@@ -337,11 +352,41 @@ std::vector<std::vector<size_t>> MeetingGroups(const std::vector<GeosPolygon>& p
     }
     meetings.ExpectPartners(std::move(partners));
     Groups groups(polygons.size());
-    for (size_t i = 0; i < polygons.size(); ++i) {
-        for (const size_t other : near[i]) {
-            if (groups.LastOf(other) != groups.LastOf(i) && meetings.Meet(i, other)) groups.Join(i, other);
+    if (!share_out) {
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            for (const size_t other : near[i]) {
+                if (groups.LastOf(other) != groups.LastOf(i) && meetings.Meet(i, other)) groups.Join(i, other);
+            }
         }
+        return groups.Members();
     }
+    // Pairs found in one group meanwhile are skipped; which ones that is depends on the threads, but the groups do not.
+    std::mutex joining;
+    const auto apart = [&](size_t a, size_t b) {
+        const std::lock_guard lock(joining);
+        return groups.LastOf(a) != groups.LastOf(b);
+    };
+    const std::vector<size_t> positions = [&] {
+        std::vector<size_t> all(polygons.size());
+        std::iota(all.begin(), all.end(), size_t{0});
+        return all;
+    }();
+    ForEachHeaviestFirst(
+        positions,
+        [&](size_t i) {
+            size_t points = 0;
+            for (const size_t other : near[i])
+                points += GEOSGetNumCoordinates_r(GeosContext(), polygons[other].geometry.get());
+            return near[i].empty() ? 0 : points + GEOSGetNumCoordinates_r(GeosContext(), polygons[i].geometry.get());
+        },
+        [&](size_t i) {
+            for (const size_t other : near[i]) {
+                if (apart(i, other) && meetings.Meet(i, other)) {
+                    const std::lock_guard lock(joining);
+                    groups.Join(i, other);
+                }
+            }
+        });
     return groups.Members();
 }
 
@@ -701,7 +746,8 @@ GeosPtr UniteMeeting(std::vector<GeosPolygon> polygons, bool known_valid) {
 GeosPtr CutMeeting(std::vector<GeosPolygon> polygons, size_t cut_count) {
     const auto cut = [&](size_t position) { return position < cut_count; };
     Meetings meetings(polygons);
-    const auto groups = MeetingGroups(polygons, meetings, [&](size_t i, size_t j) { return cut(i) != cut(j); });
+    const auto groups = MeetingGroups(
+        polygons, meetings, [&](size_t i, size_t j) { return cut(i) != cut(j); }, true);
     // Each group touches only its own polygons and their indexes, so the groups are cut side by side.
     std::vector<std::optional<std::vector<GeosPtr>>> rests(groups.size());
     ForEachHeaviestFirst(

@@ -43,6 +43,31 @@ TEST(Writing, MakesAGeoPackageThatOthersRead) {
     EXPECT_EQ(Dump(plots, u"big,sold"), "5000000000,2024-03-01T12:30:00; 12,null");
 }
 
+TEST(Writing, OthersReadEachKindOfShapeAsItWasGiven) {
+    const TempFolder folder;
+    const auto file = folder / "kinds.gpkg";
+    const ScratchWorkspace workspace(file);
+    // Stored as the layer's kind, with every part and vertex in its place: an island in a hole is a polygon of its own.
+    const struct {
+        const char16_t* name;
+        const char* given;
+        const char* read;
+    } cases[] = {
+        {u"spot", "POINT (1.5 -2)", "POINT (1.5 -2)"},
+        {u"spots", "MULTIPOINT ((1 2), (3 4), (1 2))", "MULTIPOINT ((1 2),(3 4),(1 2))"},
+        {u"paths", "MULTILINESTRING ((0 0, 1 1, 2 0), (5 5, 6 6))", "MULTILINESTRING ((0 0,1 1,2 0),(5 5,6 6))"},
+        {u"island", "POLYGON ((0 0, 0 9, 9 9, 9 0, 0 0), (2 2, 7 2, 7 7, 2 7, 2 2), (4 4, 4 5, 5 5, 5 4, 4 4))",
+         "MULTIPOLYGON (((0 0,0 9,9 9,9 0,0 0),(2 2,7 2,7 7,2 7,2 2)),((4 4,4 5,5 5,5 4,4 4)))"},
+    };
+    for (const auto& [name, given, read] : cases) MakeFeatureClass(workspace, name, 32633, {}, {{given}});
+    for (const auto& [name, given, read] : cases) {
+        const std::string layer = ToUtf8(name);
+        const std::string csv =
+            RunCommand("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT /vsistdout/ " + file.string() + " " + layer).output;
+        EXPECT_THAT(csv, HasSubstr(std::string("\"") + read + "\"")) << layer;
+    }
+}
+
 TEST(Writing, BufferedRowsAreCommittedByTheFlush) {
     const TempFolder folder;
     const ScratchWorkspace workspace(folder / "out.gpkg");
