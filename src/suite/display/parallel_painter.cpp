@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
-#include <iterator>
 #include <limits>
+#include <list>
 #include <mutex>
 #include <numbers>
 #include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "suite/display/paint_footprint.h"
 
 namespace oxar::suite {
 namespace {
@@ -21,6 +22,12 @@ constexpr int kLeastRows = 1024;
 constexpr size_t kMostThreads = 8;
 /// Pixels beyond a path's box that antialiasing can touch, and one more for safety.
 constexpr double kAntialiasing = 2;
+/// What an operation can touch is told in cells of at least this many pixels, and no more than so many to a side.
+constexpr int kLeastCell = 8;
+constexpr int kMostCells = 256;
+/// An operation whose box meets more cells than this is told by the cells that it can touch, which a thread finds
+/// before it draws the operation, or while it has nothing to draw; a smaller one by its box.
+constexpr double kMostCellsOfBox = 64;
 /// Operations waiting to be drawn, and the points of their paths, at most: beyond that the shapes are read no sooner
 /// than drawn, and their copies would take memory. Each thread looks for the next operation that it may draw among all
 /// that wait, so a longer queue costs every thread more. A few shapes of the world hold a few ten thousand points.
@@ -147,6 +154,16 @@ struct ParallelPainter::Operation {
 
 namespace {
 
+/// How far beyond its path an operation draws, antialiasing aside.
+double Reach(const ParallelPainter::Operation& operation) {
+    if (!operation.stroke) return 0;
+    // A join reaches half the width from its vertex, a miter up to the miter limit times that, a square cap the
+    // corner of a half-width square.
+    double reach = operation.join == CAIRO_LINE_JOIN_MITER ? std::max(1.0, operation.miter_limit) : 1;
+    if (operation.cap == CAIRO_LINE_CAP_SQUARE) reach = std::max(reach, std::numbers::sqrt2);
+    return reach * std::abs(operation.line_width) / 2;
+}
+
 /// Draws an operation on a context over the image, which keeps the clip of the one before.
 void Draw(cairo_t* cairo, std::shared_ptr<const Clip>& clipped, const ParallelPainter::Operation& operation) {
     if (clipped != operation.clip) {
@@ -192,19 +209,27 @@ void Draw(cairo_t* cairo, std::shared_ptr<const Clip>& clipped, const ParallelPa
 struct ParallelPainter::Shared {
     struct Entry {
         std::shared_ptr<const Operation> operation;
-        size_t points = 0;  ///< Of the path.
+        size_t points = 0;    ///< Of the path.
+        uint64_t number = 0;  ///< In the order handed over.
         bool taken = false;
-        bool drawn = false;
+        bool measuring = false;  ///< Whether a thread looks for the cells that it can touch.
+        /// The cells that the operation can touch, once a thread has found them; until then all that its box meets.
+        std::shared_ptr<const PaintFootprint> footprint;
+        std::vector<Entry*> before;  ///< The earlier entries that it meets, which are drawn first.
+        std::vector<Entry*> after;   ///< The later entries that meet it.
     };
+    using Queue = std::list<Entry>;
 
     std::mutex lock;
     std::condition_variable more;   ///< Another operation may be drawn, or the end has come.
     std::condition_variable drawn;  ///< An operation was drawn.
-    std::deque<Entry> queue;
+    /// Each operation leaves it once drawn, whatever came before it.
+    Queue queue;
     /// Entries that the painter keeps until it has enough of them to wake a thread for: each wake costs the painter
     /// a call to the system, which for small shapes took longer than reading them.
     std::vector<Entry> pending;
     size_t pending_points = 0;
+    uint64_t handed = 0;      ///< Operations handed over so far.
     bool handing = false;     ///< Whether the painter waits for the queue to get shorter.
     size_t waiting_data = 0;  ///< The points of the paths in the queue.
     bool ending = false;
@@ -214,17 +239,78 @@ struct ParallelPainter::Shared {
     Box last_box;                   ///< Of the last path's points.
     std::vector<Context> contexts;  ///< One for each thread.
     std::vector<std::jthread> threads;
+    CellGrid grid;
+
+    /// Whether the two can touch a pixel in common, so that they are drawn in turn.
+    bool Meet(const Entry& one, const Entry& other) const {
+        const Box& box = one.operation->box;
+        const Box& other_box = other.operation->box;
+        if (!box.Meets(other_box)) return false;
+        if (one.footprint && other.footprint) return one.footprint->Meets(*other.footprint);
+        if (one.footprint)
+            return one.footprint->Touches(other_box.left, other_box.top, other_box.right, other_box.bottom, grid);
+        if (other.footprint) return other.footprint->Touches(box.left, box.top, box.right, box.bottom, grid);
+        return true;
+    }
+
+    static void Unlink(Entry& earlier, Entry& later) {
+        std::erase(earlier.after, &later);
+        std::erase(later.before, &earlier);
+    }
+
+    /// Puts the entries handed over in the queue, each after those that it meets.
+    void Enqueue() {
+        for (Entry& entry : pending) {
+            Entry& added = queue.emplace_back(std::move(entry));
+            for (Entry& earlier : queue) {
+                if (&earlier == &added) break;
+                if (!Meet(earlier, added)) continue;
+                added.before.push_back(&earlier);
+                earlier.after.push_back(&added);
+            }
+        }
+        pending.clear();
+    }
+
+    /// Whether finding the cells that an operation can touch may let others be drawn sooner than its box would.
+    bool WantsFootprint(const Entry& entry) const {
+        const Box& box = entry.operation->box;
+        return !entry.footprint && !entry.measuring &&
+               (box.right - box.left) * (box.bottom - box.top) > kMostCellsOfBox * grid.cell * grid.cell;
+    }
 
     /// The first operation that nobody draws and that meets no earlier one still to be drawn, if any.
-    Entry* Next() {
-        for (auto entry = queue.begin(); entry != queue.end(); ++entry) {
-            if (entry->taken) continue;
-            const Box& box = entry->operation->box;
-            if (std::none_of(queue.begin(), entry,
-                             [&](const Entry& earlier) { return !earlier.drawn && earlier.operation->box.Meets(box); }))
-                return &*entry;
+    Queue::iterator Next() {
+        return std::ranges::find_if(queue, [](const Entry& entry) { return !entry.taken && entry.before.empty(); });
+    }
+
+    /// The first operation that waits for others and wants its cells found, if any.
+    Queue::iterator ToMeasure() {
+        return std::ranges::find_if(queue, [&](const Entry& entry) { return !entry.taken && WantsFootprint(entry); });
+    }
+
+    /// Finds the cells of an operation without holding the lock. If its entry still waits, they stand for its box from
+    /// then on, and it is drawn in turn only with the others whose cells they meet.
+    void Measure(std::unique_lock<std::mutex>& hold, Queue::iterator entry) {
+        entry->measuring = true;
+        const std::shared_ptr<const Operation> operation = entry->operation;
+        const uint64_t number = entry->number;
+        hold.unlock();
+        auto footprint = std::make_shared<const PaintFootprint>(PaintFootprint::Of(
+            operation->path->points, operation->path->parts, !operation->stroke,
+            operation->fill_rule == CAIRO_FILL_RULE_EVEN_ODD, Reach(*operation) + kAntialiasing, grid));
+        hold.lock();
+        // One that was drawn meanwhile has left the queue.
+        const auto found = std::ranges::find(queue, number, &Entry::number);
+        if (found == queue.end()) return;
+        found->footprint = std::move(footprint);
+        found->measuring = false;
+        for (Entry* earlier : std::vector(found->before)) {
+            if (!Meet(*earlier, *found)) Unlink(*earlier, *found);
         }
-        return nullptr;
+        for (Entry* later : std::vector(found->after)) {
+            if (!Meet(*found, *later)) Unlink(*found, *later);
+        }
     }
 
     void Work(size_t thread) {
@@ -232,23 +318,37 @@ struct ParallelPainter::Shared {
         std::shared_ptr<const Clip> clipped;
         std::unique_lock hold(lock);
         for (;;) {
-            Entry* entry = nullptr;
-            more.wait(hold, [&] { return (entry = Next()) || (ending && queue.empty()); });
-            if (!entry) return;
+            Queue::iterator entry, measure;
+            more.wait(hold, [&] {
+                entry = Next();
+                measure = entry == queue.end() ? ToMeasure() : queue.end();
+                return entry != queue.end() || measure != queue.end() || (ending && queue.empty());
+            });
+            if (entry == queue.end() && measure != queue.end()) {
+                Measure(hold, measure);
+                if (Next() != queue.end() || ToMeasure() != queue.end()) more.notify_one();
+                continue;
+            }
+            if (entry == queue.end()) return;
             entry->taken = true;
             const std::shared_ptr<const Operation> operation = entry->operation;
             // Each thread that takes an operation wakes the next while others are ready, so that one that ends
             // wakes one thread, not all.
-            if (Next()) more.notify_one();
+            if (Next() != queue.end() || ToMeasure() != queue.end()) more.notify_one();
+            // The later operations that meet the box of a large one may not need to wait for it.
+            if (WantsFootprint(*entry)) {
+                Measure(hold, entry);
+                if (Next() != queue.end()) more.notify_one();
+            }
             hold.unlock();
             Draw(cairo, clipped, *operation);
             hold.lock();
-            // The queue holds its entries where they are while others are added or removed at its ends.
-            entry->drawn = true;
-            const size_t before = queue.size();
-            for (; !queue.empty() && queue.front().drawn; queue.pop_front()) waiting_data -= queue.front().points;
-            if (queue.size() < before && handing) drawn.notify_one();
-            if (Next()) more.notify_one();
+            // The queue holds its entries where they are while others are added or removed.
+            for (Entry* later : entry->after) std::erase(later->before, &*entry);
+            waiting_data -= entry->points;
+            queue.erase(entry);
+            if (handing) drawn.notify_one();
+            if (Next() != queue.end() || ToMeasure() != queue.end()) more.notify_one();
         }
     }
 };
@@ -273,6 +373,7 @@ std::unique_ptr<ParallelPainter> ParallelPainter::For(cairo_t* cairo) {
 
     std::unique_ptr<ParallelPainter> painter(new ParallelPainter(cairo, target));
     Shared& shared = *painter->shared_;
+    shared.grid = CellGrid::Over(-x, -y, image.width, image.height, kLeastCell, kMostCells);
     for (size_t thread = 0; thread < threads; ++thread) {
         shared.contexts.push_back(ContextOver(image, target));
         if (cairo_status(shared.contexts.back().get())) return nullptr;
@@ -350,7 +451,6 @@ bool ParallelPainter::Hand(std::shared_ptr<const RecordedPath> path, bool stroke
     operation->antialias = cairo_get_antialias(cairo);
     operation->tolerance = cairo_get_tolerance(cairo);
     operation->fill_rule = cairo_get_fill_rule(cairo);
-    double reach = 0;
     if (stroke) {
         operation->line_width = cairo_get_line_width(cairo);
         operation->cap = cairo_get_line_cap(cairo);
@@ -358,25 +458,20 @@ bool ParallelPainter::Hand(std::shared_ptr<const RecordedPath> path, bool stroke
         operation->miter_limit = cairo_get_miter_limit(cairo);
         operation->dashes.resize(static_cast<size_t>(cairo_get_dash_count(cairo)));
         cairo_get_dash(cairo, operation->dashes.data(), &operation->dash_offset);
-        // A join reaches half the width from its vertex, a miter up to the miter limit times that, a square cap the
-        // corner of a half-width square.
-        reach = operation->join == CAIRO_LINE_JOIN_MITER ? std::max(1.0, operation->miter_limit) : 1;
-        if (operation->cap == CAIRO_LINE_CAP_SQUARE) reach = std::max(reach, std::numbers::sqrt2);
-        reach *= std::abs(operation->line_width) / 2;
     }
     // A shape is filled and then stroked with the same path.
     if (shared.last_path != operation->path) {
         shared.last_path = operation->path;
         shared.last_box = BoxOf(*operation->path);
     }
-    operation->box = Widened(shared.last_box, reach + kAntialiasing);
+    operation->box = Widened(shared.last_box, Reach(*operation) + kAntialiasing);
 
     if (!shared.started) {
         cairo_surface_flush(target_);
         shared.started = true;
     }
     const size_t points = operation->path->points.size();
-    shared.pending.push_back({std::move(operation), points});
+    shared.pending.push_back({std::move(operation), points, shared.handed++});
     shared.pending_points += points;
     if (shared.pending_points >= kLeastPointsHandedOver || shared.pending.size() >= kMostPending) HandOver();
     return true;
@@ -394,9 +489,8 @@ void ParallelPainter::HandOver() {
         });
         shared.handing = false;
         shared.waiting_data += std::exchange(shared.pending_points, 0);
-        std::ranges::move(shared.pending, std::back_inserter(shared.queue));
+        shared.Enqueue();
     }
-    shared.pending.clear();
     shared.more.notify_one();
 }
 

@@ -23,8 +23,10 @@ struct RecordedPath {
 ///
 /// Each operation is drawn whole, over the whole image, as the context would have drawn it: Cairo rasterises a shape
 /// cut into pieces, or clipped to bands of rows, a little apart from the shape in one piece, so the pixels are only
-/// those of the context when no piece is cut. Operations whose boxes meet keep their order, and others are drawn side
-/// by side, which can be in any order since they touch no pixel in common.
+/// those of the context when no piece is cut. Operations that can touch a pixel in common keep their order, and others
+/// are drawn side by side, which can be in any order. What an operation can touch is first the box about its path,
+/// widened by what its line and antialiasing reach, and, for a large one, once a thread has found them, the cells of a
+/// few pixels that lie near its outline or inside it.
 class ParallelPainter {
 public:
     /// Null unless `cairo` draws straight onto an image that allows parallel painting, in device units, and no other
