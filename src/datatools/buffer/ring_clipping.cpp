@@ -145,8 +145,9 @@ HRESULT ClipRings(BufferRun& run) {
         });
     }
     if (!run.dissolve || cut_merged) {
-        // Each band is then made from its own shape's rings alone, and so the shapes are worked on side by side; each
-        // is one item. Its farthest rings go first, so that the nearer ones are still whole when they are subtracted.
+        // Each band is then made from its own shape's rings alone, and so the shapes are worked on side by side, on
+        // every processor, as nothing else runs meanwhile but the merge of the shapes; each is one item. Its farthest
+        // rings go first, so that the nearer ones are still whole when they are subtracted.
         return ForEachNumber(
             shape_count,
             [&](size_t shape) {
@@ -156,7 +157,8 @@ HRESULT ClipRings(BufferRun& run) {
                     if (ring) MakeBand(ring, NearerRing(run, shape, place), IsInward(run));
                 }
             },
-            [&] { return run.progress.NextItem(shape_count); });
+            [&] { return run.progress.NextItem(shape_count); }, kShapesPerThread / 2,
+            std::thread::hardware_concurrency());
     }
     for (size_t pass = 0; pass < ring_count; ++pass) {
         const size_t place = IsInward(run) ? ring_count - 1 - pass : pass;
