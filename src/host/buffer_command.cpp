@@ -22,6 +22,7 @@
 #include "oxar/suite/geometry.h"
 #include "oxar/suite/geometry_helpers.h"
 #include "oxar/suite/spatial_reference.h"
+#include "platform/os/heap.h"
 
 namespace oxar::host {
 namespace {
@@ -350,6 +351,9 @@ void AddBufferCommand(CLI::App& app) {
         "for Canada near Nova Scotia). Projected data is measured on its map.\n"
         "Example:\n  oxarmap buffer data/countries.gpkg -o zones.gpkg --distance 200000 --dissolve");
     buffer.callback([options] { Buffer(*options); });
+    // Each of the threads that overlay shapes of millions of vertices would keep a heap of its own, as large as the
+    // largest overlay that it met; three heaps hold a third less at the peak for a few hundredths of the time.
+    buffer.preparse_callback([](size_t) { ShareHeaps(3); });
 
     buffer.add_option("SOURCE", options->source, "The features")->required();
     AddDataOutputOptions(buffer, options->output);

@@ -215,25 +215,52 @@ public:
         WKSEnvelope near = bounds_;
         near.Expand(search, search);
         const CellIndex cells(own, near, search);
-        double least = search * search;
+        // A short segment is measured by its first vertex: along a run of them the outline stays within the run's
+        // length of that vertex. A long one is measured on its own.
+        const double step = search / 8;
+        double least = search;
+        const auto nearest = [&](const Segment& s, double within) {
+            WKSEnvelope box = BoundsOfSegment(s);
+            const WKSEnvelope bounds = box;
+            box.Expand(within, within);
+            double best = within * within;
+            cells.Near(box, [&](const Segment& t) {
+                // Most segments nearby are farther than the best so far by their bounds alone.
+                const WKSEnvelope other = BoundsOfSegment(t);
+                const double dx = std::max({0.0, other.XMin - bounds.XMax, bounds.XMin - other.XMax});
+                const double dy = std::max({0.0, other.YMin - bounds.YMax, bounds.YMin - other.YMax});
+                if (dx * dx + dy * dy < best) {
+                    best = std::min(best, s.a == s.b ? SquaredDistanceToSegment(s.a, t) : SquaredDistanceBetween(s, t));
+                }
+            });
+            return std::sqrt(best);
+        };
+        const auto length = [&](const std::vector<WKSPoint>& part, size_t k) {
+            return std::sqrt(SquaredDistance(part[k], part[k + 1]));
+        };
         for (const Ring& part : outline) {
             // A ring of R within B would leave a part of B outside R.
             const auto inner = std::ranges::find_if(part, [&](WKSPoint p) { return edge.Within(p); });
             if (inner != part.end() && rows_->Encloses(*inner)) return;
-            for (size_t k = 1; k < part.size() && least > 0; ++k) {
-                const Segment s{part[k - 1], part[k]};
-                if (edge.Along(s)) continue;
-                const WKSEnvelope bounds = BoundsOfSegment(s);
-                WKSEnvelope box = bounds;
-                const double within = std::sqrt(least);
-                box.Expand(within, within);
-                cells.Near(box, [&](const Segment& t) {
-                    // Most segments nearby are farther than the least distance so far by their bounds alone.
-                    const WKSEnvelope other = BoundsOfSegment(t);
-                    const double dx = std::max({0.0, other.XMin - bounds.XMax, bounds.XMin - other.XMax});
-                    const double dy = std::max({0.0, other.YMin - bounds.YMax, bounds.YMin - other.YMax});
-                    if (dx * dx + dy * dy < least) least = std::min(least, SquaredDistanceBetween(s, t));
-                });
+            for (size_t k = 0; k + 1 < part.size() && least > 0;) {
+                if (edge.Along({part[k], part[k + 1]})) {
+                    ++k;
+                    continue;
+                }
+                if (length(part, k) > step) {
+                    least = std::min(least, nearest({part[k], part[k + 1]}, least));
+                    ++k;
+                    continue;
+                }
+                double run = 0;
+                size_t end = k;
+                while (end + 1 < part.size() && !edge.Along({part[end], part[end + 1]}) &&
+                       run + length(part, end) <= step) {
+                    run += length(part, end);
+                    ++end;
+                }
+                least = std::min(least, nearest({part[k], part[k]}, least + run) - run);
+                k = end;
             }
         }
         if (!(least > 0)) return;
@@ -243,7 +270,7 @@ public:
             const auto inner = std::ranges::find_if(part, [&](WKSPoint p) { return edge.Within(p); });
             if (inner != part.end() && !around_rows.Encloses(*inner)) return;
         }
-        reach_ = std::sqrt(least) / 2;
+        reach_ = least / 2;
     }
 
     double Reach() const { return reach_; }

@@ -9,6 +9,7 @@
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
 #include "datatools/buffer/parallel.h"
+#include "platform/os/heap.h"
 
 namespace oxar::carto {
 namespace {
@@ -85,6 +86,8 @@ HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) 
     for (size_t shape = 0; shape < rings.size(); ++shape) {
         if (!banded[shape]) rings[shape] = nullptr;
     }
+    // The unions freed many times what they leave, and the cuts that follow take as much again.
+    ReturnFreedMemory();
     return S_OK;
 }
 

@@ -44,6 +44,15 @@ void KeepFreedMemory();
 /// call before it starts threads; not on Windows.
 void ShareOneHeap();
 
+/// Lets threads take their blocks from at most `count` heaps. Threads that each overlay shapes of millions of
+/// vertices, and leave, would otherwise each leave a heap of their own full of freed blocks. For a program to call
+/// before it starts threads; not on Windows.
+void ShareHeaps(int count);
+
+/// Hands the free pages of every heap back to the system, so that a step that frees much before the next takes much
+/// leaves no room unused meanwhile. It costs a page fault for each page touched again. Not on Windows.
+void ReturnFreedMemory();
+
 /// Puts a size in the place of the machine's physical memory in `GlobalMemoryStatus` (0 puts the real one back) and
 /// answers the one before. Not on Windows.
 uint64_t ReplacePhysicalMemory(uint64_t bytes);

@@ -78,5 +78,13 @@ void oxar::KeepFreedMemory() {
 }
 
 void oxar::ShareOneHeap() {
-    mallopt(M_ARENA_MAX, 1);
+    ShareHeaps(1);
+}
+
+void oxar::ShareHeaps(int count) {
+    mallopt(M_ARENA_MAX, count);
+}
+
+void oxar::ReturnFreedMemory() {
+    malloc_trim(0);
 }
