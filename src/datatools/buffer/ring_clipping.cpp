@@ -87,7 +87,7 @@ HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) 
         if (!banded[shape]) rings[shape] = nullptr;
     }
     // The unions freed many times what they leave, and the cuts that follow take as much again.
-    ReturnFreedMemory();
+    HeapCompact(GetProcessHeap(), 0);
     return S_OK;
 }
 

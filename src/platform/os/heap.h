@@ -19,6 +19,10 @@ extern "C" {
 HANDLE GetProcessHeap();
 void* HeapAlloc(HANDLE heap, DWORD flags, size_t size);
 BOOL HeapFree(HANDLE heap, DWORD flags, void* memory);
+/// Hands the free pages of every heap back to the system, so that a step that frees much before the next takes much
+/// leaves no room unused meanwhile; each page touched again then costs a page fault. Answers the bytes that the heaps
+/// still keep free, which bounds the largest free block.
+size_t HeapCompact(HANDLE heap, DWORD flags);
 
 HGLOBAL GlobalAlloc(UINT flags, size_t size);
 void* GlobalLock(HGLOBAL block);
@@ -48,10 +52,6 @@ void ShareOneHeap();
 /// vertices, and leave, would otherwise each leave a heap of their own full of freed blocks. For a program to call
 /// before it starts threads; not on Windows.
 void ShareHeaps(int count);
-
-/// Hands the free pages of every heap back to the system, so that a step that frees much before the next takes much
-/// leaves no room unused meanwhile. It costs a page fault for each page touched again. Not on Windows.
-void ReturnFreedMemory();
 
 /// Puts a size in the place of the machine's physical memory in `GlobalMemoryStatus` (0 puts the real one back) and
 /// answers the one before. Not on Windows.

@@ -30,6 +30,11 @@ BOOL HeapFree(HANDLE /*heap*/, DWORD /*flags*/, void* memory) {
     return TRUE;
 }
 
+size_t HeapCompact(HANDLE /*heap*/, DWORD /*flags*/) {
+    malloc_trim(0);
+    return mallinfo2().fordblks;
+}
+
 // Global blocks never move, so a block's handle is its address.
 
 HGLOBAL GlobalAlloc(UINT flags, size_t size) {
@@ -83,8 +88,4 @@ void oxar::ShareOneHeap() {
 
 void oxar::ShareHeaps(int count) {
     mallopt(M_ARENA_MAX, count);
-}
-
-void oxar::ReturnFreedMemory() {
-    malloc_trim(0);
 }
