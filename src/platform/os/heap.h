@@ -49,6 +49,11 @@ void ShareOneHeap();
 /// before it starts threads; not on Windows.
 void ShareHeaps(int count);
 
+/// Maps each block of `bytes` or more from the system on its own, and hands it back when it is freed, instead of
+/// keeping it in a heap, where freed large blocks stay for the next. Fixing the size turns the allocator's own
+/// adjustment of it off. For a program to call before it starts threads; not on Windows.
+void MapLargeBlocks(int bytes);
+
 /// Hands the free pages of every heap back to the system, so that a step that frees much before the next takes much
 /// leaves no room unused meanwhile. It costs a page fault for each page touched again. Not on Windows.
 void ReturnFreedMemory();

@@ -85,6 +85,10 @@ void oxar::ShareHeaps(int count) {
     mallopt(M_ARENA_MAX, count);
 }
 
+void oxar::MapLargeBlocks(int bytes) {
+    mallopt(M_MMAP_THRESHOLD, bytes);
+}
+
 void oxar::ReturnFreedMemory() {
     malloc_trim(0);
 }
