@@ -38,6 +38,9 @@ private:
     EnvelopeTree tree_;
 };
 
+/// Threads that cut the bands of one place.
+constexpr size_t kCutThreads = 3;
+
 /// How often a thread that waits for others looks whether the run is to stop.
 constexpr auto kWaitStep = std::chrono::milliseconds(5);
 
@@ -283,7 +286,8 @@ HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
     IGeometry* const nearer = ground.front();
     const WKSEnvelope bounds = BoundsOf(nearer);
     const auto meets = [&](IGeometry* band) { return band && BoundsOf(band).Intersects(bounds); };
-    // The largest go first, so that the longest cut does not start last.
+    // The largest go first, so that the longest cut does not start last; it takes as long as all others together,
+    // which the other threads cut meanwhile. Each thread more held its own share of the memory at the peak of the run.
     std::vector<size_t> order, sizes(bands.size());
     for (size_t i = 0; i < bands.size(); ++i) {
         if (!meets(bands[i])) continue;
@@ -294,7 +298,7 @@ HRESULT CutNearerGround(BufferRun& run, size_t place, ShapeList& bands) {
     ShapeList cut(bands.size());
     OXAR_RETURN_IF_FAILED(ForEachNumber(
         order.size(), [&](size_t k) { cut[order[k]] = ClipAgainstShape(bands[order[k]], nearer, true); },
-        [] { return S_OK; }, 1));
+        [] { return S_OK; }, 1, kCutThreads));
     for (size_t i = 0; i < bands.size(); ++i) {
         if (!meets(bands[i])) continue;
         if (!cut[i]) cut[i] = ClipAgainstShape(bands[i], nearer, run.always_simplify);

@@ -306,6 +306,15 @@ public:
         return GeosAnswer(GEOSPreparedIntersects_r(GeosContext(), Indexed(a), polygons_[b].geometry.get()));
     }
 
+    /// Lets the indexes of some polygons go.
+    void Forget(std::span<const size_t> positions) {
+        for (const size_t position : positions) {
+            const std::lock_guard lock(asking_[position]);
+            has_index_[position] = false;
+            indexed_[position].reset();
+        }
+    }
+
     /// Whether `inner` lies within `outer` and touches none of its rings.
     bool HoldsWell(size_t outer, size_t inner) {
         if (!polygons_[outer].bounds.Contains(polygons_[inner].bounds)) return false;
@@ -548,6 +557,9 @@ GeosPtr CutOutHeld(GeosPtr outer, std::span<const GEOSGeometry* const> inner) {
 std::optional<std::vector<GeosPtr>> CutGroup(std::vector<GeosPolygon>& polygons, Meetings& meetings,
                                              std::span<const size_t> cut, std::span<const size_t> cutters) {
     const HeldCutters held = HoldCutters(meetings, cut, cutters);
+    // The group has no more tests, and its indexes would outlast the overlay.
+    meetings.Forget(cut);
+    meetings.Forget(cutters);
     const auto inner_of = [&](std::span<const size_t> positions) {
         std::vector<const GEOSGeometry*> inner;
         for (const size_t position : positions) {
@@ -568,12 +580,17 @@ std::optional<std::vector<GeosPtr>> CutGroup(std::vector<GeosPolygon>& polygons,
     std::vector<size_t> inner;
     for (const auto& own : held.inner) inner.insert(inner.end(), own.begin(), own.end());
     const std::vector<const GEOSGeometry*> holes = inner_of(inner);
-    const GeosPtr whole = Collect(polygons, cut), cutter = Collect(polygons, held.overlaid);
-    const GeosPtr rest(GEOSDifference_r(GeosContext(), whole.get(), cutter.get()));
-    if (!rest) return std::nullopt;
+    std::optional<std::vector<GeosPolygon>> left = [&]() -> std::optional<std::vector<GeosPolygon>> {
+        // The inputs go once the overlay is done.
+        const GeosPtr whole = Collect(polygons, cut), cutter = Collect(polygons, held.overlaid);
+        const GeosPtr rest(GEOSDifference_r(GeosContext(), whole.get(), cutter.get()));
+        if (!rest) return std::nullopt;
+        return PolygonsOf(rest.get());
+    }();
+    if (!left) return std::nullopt;
+    std::vector<GeosPolygon>& parts = *left;
     // Each hole lies well within one part of what is left: the one whose bounds hold it, or when several do, the one
     // that holds it. The largest of those is left to the last, and is not asked.
-    std::vector<GeosPolygon> parts = PolygonsOf(rest.get());
     std::vector<int> sizes;
     for (const GeosPolygon& part : parts) sizes.push_back(GEOSGetNumCoordinates_r(GeosContext(), part.geometry.get()));
     std::vector<std::vector<const GEOSGeometry*>> parts_inner(parts.size());
