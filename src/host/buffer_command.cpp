@@ -352,8 +352,13 @@ void AddBufferCommand(CLI::App& app) {
         "Example:\n  oxarmap buffer data/countries.gpkg -o zones.gpkg --distance 200000 --dissolve");
     buffer.callback([options] { Buffer(*options); });
     // Each of the threads that overlay shapes of millions of vertices would keep a heap of its own, as large as the
-    // largest overlay that it met; three heaps hold a third less at the peak for a few hundredths of the time.
-    buffer.preparse_callback([](size_t) { ShareHeaps(3); });
+    // largest overlay that it met, and the indexes of those overlays take blocks of tens of megabytes that a heap
+    // would keep once freed. Three heaps, and blocks of 8 MiB and more handed back at once, hold 40 % less at the peak
+    // for about 5 % more time.
+    buffer.preparse_callback([](size_t) {
+        ShareHeaps(3);
+        MapLargeBlocks(8 << 20);
+    });
 
     buffer.add_option("SOURCE", options->source, "The features")->required();
     AddDataOutputOptions(buffer, options->output);
