@@ -284,6 +284,10 @@ std::string FeatureOffTheEarth(IFeatureLayer* layer, ISpatialReference* referenc
 
 void Buffer(const BufferOptions& options) {
     CheckUsage(options);
+    // Dissolved rings are overlays of millions of vertices on many threads, each of which would keep a heap of its
+    // own as large as the largest overlay that it met: four heaps hold a sixth less at the peak around the world's
+    // coasts. Other buffers are many small shapes, whose threads would wait for each other at fewer heaps.
+    if (options.rings && options.dissolve) ShareHeaps(4);
     const auto layer = OpenSourceLayer(options.source);
     const auto features = Get(layer, &IFeatureLayer::GetFeatureClass);
     const auto reference = Get(features.As<IGeoDataset>(), &IGeoDataset::GetSpatialReference);
@@ -351,14 +355,6 @@ void AddBufferCommand(CLI::App& app) {
         "for Canada near Nova Scotia). Projected data is measured on its map.\n"
         "Example:\n  oxarmap buffer data/countries.gpkg -o zones.gpkg --distance 200000 --dissolve");
     buffer.callback([options] { Buffer(*options); });
-    // Each of the threads that overlay shapes of millions of vertices would keep a heap of its own, as large as the
-    // largest overlay that it met, and the indexes of those overlays take blocks of tens of megabytes that a heap
-    // would keep once freed. Three heaps, and blocks of 8 MiB and more handed back at once, hold 40 % less at the peak
-    // for about 5 % more time.
-    buffer.preparse_callback([](size_t) {
-        ShareHeaps(3);
-        MapLargeBlocks(8 << 20);
-    });
 
     buffer.add_option("SOURCE", options->source, "The features")->required();
     AddDataOutputOptions(buffer, options->output);

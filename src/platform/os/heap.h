@@ -53,11 +53,6 @@ void ShareOneHeap();
 /// before it starts threads; not on Windows.
 void ShareHeaps(int count);
 
-/// Maps each block of `bytes` or more from the system on its own, and hands it back when it is freed, instead of
-/// keeping it in a heap, where freed large blocks stay for the next. Fixing the size turns the allocator's own
-/// adjustment of it off. For a program to call before it starts threads; not on Windows.
-void MapLargeBlocks(int bytes);
-
 /// Puts a size in the place of the machine's physical memory in `GlobalMemoryStatus` (0 puts the real one back) and
 /// answers the one before. Not on Windows.
 uint64_t ReplacePhysicalMemory(uint64_t bytes);

@@ -89,7 +89,3 @@ void oxar::ShareOneHeap() {
 void oxar::ShareHeaps(int count) {
     mallopt(M_ARENA_MAX, count);
 }
-
-void oxar::MapLargeBlocks(int bytes) {
-    mallopt(M_MMAP_THRESHOLD, bytes);
-}
