@@ -649,39 +649,71 @@ United UniteInOne(std::vector<GeosPolygon> polygons) {
     return PolygonsOfUnion(GEOSUnaryUnion_r(GeosContext(), all.get()));
 }
 
+/// The polygons of `apart` that touch one of `overlaid`, or one that touches one, and so on, move to the side of
+/// `overlaid` that they came from; `first_count` of `apart` came from the first. The overlay nodes the edges that it
+/// is given and may move them by a hair where it does, and so a polygon kept out of it that touched one of them, if
+/// only at a point, could come to share an edge with what the overlay gives, or to overlap it.
+void OverlayTouching(std::vector<GeosPolygon>& apart, size_t first_count, std::vector<GeosPolygon> (&overlaid)[2]) {
+    std::vector<bool> from_first(apart.size());
+    for (size_t i = 0; i < first_count; ++i) from_first[i] = true;
+    std::vector<std::pair<int, size_t>> work;
+    for (int side = 0; side < 2; ++side) {
+        for (size_t i = 0; i < overlaid[side].size(); ++i) work.emplace_back(side, i);
+    }
+    while (!work.empty() && !apart.empty()) {
+        const auto [side, position] = work.back();
+        work.pop_back();
+        const GeosPolygon& polygon = overlaid[side][position];
+        const GEOSGeometry* const geometry = polygon.geometry.get();
+        const WKSEnvelope bounds = polygon.bounds;
+        PreparedGeosPtr indexed;
+        std::vector<size_t> touching;
+        for (size_t i = 0; i < apart.size(); ++i) {
+            if (!apart[i].bounds.Intersects(bounds)) continue;
+            if (!indexed) indexed.reset(GEOSPrepare_r(GeosContext(), geometry));
+            if (!indexed) throw GeosError();
+            if (GeosAnswer(GEOSPreparedIntersects_r(GeosContext(), indexed.get(), apart[i].geometry.get())))
+                touching.push_back(i);
+        }
+        indexed.reset();
+        // From the back, so that the positions still to move stay where they are.
+        for (auto i = touching.rbegin(); i != touching.rend(); ++i) {
+            const int own = from_first[*i] ? 0 : 1;
+            overlaid[own].push_back(std::move(apart[*i]));
+            work.emplace_back(own, overlaid[own].size() - 1);
+            apart.erase(apart.begin() + static_cast<std::ptrdiff_t>(*i));
+            from_first.erase(from_first.begin() + static_cast<std::ptrdiff_t>(*i));
+        }
+    }
+}
+
 /// The union of two unions. A polygon of either that reaches not into the bounds of the other meets none of it, and
-/// is kept out of the overlay.
+/// is kept out of the overlay, unless it touches what goes into it.
 United UniteTwo(std::vector<GeosPolygon> first, std::vector<GeosPolygon> second) {
     const WKSEnvelope first_bounds = BoundsOfAll(first), second_bounds = BoundsOfAll(second);
     std::vector<GeosPolygon> apart;
-    std::vector<GeosPtr> overlaid[2];
+    std::vector<GeosPolygon> overlaid[2];
     for (GeosPolygon& polygon : first) {
-        if (polygon.bounds.Intersects(second_bounds)) {
-            overlaid[0].push_back(std::move(polygon.geometry));
-        } else {
-            apart.push_back(std::move(polygon));
-        }
+        (polygon.bounds.Intersects(second_bounds) ? overlaid[0] : apart).push_back(std::move(polygon));
     }
+    const size_t first_apart = apart.size();
     for (GeosPolygon& polygon : second) {
-        if (polygon.bounds.Intersects(first_bounds)) {
-            overlaid[1].push_back(std::move(polygon.geometry));
-        } else {
-            apart.push_back(std::move(polygon));
-        }
+        (polygon.bounds.Intersects(first_bounds) ? overlaid[1] : apart).push_back(std::move(polygon));
     }
     if (overlaid[0].empty() || overlaid[1].empty()) {
-        for (auto& side : overlaid) {
-            for (GeosPtr& polygon : side) {
-                const WKSEnvelope bounds = BoundsOfGeos(polygon.get());
-                apart.push_back({std::move(polygon), bounds});
-            }
-        }
+        for (auto& side : overlaid) std::ranges::move(side, std::back_inserter(apart));
         return apart;
     }
+    OverlayTouching(apart, first_apart, overlaid);
     United united = [&] {
         // The inputs go as soon as the overlay is done.
-        const GeosPtr one = CollectGeos(GEOS_MULTIPOLYGON, std::move(overlaid[0]));
-        const GeosPtr other = CollectGeos(GEOS_MULTIPOLYGON, std::move(overlaid[1]));
+        std::vector<GeosPtr> sides[2];
+        for (int side = 0; side < 2; ++side) {
+            for (GeosPolygon& polygon : overlaid[side]) sides[side].push_back(std::move(polygon.geometry));
+            overlaid[side].clear();
+        }
+        const GeosPtr one = CollectGeos(GEOS_MULTIPOLYGON, std::move(sides[0]));
+        const GeosPtr other = CollectGeos(GEOS_MULTIPOLYGON, std::move(sides[1]));
         return PolygonsOfUnion(GEOSUnion_r(GeosContext(), one.get(), other.get()));
     }();
     if (!united) return std::nullopt;
