@@ -270,6 +270,36 @@ TEST_F(HostBuffer, DissolvedRingsOfLakesIslandsAndNeighboursAgreeWithSql) {
                                             expected[2], testing::DoubleNear(expected[3], expected[3] * 2e-3), 1));
 }
 
+// Dissolved inward bands of neighbours in longitudes and latitudes, which the union takes in halves: parts of one half
+// that touch the overlay of both only at a point must still come out apart from what it gives, not sharing an edge
+// with it nor overlapping it. Each band is valid, and its area is that of the union of the shapes' bands in a plane
+// of equal areas, as near as that plane's distances are true there.
+TEST_F(HostBuffer, DissolvedInwardBandsOfNeighboursAreValid) {
+    Shell(
+        "ogr2ogr asia.gpkg countries.gpkg -where \"name IN ('Bangladesh', 'Bhutan', 'China', 'Myanmar', 'Nepal', "
+        "'North Korea', 'Pakistan', 'Siachen Glacier', 'South Korea')\"");
+    Succeeds("buffer asia.gpkg -o out.gpkg --distance -30000 --rings 3 --dissolve");
+    const auto found = Query("out.gpkg",
+                             "SELECT sum(ST_Area(ST_Transform(geom, 6933))), min(ST_IsValid(geom)) FROM out "
+                             "GROUP BY FromBufDst ORDER BY FromBufDst DESC");
+    const auto band = [](const std::string& from, const std::string& to) {
+        const auto within = [](const std::string& reach) {
+            return reach == "0" ? std::string("ST_Union(g)") : "ST_Union(ST_Buffer(g, " + reach + "))";
+        };
+        return "ST_Area(ST_Difference(" + within(to) + ", " + within(from) + "))";
+    };
+    const auto expected =
+        Query("-dialect sqlite asia.gpkg", "SELECT " + band("-30000", "0") + ", " + band("-60000", "-30000") + ", " +
+                                               band("-90000", "-60000") +
+                                               " FROM (SELECT ST_Transform(geom, 8857) AS g FROM countries)");
+    ASSERT_EQ(expected.size(), 3U);
+    ASSERT_EQ(found.size(), 6U);
+    for (size_t ring = 0; ring < 3; ++ring) {
+        EXPECT_NEAR(found[2 * ring], expected[ring], expected[ring] * 3e-2) << "ring " << ring + 1;
+        EXPECT_EQ(found[2 * ring + 1], 1) << "ring " << ring + 1;
+    }
+}
+
 // Islands on both sides of the date line, where longitudes and latitudes cut the rings, and the nearer ground within
 // them, along one edge: the real islands there, and an island cut by the line with another whose inner rings lie well
 // within the farther rings of both. Each ring is still the union of the buffers at its distance less the union of

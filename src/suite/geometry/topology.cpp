@@ -649,46 +649,49 @@ United UniteInOne(std::vector<GeosPolygon> polygons) {
     return PolygonsOfUnion(GEOSUnaryUnion_r(GeosContext(), all.get()));
 }
 
-/// The polygons of `apart` that touch one of `overlaid`, or one that touches one, and so on, move to the side of
-/// `overlaid` that they came from; `first_count` of `apart` came from the first. The overlay nodes the edges that it
-/// is given and may move them by a hair where it does, and so a polygon kept out of it that touched one of them, if
-/// only at a point, could come to share an edge with what the overlay gives, or to overlap it.
-void OverlayTouching(std::vector<GeosPolygon>& apart, size_t first_count, std::vector<GeosPolygon> (&overlaid)[2]) {
-    std::vector<bool> from_first(apart.size());
-    for (size_t i = 0; i < first_count; ++i) from_first[i] = true;
-    std::vector<std::pair<int, size_t>> work;
-    for (int side = 0; side < 2; ++side) {
-        for (size_t i = 0; i < overlaid[side].size(); ++i) work.emplace_back(side, i);
+/// Which polygons of `apart` touch one of `overlaid`, or one that touches one, and so on.
+std::vector<bool> TouchingOverlaid(const std::vector<GeosPolygon>& apart,
+                                   const std::vector<GeosPolygon> (&overlaid)[2]) {
+    std::vector<bool> touching(apart.size());
+    std::vector<const GeosPolygon*> work;
+    for (const auto& side : overlaid) {
+        for (const GeosPolygon& polygon : side) work.push_back(&polygon);
     }
-    while (!work.empty() && !apart.empty()) {
-        const auto [side, position] = work.back();
+    while (!work.empty()) {
+        const GeosPolygon& polygon = *work.back();
         work.pop_back();
-        const GeosPolygon& polygon = overlaid[side][position];
-        const GEOSGeometry* const geometry = polygon.geometry.get();
-        const WKSEnvelope bounds = polygon.bounds;
         PreparedGeosPtr indexed;
-        std::vector<size_t> touching;
         for (size_t i = 0; i < apart.size(); ++i) {
-            if (!apart[i].bounds.Intersects(bounds)) continue;
-            if (!indexed) indexed.reset(GEOSPrepare_r(GeosContext(), geometry));
+            if (touching[i] || !apart[i].bounds.Intersects(polygon.bounds)) continue;
+            if (!indexed) indexed.reset(GEOSPrepare_r(GeosContext(), polygon.geometry.get()));
             if (!indexed) throw GeosError();
-            if (GeosAnswer(GEOSPreparedIntersects_r(GeosContext(), indexed.get(), apart[i].geometry.get())))
-                touching.push_back(i);
-        }
-        indexed.reset();
-        // From the back, so that the positions still to move stay where they are.
-        for (auto i = touching.rbegin(); i != touching.rend(); ++i) {
-            const int own = from_first[*i] ? 0 : 1;
-            overlaid[own].push_back(std::move(apart[*i]));
-            work.emplace_back(own, overlaid[own].size() - 1);
-            apart.erase(apart.begin() + static_cast<std::ptrdiff_t>(*i));
-            from_first.erase(from_first.begin() + static_cast<std::ptrdiff_t>(*i));
+            if (GeosAnswer(GEOSPreparedIntersects_r(GeosContext(), indexed.get(), apart[i].geometry.get()))) {
+                touching[i] = true;
+                work.push_back(&apart[i]);
+            }
         }
     }
+    return touching;
+}
+
+/// Whether a polygon kept out of an overlay overlaps what it gave or shares an edge with it, which a union may not.
+bool Conflicts(const GeosPolygon& kept, const std::vector<GeosPolygon>& united) {
+    for (const GeosPolygon& polygon : united) {
+        if (!kept.bounds.Intersects(polygon.bounds)) continue;
+        char* const matrix = GEOSRelate_r(GeosContext(), kept.geometry.get(), polygon.geometry.get());
+        if (!matrix) throw GeosError();
+        // The interiors meet, or the boundaries run along each other.
+        const bool conflict = matrix[0] != 'F' || matrix[4] == '1';
+        GEOSFree_r(GeosContext(), matrix);
+        if (conflict) return true;
+    }
+    return false;
 }
 
 /// The union of two unions. A polygon of either that reaches not into the bounds of the other meets none of it, and
-/// is kept out of the overlay, unless it touches what goes into it.
+/// is kept out of the overlay. The overlay nodes the edges that it is given and may move them by a hair where it does,
+/// so that a polygon kept out that touched one of them, if only at a point, could come to share an edge with what it
+/// gives, or overlap it; the overlay is then done again with all that touch it.
 United UniteTwo(std::vector<GeosPolygon> first, std::vector<GeosPolygon> second) {
     const WKSEnvelope first_bounds = BoundsOfAll(first), second_bounds = BoundsOfAll(second);
     std::vector<GeosPolygon> apart;
@@ -704,19 +707,37 @@ United UniteTwo(std::vector<GeosPolygon> first, std::vector<GeosPolygon> second)
         for (auto& side : overlaid) std::ranges::move(side, std::back_inserter(apart));
         return apart;
     }
-    OverlayTouching(apart, first_apart, overlaid);
-    United united = [&] {
-        // The inputs go as soon as the overlay is done.
+    const std::vector<bool> touching = TouchingOverlaid(apart, overlaid);
+    const bool kept_touching = std::ranges::find(touching, true) != touching.end();
+    // The inputs go as soon as the overlay is done, unless it may have to be done again.
+    const auto overlay = [&](bool keep) {
         std::vector<GeosPtr> sides[2];
         for (int side = 0; side < 2; ++side) {
-            for (GeosPolygon& polygon : overlaid[side]) sides[side].push_back(std::move(polygon.geometry));
-            overlaid[side].clear();
+            for (GeosPolygon& polygon : overlaid[side]) {
+                sides[side].push_back(keep ? OwnGeos(GEOSGeom_clone_r(GeosContext(), polygon.geometry.get()))
+                                           : std::move(polygon.geometry));
+            }
         }
         const GeosPtr one = CollectGeos(GEOS_MULTIPOLYGON, std::move(sides[0]));
         const GeosPtr other = CollectGeos(GEOS_MULTIPOLYGON, std::move(sides[1]));
         return PolygonsOfUnion(GEOSUnion_r(GeosContext(), one.get(), other.get()));
-    }();
+    };
+    United united = overlay(kept_touching);
     if (!united) return std::nullopt;
+    const auto conflicts = [&] {
+        for (size_t i = 0; i < apart.size(); ++i) {
+            if (touching[i] && Conflicts(apart[i], *united)) return true;
+        }
+        return false;
+    };
+    if (kept_touching && conflicts()) {
+        std::vector<GeosPolygon> still_apart;
+        for (size_t i = 0; i < apart.size(); ++i)
+            (touching[i] ? overlaid[i < first_apart ? 0 : 1] : still_apart).push_back(std::move(apart[i]));
+        apart = std::move(still_apart);
+        united = overlay(false);
+        if (!united) return std::nullopt;
+    }
     std::ranges::move(*united, std::back_inserter(apart));
     return apart;
 }
