@@ -80,9 +80,12 @@ HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) 
         banded[shape] = bands[shape] != nullptr;
         run.BufferAt(shape, place) = nullptr;
     }
-    // Each whole ring surrounds its own shape, deep inside which the other rings of its group add nothing.
-    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress, &run.shapes,
-                                      WorldOf(run.references.processing)));
+    // Each whole ring surrounds its own shape, deep inside which the other rings of its group add nothing. The rings
+    // are in the output's system by now, unless the run keeps them in the one it buffered in.
+    const auto first = std::ranges::find_if(rings, [](const auto& ring) { return ring != nullptr; });
+    const WKSEnvelope world =
+        first == rings.end() ? WKSEnvelope::Empty() : WorldOf(Get(first->Get(), &IGeometry::GetSpatialReference));
+    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress, &run.shapes, world));
     for (size_t shape = 0; shape < rings.size(); ++shape) {
         if (!banded[shape]) rings[shape] = nullptr;
     }
