@@ -5,6 +5,7 @@
 #include <future>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
@@ -247,7 +248,7 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
         }
         if (ground_apart && !cut_before) {
             rings = std::move(run.whole_rings[place]);
-            run.nearer_ground[place] = std::move(ground);
+            run.nearer_ground[place] = std::exchange(ground, {});
             OXAR_RETURN_IF_FAILED(tell());
             cut = CutNearerGround(run, place, rings);
             OXAR_RETURN_IF_FAILED(cut);
