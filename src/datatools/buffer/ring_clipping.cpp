@@ -5,6 +5,7 @@
 #include <future>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 #include "datatools/buffer/buffer_run.h"
 #include "datatools/buffer/envelope_tree.h"
@@ -80,9 +81,12 @@ HRESULT MergeWholeRings(BufferRun& run, size_t place, BufferProgress& progress) 
         banded[shape] = bands[shape] != nullptr;
         run.BufferAt(shape, place) = nullptr;
     }
-    // Each whole ring surrounds its own shape, deep inside which the other rings of its group add nothing.
-    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress, &run.shapes,
-                                      WorldOf(run.references.processing)));
+    // Each whole ring surrounds its own shape, deep inside which the other rings of its group add nothing. The rings
+    // are in the output's system by now, unless the run keeps them in the one it buffered in.
+    const auto first = std::ranges::find_if(rings, [](const auto& ring) { return ring != nullptr; });
+    const WKSEnvelope world =
+        first == rings.end() ? WKSEnvelope::Empty() : WorldOf(Get(first->Get(), &IGeometry::GetSpatialReference));
+    OXAR_RETURN_IF_FAILED(UniteGroups(std::move(bands), rings, run.always_simplify, progress, &run.shapes, world));
     for (size_t shape = 0; shape < rings.size(); ++shape) {
         if (!banded[shape]) rings[shape] = nullptr;
     }
@@ -244,7 +248,7 @@ HRESULT DissolveWholeRings(BufferRun& run, size_t place, ShapeList& rings) {
         }
         if (ground_apart && !cut_before) {
             rings = std::move(run.whole_rings[place]);
-            run.nearer_ground[place] = std::move(ground);
+            run.nearer_ground[place] = std::exchange(ground, {});
             OXAR_RETURN_IF_FAILED(tell());
             cut = CutNearerGround(run, place, rings);
             OXAR_RETURN_IF_FAILED(cut);
